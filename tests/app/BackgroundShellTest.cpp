@@ -13,8 +13,10 @@
 #include "foundation/Memory.h"
 #include "gameflow/GameFrame.h"
 #include "graphics/Background.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/GraphicsHooks.h"
+#include "graphics/RenderStates.h"
 #include "graphics/ScreenTiles.h"
 #include "lua4/Lua4.h"
 #include "platform/window/Window.h"
@@ -120,6 +122,60 @@ TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
     EXPECT_EQ(background.FrameClearFlags(), uint32_t{kClearZBuffer});
     fullscreenBitmap = nullptr;
     EXPECT_NE(background.FrameClearFlags(), uint32_t{kClearZBuffer});
+}
+
+// The stencil shadows count up from 0 in every frame, and the depth-blit mode's pictures draw no stencil:
+// a mark left by one frame's shadows must not darken the next frame, with or without a picture.
+TEST_F(BackgroundShellTest, EveryDepthBlitFrameStartsFromAClearStencil) {
+    SetDisplayMode(window, false);
+    ASSERT_NE(renderDevice, nullptr);
+    console->Init(64, 4096);
+    if (luaState) {
+        ASSERT_EQ(lua4::DoString(luaState, "function Render() end"), 0);
+    }
+    frameClock.frameCount = 1;
+    quitState = 0;
+    background.clearColor = 0xFF3366CC;
+    old2dMode = 1;
+    // Black over the whole window through the stencil: blended away, marking it as a shadow does, or
+    // darkening where it is marked, as the shadow overlay does.
+    auto stencilQuad = [](uint32_t func, uint32_t pass, const char* blending) {
+        SetBlendingString(blending);
+        renderDevice->SetTexture(0, 0);
+        renderDevice->SetRenderState(kRsStencilEnable, 1);
+        renderDevice->SetRenderState(kRsStencilRef, 1);
+        renderDevice->SetRenderState(kRsStencilMask, 0xFFFFFFFF);
+        renderDevice->SetRenderState(kRsStencilWriteMask, 0xFFFFFFFF);
+        renderDevice->SetRenderState(kRsStencilFunc, func);
+        renderDevice->SetRenderState(kRsStencilPass, pass);
+        const Vector3 corner{0, 0, 0};
+        DrawQuad3D(&corner, 64, 64, 0xFF000000, nullptr);
+        renderDevice->SetRenderState(kRsStencilEnable, 0);
+        SetBlendingString("1 0");
+    };
+    auto centre = [] {
+        Bitmap b;
+        if (!renderDevice->LockBackBuffer(&b, false)) return 0u;
+        uint32_t v = 0;
+        std::memcpy(&v, b.level[0].pPixels + 32 * b.level[0].pitch + 32 * 4, 4);
+        renderDevice->UnlockBackBuffer();
+        return v & 0xFFFFFF;
+    };
+    // A first frame sets up the screen's projection, in which the quads cover the window.
+    RenderFrame(game);
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture" : "without a picture");
+        // With a picture the target is left for its copy, which draws nothing here.
+        if (picture) background.image.reset(NewBitmap(renderDevice->backBufferFormat, 1, 1));
+        renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF00FF00, 1, 0);
+        stencilQuad(kCmpAlways, kStencilIncr, "0 1");
+        RenderFrame(game);
+        const uint32_t before = centre();
+        EXPECT_EQ(before, picture ? 0x00FF00u : 0x3366CCu);
+        stencilQuad(kCmpLessEqual, kStencilKeep, "1 0");
+        EXPECT_EQ(centre(), before);
+        background.image.reset();
+    }
 }
 
 TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCamera) {

@@ -490,7 +490,7 @@ TEST_F(BackgroundDraw, LayersMapToScreenDepthsAlongTheCamera) {
 TEST_F(BackgroundDraw, TheSceneShowsOnlyWhereTheBackgroundIsFarther) {
     WriteRoom();
     ASSERT_EQ(LoadFile(&background, "room.txt", renderDevice), "");
-    EXPECT_EQ(background.FrameClearFlags(), 0u);  // picture and depth cover the frame
+    EXPECT_EQ(background.FrameClearFlags(), uint32_t{kClearStencil});  // picture and depth cover the frame
     DrawFrame();
     // Near half: the picture hides the wall; far half: the wall is in front of the picture.
     EXPECT_EQ(CountPixels(0xFF0000, 0, 0, kWide / 2, kHigh), kWide / 2 * kHigh);
@@ -872,10 +872,10 @@ TEST_F(BackgroundDraw, ClearingLeavesWhatTheBackgroundCovers) {
         {true, true, true, true, true, kClearZBuffer},
         {false, false, false, false, false, kClearTarget | kClearZBuffer | kClearStencil},
         {false, false, true, false, false, 0},
-        {false, true, false, false, false, kClearTarget | kClearZBuffer},
-        {false, true, false, true, false, kClearZBuffer},
-        {false, true, false, false, true, kClearTarget},
-        {false, true, true, true, true, 0},
+        {false, true, false, false, false, kClearTarget | kClearZBuffer | kClearStencil},
+        {false, true, false, true, false, kClearZBuffer | kClearStencil},
+        {false, true, false, false, true, kClearTarget | kClearStencil},
+        {false, true, true, true, true, kClearStencil},
     };
     for (const Case& c : cases) {
         Background b;

@@ -502,5 +502,8 @@ void Background::ResetGamma() {
 uint32_t Background::FrameClearFlags() const {
     if (backgroundHooks.fullscreenBitmapShown && backgroundHooks.fullscreenBitmapShown()) return kClearZBuffer;
     if (!old2dMode) return tileData.empty() ? kClearTarget | kClearZBuffer | kClearStencil : 0u;
-    return (image ? 0u : uint32_t{kClearTarget}) | (depth ? 0u : uint32_t{kClearZBuffer});
+    // The picture and its depth replace colour and depth, but nothing draws the stencil back: the stencil
+    // shadows count up from 0 in every frame, so it is cleared always (a software rasteriser also clears
+    // depth and stencil together in one fill, depth alone only by keeping the stencil bits of every pixel).
+    return (image ? 0u : uint32_t{kClearTarget}) | (depth ? 0u : uint32_t{kClearZBuffer}) | kClearStencil;
 }

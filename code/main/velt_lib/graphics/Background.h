@@ -215,7 +215,7 @@ public:
     void DrawFadeRect(uint32_t argb) const;
 
     // The clear flags of the frame: depth only under a full-screen bitmap, none while tiles cover the
-    // screen, and in depth-blit mode only what the picture and depth copies leave.
+    // screen, and in depth-blit mode what the picture and depth copies leave, and the stencil always.
     uint32_t FrameClearFlags() const;
     // Pixels at the bottom of the screen this background leaves uncovered.
     int32_t BottomMargin() const;

@@ -48,6 +48,28 @@ protected:
         displayModeHooks = DisplayModeHooks{};
         frameClock.frameCount = 0;
     }
+    // The window's device and console, ready for the shell's frames over the clear colour 3366CC.
+    void ReadyForFrames() {
+        SetDisplayMode(window, false);
+        ASSERT_NE(renderDevice, nullptr);
+        console->Init(64, 4096);
+        // Left without a "Render", a script state would put the console into its error state.
+        if (luaState) {
+            ASSERT_EQ(lua4::DoString(luaState, "function Render() end"), 0);
+        }
+        frameClock.frameCount = 1;
+        quitState = 0;
+        background.clearColor = 0xFF3366CC;
+    }
+    // The back buffer's pixel at the window's centre, without alpha.
+    static uint32_t Centre() {
+        Bitmap b;
+        if (!renderDevice->LockBackBuffer(&b, false)) return 0u;
+        uint32_t v = 0;
+        std::memcpy(&v, b.level[0].pPixels + 32 * b.level[0].pitch + 32 * 4, 4);
+        renderDevice->UnlockBackBuffer();
+        return v & 0xFFFFFF;
+    }
     static uint16_t RampStart() {
         void* pInterface = nullptr;
         if (!renderDevice->GetInterface(kInterfaceGammaControl, &pInterface)) return 0xFFFF;
@@ -88,34 +110,17 @@ TEST_F(BackgroundShellTest, AModeChangeRestartsTheFrameTimer) {
 }
 
 TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
-    SetDisplayMode(window, false);
-    ASSERT_NE(renderDevice, nullptr);
-    console->Init(64, 4096);
-    // Left without a "Render", a script state would put the console into its error state.
-    if (luaState) {
-        ASSERT_EQ(lua4::DoString(luaState, "function Render() end"), 0);
-    }
-    frameClock.frameCount = 1;
-    quitState = 0;
-    background.clearColor = 0xFF3366CC;
-    auto centre = [] {
-        Bitmap b;
-        if (!renderDevice->LockBackBuffer(&b, false)) return 0u;
-        uint32_t v = 0;
-        std::memcpy(&v, b.level[0].pPixels + 32 * b.level[0].pitch + 32 * 4, 4);
-        renderDevice->UnlockBackBuffer();
-        return v & 0xFFFFFF;
-    };
+    ASSERT_NO_FATAL_FAILURE(ReadyForFrames());
     // Depth-blit mode with a picture: the target is left for the copy (which draws nothing here, the
     // camera shows no rectangle).
     old2dMode = 1;
     background.image.reset(NewBitmap(renderDevice->backBufferFormat, 1, 1));
     renderDevice->Clear(kClearTarget, 0xFF00FF00, 1, 0);
     RenderFrame(game);
-    EXPECT_EQ(centre(), 0x00FF00u);
+    EXPECT_EQ(Centre(), 0x00FF00u);
     background.image.reset();
     RenderFrame(game);
-    EXPECT_EQ(centre(), 0x3366CCu);
+    EXPECT_EQ(Centre(), 0x3366CCu);
     // A full-screen bitmap covers the target: only depth is cleared.
     std::unique_ptr<Bitmap, void (*)(void*)> shown(NewBitmap(renderDevice->backBufferFormat, 1, 1), FreeMemory);
     fullscreenBitmap = shown.get();
@@ -127,15 +132,7 @@ TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
 // The stencil shadows count up from 0 in every frame, and the depth-blit mode's pictures draw no stencil:
 // a mark left by one frame's shadows must not darken the next frame, with or without a picture.
 TEST_F(BackgroundShellTest, EveryDepthBlitFrameStartsFromAClearStencil) {
-    SetDisplayMode(window, false);
-    ASSERT_NE(renderDevice, nullptr);
-    console->Init(64, 4096);
-    if (luaState) {
-        ASSERT_EQ(lua4::DoString(luaState, "function Render() end"), 0);
-    }
-    frameClock.frameCount = 1;
-    quitState = 0;
-    background.clearColor = 0xFF3366CC;
+    ASSERT_NO_FATAL_FAILURE(ReadyForFrames());
     old2dMode = 1;
     // Black over the whole window through the stencil: blended away, marking it as a shadow does, or
     // darkening where it is marked, as the shadow overlay does.
@@ -153,14 +150,6 @@ TEST_F(BackgroundShellTest, EveryDepthBlitFrameStartsFromAClearStencil) {
         renderDevice->SetRenderState(kRsStencilEnable, 0);
         SetBlendingString("1 0");
     };
-    auto centre = [] {
-        Bitmap b;
-        if (!renderDevice->LockBackBuffer(&b, false)) return 0u;
-        uint32_t v = 0;
-        std::memcpy(&v, b.level[0].pPixels + 32 * b.level[0].pitch + 32 * 4, 4);
-        renderDevice->UnlockBackBuffer();
-        return v & 0xFFFFFF;
-    };
     // A first frame sets up the screen's projection, in which the quads cover the window.
     RenderFrame(game);
     for (const bool picture : {false, true}) {
@@ -170,10 +159,10 @@ TEST_F(BackgroundShellTest, EveryDepthBlitFrameStartsFromAClearStencil) {
         renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF00FF00, 1, 0);
         stencilQuad(kCmpAlways, kStencilIncr, "0 1");
         RenderFrame(game);
-        const uint32_t before = centre();
+        const uint32_t before = Centre();
         EXPECT_EQ(before, picture ? 0x00FF00u : 0x3366CCu);
         stencilQuad(kCmpLessEqual, kStencilKeep, "1 0");
-        EXPECT_EQ(centre(), before);
+        EXPECT_EQ(Centre(), before);
         background.image.reset();
     }
 }

@@ -39,4 +39,15 @@ inline bool StartProgram(int width, int height, std::unique_ptr<Resources>& reso
     return renderDevice != nullptr;
 }
 
+// The camera of the ground benchmarks: from above a grid's near edge, looking down across it at a slant (the
+// view's direction points back at the eye), 90 degrees wide; the world matrix the identity.
+inline void SlantedGroundCamera() {
+    const float zNear = 3, w = 2 * zNear;
+    Vector3 lens{0, 0, zNear};
+    renderDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - 8000, &lens);
+    Vector3 eye{0, 1400, -2400}, direction{0, 1400, -1400}, up{0, 1, 0};
+    renderDevice->SetView(&eye, &direction, &up);
+    renderDevice->SetWorldMatrix(nullptr);
+}
+
 }  // namespace bench

@@ -64,14 +64,7 @@ Scene& GetScene() {
             rect->FlagBoundsDirty();
         }
         location.Grid().terrainTree->UpdateBounds();
-        // From above the grid's near edge, looking down across it at a slant (the view's direction points
-        // back at the eye), 90 degrees wide.
-        const float zNear = 3, w = 2 * zNear;
-        Vector3 lens{0, 0, zNear};
-        renderDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - 8000, &lens);
-        Vector3 eye{0, 1400, -2400}, direction{0, 1400, -1400}, up{0, 1, 0};
-        renderDevice->SetView(&eye, &direction, &up);
-        renderDevice->SetWorldMatrix(nullptr);
+        bench::SlantedGroundCamera();
         location.Grid().terrainTree->Cull();
         renderDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
         renderDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);

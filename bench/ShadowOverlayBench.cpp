@@ -43,16 +43,6 @@ struct Scene {
     std::vector<std::unique_ptr<Shadow>> shadows;
 };
 
-void SceneCamera() {
-    // From above and behind, looking down across the ground at a slant, 90 degrees wide.
-    const float zNear = 3, w = 2 * zNear;
-    Vector3 lens{0, 0, zNear};
-    renderDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - 8000, &lens);
-    Vector3 eye{0, 1400, -2400}, direction{0, 1400, -1400}, up{0, 1, 0};
-    renderDevice->SetView(&eye, &direction, &up);
-    renderDevice->SetWorldMatrix(nullptr);
-}
-
 Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
@@ -73,7 +63,7 @@ Scene& GetScene() {
 void ShadowFrame(Scene& s, bool anywhere) {
     for (auto& shadow : s.shadows) shadow->anywhere = anywhere;
     renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF406080, 1, 0);
-    SceneCamera();
+    bench::SlantedGroundCamera();
     SetRenderStateString("zw0 cm0");
     SetBlendingString("0 1");
     s.location->DrawShadowsStencil();

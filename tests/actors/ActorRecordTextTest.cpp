@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "actors/ActorState.h"
@@ -60,6 +61,20 @@ TEST_F(ActorRecordText, AnActorWithNothingWritesOnlyTheLinesAlwaysWritten) {
     EXPECT_FALSE(read->ai);
     EXPECT_FALSE(read->goTarget);
     EXPECT_FALSE(read->weapon);
+
+    // An energy base the text shows as nothing (too small for its one decimal, or beyond a float, written as
+    // 0) reads back as none: no "en" line then, or the next save would drop it.
+    for (const float base : {0.004f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(base);
+        ActorRecord empty;
+        empty.savedId = 7;
+        empty.SetClassFile("a.actor");
+        empty.energy = 50;
+        empty.energyBase = base;
+        std::string written;
+        RoundTrip(empty, &written);
+        EXPECT_EQ(written.find("(en "), std::string::npos) << written;
+    }
 }
 
 TEST_F(ActorRecordText, EveryLineComesBackInItsOrderAndPrecision) {

@@ -199,7 +199,8 @@ void ActorRecord::Write(std::string& out, int indent) const {
     Line(out, indent, "points ");
     for (int32_t point : points) Int(out, point);
     out += ")\n";
-    if (energyBase > 0) {
+    // Read back, a base the text shows as 0 has no energy, and the line would go at the next save.
+    if (RecordShowsPositive(energyBase, 1)) {
         Line(out, indent, "en");
         Fixed(out, {energy, energyBase}, 1);
         out += ")\n";

@@ -36,18 +36,12 @@ void TextLine(std::string& out, int indent, const char* key, const std::string& 
 
 [[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
-// A line that stands only for a value other than its default stands only when the text shows that value: a
-// value the text rounds to 0 (or cannot hold, written as 0) reads back as the default, and the next save would
-// leave the line out.
+// The value as the text writes it.
 std::string Written(float value, int decimals) {
     std::string text;
     AppendParconFixed(text, value, decimals);
     return text;
 }
-bool ShowsNonZero(float value, int decimals) {
-    return Written(value, decimals).find_first_of("123456789") != std::string::npos;
-}
-bool ShowsPositive(float value, int decimals) { return value > 0 && ShowsNonZero(value, decimals); }
 
 }  // namespace
 
@@ -132,17 +126,17 @@ void Object3DRecord::Write(std::string& out, int indent) const {
     Line(out, indent, "alpha");
     Numbers(out, {baseAlpha}, 2);
     out += '\n';
-    if (ShowsNonZero(alphaFadeTime, 2)) {
+    if (RecordShowsNonZero(alphaFadeTime, 2)) {
         NumberLine(out, indent + 1, "dest", {alphaFadeTarget}, 2);
         NumberLine(out, indent + 1, "changeTime1", {alphaFadeTime}, 2);
     }
-    if (ShowsNonZero(factorFadeTime, 2)) {
+    if (RecordShowsNonZero(factorFadeTime, 2)) {
         NumberLine(out, indent + 1, "destLay", {factorFadeTarget}, 2);
         NumberLine(out, indent + 1, "changeTime1Lay", {factorFadeTime}, 2);
     }
     AppendIndent(out, indent);
     out += ")\n";
-    if (ShowsPositive(removeLimit, 2)) {
+    if (RecordShowsPositive(removeLimit, 2)) {
         Line(out, indent, "timeRemove");
         Numbers(out, {removeLimit}, 2);
         out += ' ';  // two blanks between the limit and the time elapsed
@@ -152,8 +146,8 @@ void Object3DRecord::Write(std::string& out, int indent) const {
     NumberLine(out, indent, "outOfScreen", {timeOffScreen}, 1);
     NumberLine(out, indent, "radius", {walkerRadius.value_or(0.0f)}, 1);
     Line(out, indent, drawsShadow ? "shadow 1)\n" : "shadow 0)\n");
-    if (ShowsNonZero(spin, 2)) NumberLine(out, indent, "rotate", {spin}, 2);
-    if (Written(animSpeedFactor, 2) != "1.00" || ShowsPositive(speedTarget, 2))
+    if (RecordShowsNonZero(spin, 2)) NumberLine(out, indent, "rotate", {spin}, 2);
+    if (Written(animSpeedFactor, 2) != "1.00" || RecordShowsPositive(speedTarget, 2))
         NumberLine(out, indent, "animMotion", {animSpeedFactor, speedTarget, speedChangeTime, speedHoldTime}, 2);
 }
 
@@ -341,7 +335,7 @@ void ToDestroyRecord::Write(std::string& out, int indent) const {
     Line(out, indent, "state ");
     AppendParconInt(out, static_cast<int32_t>(state));
     out += ")\n";
-    if (ShowsPositive(maxHp, 1)) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
+    if (RecordShowsPositive(maxHp, 1)) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
     if (!holograms.empty()) {
         Line(out, indent, "holograms\n");
         // Each entry's lines stand one blank inside its opening, at the entry's indent.
@@ -351,9 +345,9 @@ void ToDestroyRecord::Write(std::string& out, int indent) const {
             NumberLine(out, inner, "pos", {h.position.x, h.position.y, h.position.z}, 2);
             NumberLine(out, inner, "lifeTime", {h.lifeTime}, 2);
             NumberLine(out, inner, "alpha", {h.alpha}, 2);
-            if (ShowsPositive(h.removeLimit, 2))
+            if (RecordShowsPositive(h.removeLimit, 2))
                 NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
-            if (ShowsNonZero(h.fadeTime, 2)) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
+            if (RecordShowsNonZero(h.fadeTime, 2)) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
             if (h.fromHiTech != 0) {
                 Line(out, inner, "fromHiTech ");
                 AppendSavedId(out, h.fromHiTech);

@@ -76,6 +76,14 @@ void AppendKeyOpen(std::string& out, int indent, const char* key) {
     out += key;
 }
 
+bool RecordShowsNonZero(float value, int decimals) {
+    std::string text;
+    AppendParconFixed(text, value, decimals);
+    return text.find_first_of("123456789") != std::string::npos;
+}
+
+bool RecordShowsPositive(float value, int decimals) { return value > 0 && RecordShowsNonZero(value, decimals); }
+
 void AppendSavedId(std::string& out, int32_t id) { AppendParconBase36(out, static_cast<uint32_t>(id)); }
 
 int32_t ParseSavedId(const char* text) {

@@ -102,3 +102,9 @@ int32_t ParseSavedId(const char* text);
 void AppendIndent(std::string& out, int indent);
 // A record line opened at indent: "(key", its values and ")\n" to follow.
 void AppendKeyOpen(std::string& out, int indent, const char* key);
+// A line that stands only for a value other than its default stands only when the text shows that value: a
+// value the text rounds to 0 (or cannot hold, written as 0) reads back as the default, and the next save would
+// leave the line out. Whether the value written with that many decimals shows a digit other than 0; and that
+// and above 0.
+bool RecordShowsNonZero(float value, int decimals);
+bool RecordShowsPositive(float value, int decimals);

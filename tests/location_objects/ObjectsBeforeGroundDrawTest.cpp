@@ -1,7 +1,8 @@
 // The game's frame drawing the opaque objects before the ground against the same frame drawn ground first,
 // on the device: models standing on hills and sunk into them, behind one another, one of them two-sided and
 // one with a see-through part, over layered ground with water and fog, seen at a slant. The frames read
-// back must be the same pixel for pixel.
+// back must be the same pixel for pixel. Where an object and the ground come out at exactly the same depth
+// the one drawn last shows: mats lying flat on a levelled ground show which order a device was given.
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,11 @@ protected:
         savedFlags[0] = locationRenderEnabled;
         savedFlags[1] = view3DShown;
         savedFlags[2] = locationEditorEnabled;
+        savedFlags[3] = pDevice->softwareRasterizer;
         locationRenderEnabled = view3DShown = 1;
         locationEditorEnabled = 0;
+        // The location draws the objects first only on a software rasteriser; the comparisons hold on any.
+        pDevice->softwareRasterizer = 1;
 
         textures = devtest::LayerTextures();
         ScratchDirectory::Write("t/water.tga", PatternTga(0x3050A0, 0xA0));
@@ -94,17 +98,7 @@ protected:
             {"m\\hedge.mdl", {10, 0, 50}, {0, 0, -1}},  {"m\\wall.mdl", {50, 0, -10}, {1, 0, 0}},
             {"m\\window.mdl", {40, 0, -40}, {0, 0, 1}}, {"m\\hedge.mdl", {-50, 0, 40}, {1, 0, -1}},
         };
-        for (const Placing& p : placings) {
-            auto* model = new LocationModel;
-            model->part.SetModelByName(p.model);
-            model->SetLocation(&location);
-            const Vector3 at{p.at.x, location.SurfaceHeightAt(p.at.x, p.at.z) - 3, p.at.z};
-            model->SetPosition(at);
-            model->SetDirection(p.facing);
-            model->part.GetWorldMatrix();
-            location.Placed().Add(model);
-            models.push_back(model);
-        }
+        for (const Placing& p : placings) models.push_back(Place(p.model, p.at.x, p.at.z, p.facing, 3));
         LoadPendingTextures();
         for (TextureEntry* t : textures) ASSERT_NE(t->texture, 0u);
         location.Grid().terrainTree->SetCulled(1);
@@ -121,7 +115,20 @@ protected:
         locationRenderEnabled = savedFlags[0];
         view3DShown = savedFlags[1];
         locationEditorEnabled = savedFlags[2];
+        pDevice->softwareRasterizer = static_cast<uint8_t>(savedFlags[3]);
         EngineDrawingTest::TearDown();
+    }
+
+    // A model on the grid at the ground's height there, facing along the direction.
+    LocationModel* Place(const char* name, float x, float z, const Vector3& facing, float sunk) {
+        auto* model = new LocationModel;
+        model->part.SetModelByName(name);
+        model->SetLocation(&location);
+        model->SetPosition({x, location.SurfaceHeightAt(x, z) - sunk, z});
+        model->SetDirection(facing);
+        model->part.GetWorldMatrix();
+        location.Placed().Add(model);
+        return model;
     }
 
     // The location's frame with the given objects in its render list (in their order), read back.
@@ -167,7 +174,7 @@ protected:
     std::vector<TextureEntry*> textures;
     std::vector<SceneObject*> models;
     Camera savedCamera;
-    int savedFlags[3] = {};
+    int savedFlags[4] = {};
 };
 
 TEST_F(ObjectsBeforeGroundDrawTest, OpaqueObjectsDrawnFirstLeaveTheSamePixelsAsAfterTheGround) {
@@ -179,6 +186,42 @@ TEST_F(ObjectsBeforeGroundDrawTest, OpaqueObjectsDrawnFirstLeaveTheSamePixelsAsA
     std::vector<SceneObject*> hedgeLast = models;
     std::rotate(hedgeLast.begin(), hedgeLast.begin() + 5, hedgeLast.end());
     ExpectSameFrames(hedgeLast);
+}
+
+TEST_F(ObjectsBeforeGroundDrawTest, ADeviceDrawingInHardwareKeepsTheGroundFirst) {
+    // The ground levelled, and mats 30 across lying flat on it (model z up), seen from both sides.
+    for (auto& v : location.Grid().vertices) {
+        v->heightSteps = 0;
+        v->UpdateHeight();
+    }
+    for (auto& rect : location.Grid().rects) {
+        rect->UpdateCorners();
+        rect->UpdateBounds();
+    }
+    mdl2test::MeshSpec mat;
+    mat.name = "brick";
+    mat.positions = {{-15, -15, 0}, {15, -15, 0}, {15, 15, 0}, {-15, 15, 0}};
+    mat.normals = std::vector<Vector3>(4, Vector3{0, 0, 1});
+    mat.boxMin = {-15, -15, 0};
+    mat.boxMax = {15, 15, 0};
+    mat.uvSets = {{0, 0, 1, 0, 1, 1, 0, 1}};
+    mat.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    ScratchDirectory::Write("m/mat.mdl", mdl2test::WriteMdl2({mat}));
+    std::vector<SceneObject*> list = models;
+    for (const Vector3 at : {Vector3{-20, 0, 10}, Vector3{25, 0, -25}, Vector3{0, 0, 40}})
+        list.push_back(Place("m\\mat.mdl", at.x, at.z, {0, 0, 1}, 0));
+    LoadPendingTextures();
+
+    const std::vector<uint32_t> groundFirst = Frame(false, list);
+    const std::vector<uint32_t> objectsFirst = Frame(true, list);
+    size_t first = 0;
+    EXPECT_GT(Differing(groundFirst, objectsFirst, &first), groundFirst.size() / 100)
+        << "the mats and the ground meet at the same depth, where the one drawn last shows";
+    pDevice->softwareRasterizer = 0;
+    const std::vector<uint32_t> hardware = Frame(true, list);
+    EXPECT_EQ(Differing(groundFirst, hardware, &first), 0u)
+        << "first at pixel " << first << ": " << std::hex << groundFirst[first] << " ground first, " << hardware[first]
+        << " on a device drawing in hardware";
 }
 
 }  // namespace

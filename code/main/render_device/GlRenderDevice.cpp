@@ -198,8 +198,8 @@ bool GlRenderDevice::CreateContext(SDL_Window* pWindow) {
     numGlLights = std::min(lights, 8);
     maxActiveLights = static_cast<uint32_t>(numGlLights);
     rasterCaps = 0;  // antialiasing comes with a mode that asks for it
-    textureFilterCaps =
-        SoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 0 : kTextureFilterCapsLinearMip;
+    softwareRasterizer = SoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 1 : 0;
+    textureFilterCaps = softwareRasterizer ? 0 : kTextureFilterCapsLinearMip;
     SetPresentInterval();
     return true;
 }

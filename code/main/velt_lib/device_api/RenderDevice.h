@@ -407,6 +407,9 @@ public:
     AdapterInfo* pAdapter = nullptr;  // current adapter, null before a mode is set
     int32_t mode = -1;                // index into pAdapter->modes; < 0 windowed
     uint8_t scaled = 0;               // non-zero: the frame is shown scaled on the desktop (SetScaledDisplayMode)
+    // Non-zero: the device draws on the CPU (a software rasteriser), testing depth before it shades: a pixel
+    // hidden by what is already drawn costs it little.
+    uint8_t softwareRasterizer = 0;
     uint32_t rasterCaps = 0;
     uint32_t textureFilterCaps = 0;
     uint32_t maxActiveLights = 0;

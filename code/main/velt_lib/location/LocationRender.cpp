@@ -246,11 +246,14 @@ void Location::Render() {
     }
 
     SetRenderStateString("cm1 zw1 zf1");
-    // Outside the editor the opaque objects go down first, nearest first: they and the ground meet only in
-    // the depth test, and the pixels hidden behind them are then never textured (llvmpipe tests depth before
-    // it shades). The ground is drawn in the states it had before: lighting off, no world matrix, back faces
-    // culled (a two-sided material turns culling off). The debug bounds are drawn by the forward walk.
-    const bool objectsFirst = objectsBeforeGround && !EditorEnabled();
+    // On a software rasteriser, outside the editor, the opaque objects go down first, nearest first: they and
+    // the ground meet only in the depth test, and the pixels hidden behind them are then never textured
+    // (llvmpipe tests depth before it shades). Only the few pixels where an object and the ground come out at
+    // exactly the same depth (along the lines where the objects stand in the ground) go the other way: the
+    // one drawn last takes them. A hardware device keeps the ground first, and those pixels as they were.
+    // The ground is drawn in the states it had before: lighting off, no world matrix, back faces culled (a
+    // two-sided material turns culling off). The debug bounds are drawn by the forward walk.
+    const bool objectsFirst = objectsBeforeGround && device->softwareRasterizer && !EditorEnabled();
     if (objectsFirst) {
         DrawObjectList(lists.renderList, 0, !showBounds);
         ApplyObjectLighting(nullptr);

@@ -347,6 +347,7 @@ void PushYieldFunction(State* S) { lua_pushcfunction(S->L, YieldFromScript); }
 
 Task* CurrentTask(State* S) { return S->tasks ? S->tasks->current : nullptr; }
 bool IsTaskSuspended(const Task* task) { return task && task->suspended; }
+void PrefetchTask(const Task* task) { __builtin_prefetch(task); }
 size_t TaskStackSize(const Task* task) { return task ? task->stackSize : 0; }
 
 }  // namespace lua4

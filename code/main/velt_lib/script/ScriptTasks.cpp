@@ -285,6 +285,9 @@ int TaskList::RunAll() {
     } passEnd{this};
     int status = 0;
     for (size_t i = 0; i < items.size(); ++i) {
+        // Each task's data waits in a far cache: the next two are asked for while this one runs.
+        if (i + 2 < items.size()) __builtin_prefetch(items[i + 2].get());
+        if (i + 1 < items.size()) lua4::PrefetchTask(items[i + 1]->pTask);
         current = items[i].get();
         status = current->Resume();
         if (status != 0) break;

@@ -13,7 +13,8 @@
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 
-class ScriptTask {
+// Aligned so that what a resume reads (name, state, pTask, result) shares one cache line.
+class alignas(64) ScriptTask {
 public:
     static constexpr size_t kMaxName = 31;
     static constexpr int kDefaultMachineStack = 65536;

@@ -212,6 +212,7 @@ bool ScriptTask::Create(lua4::State* newState, const char* newName, size_t stack
     if (!pTask) return false;
     state = newState;
     name = newName;
+    if (name.empty()) ++removals;  // a task named so counts as removed from the start
     machineStackSize = (stackSize + 3) & ~size_t{3};
     result = 0;
     pendingPc = 0;
@@ -224,7 +225,7 @@ void ScriptTask::Free() {
     if (pTask) lua4::DeleteTask(state, pTask);
     pTask = nullptr;
     state = nullptr;
-    name.clear();
+    ClearName();
     machineStackSize = 0;
     result = 0;
 }
@@ -296,7 +297,10 @@ int TaskList::RunAll() {
 }
 
 void TaskList::EndPass() {
-    std::erase_if(items, [](const std::unique_ptr<ScriptTask>& task) { return task->IsRemoved(); });
+    if (ScriptTask::removals != removalsSwept) {
+        removalsSwept = ScriptTask::removals;
+        std::erase_if(items, [](const std::unique_ptr<ScriptTask>& task) { return task->IsRemoved(); });
+    }
     freeAtPassEnd.clear();
     current = nullptr;
 }

@@ -2,11 +2,14 @@
 
 #include "support/Lua4TestUtil.h"
 
+#include "lua4/Lua4Internal.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -147,6 +150,49 @@ TEST_F(TaskFixture, ErrorsAndExceptionsComeBackToTheScheduler) {
     EXPECT_THROW(Resume(thrower, "Throw"), std::runtime_error);
     EXPECT_EQ(lua4::CurrentTask(s), nullptr);
     EXPECT_EQ(runner.Run("print('main runs')"), lua4::kOk);
+}
+
+// The rounding mode is kept across calls, and a switch looks like a call to either side: a task that
+// sets its own and yields leaves the caller's as it was, and finds its own again when it continues.
+TEST_F(TaskFixture, EachSideOfASwitchKeepsItsRoundingMode) {
+    struct Seen {
+        int modeAfterResume = -1;
+        volatile double thirdAfterResume = 0;
+    };
+    // Divided when run, in the mode in force, and stored at once.
+    static volatile double one = 1, three = 3;
+    auto third = [] {
+        volatile double result = one / three;
+        return static_cast<double>(result);
+    };
+    static double (*divide)() = +third;
+    auto body = [](lua4::State* state, lua4::Task*, void* user) -> int {
+        std::fesetround(FE_UPWARD);
+        lua4::YieldTask(state);
+        auto* seen = static_cast<Seen*>(user);
+        seen->modeAfterResume = std::fegetround();
+        seen->thirdAfterResume = divide();
+        std::fesetround(FE_TONEAREST);
+        return 0;
+    };
+    const double nearestThird = third();
+    std::fesetround(FE_UPWARD);
+    const double upwardThird = third();
+    std::fesetround(FE_TONEAREST);
+    ASSERT_NE(nearestThird, upwardThird);
+    for (lua4::TaskSwitch how : {lua4::TaskSwitch::kUserSpace, lua4::TaskSwitch::kUcontext}) {
+        SCOPED_TRACE(how == lua4::TaskSwitch::kUcontext ? "ucontext" : "user space");
+        Seen seen;
+        lua4::Task* task = lua4::NewTaskWithSwitch(s, 65536, 256, how);
+        ASSERT_EQ(lua4::ResumeTask(s, task, body, &seen), 0);
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        EXPECT_EQ(third(), nearestThird);
+        ASSERT_EQ(lua4::ResumeTask(s, task, body, &seen), 0);
+        EXPECT_EQ(seen.modeAfterResume, FE_UPWARD);
+        EXPECT_EQ(seen.thirdAfterResume, upwardThird);
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        lua4::DeleteTask(s, task);
+    }
 }
 
 TEST_F(TaskFixture, ManyTasksInterleave) {

@@ -61,6 +61,11 @@ const PassCase kPassCases[] = {
      "function U() RemoveTask(\"T\") EndTask() end\n"
      "CreateTask(\"T\") CreateTask(\"U\")\n",
      2, "t", 0},
+    {"a task named by the empty string counts as removed from the start: it never runs",
+     "setglobal(\"\", function() log = log .. \"never\" end)\n"
+     "function U() while 1 do log = log .. GetNumTasks() NextTask() end end\n"
+     "CreateTask(\"\") CreateTask(\"U\")\n",
+     2, "21", 1},
     {"RemoveAllTasks outside a pass",
      "function T() log = log .. \"t\" NextTask() end\n"
      "CreateTask(\"T\") CreateTask(\"T\") RemoveAllTasks() CreateTask(\"T\")\n",

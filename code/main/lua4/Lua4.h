@@ -195,6 +195,9 @@ void YieldTask(State* state);
 void PushYieldFunction(State* state);
 Task* CurrentTask(State* state);
 bool IsTaskSuspended(const Task* task);
+// Asks the processor to fetch what the next resume of the task reads first (null: nothing), for a loop that
+// resumes many tasks in turn.
+void PrefetchTask(const Task* task);
 size_t TaskStackSize(const Task* task);
 
 }  // namespace lua4

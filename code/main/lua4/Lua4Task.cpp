@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <boost/context/detail/fcontext.hpp>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -32,37 +34,43 @@ namespace lua4 {
 
 namespace fctx = boost::context::detail;
 
-struct Task {
-    State* state = nullptr;
+struct UcontextPair {
+    ucontext_t task{};    // while suspended: where the task waits
+    ucontext_t caller{};  // while running: where ResumeTask waits
+};
+
+// A pass over many tasks touches each one once: what every resume and yield reads and writes shares one
+// cache line; what only starting, freeing or the ucontext mode needs lies behind it.
+struct alignas(64) Task {
+    fctx::fcontext_t context = nullptr;        // while suspended: where the task waits
+    fctx::fcontext_t callerContext = nullptr;  // while running: where ResumeTask waits
     lua_State* thread = nullptr;
+    const char* stackLimit = nullptr;  // the State's limits while the task runs
+    const char* stackFloor = nullptr;
+    std::exception_ptr exception;
+    int hostDepth = 0;  // the task's own count of host functions on its stack
+    int result = 0;
+    bool suspended = false;
+    bool running = false;
+    bool deleteRequested = false;
+    TaskSwitch how = TaskSwitch::kUserSpace;
+
+    State* state = nullptr;
     int threadRef = LUA_NOREF;
     void* mapping = nullptr;  // guard page + stack
     size_t mappingSize = 0;
     char* stackBottom = nullptr;
     size_t stackSize = 0;
-    TaskSwitch how = TaskSwitch::kUserSpace;
-    fctx::fcontext_t context = nullptr;        // while suspended: where the task waits
-    fctx::fcontext_t callerContext = nullptr;  // while running: where ResumeTask waits
-    ucontext_t ucontext{};                     // the same two with ucontext
-    ucontext_t callerUcontext{};
-    bool suspended = false;
-    bool running = false;
-    bool deleteRequested = false;
-    int result = 0;
     TaskBody body = nullptr;
     void* user = nullptr;
-    lua_State* outerL = nullptr;
-    int hostDepth = 0;  // the task's own count of host functions on its stack
-    int outerHostDepth = 0;
-    const char* outerStackLimit = nullptr;
-    const char* outerStackFloor = nullptr;
-    Task* outerTask = nullptr;
-    std::exception_ptr exception;
+    std::unique_ptr<UcontextPair> ucontexts;  // the ucontext mode's own two
     // Sanitizer bookkeeping for the stack switches.
     void* fakeStack = nullptr;
     const void* callerBottom = nullptr;
     size_t callerSize = 0;
 };
+
+static_assert(offsetof(Task, how) < 64, "a resume and a yield touch the task's first cache line only");
 
 struct TaskSystem {
     Task* current = nullptr;
@@ -150,13 +158,13 @@ void TaskEntry(fctx::transfer_t from) {
 void TaskEntryUcontext(unsigned high, unsigned low) {
     Task* task = reinterpret_cast<Task*>((static_cast<uintptr_t>(high) << 32) | low);
     RunTask(task);
-    setcontext(&task->callerUcontext);
+    setcontext(&task->ucontexts->caller);
 }
 
 // Both ends of a switch: from the caller into the task, and from the task back to the caller.
 void SwitchIntoTask(Task* task) {
     if (task->how == TaskSwitch::kUcontext) {
-        swapcontext(&task->callerUcontext, &task->ucontext);
+        swapcontext(&task->ucontexts->caller, &task->ucontexts->task);
         return;
     }
     fctx::transfer_t back = fctx::jump_fcontext(task->context, task);
@@ -165,7 +173,7 @@ void SwitchIntoTask(Task* task) {
 
 void SwitchOutOfTask(Task* task) {
     if (task->how == TaskSwitch::kUcontext) {
-        swapcontext(&task->ucontext, &task->callerUcontext);
+        swapcontext(&task->ucontexts->task, &task->ucontexts->caller);
         return;
     }
     fctx::transfer_t back = fctx::jump_fcontext(task->callerContext, task);
@@ -212,6 +220,13 @@ Task* NewTaskWithSwitch(State* S, size_t machineStackBytes, int valueSlots, Task
     if (!task) return nullptr;
     task->state = S;
     task->how = how;
+    if (how == TaskSwitch::kUcontext) {
+        task->ucontexts.reset(new (std::nothrow) UcontextPair);
+        if (!task->ucontexts) {
+            delete task;
+            return nullptr;
+        }
+    }
     task->mappingSize = stackSize + pageSize;
     void* mapping = mmap(nullptr, task->mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
@@ -223,6 +238,11 @@ Task* NewTaskWithSwitch(State* S, size_t machineStackBytes, int valueSlots, Task
     task->mapping = mapping;
     task->stackBottom = static_cast<char*>(mapping) + pageSize;
     task->stackSize = stackSize;
+    // The interpreter's and the parser's limits while the task runs: room below them is left for a C
+    // function and the error it raises, more again while an error is reported.
+    const size_t reserve = std::max(kStackMargin, stackSize / 4);
+    task->stackLimit = task->stackBottom + reserve;
+    task->stackFloor = task->stackBottom + reserve / 2;
 
     lua_State* L = S->main;
     task->thread = lua_newthread(L);
@@ -244,27 +264,29 @@ void DeleteTask(State* S, Task* task) {
 
 int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
     if (!task || task->running || task->deleteRequested) return -1;
-    task->body = body;
-    task->user = user;
-    task->outerL = S->L;
-    task->outerTask = S->tasks->current;
-    task->outerHostDepth = S->hostDepth;
-    task->outerStackLimit = S->stackLimit;
-    task->outerStackFloor = S->stackFloor;
-    S->stackLimit = task->stackBottom + std::max<size_t>(kStackMargin, task->stackSize / 4);
-    S->stackFloor = task->stackBottom + std::max<size_t>(kStackMargin, task->stackSize / 4) / 2;
+    // What the task replaces while it runs comes back when it switches out.
+    lua_State* const outerL = S->L;
+    Task* const outerTask = S->tasks->current;
+    const int outerHostDepth = S->hostDepth;
+    const char* const outerStackLimit = S->stackLimit;
+    const char* const outerStackFloor = S->stackFloor;
+    S->stackLimit = task->stackLimit;
+    S->stackFloor = task->stackFloor;
     task->result = 0;
     task->running = true;
     S->tasks->current = task;
     S->L = task->thread;
-    if (!task->suspended) {
+    if (!task->suspended) [[unlikely]] {
+        task->body = body;  // read only as the stack starts afresh
+        task->user = user;
         if (task->how == TaskSwitch::kUcontext) {
-            getcontext(&task->ucontext);
-            task->ucontext.uc_stack.ss_sp = task->stackBottom;
-            task->ucontext.uc_stack.ss_size = task->stackSize;
-            task->ucontext.uc_link = nullptr;
+            ucontext_t& context = task->ucontexts->task;
+            getcontext(&context);
+            context.uc_stack.ss_sp = task->stackBottom;
+            context.uc_stack.ss_size = task->stackSize;
+            context.uc_link = nullptr;
             uintptr_t address = reinterpret_cast<uintptr_t>(task);
-            makecontext(&task->ucontext, reinterpret_cast<void (*)()>(TaskEntryUcontext), 2,
+            makecontext(&context, reinterpret_cast<void (*)()>(TaskEntryUcontext), 2,
                         static_cast<unsigned>(address >> 32), static_cast<unsigned>(address & 0xffffffffu));
         } else {
             task->context = fctx::make_fcontext(task->stackBottom + task->stackSize, task->stackSize, TaskEntry);
@@ -280,16 +302,18 @@ int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
 
     task->running = false;
     task->hostDepth = S->hostDepth;
-    S->hostDepth = task->outerHostDepth;
-    S->stackLimit = task->outerStackLimit;
-    S->stackFloor = task->outerStackFloor;
-    S->tasks->current = task->outerTask;
-    S->L = task->outerL;
-    int result = task->result;
-    std::exception_ptr exception = task->exception;
-    task->exception = nullptr;
-    if (task->deleteRequested) FreeTaskNow(S, task);
-    if (exception) std::rethrow_exception(exception);
+    S->hostDepth = outerHostDepth;
+    S->stackLimit = outerStackLimit;
+    S->stackFloor = outerStackFloor;
+    S->tasks->current = outerTask;
+    S->L = outerL;
+    const int result = task->result;
+    if (task->exception || task->deleteRequested) [[unlikely]] {
+        std::exception_ptr exception = std::move(task->exception);
+        task->exception = nullptr;
+        if (task->deleteRequested) FreeTaskNow(S, task);
+        if (exception) std::rethrow_exception(exception);
+    }
     return result;
 }
 
@@ -323,6 +347,7 @@ void PushYieldFunction(State* S) { lua_pushcfunction(S->L, YieldFromScript); }
 
 Task* CurrentTask(State* S) { return S->tasks ? S->tasks->current : nullptr; }
 bool IsTaskSuspended(const Task* task) { return task && task->suspended; }
+void PrefetchTask(const Task* task) { __builtin_prefetch(task); }
 size_t TaskStackSize(const Task* task) { return task ? task->stackSize : 0; }
 
 }  // namespace lua4

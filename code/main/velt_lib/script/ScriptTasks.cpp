@@ -212,6 +212,7 @@ bool ScriptTask::Create(lua4::State* newState, const char* newName, size_t stack
     if (!pTask) return false;
     state = newState;
     name = newName;
+    if (name.empty()) ++removals;  // a task named so counts as removed from the start
     machineStackSize = (stackSize + 3) & ~size_t{3};
     result = 0;
     pendingPc = 0;
@@ -224,7 +225,7 @@ void ScriptTask::Free() {
     if (pTask) lua4::DeleteTask(state, pTask);
     pTask = nullptr;
     state = nullptr;
-    name.clear();
+    ClearName();
     machineStackSize = 0;
     result = 0;
 }
@@ -285,6 +286,9 @@ int TaskList::RunAll() {
     } passEnd{this};
     int status = 0;
     for (size_t i = 0; i < items.size(); ++i) {
+        // Each task's data waits in a far cache: the next two are asked for while this one runs.
+        if (i + 2 < items.size()) __builtin_prefetch(items[i + 2].get());
+        if (i + 1 < items.size()) lua4::PrefetchTask(items[i + 1]->pTask);
         current = items[i].get();
         status = current->Resume();
         if (status != 0) break;
@@ -293,7 +297,10 @@ int TaskList::RunAll() {
 }
 
 void TaskList::EndPass() {
-    std::erase_if(items, [](const std::unique_ptr<ScriptTask>& task) { return task->IsRemoved(); });
+    if (ScriptTask::removals != removalsSwept) {
+        removalsSwept = ScriptTask::removals;
+        std::erase_if(items, [](const std::unique_ptr<ScriptTask>& task) { return task->IsRemoved(); });
+    }
     freeAtPassEnd.clear();
     current = nullptr;
 }

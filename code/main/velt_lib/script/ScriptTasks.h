@@ -13,7 +13,8 @@
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 
-class ScriptTask {
+// Aligned so that what a resume reads (name, state, pTask, result) shares one cache line.
+class alignas(64) ScriptTask {
 public:
     static constexpr size_t kMaxName = 31;
     static constexpr int kDefaultMachineStack = 65536;
@@ -41,7 +42,10 @@ public:
     void Yield();
 
     bool IsRemoved() const { return name.empty(); }
-    void MarkRemoved() { name.clear(); }
+    void MarkRemoved() { ClearName(); }
+    // Grows whenever a task of any list becomes removed (or is made so), so that the end of a pass skips
+    // its look for removed tasks when there can be none.
+    static inline uint32_t removals = 0;
 
     std::string name;  // the global function the task runs; empty once removed
     lua4::State* state = nullptr;
@@ -53,6 +57,10 @@ public:
     uint32_t restoreId = 0;  // names the saved locals' globals; 0 = none
 
 private:
+    void ClearName() {
+        if (!name.empty()) ++removals;
+        name.clear();
+    }
     static int Body(lua4::State* state, lua4::Task* task, void* user);  // runs the task's global function
     void LogOutOfMemory() const;
 };
@@ -86,6 +94,7 @@ private:
     std::vector<std::unique_ptr<ScriptTask>> items;
     std::vector<std::unique_ptr<ScriptTask>> freeAtPassEnd;
     int capacity = 0;
+    uint32_t removalsSwept = 0;  // ScriptTask::removals at the last look for removed tasks
 };
 
 extern TaskList taskList;

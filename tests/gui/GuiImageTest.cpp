@@ -131,6 +131,52 @@ TEST_F(GuiImageTest, APictureWithoutAlphaIsNotDrawnAndSetScaleXShowsTheHalfNextT
     EXPECT_EQ(CountPixels(0x00FF00, 0, 22, 20, 30), 20 * 8) << "drawn from the picture's own left edge";
 }
 
+// Point-sampled pictures show their own texels wherever they are drawn no smaller than the texture, and the
+// texture's next mip level only where they are drawn at half its size or less: a picture's draw leaves the
+// mip choice to the ones after it.
+TEST_F(GuiImageTest, PointSampledPicturesShowTheirTexelsUnlessDrawnSmallEnoughForTheNextLevel) {
+    // Texels alternating red and green: the level below is their mix.
+    WriteTexture("data/gui/checks.tga", 16, 16, [](int x, int y) { return (x + y) % 2 ? kGreen : kRed; });
+    const std::string def = "(alpha 255) (def (fileName data\\gui\\checks) (screenSize 64 64))";
+    // Drawn by name: each larger picture before the small one.
+    Load(
+        "(screenSize 64 64) (size 64 64)"
+        "(img (name a_same) (size 16 16) (pos 0 16) " +
+        def +
+        ")"
+        "(img (name b_double) (size 32 32) (pos 20 32) " +
+        def +
+        ")"
+        "(img (name c_half) (size 8 8) (pos 0 40) " +
+        def + ")");
+    Draw();
+    struct Area {
+        const char* name;
+        int x0, y0, x1, y1;
+        bool texels;  // the texture's own colours, else its next level's mix
+    } areas[] = {
+        {"the same size", 0, 0, 16, 16, true},
+        {"twice the size", 20, 0, 52, 32, true},
+        {"half the size", 0, 32, 8, 40, false},
+    };
+    for (const Area& a : areas) {
+        SCOPED_TRACE(a.name);
+        const int pixels = (a.x1 - a.x0) * (a.y1 - a.y0);
+        const int red = CountPixels(0xFF0000, a.x0, a.y0, a.x1, a.y1);
+        const int green = CountPixels(0x00FF00, a.x0, a.y0, a.x1, a.y1);
+        if (a.texels) {
+            EXPECT_EQ(red, pixels / 2);
+            EXPECT_EQ(green, pixels / 2);
+            continue;
+        }
+        EXPECT_EQ(red + green, 0);
+        const uint32_t mix = Pixel(a.x0 + 3, a.y0 + 3);
+        EXPECT_NEAR(static_cast<int>(mix >> 16), 0x80, 2);
+        EXPECT_NEAR(static_cast<int>((mix >> 8) & 0xFF), 0x80, 2);
+        EXPECT_EQ(CountPixels(mix, a.x0, a.y0, a.x1, a.y1), pixels);
+    }
+}
+
 TEST_F(GuiImageTest, LocalFileNamesComeFromTheLanguageFolder) {
     SetLanguageCode("xx");
     ScratchDirectory::Write("data/local/xx/strings_errors.txt", "");

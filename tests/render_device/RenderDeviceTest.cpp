@@ -273,6 +273,42 @@ TEST_F(DeviceTest, DepthTestAndDepthWrites) {
     EXPECT_TRUE(SameRgb(Pixel(32, 32), 0x00FF00, 0));
 }
 
+// Overlays draw with the compare "always" and no depth writes over a scene's depth: they cover everything and
+// leave the depth buffer as the scene left it, and the states that follow test and write depth as they say,
+// whichever of the compare and the writes changes first.
+TEST_F(DeviceTest, AnAlwaysPassingDepthTestWithoutWritesThenTheSceneStatesAgain) {
+    struct Step {
+        uint32_t zFunc, zWrite;
+        float z;
+        uint32_t colour;
+        uint32_t expectedRgb;  // at the centre after the step
+        float expectedDepth;
+    } steps[] = {
+        {kCmpLessEqual, 1, 0.3f, 0xFFFF0000, 0xFF0000, 0.3f},  // the scene: near red
+        {kCmpAlways, 0, 0.8f, 0xFF00FF00, 0x00FF00, 0.3f},     // an overlay: drawn, no depth left
+        {kCmpLessEqual, 0, 0.8f, 0xFF0000FF, 0x00FF00, 0.3f},  // tested again: hidden behind the scene
+        {kCmpAlways, 0, 0.9f, 0xFF00FFFF, 0x00FFFF, 0.3f},     // an overlay again
+        {kCmpAlways, 1, 0.8f, 0xFFFFFFFF, 0xFFFFFF, 0.8f},     // writes again, passing everywhere
+        {kCmpLessEqual, 1, 0.9f, 0xFFFF0000, 0xFFFFFF, 0.8f},  // farther: hidden
+        {kCmpLessEqual, 1, 0.5f, 0xFF0000FF, 0x0000FF, 0.5f},  // nearer: drawn and written
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.zFunc << " " << step.zWrite << " " << step.z);
+        pDevice->SetRenderState(kRsZFunc, step.zFunc);
+        pDevice->SetRenderState(kRsZWriteEnable, step.zWrite);
+        ScreenRect(16, 16, 48, 48, step.colour, step.z);
+        EXPECT_TRUE(SameRgb(Pixel(32, 32), step.expectedRgb, 0));
+        EXPECT_NEAR(Depth(32, 32) / 4294967295.0, step.expectedDepth, 1e-5);
+        EXPECT_EQ(Depth(4, 4), 0xFFFFFFFFu) << "outside the rectangle the cleared depth stays";
+    }
+    // Depth testing switched off stays off whatever the compare and the writes say.
+    pDevice->SetRenderState(kRsZEnable, 0);
+    pDevice->SetRenderState(kRsZFunc, kCmpLessEqual);
+    ScreenRect(16, 16, 48, 48, 0xFF00FF00, 0.9f);
+    EXPECT_TRUE(SameRgb(Pixel(32, 32), 0x00FF00, 0));
+    EXPECT_NEAR(Depth(32, 32) / 4294967295.0, 0.5, 1e-5) << "no test, no write";
+}
+
 TEST_F(DeviceTest, AlphaBlendingFactors) {
     struct Case {
         uint32_t src, dst;

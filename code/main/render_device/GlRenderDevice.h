@@ -168,6 +168,7 @@ private:
     void ReleaseResources();
     void ResetStates();
     void ApplyRenderState(uint32_t state, uint32_t value);
+    void ApplyDepth();
     void ApplyBlend();
     void ApplyStencil();
     void ApplyFog();

@@ -147,13 +147,14 @@ void GlRenderDevice::SetRenderState(uint32_t state, uint32_t value) {
 
 void GlRenderDevice::ApplyRenderState(uint32_t state, uint32_t value) {
     switch (state) {
-    case kRsZEnable: SetCapability(GL_DEPTH_TEST, value != 0 && depthBits > 0); break;
+    case kRsZEnable:
+    case kRsZWriteEnable:
+    case kRsZFunc: ApplyDepth(); break;
     case kRsAntialias: SetCapability(GL_MULTISAMPLE, value != 0 && msaa.frame != 0); break;
     case kRsFillMode:
         glPolygonMode(GL_FRONT_AND_BACK, value == kFillPoint ? GL_POINT : value == kFillWireframe ? GL_LINE : GL_FILL);
         break;
     case kRsShadeMode: glShadeModel(value == kShadeFlat ? GL_FLAT : GL_SMOOTH); break;
-    case kRsZWriteEnable: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
     case kRsAlphaTestEnable: SetCapability(GL_ALPHA_TEST, value != 0); break;
     case kRsAlphaRef:
     case kRsAlphaFunc:
@@ -173,7 +174,6 @@ void GlRenderDevice::ApplyRenderState(uint32_t state, uint32_t value) {
             glDisable(GL_CULL_FACE);
         }
         break;
-    case kRsZFunc: glDepthFunc(CompareToGl(value)); break;
     case kRsDitherEnable: SetCapability(GL_DITHER, value != 0); break;
     case kRsFogEnable:
     case kRsFogColor:
@@ -226,6 +226,17 @@ void GlRenderDevice::ApplyRenderState(uint32_t state, uint32_t value) {
     case kRsEmissiveMaterialSource: ApplyColorMaterial(); break;
     default: break;  // kept, no GL counterpart (antialias, last pixel, ...)
     }
+}
+
+// A depth test that passes everywhere and writes nothing is the same as none (a stencil test sees every
+// fragment pass it either way), and a rasterizer skips the depth buffer only when the test is off: the 2-D
+// overlays draw that way over the scene.
+void GlRenderDevice::ApplyDepth() {
+    const bool writes = rs[kRsZWriteEnable] != 0;
+    const GLenum func = CompareToGl(rs[kRsZFunc]);
+    SetCapability(GL_DEPTH_TEST, rs[kRsZEnable] != 0 && depthBits > 0 && (writes || func != GL_ALWAYS));
+    glDepthMask(writes ? GL_TRUE : GL_FALSE);
+    glDepthFunc(func);
 }
 
 void GlRenderDevice::ApplyBlend() {

@@ -8,6 +8,7 @@
 #include "graphics/TextureCache.h"
 
 Matrix4x3 identityMatrix = Matrix4x3::Identity();
+Pixels2D pixelsPer2DUnit;
 
 namespace {
 
@@ -111,9 +112,13 @@ void Begin2D(float width, float height) {
     d->SetRenderState(kRsZFunc, kCmpAlways);
     d->SetTexture(0, 0);
     background.ResetViewport();
+    pixelsPer2DUnit = {};
+    if (width > 0 && height > 0)
+        pixelsPer2DUnit = {static_cast<float>(d->width) / width, static_cast<float>(d->height) / height};
 }
 
 void End2D() {
+    pixelsPer2DUnit = {};
     RenderDevice* d = renderDevice;
     d->SetRenderState(kRsZWriteEnable, 1);
     d->SetRenderState(kRsZFunc, kCmpLessEqual);

@@ -37,6 +37,11 @@ ScreenRect* BoxScreenRect(const Vector3* min, const Vector3* max, ScreenRect* re
 // depth buffer neither written nor tested, until End2D brings the scene camera back.
 void Begin2D(float width, float height);
 void End2D();
+// Screen pixels to a unit of the 2D coordinates Begin2D set, across and up; 0 outside Begin2D and End2D.
+struct Pixels2D {
+    float x = 0, y = 0;
+};
+extern Pixels2D pixelsPer2DUnit;
 
 // Blending, blend factors and culling from a state word (0: the material's; 0 without a material: no
 // change at all), sending only what differs from renderStateWord; then the texture (the given one, else

@@ -24,6 +24,8 @@ namespace {
 
 // The filter mode last set for 2D drawing: -1 none yet, else 0 point, 1 linear.
 int lastGuiFilter = -1;
+// Whether the stage-0 filters 2D drawing last sent are point sampling with the nearest mip level.
+bool pointSampledWithMips = false;
 
 int32_t ClampToInt(double v) {
     if (std::isnan(v)) return 0;
@@ -62,14 +64,35 @@ void SetGuiTextureFilter(bool filter) {
         d->SetTextureStageState(0, kTssMagFilter, kFilterLinear);
         d->SetTextureStageState(0, kTssMipFilter,
                                 (d->textureFilterCaps & kTextureFilterCapsLinearMip) ? kMipLinear : kMipPoint);
+        pointSampledWithMips = false;
     } else {
         d->SetTextureStageState(0, kTssMinFilter, kFilterPoint);
         d->SetTextureStageState(0, kTssMagFilter, kFilterPoint);
         d->SetTextureStageState(0, kTssMipFilter, kMipPoint);
+        pointSampledWithMips = true;
     }
 }
 
-void ResetGuiTextureFilter() { lastGuiFilter = -1; }
+void ResetGuiTextureFilter() {
+    lastGuiFilter = -1;
+    pointSampledWithMips = false;
+}
+
+namespace {
+
+// True when the quad shows the texture's texels no smaller than screen pixels, across and up: point sampling
+// then takes the first level whether or not it may pick a mip level (a level further down is picked only past
+// about 1.4 texels a pixel), so the level choice can be left out. Unknown outside 2D drawing.
+bool DrawnUnminified(const float uv[8], float width, float height, const TextureEntry& texture) {
+    if (pixelsPer2DUnit.x <= 0 || pixelsPer2DUnit.y <= 0) return false;
+    const auto [uMin, uMax] = std::minmax({uv[0], uv[2], uv[4], uv[6]});
+    const auto [vMin, vMax] = std::minmax({uv[1], uv[3], uv[5], uv[7]});
+    const float texelsAcross = (uMax - uMin) * static_cast<float>(texture.width);
+    const float texelsUp = (vMax - vMin) * static_cast<float>(texture.height);
+    return texelsAcross <= std::fabs(width) * pixelsPer2DUnit.x && texelsUp <= std::fabs(height) * pixelsPer2DUnit.y;
+}
+
+}  // namespace
 
 // ---- GuiImageDef ----
 
@@ -279,10 +302,15 @@ void GuiImage::Draw(float dx, float dy, float alphaFactor) {
                          static_cast<float>(GuiRoundHalfDown(GuiScreenHeight() - screenPos.y - dy)), 0};
     const uint32_t colour =
         (static_cast<uint32_t>(GuiTrunc(alpha * static_cast<double>(alphaFactor))) & 0xFF) << 24 | (color & 0xFFFFFF);
+    // A software rasterizer picks a mip level for every pixel it samples; where the choice cannot change a
+    // pixel it is switched off for the draw.
+    const bool withoutMips = pointSampledWithMips && DrawnUnminified(uv, screenSize.x, screenSize.y, *pTexture);
+    if (withoutMips) renderDevice->SetTextureStageState(0, kTssMipFilter, kMipNone);
     if (rotateSpeed != 0)
         DrawRotatedRect(&corner, screenSize.x, screenSize.y, angle, colour, uv);
     else
         DrawQuad3D(&corner, screenSize.x, screenSize.y, colour, uv);
+    if (withoutMips) renderDevice->SetTextureStageState(0, kTssMipFilter, kMipPoint);
 }
 
 GuiImage* GuiImage::Clone() const {

@@ -15,6 +15,7 @@
 
 #include "EngineDevice.h"
 #include "ScratchFolder.h"
+#include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "gameflow/GameFrame.h"
 #include "graphics/DebugDraw.h"
@@ -113,12 +114,6 @@ void EmptyFrame(Scene&) {
     Finish();
 }
 
-double ProcessCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The two frames in turn, each timed by the program's processor time; "addedMs" is what the menu adds.
 void SaveMenuSideBySideWithAnEmptyFrame(benchmark::State& state) {
     Scene& s = GetScene();
@@ -128,12 +123,12 @@ void SaveMenuSideBySideWithAnEmptyFrame(benchmark::State& state) {
     }
     double menu = 0, empty = 0;
     for (auto _ : state) {
-        const double t0 = ProcessCpuMs();
+        const double t0 = bench::ProcessCpuMs();
         MenuFrame(s);
-        const double t1 = ProcessCpuMs();
+        const double t1 = bench::ProcessCpuMs();
         EmptyFrame(s);
         menu += t1 - t0;
-        empty += ProcessCpuMs() - t1;
+        empty += bench::ProcessCpuMs() - t1;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["menuMs"] = menu / n;

@@ -58,6 +58,14 @@ inline double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The processor time of the whole program, every thread of it (a rasterizer draws on threads of its own),
+// in milliseconds.
+inline double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Frames of several sides in turn, timed by the calling thread's processor time instead of the clock's: for
 // work done on one thread, a figure that other programs' load on a shared machine does not stretch. Reading
 // that clock is a system call (about a microsecond on some machines): read around every frame, a side of a

@@ -97,13 +97,6 @@ void PicturePass(Scene&) {
     Drawn();
 }
 
-// The processor time of the whole program (the rasterizer draws on threads of its own), in milliseconds.
-double ProcessCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // Two frames in turn, each timed by the program's processor time: on a loaded machine the clock's time of a
 // frame takes in the waits for the rasterizer's threads to get a core, which have nothing to do with either.
 template <void (*First)(Scene&), void (*Second)(Scene&)>
@@ -115,12 +108,12 @@ void SideBySideProcessCpu(benchmark::State& state, const char* firstMs, const ch
     }
     double first = 0, second = 0;
     for (auto _ : state) {
-        const double t0 = ProcessCpuMs();
+        const double t0 = bench::ProcessCpuMs();
         First(s);
-        const double t1 = ProcessCpuMs();
+        const double t1 = bench::ProcessCpuMs();
         Second(s);
         first += t1 - t0;
-        second += ProcessCpuMs() - t1;
+        second += bench::ProcessCpuMs() - t1;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters[firstMs] = first / n;

@@ -116,25 +116,9 @@ void EmptyFrame(Scene&) {
 
 // The two frames in turn, each timed by the program's processor time; "addedMs" is what the menu adds.
 void SaveMenuSideBySideWithAnEmptyFrame(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("the scene could not be made (no render device, or the sample game's data missing)");
-        return;
-    }
-    double menu = 0, empty = 0;
-    for (auto _ : state) {
-        const double t0 = bench::ProcessCpuMs();
-        MenuFrame(s);
-        const double t1 = bench::ProcessCpuMs();
-        EmptyFrame(s);
-        menu += t1 - t0;
-        empty += bench::ProcessCpuMs() - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["menuMs"] = menu / n;
-    state.counters["emptyMs"] = empty / n;
-    state.counters["addedMs"] = (menu - empty) / n;
-    state.counters["ratio"] = empty > 0 ? menu / empty : 0;
+    bench::SideBySide<Scene, GetScene, MenuFrame, EmptyFrame, bench::ProcessCpuMs>(state, "menuMs", "emptyMs");
+    if (state.error_occurred()) return;
+    state.counters["addedMs"] = state.counters["menuMs"].value - state.counters["emptyMs"].value;
 }
 BENCHMARK(SaveMenuSideBySideWithAnEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -24,38 +24,9 @@ void Frames(benchmark::State& state) {
     for (auto _ : state) Frame(s);
 }
 
-// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio of
-// their times (the counter "ratio", the first's over the second's) is steadier than that of two separate
-// runs. The counters named firstMs and secondMs hold each frame's milliseconds.
-template <typename Scene, Scene& (*GetScene)(), void (*First)(Scene&), void (*Second)(Scene&)>
-void SideBySide(benchmark::State& state, const char* firstMs, const char* secondMs) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("the scene could not be made (no render device, or its data missing)");
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration firstTime{}, secondTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        First(s);
-        const auto t1 = Clock::now();
-        Second(s);
-        firstTime += t1 - t0;
-        secondTime += Clock::now() - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters[firstMs] = std::chrono::duration<double, std::milli>(firstTime).count() / n;
-    state.counters[secondMs] = std::chrono::duration<double, std::milli>(secondTime).count() / n;
-    state.counters["ratio"] =
-        secondTime.count() > 0 ? static_cast<double>(firstTime.count()) / static_cast<double>(secondTime.count()) : 0;
-}
-
-// The processor time the calling thread has spent, in milliseconds.
-inline double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+// The clock's time, in milliseconds.
+inline double ClockMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The processor time of the whole program, every thread of it (a rasterizer draws on threads of its own),
@@ -63,6 +34,41 @@ inline double ThreadCpuMs() {
 inline double ProcessCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio of
+// their times (the counter "ratio", the first's over the second's) is steadier than that of two separate
+// runs. The counters named firstMs and secondMs hold each frame's milliseconds. NowMs reads the time: the
+// clock's, or the program's processor time, which leaves out a loaded machine's waits for the rasterizer's
+// threads to get a core.
+template <typename Scene, Scene& (*GetScene)(), void (*First)(Scene&), void (*Second)(Scene&),
+          double (*NowMs)() = ClockMs>
+void SideBySide(benchmark::State& state, const char* firstMs, const char* secondMs) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("the scene could not be made (no render device, or its data missing)");
+        return;
+    }
+    double first = 0, second = 0;
+    for (auto _ : state) {
+        const double t0 = NowMs();
+        First(s);
+        const double t1 = NowMs();
+        Second(s);
+        first += t1 - t0;
+        second += NowMs() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters[firstMs] = first / n;
+    state.counters[secondMs] = second / n;
+    state.counters["ratio"] = second > 0 ? first / second : 0;
+}
+
+// The processor time the calling thread has spent, in milliseconds.
+inline double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 

@@ -97,37 +97,13 @@ void PicturePass(Scene&) {
     Drawn();
 }
 
-// Two frames in turn, each timed by the program's processor time: on a loaded machine the clock's time of a
-// frame takes in the waits for the rasterizer's threads to get a core, which have nothing to do with either.
-template <void (*First)(Scene&), void (*Second)(Scene&)>
-void SideBySideProcessCpu(benchmark::State& state, const char* firstMs, const char* secondMs) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("the scene could not be made (no render device, or its data missing)");
-        return;
-    }
-    double first = 0, second = 0;
-    for (auto _ : state) {
-        const double t0 = bench::ProcessCpuMs();
-        First(s);
-        const double t1 = bench::ProcessCpuMs();
-        Second(s);
-        first += t1 - t0;
-        second += bench::ProcessCpuMs() - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters[firstMs] = first / n;
-    state.counters[secondMs] = second / n;
-    state.counters["ratio"] = second > 0 ? first / second : 0;
-}
-
 void TitleSideBySideWithAnEmptyFrameProcessCpu(benchmark::State& state) {
-    SideBySideProcessCpu<TitleFrame, EmptyFrame>(state, "titleMs", "emptyMs");
+    bench::SideBySide<Scene, GetScene, TitleFrame, EmptyFrame, bench::ProcessCpuMs>(state, "titleMs", "emptyMs");
 }
 BENCHMARK(TitleSideBySideWithAnEmptyFrameProcessCpu)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void PicturePassSideBySideWithAnEmptyFrameProcessCpu(benchmark::State& state) {
-    SideBySideProcessCpu<PicturePass, EmptyFrame>(state, "pictureMs", "emptyMs");
+    bench::SideBySide<Scene, GetScene, PicturePass, EmptyFrame, bench::ProcessCpuMs>(state, "pictureMs", "emptyMs");
 }
 BENCHMARK(PicturePassSideBySideWithAnEmptyFrameProcessCpu)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -77,11 +77,12 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun)
     hero->state = Actor::kStateWalking;
     hero->movingSpeed = 40;
     ASSERT_EQ(Run("before = RunMode()\nafter = RunMode(1)\n"), 0) << ErrorLog();
-    ExpectGlobals({{"before", "0"}, {"after", "1"}});
+    ExpectGlobals({{"before", "nil"}, {"after", "1"}});
     EXPECT_EQ(hero->state, Actor::kStateWalking | Actor::kStateRunning);
     EXPECT_FLOAT_EQ(hero->movingSpeed, 100);
-    ASSERT_EQ(Run("off = RunMode(0)\n"), 0) << ErrorLog();
-    ExpectGlobals({{"off", "0"}});
+    // Off answers nil, so that a script's "if RunMode() then" tells walking from running.
+    ASSERT_EQ(Run("off = RunMode(0)\nif RunMode() then walking = 0 else walking = 1 end\n"), 0) << ErrorLog();
+    ExpectGlobals({{"off", "nil"}, {"walking", "1"}});
     EXPECT_EQ(hero->state, Actor::kStateWalking);
 }
 

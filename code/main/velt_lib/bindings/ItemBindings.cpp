@@ -55,14 +55,20 @@ Actor* FindHero() {
     return nullptr;
 }
 
-// RunMode ([mode]): sets the hero's run mode when a value is given (non-zero runs); answers the run mode,
-// nothing without a hero.
+// RunMode ([mode]): sets the hero's run mode when a value is given (non-zero runs); answers 1 when the hero
+// runs, nil when it walks (0 would be true in a script's test) and without a hero.
 int RunMode(lua4::State* state) {
     Actor* hero = FindHero();
-    if (!hero) return 0;
+    if (!hero) {
+        lua4::PushNil(state);
+        return 1;
+    }
     if (lua4::GetTop(state) >= 1 && !lua4::IsNil(state, 1))
         hero->Motion().SetRunMode(lua4::ToNumber(state, 1) != 0 ? 1 : 0);
-    lua4::PushNumber(state, hero->Motion().runMode);
+    if (hero->Motion().runMode)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
     return 1;
 }
 

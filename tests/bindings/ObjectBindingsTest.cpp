@@ -33,8 +33,11 @@ protected:
     void SetUp() override {
         GoTest::SetUp();
         RegisterObjectClass("placed", [] { return static_cast<GameObject*>(new Placed()); });
+        // The location as a game loads it: from its text, by the path that names it.
+        LocationFiles::Texts texts;
+        ASSERT_TRUE(location->Files().MakeTexts(false, &texts));
+        location->Files().LoadFromMemory("data\\locations\\swamp.trn", texts, 0, 0);
         location->SetName("swamp");
-        location->SetPath("data\\locations\\swamp");
         ScratchDirectory::Write("data/obj/crate.placed", "(name \"Crate\")\n(codeName \"CR8\")\n");
         ScratchDirectory::Write("data/obj/orc.enemy", "(name \"Orc\")\n");
         ScratchDirectory::Write("data/obj/sword.weapon", "(name \"Sword\")\n");
@@ -144,7 +147,7 @@ TEST_F(ObjectBindingsTest, GoReportsWhatItCannotCall) {
         {"go(1)", "bad argument #2 to \"go\"\n"},
         {"go(1, \"fly\")",
          "bad argument #2 to \"go\" (function \"fly\" not found in object \"Crate\" <1> (Placed) "
-         "[data\\locations\\swamp])"},
+         "[data\\locations\\swamp.trn])"},
         {"go(1, \"place\", {x = 1})", "bad argument #3 to \"go -> place\" (vector expected)"},
         {"go(1, \"isType\")", "bad argument #3 to \"go -> isType\" (string expected)"},
         {"go(1, \"capacity\", {})", "bad argument #3 to \"go -> capacity\" (number expected)"},

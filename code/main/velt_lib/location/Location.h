@@ -149,7 +149,7 @@ public:
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
     void Free() final;
 
-    // The location's name and its folder's game path, as the location file gives them.
+    // The location's name, and the game path of the location text it was loaded by (empty when none).
     const std::string& Name() const final { return name; }
     void SetName(std::string text) { name = std::move(text); }
     void SetPath(std::string text) final { path = std::move(text); }

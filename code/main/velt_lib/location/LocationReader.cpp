@@ -463,7 +463,7 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     if (reader.newLocation) location.TextureAllRects();
     fileName = filePath;
     location.SetShortName(FileNamePart(filePath, false));
-    location.SetPath(DirectoryPart(filePath));
+    location.SetPath(filePath);
     const bool colLoaded = reader.col.IsOpen();
     reader.AddObjectsRead();
 

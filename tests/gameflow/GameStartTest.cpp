@@ -10,6 +10,7 @@
 #include "graphics/Background.h"
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
+#include "support/SoundManagerSetup.h"
 #include "support/TravelFixture.h"
 
 namespace {
@@ -130,3 +131,16 @@ TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {
 }
 
 }  // namespace
+
+TEST_F(GameStartTest, AMovieSilencesEverySampleChannelEvenWhenItDoesNotPlay) {
+    ASSERT_TRUE(soundfix::StartTestSoundManager());
+    const int loop = PlaySample("loop.wav", true, 0, 0, 0, 0, 0);
+    const int once = PlaySample("beep.wav", false, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(IsSamplePlaying(loop));
+    ASSERT_TRUE(IsSamplePlaying(once));
+    // No movie file: the sounds stop all the same, as before any movie.
+    game.PlayMovie(nullptr, nullptr);
+    EXPECT_FALSE(IsSamplePlaying(loop));
+    EXPECT_FALSE(IsSamplePlaying(once));
+    soundfix::StopTestSoundManager();
+}

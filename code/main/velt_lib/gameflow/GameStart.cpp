@@ -86,7 +86,9 @@ void GameManager::SetHeroDead(bool dead, float fadeSeconds) {
 }
 
 void GameManager::PlayMovie(const char* avi, const char* sound) {
+    // Whatever sounds stops first: the positional sources, every sample channel, the music and the speech.
     soundSystem.Clear();
+    StopSample(-1);
     StopMusicStream();
     StopSpeech();
     if (!avi || !*avi || ConfigNoAvi() || !renderDevice) return;

@@ -27,7 +27,8 @@ extern bool cursorShown;
 extern int quitState;
 extern bool appInactive;
 
-// Set by a display-mode change; the shell resets the frame timer at its next pass.
+// Set by a run-time display-mode change and cleared at the start of every pass of the shell: true for the rest
+// of the pass in which the mode changed. (The frame timer's reset is asked of the game manager apart.)
 extern bool displayModeChanged;
 
 extern char screenshotName[256];

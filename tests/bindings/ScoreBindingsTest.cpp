@@ -98,15 +98,20 @@ TEST_F(ScoreBindingsTest, MiniGamesAreMarkedInTheSavedGamesFolder) {
         "SetMiniGameAvailable(5, 'other')\n"
         "run({{'short file 1', d[1], 1}, {'short file 2', d[2], 2}, {'short file 3', d[3], nil}})\n");
     EXPECT_EQ(Bytes("Saved/mg_av"), std::string("\x01\x02\0\0\x01", 5));
-    // A saved-games folder that is no text: nothing is written and nothing is answered.
+    // A saved-games folder that is no text, or an empty one (the file would stand at the root): nothing is
+    // written and nothing is answered.
     RunCases(
         "qz_savedGamesDir = 12\n"
         "SetMiniGameAvailable(1)\n"
         "local n = GetMiniGamesAvailable()\n"
+        "qz_savedGamesDir = ''\n"
+        "SetMiniGameAvailable(1)\n"
+        "local e = GetMiniGamesAvailable()\n"
         "qz_savedGamesDir = nil\n"
         "SetMiniGameAvailable(1)\n"
-        "run({{'number', n, nil}, {'nil', GetMiniGamesAvailable(), nil}})\n");
+        "run({{'number', n, nil}, {'empty', e, nil}, {'nil', GetMiniGamesAvailable(), nil}})\n");
     EXPECT_FALSE(fs::exists("12"));
+    EXPECT_FALSE(fs::exists("mg_av"));
     EXPECT_EQ(Bytes("Saved/mg_av"), std::string("\x01\x02\0\0\x01", 5));
     ExpectScriptError("SetMiniGameAvailable('3')", "bad argument #1 to \"SetMiniGameAvailable\"");
 }

@@ -11,6 +11,7 @@
 #include "foundation/GameFileWriter.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptArgs.h"
+#include "script/ScriptCallOuts.h"
 
 namespace {
 
@@ -97,13 +98,13 @@ int GetHighScoresFloat(lua4::State* state) { return ListScores(state, true); }
 
 // ---- the mini-games made available ----
 
-// "<qz_savedGamesDir>\mg_av"; none when the global is no text or the path too long for the system.
-bool MiniGamePath(lua4::State* state, std::string* path) {
-    lua4::GetGlobal(state, "qz_savedGamesDir");
-    const bool text = lua4::GetType(state, -1) == lua4::kTypeString;
-    if (text) *path = std::string(lua4::ToString(state, -1)) + "\\mg_av";
-    lua4::SetTop(state, -2);
-    return text && path->size() <= FileSystem::kMaxPath;
+// "<qz_savedGamesDir>\mg_av"; none when the saved-games folder is not set (no text, or an empty one, which
+// would name a file at the root) or the path is too long for the system.
+bool MiniGamePath(std::string* path) {
+    const std::string dir = GetSavedGamesDir();
+    if (dir.empty()) return false;
+    *path = dir + "\\mg_av";
+    return path->size() <= FileSystem::kMaxPath;
 }
 
 std::array<uint8_t, kMiniGames> ReadMiniGames(const std::string& path) {
@@ -127,7 +128,7 @@ int SetMiniGameAvailable(lua4::State* state) {
     if (top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber)
         value = static_cast<uint8_t>(TruncateToInt(lua4::ToNumber(state, 2)) & 0xFF);
     std::string path;
-    if (game < 1 || game > kMiniGames || !MiniGamePath(state, &path)) return 0;
+    if (game < 1 || game > kMiniGames || !MiniGamePath(&path)) return 0;
     std::array<uint8_t, kMiniGames> games = ReadMiniGames(path);
     games[static_cast<size_t>(game - 1)] = value;
     ReplaceGameFile(
@@ -142,7 +143,7 @@ int SetMiniGameAvailable(lua4::State* state) {
 
 int GetMiniGamesAvailable(lua4::State* state) {
     std::string path;
-    if (!MiniGamePath(state, &path)) return 0;
+    if (!MiniGamePath(&path)) return 0;
     const std::array<uint8_t, kMiniGames> games = ReadMiniGames(path);
     lua4::NewTable(state);
     for (int i = 0; i < kMiniGames; ++i) {

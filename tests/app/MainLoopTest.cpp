@@ -149,13 +149,14 @@ TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
     }
 }
 
-// Ctrl+C struck in a pass switches the objects' collision cylinders on and off; with Shift held, or without
-// Ctrl, it does nothing.
-TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylinders) {
+// Ctrl+C struck in a pass switches the objects' collision cylinders on and off, Ctrl+Shift+C the bounds of the
+// location's objects and effects; without Ctrl it does nothing.
+TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylindersAndWithShiftTheBounds) {
     Start("function Update() end function Render() end");
     Game game;
     ASSERT_TRUE(RunFrame(game));
     showCollisionCylinders = 0;
+    showBounds = 0;
     auto press = [](SDL_Scancode key, bool down, Uint16 mod) {
         SDL_Event event = synthetic::Key(down, key, mod);
         ASSERT_EQ(SDL_PushEvent(&event), 1);
@@ -167,8 +168,9 @@ TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylinders) {
     };
     struct Step {
         bool ctrl, shift;
-        uint8_t shown;
-    } steps[] = {{true, false, 1}, {true, false, 0}, {false, false, 0}, {true, true, 0}, {true, false, 1}};
+        uint8_t cylinders, bounds;
+    } steps[] = {{true, false, 1, 0}, {true, false, 0, 0}, {false, false, 0, 0}, {true, true, 0, 1},
+                 {false, true, 0, 1}, {true, false, 1, 1}, {true, true, 1, 0}};
     for (const Step& step : steps) {
         const Uint16 mod = (step.ctrl ? KMOD_LCTRL : 0) | (step.shift ? KMOD_LSHIFT : 0);
         if (step.ctrl) press(SDL_SCANCODE_LCTRL, true, mod);
@@ -177,9 +179,11 @@ TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylinders) {
         if (step.shift) press(SDL_SCANCODE_LSHIFT, false, 0);
         if (step.ctrl) press(SDL_SCANCODE_LCTRL, false, 0);
         ASSERT_TRUE(RunFrame(game));
-        EXPECT_EQ(showCollisionCylinders, step.shown) << step.ctrl << step.shift;
+        EXPECT_EQ(showCollisionCylinders, step.cylinders) << step.ctrl << step.shift;
+        EXPECT_EQ(showBounds, step.bounds) << step.ctrl << step.shift;
     }
     showCollisionCylinders = 0;
+    showBounds = 0;
 }
 
 // The scripts' render pass on demand goes through the shell's: a screenshot asked for is taken in it. A line

@@ -264,10 +264,15 @@ bool TakeMessages(FrameInput* input) {
         CopyText(screenshotName, sizeof screenshotName, NextScreenshotName(screenshotName).c_str());
         screenshotRequested = true;
     }
-    // Ctrl+C (without Shift) shows or hides the objects' collision cylinders.
+    // Ctrl+C shows or hides the objects' collision cylinders; with Shift, the bounds of the objects and effects
+    // of the location (their boxes drawn as lines).
     static const int keyC = Keyboard::KeyCode("c");
-    if (keyboard.IsStruck(keyC) && keyboard.IsDown(kKeyCtrl) && !keyboard.IsDown(kKeyShift))
-        showCollisionCylinders = !showCollisionCylinders;
+    if (keyboard.IsStruck(keyC) && keyboard.IsDown(kKeyCtrl)) {
+        if (keyboard.IsDown(kKeyShift))
+            showBounds = !showBounds;
+        else
+            showCollisionCylinders = !showCollisionCylinders;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/AppShell.h"
 #include "app/EngineHooks.h"
@@ -18,6 +19,7 @@
 #include "graphics/GraphicsHooks.h"
 #include "graphics/RenderStates.h"
 #include "graphics/ScreenTiles.h"
+#include "graphics/TextureCache.h"
 #include "lua4/Lua4.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
@@ -96,6 +98,20 @@ TEST_F(BackgroundShellTest, BringUpSendsANeutralRampAndAModeChangeTheCurrentOne)
     EXPECT_EQ(RampStart(), 32767);
     ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
     EXPECT_EQ(RampStart(), 32767);
+}
+
+// A mode change with more than 200 textures to bring back shows the game's load screen first: two frames, each
+// with the scripts' waiting text drawn over it.
+TEST_F(BackgroundShellTest, AModeChangeWithManyTexturesShowsTheLoadScreenFirst) {
+    RegisterScriptFunctions();
+    ReadyForFrames();
+    ASSERT_EQ(lua4::DoString(luaState, "waits = 0 function C_DrawTextWait() waits = waits + 1 end"), 0);
+    while (textureCache.entries.count <= 200)
+        textureCache.Get(0, ("t" + std::to_string(textureCache.entries.count)).c_str());
+    ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
+    EXPECT_EQ(GetScriptNumber("waits"), 2);
+    textureCache.Clear();
+    CloseScripting();
 }
 
 // The time a mode change takes is no frame time: the next frame starts from the timer's fresh values.

@@ -77,6 +77,8 @@ void InstallFoundationHooks() {
 void InstallGraphicsHooks() {
     displayModeHooks.requestTimerReset = ResetFrameTimer;
     displayModeHooks.presentFrame = PresentFrame;
+    // A change with many textures to bring back shows the load screen (and the scripts' waiting text) first.
+    displayModeHooks.showLoadScreen = [] { ShowLoadScreen("data\\bitmap\\load_screen", 2, "C_DrawTextWait"); };
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
     backgroundHooks.fullscreenBitmapShown = [] { return fullscreenBitmap != nullptr; };
     backgroundHooks.enableLocation = [](bool enable) {

@@ -10,7 +10,7 @@ struct Vector3;
 
 // What a display-mode set or change asks of the libraries above graphics.
 struct DisplayModeHooks {
-    // "data\bitmap\load_screen", 2 frames, "C_DrawTextWait". Filled by gameflow once its load screen exists.
+    // The game's load screen: "data\bitmap\load_screen", 2 frames, "C_DrawTextWait". Filled by app.
     void (*showLoadScreen)() = nullptr;
     // The current location, when one is loaded, follows the new mode. Filled by location once it does.
     void (*locationModeChanged)() = nullptr;

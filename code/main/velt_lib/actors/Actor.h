@@ -150,6 +150,11 @@ public:
     bool RecomputePending() const { return recomputePending != 0; }
     // Saved items are being put back: equipping replays nothing.
     bool Restoring() const { return restoring != 0; }
+    // The item bonus and derived values, when pending (the actor's update, and the location's frame for the
+    // actor its camera follows while the location's update is off): most frames nothing is.
+    void RefreshCharacteristics() {
+        if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
+    }
 
 protected:
     // ---- the object interface, reached through the base classes ----
@@ -236,11 +241,6 @@ private:
     // The ground type under the walker, 0 without one.
     int GroundTypeUnder() const;
     void SetAnimCode(int32_t code, float blend);
-    // The item bonus and derived values, when pending (the location's update asks it of the hero): most
-    // frames nothing is.
-    void RefreshCharacteristics() {
-        if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
-    }
     void RefreshMarkedCharacteristics();
     void PlayBoredAnim();
     // Hands a "trace" read to the location's camera (traceRequested); false when none was waiting.

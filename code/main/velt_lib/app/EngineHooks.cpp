@@ -212,6 +212,9 @@ void InstallLocationHooks() {
         return running;
     });
     SetEditorFilePicker(&modelChooser);
+    locationFrameHooks.refreshTracedActor = [](GameObject* actor) {
+        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->RefreshCharacteristics();
+    };
     locationFrameHooks.heroChanged = [](const Location& location, GameObject* previous, GameObject* now) {
         game.Commands().OnHeroChanged(location, previous, now);
     };

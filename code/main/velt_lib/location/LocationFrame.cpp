@@ -48,6 +48,8 @@ void Location::Update(FrameCommands* commands) {
     camera.Update(&cameraView);
     if (!locationUpdateEnabled) {
         goList->RebuildLists();
+        if (GameObject* traced = camera.TracedActor(); traced && locationFrameHooks.refreshTracedActor)
+            locationFrameHooks.refreshTracedActor(traced);
         return;
     }
     mousePick.hoverItem = nullptr;

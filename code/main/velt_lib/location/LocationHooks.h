@@ -74,6 +74,9 @@ struct LocationFrameHooks {
     // The editor made another game object the hero, the one the camera traces (now; null: none): the
     // previous one walks, the new one runs as Ctrl says, and the quests look at what it carries.
     void (*heroChanged)(const Location& location, GameObject* previous, GameObject* now) = nullptr;
+    // While the location's update is off: the actor the camera traces refreshes its characteristics (its
+    // panel keeps up with what changed). Filled by app with the actors'.
+    void (*refreshTracedActor)(GameObject* actor) = nullptr;
 };
 extern LocationFrameHooks locationFrameHooks;
 

@@ -94,7 +94,7 @@ TEST(Mdl2Load, BadCountsGiveTheEmptyModel) {
         size_t extraBytes;
     };
     const Case cases[] = {
-        {"more than 65536 vertices", 65537, 0, 0, 1, 65537 * 28},
+        {"more than 65536 vertices, cut short", 65537, 0, 0, 1, 65537 * 28 - 4},
         {"more than four UV sets", 1, 0, 5, 1, 64},
         {"negative vertices", -1, 0, 0, 1, 0},
         {"negative indices", 1, -3, 0, 1, 32},
@@ -133,6 +133,27 @@ TEST(Mdl2Load, AMeshOf65536VerticesLoads) {
     EXPECT_EQ(model.meshes[0].vertexCount, 65536);
     EXPECT_EQ(model.meshes[0].indices[2], 65535);
     EXPECT_FLOAT_EQ(model.meshes[0].positions[65535].x, 65535.0f);
+}
+
+// A whole mesh of more vertices than 16-bit indices reach is left out with a log line; the meshes before and
+// after it stay.
+TEST(Mdl2Load, AMeshBeyond65536VerticesIsLeftOutAndTheOthersStay) {
+    MeshSpec big = Triangle("big.tga", {0, 0, 0}, {100, 100, 100});
+    big.positions.resize(65537);
+    big.indices = {0, 1, 2};
+    CapturedLog log;
+    Mdl2Model model;
+    ASSERT_TRUE(ReadBytes(model, WriteMdl2({Triangle("first.tga", {0, 0, 0}, {1, 1, 1}), big,
+                                            Triangle("last.tga", {-2, 0, 0}, {1, 3, 1})})));
+    ASSERT_EQ(model.meshCount, 2);
+    ASSERT_EQ(model.MeshCountInChain(), 2);
+    EXPECT_STREQ(model.Mesh(0)->name, "last.tga");
+    EXPECT_STREQ(model.Mesh(1)->name, "first.tga");
+    EXPECT_EQ(model.Mesh(0)->indices[2], 2);
+    // The box is the meshes' kept.
+    EXPECT_FLOAT_EQ(model.bboxMin.x, -2);
+    EXPECT_FLOAT_EQ(model.bboxMax.y, 3);
+    EXPECT_NE(log.written.find("\"big.tga\" has 65537 vertices"), std::string::npos) << log.written;
 }
 
 TEST(Mdl2Load, AnIndexNamingNoVertexOrAWrongMagicGivesTheEmptyModel) {

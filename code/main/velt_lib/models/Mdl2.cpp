@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -96,11 +97,11 @@ void Mdl2Mesh::FreeData() {
     indices = {};
 }
 
-bool Mdl2Mesh::Read(DataStream* stream) {
+Mdl2MeshRead Mdl2Mesh::Read(DataStream* stream) {
     FreeData();
     if (BytesLeft(stream) < kMdl2MeshHeaderBytes) {
         appLog->Printf("MDL2: mesh record cut short\n");
-        return false;
+        return Mdl2MeshRead::kBroken;
     }
     char stored[kMdl2NameUnits + 1] = {};
     for (int k = 0; k < kMdl2NameUnits; ++k) stored[k] = static_cast<char>(stream->ReadU16() & 0xFF);
@@ -112,17 +113,34 @@ bool Mdl2Mesh::Read(DataStream* stream) {
 
     // Counts come from outside: every one is checked against its range and the bytes left before anything
     // is allocated.
-    if (v < 0 || v > kMdl2MaxVertices || i < 0 || u < 0 || u > kMdl2MaxUvSets || f < 0 || (v > 0 && f == 0)) {
+    if (v < 0 || i < 0 || u < 0 || u > kMdl2MaxUvSets || f < 0 || (v > 0 && f == 0)) {
         appLog->Printf("MDL2: mesh \"%s\" has bad counts (V %d, I %d, U %d, F %d)\n", name, v, i, u, f);
         FreeData();
-        return false;
+        return Mdl2MeshRead::kBroken;
     }
-    uint64_t need = 24ull * static_cast<uint64_t>(v) * static_cast<uint64_t>(f) + 8ull * v * u + 4ull * v + 4ull * i;
-    if (need > static_cast<uint64_t>(BytesLeft(stream))) {
-        appLog->Printf("MDL2: mesh \"%s\" needs %llu bytes, the file holds %lld\n", name,
-                       static_cast<unsigned long long>(need), static_cast<long long>(BytesLeft(stream)));
+    const auto left = static_cast<uint64_t>(std::max<int64_t>(BytesLeft(stream), 0));
+    // The frames' positions and normals alone would not fit (checked by division: the product may not).
+    const bool framesFit = f == 0 || static_cast<uint64_t>(v) <= left / (24ull * static_cast<uint64_t>(f));
+    const uint64_t need =
+        framesFit ? 24ull * static_cast<uint64_t>(v) * static_cast<uint64_t>(f) + 8ull * v * u + 4ull * v + 4ull * i
+                  : UINT64_MAX;
+    if (need > left) {
+        if (framesFit)
+            appLog->Printf("MDL2: mesh \"%s\" needs %llu bytes, the file holds %lld\n", name,
+                           static_cast<unsigned long long>(need), static_cast<long long>(left));
+        else
+            appLog->Printf("MDL2: mesh \"%s\" needs more bytes than the file holds (%lld)\n", name,
+                           static_cast<long long>(left));
         FreeData();
-        return false;
+        return Mdl2MeshRead::kBroken;
+    }
+    // A whole mesh that 16-bit indices cannot address: passed over, so that the model's other meshes stay.
+    if (v > kMdl2MaxVertices) {
+        appLog->Printf("MDL2: mesh \"%s\" has %d vertices, more than 16-bit indices reach (%d): left out\n", name, v,
+                       kMdl2MaxVertices);
+        stream->Seek(stream->Tell() + static_cast<int>(need));
+        FreeData();
+        return stream->GetError() == kStreamOk ? Mdl2MeshRead::kLeftOut : Mdl2MeshRead::kBroken;
     }
     vertexCount = v;
     indexCount = i;
@@ -151,10 +169,10 @@ bool Mdl2Mesh::Read(DataStream* stream) {
         if (highest >= static_cast<uint32_t>(v)) {
             appLog->Printf("MDL2: mesh \"%s\": an index names no vertex (%d vertices)\n", name, v);
             FreeData();
-            return false;
+            return Mdl2MeshRead::kBroken;
         }
     }
-    return stream->GetError() == kStreamOk;
+    return stream->GetError() == kStreamOk ? Mdl2MeshRead::kRead : Mdl2MeshRead::kBroken;
 }
 
 // ---- Models ---------------------------------------------------------------------------------------
@@ -190,7 +208,14 @@ bool Mdl2Model::Read(DataStream* stream) {
         auto* mesh = new Mdl2Mesh;
         mesh->next = meshes;
         meshes = mesh;
-        if (!mesh->Read(stream)) {
+        const Mdl2MeshRead read = mesh->Read(stream);
+        if (read == Mdl2MeshRead::kLeftOut) {
+            meshes = mesh->next;
+            delete mesh;
+            --meshCount;
+            continue;
+        }
+        if (read == Mdl2MeshRead::kBroken) {
             keptName = std::move(fileName);
             Free();
             fileName = std::move(keptName);

@@ -54,6 +54,8 @@ struct Mdl2Uv {
 };
 static_assert(sizeof(Mdl2Uv) == 8);
 
+enum class Mdl2MeshRead { kRead, kLeftOut, kBroken };
+
 struct Mdl2Mesh {
     Mdl2Mesh() = default;
     ~Mdl2Mesh() { FreeData(); }
@@ -62,9 +64,10 @@ struct Mdl2Mesh {
 
     // Gives the texture back and empties the mesh (the chain link stays).
     void FreeData();
-    // Reads one mesh record; false (the mesh emptied) when a count does not fit the bytes left, a count is
-    // out of range or an index names no vertex.
-    bool Read(DataStream* stream);
+    // Reads one mesh record. Broken (the mesh emptied) when a count does not fit the bytes left, a count is
+    // out of range or an index names no vertex; left out (empty, the stream after the record) when it holds
+    // more vertices than 16-bit indices address. Either is logged.
+    Mdl2MeshRead Read(DataStream* stream);
     int ColourBytes() const { return 4 * vertexCount; }
 
     char name[kMdl2NameUnits] = {};
@@ -88,7 +91,8 @@ public:
 
     // Releases the materials, the meshes and the name: the constructed state.
     void Free();
-    // False (an empty model) on a wrong magic or a mesh that does not read; the reason goes to the log.
+    // False (an empty model) on a wrong magic or a mesh that does not read; the reason goes to the log. A mesh
+    // of more vertices than 16-bit indices address is left out and the others stay.
     bool Read(DataStream* stream);
     // Every mesh takes the texture "directory\name" from the texture cache, then the pending textures load.
     void LoadTextures(const char* directory);

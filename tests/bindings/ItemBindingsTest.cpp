@@ -66,10 +66,13 @@ TEST_F(ItemBindingsTest, GenerateItemAddsARandomItemToTheCurrentLocation) {
 }
 
 TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun) {
-    ASSERT_EQ(Run("none = RunMode(1)\n"), 0) << ErrorLog();
-    ExpectGlobals({{"none", "nil"}});  // no hero
+    // No location: no value at all; a location without a hero: nil.
+    ASSERT_EQ(Run("function pack(...) return arg end\nnone = pack(RunMode(1)).n\n"), 0) << ErrorLog();
+    ExpectGlobals({{"none", "0"}});
     Location location;
     SetCurrentLocation(&location);
+    ASSERT_EQ(Run("noHero = pack(RunMode(1))\nnoHeroN, noHero1 = noHero.n, noHero[1]\n"), 0) << ErrorLog();
+    ExpectGlobals({{"noHeroN", "1"}, {"noHero1", "nil"}});
     auto* hero = new Hero();
     hero->Motion().walkSpeed = 40;
     hero->Motion().runSpeed = 100;

@@ -56,8 +56,9 @@ Actor* FindHero() {
 }
 
 // RunMode ([mode]): sets the hero's run mode when a value is given (non-zero runs); answers 1 when the hero
-// runs, nil when it walks (0 would be true in a script's test) and without a hero.
+// runs, nil when it walks (0 would be true in a script's test) and without a hero; nothing without a location.
 int RunMode(lua4::State* state) {
+    if (!currentLocation) return 0;
     Actor* hero = FindHero();
     if (!hero) {
         lua4::PushNil(state);

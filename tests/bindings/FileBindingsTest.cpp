@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "bindings/GameBindings.h"
 #include "foundation/Local.h"
 #include "foundation/TextMode.h"
 #include "gameflow/GameManager.h"
+#include "platform/files/PathResolver.h"
 #include "script/ScriptHooks.h"
 #include "support/LuaCaseTable.h"
 #include "support/ScriptTestFixture.h"
@@ -150,17 +153,28 @@ TEST_F(FileBindingsTest, FilesListsTimesAndTextFiles) {
         "})\n");
 }
 
-// Folders are made by the engine's writer, and removed only inside the save folder, following no link.
+// Folders are made by the engine's writer, and removed where scripts may remove files: inside the game folder or
+// the data home (never either itself), following no link.
 TEST_F(FileBindingsTest, FoldersAreMadeAndRemovedOnlyWhereTheyMayBe) {
     ASSERT_TRUE(game.SetSaveDir("save"));
     ScratchDirectory::Write("save/user1/game.sav", "s");
     ScratchDirectory::Write("save/user1/inner/x.bin", "x");
     ScratchDirectory::Write("save/full/y.bin", "y");
     ScratchDirectory::Write("keep/precious.txt", "p");
+    ScratchDirectory::Write("old/notes/a.txt", "a");
     fs::create_directories("save/empty");
     fs::create_symlink(fs::absolute("keep"), "save/user1/out");
     fs::create_symlink(fs::absolute("keep"), "save/link");
     const fs::path outside = fs::current_path().parent_path() / (fs::current_path().filename().string() + "-out");
+    // A folder beside the game folder, which no script may remove.
+    const fs::path beside = fs::current_path().parent_path() / (fs::current_path().filename().string() + "-keep");
+    fs::create_directories(beside);
+    std::ofstream(beside / "kept.txt") << "k";
+    const fs::path home = DataHomeFolder();
+    ASSERT_FALSE(home.empty());
+    // Named for this process: the data home is shared by the tests that run at once.
+    const fs::path homeTree = home / ("removed_" + std::to_string(::getpid()));
+    fs::create_directories(homeTree / "inner");
     RunCases(
         "run({\n"
         "  {'made', CreateDirectory('made\\\\Deep'), 1}, {'there', FindDir('made\\\\deep'), 1},\n"
@@ -172,15 +186,30 @@ TEST_F(FileBindingsTest, FoldersAreMadeAndRemovedOnlyWhereTheyMayBe) {
         "  {'empty', RemoveDirectory('save\\\\EMPTY'), 1},\n"
         "  {'a tree with a link inside', RemoveDirectory('save\\\\user1', 1), 1},\n"
         "  {'a link', RemoveDirectory('save\\\\link', 1), nil},\n"
-        "  {'outside the save folder', RemoveDirectory('keep', 1), nil},\n"
-        "  {'climbing out', RemoveDirectory('save\\\\..\\\\keep', 1), nil},\n"
-        "  {'the save folder itself', RemoveDirectory('save', 1), nil},\n"
+        "  {'elsewhere in the game folder', RemoveDirectory('old\\\\notes', 1), 1},\n"
+        "  {'in the data home', RemoveDirectory('" +
+        homeTree.string() +
+        "', 1), 1},\n"
+        "  {'climbing out', RemoveDirectory('..\\\\" +
+        beside.filename().string() +
+        "', 1), nil},\n"
+        "  {'the game folder itself', RemoveDirectory('.', 1), nil},\n"
+        "  {'the data home itself', RemoveDirectory('" +
+        home.string() +
+        "', 1), nil},\n"
         "})\n");
     EXPECT_TRUE(fs::is_directory("made/Deep"));
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_TRUE(fs::exists("save/full/y.bin"));
     EXPECT_FALSE(fs::exists("save/empty"));
     EXPECT_FALSE(fs::exists("save/user1"));
+    EXPECT_FALSE(fs::exists("old/notes"));
+    EXPECT_TRUE(fs::is_directory("old"));
+    EXPECT_FALSE(fs::exists(homeTree));
+    fs::remove_all(homeTree);  // when it was refused
+    EXPECT_TRUE(fs::is_directory(home));
+    EXPECT_TRUE(fs::exists(beside / "kept.txt"));
+    fs::remove_all(beside);
     EXPECT_TRUE(fs::exists("keep/precious.txt"));
     EXPECT_TRUE(fs::is_symlink("save/link"));
     EXPECT_TRUE(fs::is_directory("save"));

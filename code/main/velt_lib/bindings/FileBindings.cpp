@@ -99,7 +99,13 @@ int CreateDirectoryBinding(lua4::State* state) {
 int RemoveDirectoryBinding(lua4::State* state) {
     const char* path = TextArg(state, 1, "dir name expected");
     const bool withContents = OptionalNumber(state, 2, 0) != 0;
-    if (!RemoveFolderInside(path, game.SaveDir().c_str(), withContents)) return 0;
+    // Where scripts may remove files at all: inside the game folder or the data home, never either itself.
+    bool removed = RemoveFolderInside(path, ".", withContents);
+    if (!removed) {
+        const std::string home = DataHomeFolder();
+        removed = !home.empty() && RemoveFolderInside(path, home.c_str(), withContents);
+    }
+    if (!removed) return 0;
     PushTrue(state);
     return 1;
 }

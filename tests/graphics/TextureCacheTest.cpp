@@ -71,6 +71,9 @@ TEST_F(TextureCacheTest, SharesEntriesByKindAndNameInAnyCase) {
     EXPECT_EQ(cache.entries[2], other);
     EXPECT_EQ(cache.pending.count, 3) << "new entries wait for the next batch";
     EXPECT_EQ(a->texture, 0u);
+    // Only A to Z are folded: the bytes of a UTF-8 letter stay as they are, so the file is still found.
+    TextureEntry* accented = cache.Get(0, "data\\\xC3\x84PFEL");
+    EXPECT_STREQ(accented->name, "data\\\xC3\x84pfel");
 }
 
 TEST_F(TextureCacheTest, ReleaseRemovesTheLastReferenceUnlessAScriptTaskRuns) {

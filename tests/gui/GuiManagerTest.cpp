@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "gui/GuiManager.h"
@@ -61,6 +62,51 @@ TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWh
     EXPECT_EQ(gui.FindWindow("copy"), copy);
     EXPECT_EQ(copy->renderLevel, 3);
     EXPECT_EQ(gui.InstantiateTemplate("none", "x"), nullptr);
+
+    // A window made by its caller takes the template's look and is registered under the new name.
+    auto* target = new VetoWindow();
+    EXPECT_EQ(gui.InstantiateTemplate("shape", "into", target), target);
+    EXPECT_EQ(gui.FindWindow("into"), target) << "the caller's window, of its own class";
+    EXPECT_EQ(target->renderLevel, 3);
+    EXPECT_EQ(target->pManager, &gui);
+    auto unused = std::make_unique<VetoWindow>();
+    EXPECT_EQ(gui.InstantiateTemplate("none", "y", unused.get()), nullptr);
+    EXPECT_EQ(unused->pManager, nullptr) << "without a template the caller keeps its window";
+    EXPECT_EQ(gui.FindWindow("y"), nullptr);
+}
+
+TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
+    GuiWindow* a = AddWindow("a", "(size 10 10)");
+    GuiWindow* b = AddWindow("b", "(size 10 10)");
+    struct Case {
+        bool mutual;
+        bool hideA;             // else b is hidden
+        bool otherShown;        // after the hide
+        size_t aLinks, bLinks;  // left after the hide
+    };
+    const Case cases[] = {
+        {true, true, false, 0, 0},
+        {true, false, false, 0, 0},
+        {false, true, false, 0, 0},
+        {false, false, true, 1, 0},  // b was not linked to a
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mutual " << c.mutual << ", hide " << (c.hideA ? "a" : "b"));
+        a->linked.clear();
+        b->linked.clear();
+        a->Link(b, c.mutual);
+        GuiWindow* hidden = c.hideA ? a : b;
+        GuiWindow* other = c.hideA ? b : a;
+        for (int round = 0; round < 2; ++round) {
+            gui.ShowWindow(a, true);
+            gui.ShowWindow(b, true);
+            EXPECT_TRUE(gui.ShowWindow(hidden, false));
+            EXPECT_EQ(other->visible, round == 0 ? c.otherShown : true) << "round " << round << ": a link acts once";
+        }
+        EXPECT_EQ(a->linked.size(), c.aLinks);
+        EXPECT_EQ(b->linked.size(), c.bLinks);
+        gui.ShowWindow(other, false);
+    }
 }
 
 TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMargin) {

@@ -152,10 +152,14 @@ GuiWindow* GuiManager::FindWindow(const char* name) {
 
 GuiWindow* GuiManager::FindTemplate(const char* name) const { return FindByName(templates, name); }
 
-GuiWindow* GuiManager::InstantiateTemplate(const char* templateName, const char* newName) {
+GuiWindow* GuiManager::InstantiateTemplate(const char* templateName, const char* newName, GuiWindow* target) {
     const GuiWindow* source = FindTemplate(templateName);
     if (!source) return nullptr;
-    GuiWindow* copy = source->Clone();
+    GuiWindow* copy = target;
+    if (copy)
+        copy->CopyFrom(*source);
+    else
+        copy = source->Clone();
     copy->visible = false;
     copy->modal = false;
     if (newName) copy->SetName(newName);
@@ -237,8 +241,7 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         for (GuiObject* listener : std::vector<GuiObject*>(other->listeners)) listener->OnOtherWindowVisibility(window);
     }
     if (!show) {
-        for (GuiWindow* other : std::vector<GuiWindow*>(window->linked))
-            if (other->pManager == this) ShowWindow(other, false);
+        window->HideLinked();
         const bool wasListed = Take(visibleWindows, window);
         if (window->modal) LeaveModalChain(window);
         if (!wasListed) {

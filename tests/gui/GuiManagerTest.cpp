@@ -179,6 +179,52 @@ TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
     EXPECT_FALSE(gui.anyModal);
 }
 
+// A window whose hide handler shows it again, once, modal or not.
+class ComebackWindow : public GuiWindow {
+public:
+    void OnVisibilityChanged(bool fireEvent) override {
+        GuiWindow::OnVisibilityChanged(fireEvent);
+        if (visible || !comeback) return;
+        comeback = false;
+        pManager->ShowWindow(this, true, comebackModal);
+    }
+    bool comeback = false, comebackModal = false;
+};
+
+TEST_F(GuiManagerWindowsTest, TheTopOfTheModalChainIsAlwaysAShownWindow) {
+    GuiWindow* below = AddWindow("below", "(size 10 10)");
+    auto* window = new ComebackWindow();
+    ScratchDirectory::Write("data/gui/comeback.gui", "(name comeback) (screenSize 64 64) (size 10 10)");
+    window->LoadFile("data\\gui\\comeback.gui");
+    gui.RegisterWindow(window, false);
+    struct Case {
+        bool belowShown;     // a modal window under it
+        bool comebackModal;  // how the handler shows it again
+    };
+    const Case cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modal below " << c.belowShown << ", shown again modal " << c.comebackModal);
+        if (c.belowShown) gui.ShowWindow(below, true, true);
+        GuiWindow* const under = c.belowShown ? below : nullptr;
+        gui.ShowWindow(window, true, true);
+        window->comeback = true;
+        window->comebackModal = c.comebackModal;
+        gui.ShowWindow(window, false);
+        EXPECT_TRUE(window->visible) << "the handler's show holds";
+        EXPECT_NE(window->modalBelow, window);
+        EXPECT_EQ(gui.ModalTop(), c.comebackModal ? window : under);
+        gui.ShowWindow(window, false);
+        EXPECT_FALSE(window->visible);
+        EXPECT_EQ(gui.ModalTop(), under) << "not the hidden window";
+        EXPECT_EQ(gui.anyModal, c.belowShown);
+        if (under) {
+            EXPECT_EQ(under->modalAbove, nullptr);
+        }
+        gui.ShowWindow(below, false);
+        EXPECT_EQ(gui.ModalTop(), nullptr);
+    }
+}
+
 TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPictureLeavesThemOut) {
     GuiWindow* low = AddWindow("low", "(size 64 64) (renderLevel 1) (renderOnSaving 0)" + Fill("red"));
     GuiWindow* high = AddWindow("high", "(size 32 32) (renderLevel 5)" + Fill("green", 32, 32));

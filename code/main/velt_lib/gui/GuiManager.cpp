@@ -218,6 +218,10 @@ void GuiManager::LeaveModalChain(GuiWindow* window) {
     window->modalAbove = window->modalBelow = nullptr;
 }
 
+bool GuiManager::InModalChain(const GuiWindow* window) const {
+    return pModalTop == window || window->modalAbove || window->modalBelow;
+}
+
 void GuiManager::InsertVisible(GuiWindow* window) { InsertSorted(visibleWindows, window, CompareRenderLevel); }
 
 bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool render, void (*closeCallback)(void*),
@@ -243,7 +247,8 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     if (!show) {
         window->HideLinked();
         const bool wasListed = Take(visibleWindows, window);
-        if (window->modal) LeaveModalChain(window);
+        // Shown again by a handler without modal, the window may still be in the chain it joined before.
+        if (window->modal || InModalChain(window)) LeaveModalChain(window);
         if (!wasListed) {
             UpdateModalFlag();
             return false;
@@ -253,6 +258,9 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         if (!Holds(visibleWindows, window)) InsertVisible(window);
         window->modalResult = 0;
         window->pFocus = window->pDefaultFocus;
+        // A handler of the window's hide may show it again while it is still in the chain: it joins anew,
+        // never below itself.
+        if (InModalChain(window)) LeaveModalChain(window);
         if (modal) {
             window->modalBelow = pModalTop;
             if (pModalTop) pModalTop->modalAbove = window;
@@ -462,6 +470,8 @@ void GuiManager::ResizeToScreen() {
 }
 
 void GuiManager::UpdateModalFlag() {
+    // The top of the chain is always a shown window.
+    while (pModalTop && !pModalTop->visible) LeaveModalChain(pModalTop);
     anyModal = std::any_of(visibleWindows.begin(), visibleWindows.end(),
                            [](const GuiWindow* window) { return window->modal; });
 }

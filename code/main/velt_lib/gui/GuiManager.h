@@ -207,6 +207,7 @@ public:
 private:
     void SetEdgeMargin(const GuiWindow* window, bool shown);
     void LeaveModalChain(GuiWindow* window);
+    bool InModalChain(const GuiWindow* window) const;
     void ResetMargins();
     void InsertVisible(GuiWindow* window);
     void FlushDeleteQueue();

@@ -10,6 +10,7 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/ImageLibrary.h"
+#include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 
@@ -45,11 +46,13 @@ void Actor::RenderObject(int pass, uint32_t tint) {
     if (pass <= 0 || !TalkState().talkFlag || !renderDevice) return;
     const TextureEntry* picture = balloonImages.Find(TalkState().questsC.empty() ? "dialog" : "quest");
     if (!picture) return;
+    // The balloon stands upright on the top of the actor's box, turned to the camera.
     Vector3 boxMin, boxMax;
     GetBounds(&boxMin, &boxMax);
     const Vector3 at = GetPosition() + Vector3{0, boxMax.y - boxMin.y, 0};
+    renderDevice->SetWorldMatrix(&identityMatrix);
     renderDevice->SetTexture(0, picture->texture);
-    DrawRotatedBillboard(&at, kTalkMarkerSize, kTalkMarkerSize, 0, 0xFFFFFFFF, nullptr);
+    DrawUprightQuadOneColor(&at, kTalkMarkerSize, kTalkMarkerSize, 0xFFFFFFFF, nullptr);
 }
 
 // ---- the talk part: the owning actor speaks ----

@@ -1,5 +1,6 @@
 // The talk marker on the real device: an actor with a dialog or a quest for the hero draws the balloon picture
-// of that name above it in the drawing passes after the first; one with nothing to say draws none.
+// of that name above it in the drawing passes after the first, standing upright on the top of its box and
+// turned to the camera; one with nothing to say draws none.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,10 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         LookDownZ();
+        drawingHooks.gameCameraEye = [](Vector3* eye) {
+            *eye = {0, 0, 0};
+            return true;
+        };
         ScratchDirectory::Write("data/balloons/dialog.bmp", Picture(0, 255, 0));
         ScratchDirectory::Write("data/balloons/quest.bmp", Picture(0, 0, 255));
         balloonImages.Add("data\\balloons\\dialog");
@@ -45,6 +50,7 @@ protected:
         };
     }
     void TearDown() override {
+        drawingHooks.gameCameraEye = nullptr;
         actorGameHooks.collectDialogs = nullptr;
         actorGameHooks.collectQuests = nullptr;
         balloonImages.Free();
@@ -61,11 +67,15 @@ TEST_F(TalkMarkerDrawTest, AnActorWithSomethingToSayDrawsItsBalloonAboveIt) {
     smith->location = &location;
     smith->SetName("smith");
     location.objects.Add(smith, -1);
-    smith->Place(0, 0, -10);  // before the eye, in the middle of the view
+    Vector3 boxMin, boxMax;
+    smith->GetBounds(&boxMin, &boxMax);
+    // Before the eye, the top of its box in the middle of the view: the marker's foot at pixel row 32, its
+    // top (10 up, 10 away) at row 0.
+    smith->Place(0, -(boxMax.y - boxMin.y), -10);
     struct Case {
         bool dialog, quest;
         int pass;
-        uint32_t centre;
+        uint32_t marker;  // the colour above the foot
     };
     const Case cases[] = {
         {false, false, 1, 0x000000},  // nothing to say
@@ -81,8 +91,10 @@ TEST_F(TalkMarkerDrawTest, AnActorWithSomethingToSayDrawsItsBalloonAboveIt) {
         EXPECT_EQ(smith->RefreshTalkTopics(), c.dialog || c.quest);
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         smith->Render(c.pass, 0);
-        EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), c.centre, 3)) << std::hex << Pixel(32, 32);
-        EXPECT_EQ(Pixel(1, 1), 0u) << "the balloon is 10 across: it does not fill the view";
+        for (const int row : {4, 16, 28})
+            EXPECT_TRUE(devtest::SameRgb(Pixel(32, row), c.marker, 3)) << "row " << row << std::hex << Pixel(32, row);
+        EXPECT_EQ(Pixel(32, 40), 0u) << "standing on its foot: nothing below it";
+        EXPECT_EQ(Pixel(1, 16), 0u) << "the balloon is 10 across: it does not fill the view";
     }
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/GraphicsHooks.h"
 #include "graphics/ImageLibrary.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
+#include "support/DrawFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
 
@@ -93,6 +95,57 @@ TEST(TextureSet, ParsesListsInOrderAndSharesItself) {
     EXPECT_EQ(textureCache.entries.count, 1);
     EXPECT_EQ(set->Release(), 0);
     EXPECT_EQ(textureCache.entries.count, 0) << "the last release destroys the set and its references";
+}
+
+// Drawn in the world: the picture stands upright on the point, turned to the game camera; an unknown name draws
+// nothing and answers false.
+class ImageLibraryDrawTest : public drawtest::DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        LookDownZ();
+        drawingHooks.gameCameraEye = [](Vector3* eye) {
+            *eye = {0, 0, 0};
+            return true;
+        };
+        const std::vector<uint8_t> row{0, 255, 0, 0, 255, 0};  // green, blue-green-red bytes
+        ScratchDirectory::Write("balloons/dialog.bmp", BmpFile(24, 2, 2, 0, {}, {row, row}));
+        library.Add("balloons\\dialog");
+    }
+    void TearDown() override {
+        drawingHooks.gameCameraEye = nullptr;
+        library.Free();
+        textureCache.Clear();
+        DrawTest::TearDown();
+    }
+    ScratchDirectory scratch;
+    ImageLibrary library;
+};
+
+TEST_F(ImageLibraryDrawTest, APictureStandsUprightOnItsPoint) {
+    // 10 away: a world unit is 3.2 pixels; the point (0, y, -10) lies on pixel row 32 - 3.2 y.
+    struct Case {
+        const char* name;
+        float y;
+        bool known;
+        int greenRow, blackRow;
+    };
+    const Case cases[] = {
+        {"dialog", 0, true, 16, 40},    // rows 0..32: above the point only
+        {"DIALOG", -10, true, 48, 16},  // rows 32..64
+        {"quest", 0, false, -1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.y);
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        EXPECT_EQ(library.Draw(c.name, Vector3{0, c.y, -10}, 10, 10), c.known);
+        if (c.greenRow >= 0) {
+            EXPECT_TRUE(devtest::SameRgb(Pixel(32, c.greenRow), 0x00FF00, 3)) << std::hex << Pixel(32, c.greenRow);
+            EXPECT_TRUE(devtest::SameRgb(Pixel(20, c.greenRow), 0x00FF00, 3)) << "10 across, centred";
+            EXPECT_EQ(Pixel(8, c.greenRow), 0u) << "not wider than 10";
+        }
+        EXPECT_EQ(Pixel(32, c.blackRow), 0u);
+    }
 }
 
 }  // namespace

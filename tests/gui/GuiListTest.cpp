@@ -181,14 +181,14 @@ TEST_F(GuiScrollBarTest, AHeldArrowStepsAtOnceThenRepeatsAfterTheStartDelay) {
     list.SelectIndex(0);
     ManagerFrame({Motion(58, 60), Button(true, SDL_BUTTON_LEFT, 58, 60)});
     EXPECT_EQ(list.Selected(), 1) << "one step at the press";
-    // Held: the hold time is 0.04 after the press's frame and grows by 0.04 a frame; a repeat once it
-    // reaches 0.35, then every 0.1.
-    int frames = 1;
-    const int expected[] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 5};
+    // Held: the hold time is 0 in the press's frame and grows by 0.04 a frame; a repeat once it reaches
+    // 0.35 (nine frames after the press), then every 0.1.
+    int frames = 0;
+    const int expected[] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 5};
     for (int want : expected) {
         ManagerFrame();
         ++frames;
-        EXPECT_EQ(list.Selected(), want) << "frame " << frames;
+        EXPECT_EQ(list.Selected(), want) << frames << " frames after the press";
     }
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 58, 60)});
     for (int i = 0; i < 10; ++i) ManagerFrame();

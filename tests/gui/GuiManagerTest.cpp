@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "gui/GuiManager.h"
@@ -61,6 +62,51 @@ TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWh
     EXPECT_EQ(gui.FindWindow("copy"), copy);
     EXPECT_EQ(copy->renderLevel, 3);
     EXPECT_EQ(gui.InstantiateTemplate("none", "x"), nullptr);
+
+    // A window made by its caller takes the template's look and is registered under the new name.
+    auto* target = new VetoWindow();
+    EXPECT_EQ(gui.InstantiateTemplate("shape", "into", target), target);
+    EXPECT_EQ(gui.FindWindow("into"), target) << "the caller's window, of its own class";
+    EXPECT_EQ(target->renderLevel, 3);
+    EXPECT_EQ(target->pManager, &gui);
+    auto unused = std::make_unique<VetoWindow>();
+    EXPECT_EQ(gui.InstantiateTemplate("none", "y", unused.get()), nullptr);
+    EXPECT_EQ(unused->pManager, nullptr) << "without a template the caller keeps its window";
+    EXPECT_EQ(gui.FindWindow("y"), nullptr);
+}
+
+TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
+    GuiWindow* a = AddWindow("a", "(size 10 10)");
+    GuiWindow* b = AddWindow("b", "(size 10 10)");
+    struct Case {
+        bool mutual;
+        bool hideA;             // else b is hidden
+        bool otherShown;        // after the hide
+        size_t aLinks, bLinks;  // left after the hide
+    };
+    const Case cases[] = {
+        {true, true, false, 0, 0},
+        {true, false, false, 0, 0},
+        {false, true, false, 0, 0},
+        {false, false, true, 1, 0},  // b was not linked to a
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mutual " << c.mutual << ", hide " << (c.hideA ? "a" : "b"));
+        a->linked.clear();
+        b->linked.clear();
+        a->Link(b, c.mutual);
+        GuiWindow* hidden = c.hideA ? a : b;
+        GuiWindow* other = c.hideA ? b : a;
+        for (int round = 0; round < 2; ++round) {
+            gui.ShowWindow(a, true);
+            gui.ShowWindow(b, true);
+            EXPECT_TRUE(gui.ShowWindow(hidden, false));
+            EXPECT_EQ(other->visible, round == 0 ? c.otherShown : true) << "round " << round << ": a link acts once";
+        }
+        EXPECT_EQ(a->linked.size(), c.aLinks);
+        EXPECT_EQ(b->linked.size(), c.bLinks);
+        gui.ShowWindow(other, false);
+    }
 }
 
 TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMargin) {
@@ -131,6 +177,52 @@ TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
     gui.ShowWindow(a, false);
     EXPECT_EQ(gui.ModalTop(), nullptr);
     EXPECT_FALSE(gui.anyModal);
+}
+
+// A window whose hide handler shows it again, once, modal or not.
+class ComebackWindow : public GuiWindow {
+public:
+    void OnVisibilityChanged(bool fireEvent) override {
+        GuiWindow::OnVisibilityChanged(fireEvent);
+        if (visible || !comeback) return;
+        comeback = false;
+        pManager->ShowWindow(this, true, comebackModal);
+    }
+    bool comeback = false, comebackModal = false;
+};
+
+TEST_F(GuiManagerWindowsTest, TheTopOfTheModalChainIsAlwaysAShownWindow) {
+    GuiWindow* below = AddWindow("below", "(size 10 10)");
+    auto* window = new ComebackWindow();
+    ScratchDirectory::Write("data/gui/comeback.gui", "(name comeback) (screenSize 64 64) (size 10 10)");
+    window->LoadFile("data\\gui\\comeback.gui");
+    gui.RegisterWindow(window, false);
+    struct Case {
+        bool belowShown;     // a modal window under it
+        bool comebackModal;  // how the handler shows it again
+    };
+    const Case cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modal below " << c.belowShown << ", shown again modal " << c.comebackModal);
+        if (c.belowShown) gui.ShowWindow(below, true, true);
+        GuiWindow* const under = c.belowShown ? below : nullptr;
+        gui.ShowWindow(window, true, true);
+        window->comeback = true;
+        window->comebackModal = c.comebackModal;
+        gui.ShowWindow(window, false);
+        EXPECT_TRUE(window->visible) << "the handler's show holds";
+        EXPECT_NE(window->modalBelow, window);
+        EXPECT_EQ(gui.ModalTop(), c.comebackModal ? window : under);
+        gui.ShowWindow(window, false);
+        EXPECT_FALSE(window->visible);
+        EXPECT_EQ(gui.ModalTop(), under) << "not the hidden window";
+        EXPECT_EQ(gui.anyModal, c.belowShown);
+        if (under) {
+            EXPECT_EQ(under->modalAbove, nullptr);
+        }
+        gui.ShowWindow(below, false);
+        EXPECT_EQ(gui.ModalTop(), nullptr);
+    }
 }
 
 TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPictureLeavesThemOut) {

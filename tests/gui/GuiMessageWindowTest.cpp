@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "graphics/ImageLibrary.h"
+#include "graphics/TextureCache.h"
 #include "gui/GuiButtonEx.h"
+#include "gui/GuiImage.h"
 #include "gui/GuiMemo.h"
 #include "support/GuiFixture.h"
 #include "support/SoundManagerSetup.h"
@@ -92,6 +95,45 @@ TEST_F(GuiMessageWindowTest, AQuestTextShowsItsMemoCaptionFaceAndSpeechAndCloses
     EXPECT_EQ(GuiMemo::LineText(Memo("caption")->Lines()[0]), "d") << "no stale caption";
     gui.ShowWindow(view, false);
     EXPECT_TRUE(Memo("memo")->Lines().empty());
+}
+
+// The face library's GUI pictures: opaque at once, defined for the reference screen and scaled to the real one,
+// of the size asked; plain or kept against an edge; none (and nothing made) for a name the library lacks.
+TEST_F(GuiMessageWindowTest, TheFaceLibraryMakesGuiPicturesOfItsImages) {
+    struct Case {
+        const char* name;
+        bool aligned;
+        bool made;
+    };
+    const Case cases[] = {
+        {"smith", false, true}, {"SMITH", true, true}, {"nobody", false, false}, {"nobody", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.aligned ? ", aligned" : ", plain"));
+        const int cached = textureCache.entries.count;
+        std::unique_ptr<GuiImage> picture;
+        if (c.aligned)
+            picture = faceImages.CreateAlignedGuiImage(c.name, 32, 24, 1024, 768);
+        else
+            picture = faceImages.CreateGuiImage(c.name, 32, 24, 1024, 768);
+        if (!c.made) {
+            EXPECT_EQ(picture, nullptr);
+            EXPECT_EQ(textureCache.entries.count, cached) << "nothing made";
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(dynamic_cast<GuiAlignedImage*>(picture.get()) != nullptr, c.aligned);
+        EXPECT_EQ(picture->alpha, 255);
+        ASSERT_EQ(picture->Defs().size(), 1u);
+        EXPECT_EQ(picture->Defs()[0]->fileName, "data\\faces\\smith");
+        EXPECT_EQ(picture->Defs()[0]->screenWidth, 1024);
+        EXPECT_EQ(picture->Defs()[0]->screenHeight, 768);
+        EXPECT_EQ(picture->CurrentDef(), picture->Defs()[0].get()) << "chosen for the device's screen";
+        EXPECT_EQ(picture->Texture(), faceImages.Find("smith")) << "the library's texture, shared";
+        EXPECT_FLOAT_EQ(picture->scale.x, kSize / 1024.0f);
+        EXPECT_FLOAT_EQ(picture->scale.y, kSize / 768.0f);
+        EXPECT_FLOAT_EQ(picture->screenSize.x, 32 * kSize / 1024.0f);
+        EXPECT_FLOAT_EQ(picture->screenSize.y, 24 * kSize / 768.0f);
+    }
 }
 
 TEST_F(GuiMessageWindowTest, ASpeakersListWindowIsCaptionedAndAWindowWithoutAListFillsNothing) {

@@ -460,6 +460,49 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
     EXPECT_FALSE(panel->SpendPoint(GuiAddPointButton::kNone));
 }
 
+// An add-point button presses and releases as any button: the press takes the keyboard focus and both call
+// their handlers; only its click differs, spending a point on its characteristic and calling no handler. A
+// button of no characteristic spends nothing.
+TEST_F(HeroPanelsDrawTest, AnAddPointButtonPressesAndReleasesAsAButton) {
+    DefineLoggingHandlers();
+    LoadHero(
+        "(freePoints 0)\n(characteristics (screenSize 64 64) (size 64 64)"
+        " (addPointBut STRENGTH (name addS) (pos 0 16) (size 16 16) (onDown onDown) (onUp onUp) (onClick onClick))"
+        " (addPointBut NOSUCH (name addX) (pos 32 16) (size 16 16) (onDown onDown) (onUp onUp) (onClick onClick))"
+        " (field LABEL (name other) (pos 0 64) (size 16 16)))\n");
+    auto* panel = dynamic_cast<CharacteristicsWindow*>(hero->CharacteristicsPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Show());
+    GuiObject* other = panel->FindObject("other", 0);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        int x;
+        int32_t freePoints;
+        const char* log;
+        int32_t strengthGain, freePointsAfter;
+    };
+    const Case cases[] = {
+        {8, 1, "down(addS,1,1);up(addS,1,nil);", 1, 0},
+        {8, 0, "down(addS,1,1);up(addS,1,nil);", 0, 0},
+        {40, 2, "down(addX,1,1);up(addX,1,nil);", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << ", free points " << c.freePoints);
+        hero->freePoints = c.freePoints;
+        panel->RefreshAll();
+        const int32_t strength = hero->Stats().points[0];
+        panel->pFocus = other;
+        TakeLog();
+        Step({synthetic::Motion(c.x, 8)});
+        Step({synthetic::Button(true, SDL_BUTTON_LEFT, c.x, 8)});
+        EXPECT_EQ(panel->pFocus, nullptr) << "the press takes the focus";
+        Step({synthetic::Button(false, SDL_BUTTON_LEFT, c.x, 8)});
+        EXPECT_EQ(TakeLog(), c.log);
+        EXPECT_EQ(hero->Stats().points[0], strength + c.strengthGain);
+        EXPECT_EQ(hero->freePoints, c.freePointsAfter);
+    }
+}
+
 // A GUI file without the life lines still refreshes everything else.
 TEST_F(HeroPanelsDrawTest, ACharacteristicsPanelWithoutSomeLinesRefreshesTheOthers) {
     LoadHero("(characteristics (labLevelVal) (labArmourVal) (fontColorBase 1 1 1 1) (fontColorInactive 0 0 1 1))\n");

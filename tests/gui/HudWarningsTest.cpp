@@ -48,10 +48,12 @@ protected:
         hero.Equipment().AttachItem(item);
         return item;
     }
-    // A picture of the colour picture "white" named so, 16 x 16 at the window's top left.
+    // A picture of the colour picture "white" named so, 16 x 16 at the window's top left; moved down by its
+    // height, so that a row's offset is its top.
     static std::string Picture(const char* name) {
         return "(img (name " + std::string(name) +
-               ") (size 16 16) (pos 0 16) (alpha 255) (def (fileName data\\gui\\white) (screenSize 64 64)))";
+               ") (size 16 16) (pos 0 16) (move 0 16) (alpha 255) (def (fileName data\\gui\\white) (screenSize 64 "
+               "64)))";
     }
 
     Location location;
@@ -95,8 +97,8 @@ TEST_F(HudWarningsTest, WornItemsShowTintedBlinkingAndInRows) {
     // Drawn: the broken sword's picture in red in the first row, the worn armour's 44 units further down.
     Wear(*hero, 0xC00000, 2);  // body armour: the armour class with its subtype
     window->UpdateFor(hero, 1.7);
-    EXPECT_FLOAT_EQ(window->weaponPic->pos.y, 16);
-    EXPECT_FLOAT_EQ(window->armourPic->pos.y, 16 + DefectiveItems::kRowStep);
+    EXPECT_FLOAT_EQ(window->weaponPic->pos.y, 0);
+    EXPECT_FLOAT_EQ(window->armourPic->pos.y, DefectiveItems::kRowStep);
     EXPECT_EQ(window->helmetPic->alpha, 0);
     DrawManager();
     EXPECT_EQ(Pixel(8, 8), 0xFF4444u);

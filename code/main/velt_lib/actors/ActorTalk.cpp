@@ -7,10 +7,8 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorsHooks.h"
-#include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/ImageLibrary.h"
-#include "graphics/TextureCache.h"
 #include "location/Location.h"
 
 namespace {
@@ -43,13 +41,11 @@ void Actor::OnEnterLocation(const char* locationName) {
 void Actor::RenderObject(int pass, uint32_t tint) {
     MovingObject::RenderObject(pass, tint);
     if (pass <= 0 || !TalkState().talkFlag || !renderDevice) return;
-    const TextureEntry* picture = balloonImages.Find(TalkState().questsC.empty() ? "dialog" : "quest");
-    if (!picture) return;
+    // The balloon stands on the top of the actor's box.
     Vector3 boxMin, boxMax;
     GetBounds(&boxMin, &boxMax);
     const Vector3 at = GetPosition() + Vector3{0, boxMax.y - boxMin.y, 0};
-    renderDevice->SetTexture(0, picture->texture);
-    DrawRotatedBillboard(&at, kTalkMarkerSize, kTalkMarkerSize, 0, 0xFFFFFFFF, nullptr);
+    balloonImages.Draw(TalkState().questsC.empty() ? "dialog" : "quest", at, kTalkMarkerSize, kTalkMarkerSize);
 }
 
 // ---- the talk part: the owning actor speaks ----

@@ -3,6 +3,9 @@
 #include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
 #include "foundation/Paths.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "platform/files/PathResolver.h"
 
@@ -49,6 +52,16 @@ TextureEntry* ImageLibrary::Find(const char* name) const {
         return nullptr;
     }
     return static_cast<NamedImage*>(images[index])->texture;
+}
+
+bool ImageLibrary::Draw(const char* name, const Vector3& position, float width, float height) const {
+    const TextureEntry* picture = Find(name);
+    if (!picture) return false;
+    if (!renderDevice) return true;
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    renderDevice->SetTexture(0, picture->texture);
+    DrawUprightQuadOneColor(&position, width, height, 0xFFFFFFFF, nullptr);
+    return true;
 }
 
 void ImageLibrary::Free() {

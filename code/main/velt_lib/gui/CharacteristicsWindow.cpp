@@ -41,8 +41,16 @@ void GuiAddPointButton::FireClick() {
     if (panel && enabled) panel->SpendPoint(characteristic);
 }
 
-void GuiAddPointButton::FireDown() { UpdatePicture(); }
-void GuiAddPointButton::FireUp() { UpdatePicture(); }
+// A press and a release are a button's (the press takes the keyboard focus away); only the click differs.
+void GuiAddPointButton::FireDown() {
+    GuiButton::FireDown();
+    UpdatePicture();
+}
+
+void GuiAddPointButton::FireUp() {
+    GuiButton::FireUp();
+    UpdatePicture();
+}
 void GuiAddPointButton::FireChangeOver() {
     GuiButton::FireChangeOver();
     UpdatePicture();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "graphics/ImageLibrary.h"
-#include "graphics/TextureCache.h"
 #include "gui/GuiActorList.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiList.h"
@@ -15,21 +14,6 @@
 #include "objects/Object.h"
 
 namespace {
-
-// A picture of one file, for one design screen.
-class FaceImage : public GuiAlignedImage {
-public:
-    FaceImage(const char* fileName, float width, float height, int32_t screenWidth, int32_t screenHeight) {
-        auto def = std::make_unique<GuiImageDef>();
-        def->fileName = fileName;
-        def->screenWidth = screenWidth;
-        def->screenHeight = screenHeight;
-        AddDef(std::move(def));
-        size = {width, height};
-        pos = {0, height};
-        alpha = 255;
-    }
-};
 
 void ClearMemo(void* memo) { static_cast<GuiMemo*>(memo)->Clear(); }
 void ClearList(void* list) { static_cast<GuiList*>(list)->Clear(); }
@@ -56,9 +40,8 @@ void SetCaption(GuiWindow* window, const char* caption, const GuiImage* picture)
 }  // namespace
 
 std::unique_ptr<GuiImage> MakeFacePicture(const char* speakerName) {
-    TextureEntry* texture = speakerName ? faceImages.Find(speakerName) : nullptr;
-    if (!texture || !texture->name) return nullptr;
-    return std::make_unique<FaceImage>(texture->name, 32, 32, 1024, 768);
+    if (!speakerName) return nullptr;
+    return faceImages.CreateAlignedGuiImage(speakerName, 32, 32, 1024, 768);
 }
 
 GuiWindow* GuiManager::ShowMessageWindow(const char* windowName, const char* textFile, const char* caption,

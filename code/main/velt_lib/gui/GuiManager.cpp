@@ -152,10 +152,14 @@ GuiWindow* GuiManager::FindWindow(const char* name) {
 
 GuiWindow* GuiManager::FindTemplate(const char* name) const { return FindByName(templates, name); }
 
-GuiWindow* GuiManager::InstantiateTemplate(const char* templateName, const char* newName) {
+GuiWindow* GuiManager::InstantiateTemplate(const char* templateName, const char* newName, GuiWindow* target) {
     const GuiWindow* source = FindTemplate(templateName);
     if (!source) return nullptr;
-    GuiWindow* copy = source->Clone();
+    GuiWindow* copy = target;
+    if (copy)
+        copy->CopyFrom(*source);
+    else
+        copy = source->Clone();
     copy->visible = false;
     copy->modal = false;
     if (newName) copy->SetName(newName);
@@ -214,6 +218,10 @@ void GuiManager::LeaveModalChain(GuiWindow* window) {
     window->modalAbove = window->modalBelow = nullptr;
 }
 
+bool GuiManager::InModalChain(const GuiWindow* window) const {
+    return pModalTop == window || window->modalAbove || window->modalBelow;
+}
+
 void GuiManager::InsertVisible(GuiWindow* window) { InsertSorted(visibleWindows, window, CompareRenderLevel); }
 
 bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool render, void (*closeCallback)(void*),
@@ -237,10 +245,10 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         for (GuiObject* listener : std::vector<GuiObject*>(other->listeners)) listener->OnOtherWindowVisibility(window);
     }
     if (!show) {
-        for (GuiWindow* other : std::vector<GuiWindow*>(window->linked))
-            if (other->pManager == this) ShowWindow(other, false);
+        window->HideLinked();
         const bool wasListed = Take(visibleWindows, window);
-        if (window->modal) LeaveModalChain(window);
+        // Shown again by a handler without modal, the window may still be in the chain it joined before.
+        if (window->modal || InModalChain(window)) LeaveModalChain(window);
         if (!wasListed) {
             UpdateModalFlag();
             return false;
@@ -250,6 +258,9 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         if (!Holds(visibleWindows, window)) InsertVisible(window);
         window->modalResult = 0;
         window->pFocus = window->pDefaultFocus;
+        // A handler of the window's hide may show it again while it is still in the chain: it joins anew,
+        // never below itself.
+        if (InModalChain(window)) LeaveModalChain(window);
         if (modal) {
             window->modalBelow = pModalTop;
             if (pModalTop) pModalTop->modalAbove = window;
@@ -459,6 +470,8 @@ void GuiManager::ResizeToScreen() {
 }
 
 void GuiManager::UpdateModalFlag() {
+    // The top of the chain is always a shown window.
+    while (pModalTop && !pModalTop->visible) LeaveModalChain(pModalTop);
     anyModal = std::any_of(visibleWindows.begin(), visibleWindows.end(),
                            [](const GuiWindow* window) { return window->modal; });
 }

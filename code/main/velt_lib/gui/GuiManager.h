@@ -58,8 +58,9 @@ public:
     GuiWindow* FindWindow(const char* name);
     GuiWindow* FindTemplate(const char* name) const;
     // A copy of the template's display settings, objects read again from nothing: a new active window of
-    // newName (the template's name when null); null without such a template.
-    GuiWindow* InstantiateTemplate(const char* templateName, const char* newName);
+    // newName (the template's name when null), or target, given the template's look, registered in its place
+    // (the manager then owns it); null without such a template (target is then left as it was).
+    GuiWindow* InstantiateTemplate(const char* templateName, const char* newName, GuiWindow* target = nullptr);
     GuiObject* FindObject(const char* windowName, const char* objectName, uint32_t kindMask);
     // False (nothing changed) for null, a window already in that state, or one whose CanShow refuses.
     bool ShowWindow(GuiWindow* window, bool show, bool modal = false, bool render = true,
@@ -206,6 +207,7 @@ public:
 private:
     void SetEdgeMargin(const GuiWindow* window, bool shown);
     void LeaveModalChain(GuiWindow* window);
+    bool InModalChain(const GuiWindow* window) const;
     void ResetMargins();
     void InsertVisible(GuiWindow* window);
     void FlushDeleteQueue();

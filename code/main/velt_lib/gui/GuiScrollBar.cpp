@@ -174,9 +174,10 @@ void GuiScrollBar::ElementPressed(GuiScrollBarElement* element) {
     if (type != kVertical) return;
     pressedElement = element;
     holdTime = 0;
-    // The first step at once; the repeats count from this frame.
+    // The first step at once. Stepping back by this frame's time lets the bar's own step later in this
+    // frame bring the hold time to 0, so the repeats count from the press, not from one frame before it.
     firstStep = true;
-    HoldStep(0);
+    HoldStep(-static_cast<float>(frameClock.actFrameTime));
     FireChangeOver();
 }
 

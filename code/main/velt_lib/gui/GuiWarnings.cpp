@@ -68,7 +68,8 @@ void DefectiveItems::UpdateFor(const Hero* hero, double seconds) {
             image->SetRGB(fraction <= 0.5 ? kWornColour : kBrokenColour);
             image->SetAlpha(255, 0);
         }
-        image->pos.y = offset + image->size.y;
+        // The row's offset is the picture's y; the file's "move" places the picture within its row.
+        image->pos.y = offset;
         image->UpdateScreenPos(this, true);
         offset += kRowStep;
     }

@@ -378,6 +378,16 @@ void GuiWindow::Link(GuiWindow* other, bool mutual) {
 
 void GuiWindow::Unlink(GuiWindow* other) { std::erase(linked, other); }
 
+void GuiWindow::HideLinked() {
+    // One at a time from the list itself: a hide's handlers may delete a linked window, which leaves the list.
+    while (!linked.empty()) {
+        GuiWindow* other = linked.front();
+        linked.erase(linked.begin());
+        std::erase(other->linked, this);
+        if (pManager && other->pManager == pManager) pManager->ShowWindow(other, false);
+    }
+}
+
 int PushWindowEventArgs(lua4::State* state, void* data) {
     const auto* window = static_cast<const GuiWindow*>(data);
     if (!window) {

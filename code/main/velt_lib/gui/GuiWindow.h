@@ -140,6 +140,8 @@ public:
     bool SizeDiffers(int32_t width, int32_t height) const;
     void Link(GuiWindow* other, bool mutual);
     void Unlink(GuiWindow* other);
+    // Hides every linked window, each dropping its link back; the links are gone after (a link acts once).
+    void HideLinked();
     // Shows or hides the window by itself (no manager): visible set, focus reset, OnVisibilityChanged.
     void SetShown(bool show, bool fireEvent);
     const char* Name() const { return hasName ? name.c_str() : nullptr; }

@@ -276,13 +276,17 @@ ItemServiceDialog* OpenItemServiceDialog(uint32_t classBit, float x, float y, It
     case kGuiWindowBuy: dialog = std::make_unique<BuyDialog>(); break;
     default: return nullptr;
     }
-    if (const GuiWindow* frame = gui.FindTemplate("sizeable")) dialog->CopyFrom(*frame);
     static unsigned counter = 0;
     char name[40];
     std::snprintf(name, sizeof name, "itemService%u", ++counter);
-    dialog->SetName(name);
-    ItemServiceDialog* shown = dialog.release();
-    gui.RegisterWindow(shown, false);
+    // The dialog takes the frame template's look; without one it is shown plain.
+    ItemServiceDialog* shown = dialog.get();
+    if (gui.InstantiateTemplate("sizeable", name, shown)) {
+        dialog.release();
+    } else {
+        dialog->SetName(name);
+        gui.RegisterWindow(dialog.release(), false);
+    }
     shown->Open(x, y, item, actor);
     gui.ShowWindow(shown, true, true, true);
     return shown;

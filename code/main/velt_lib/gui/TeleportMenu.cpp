@@ -26,21 +26,26 @@ std::string NamedText(const char* prefix, const std::string& name, const char* f
     return text ? text : fallback ? fallback : "";
 }
 
-// Settings both menus take before their rows: a dark frame, half-size text, wide margins; gone when hidden.
-void Prepare(GuiRowDialog& menu) {
-    if (const GuiWindow* frame = gui.FindTemplate("sizeable")) menu.CopyFrom(*frame);
-    menu.bkgColor = 0x99000000;
-    menu.fontSize = 0.5f;
-    menu.stMarginSize = 20.0f;
-    menu.deleteOnClose = true;
-}
-
 // Each menu its own name: the second finds the first again by it.
 std::string NextMenuName(const char* prefix) {
     static unsigned counter = 0;
     char name[48];
     std::snprintf(name, sizeof name, "%s%u", prefix, ++counter);
     return name;
+}
+
+// The menu made active in the manager with the look of the frame template (plain without one), then the
+// settings both menus take before their rows: a dark frame, half-size text, wide margins; gone when hidden.
+void Prepare(GuiManager& manager, GuiRowDialog* menu, const char* prefix) {
+    const std::string name = NextMenuName(prefix);
+    if (!manager.InstantiateTemplate("sizeable", name.c_str(), menu)) {
+        menu->SetName(name.c_str());
+        manager.RegisterWindow(menu, false);
+    }
+    menu->bkgColor = 0x99000000;
+    menu->fontSize = 0.5f;
+    menu->stMarginSize = 20.0f;
+    menu->deleteOnClose = true;
 }
 
 void AddLocationRows(GuiRowDialog& menu, const TeleportTrip& trip, const std::vector<TeleportDestination>& list) {
@@ -114,9 +119,7 @@ void TeleportMenu::Setup(DevTeleport& teleport, GameObject* traveller) {
 TeleportMenu* OpenTeleportMenu(DevTeleport& teleport, GameObject* traveller) {
     if (!gui.FindTemplate("sizeable")) return nullptr;
     auto* menu = new TeleportMenu();
-    Prepare(*menu);
-    menu->SetName(NextMenuName("teleportMenu").c_str());
-    gui.RegisterWindow(menu, false);
+    Prepare(gui, menu, "teleportMenu");
     menu->Setup(teleport, traveller);
     gui.ShowWindow(menu, true, true, true);
     return menu;
@@ -153,9 +156,7 @@ void TeleportBioCommand::Execute() {
     // screenPos.y is the row's bottom edge (y downward).
     const float y = GuiScreenHeight() - (button->screenPos.y - button->screenSize.y / 2);
     auto* menu = new TeleportBioMenu();
-    Prepare(*menu);
-    menu->SetName(NextMenuName("teleportBioMenu").c_str());
-    manager.RegisterWindow(menu, false);
+    Prepare(manager, menu, "teleportBioMenu");
     menu->Setup(x, y, trip, group);
     menu->renderLevel = first->renderLevel + 1;
     menu->parentMenu = first->name;

@@ -1,7 +1,5 @@
 // The game manager's locations, and the load screen shown while one loads.
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -118,12 +116,6 @@ void DrawLoadProgress(int percent, int centreX, int centreY, int width, int heig
     pacer.Shown(seconds());
 }
 
-// Gives the heap's free pages back to the system: a load frees the files' texts and trees and the pictures
-// it decoded, megabytes the program would otherwise keep resident.
-namespace {
-void TrimHeap() { malloc_trim(0); }
-}  // namespace
-
 void RequestTimerReset() {
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
 }
@@ -159,7 +151,6 @@ Location* GameManager::FindLoaded(const char* path) const {
 Location* GameManager::LoadLocation(const char* path, int width, int height, const LocationState* state,
                                     bool storePrevious) {
     keyboard.Reset();
-    TrimHeap();
     auto location = std::make_unique<Location>();
     Location* previous = current;
     // The location is current while it loads: what its entries create registers with it.
@@ -180,7 +171,6 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
     at = locations.insert(at, LoadedLocation{std::move(location), key, 2, false});
     currentIndex = IndexOfLocation(current);
     EnterLoaded(static_cast<int>(at - locations.begin()), state, storePrevious);
-    TrimHeap();
     return loaded;
 }
 

@@ -85,4 +85,74 @@ TEST_F(LoadScreenTest, TheLoadScreenFitsThePictureToTheWidthOrShowsBlack) {
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000, 4));
 }
 
+// A load holds its picture for the load screen and every frame of the bar over it: the picture is read and
+// its texture made once, kept between the frames (a frame of its own would give it back and read it again),
+// drawn as the picture of that name is, and given back with the hold.
+TEST_F(LoadScreenTest, AHeldPictureIsKeptBetweenFramesAndGivenBackWithTheHold) {
+    const int before = textureCache.entries.count;
+    ShowLoadScreen("pics\\vale", 2);
+    DrawProgressBar(50, 32, 32, 40, 12, "pics\\vale");
+    EXPECT_EQ(textureCache.entries.count, before) << "a picture not held goes with its frame";
+
+    HoldLoadPicture("pics\\vale");
+    ASSERT_EQ(textureCache.entries.count, before + 1);
+    const TextureEntry* held = nullptr;
+    for (int i = 0; i < textureCache.entries.count; ++i) {
+        const auto* entry = static_cast<const TextureEntry*>(textureCache.entries[i]);
+        if (std::strstr(entry->name, "vale")) held = entry;
+    }
+    ASSERT_NE(held, nullptr);
+    const uint32_t texture = held->texture;
+    EXPECT_NE(texture, 0u);
+    ShowLoadScreen("pics\\vale", 2);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x00C800, 4));
+    for (float percent : {0.0f, 50.0f, 100.0f}) {
+        SCOPED_TRACE(percent);
+        DrawProgressBar(percent, 32, 32, 40, 12, "pics\\vale");
+        EXPECT_EQ(textureCache.entries.count, before + 1);
+        EXPECT_EQ(held->texture, texture) << "the picture is not made again";
+        EXPECT_TRUE(devtest::SameRgb(Pixel(4, 4), 0x00C800, 4)) << "the picture around the bar";
+        EXPECT_EQ(CountPixels(0x64645A), 2 * 40 + 2 * 10) << "the frame's outer line";
+    }
+    // Another picture is drawn as ever, the held one kept.
+    ShowLoadScreen(nullptr, 1);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000, 4));
+    EXPECT_EQ(textureCache.entries.count, before + 1);
+
+    ReleaseLoadPicture();
+    EXPECT_EQ(textureCache.entries.count, before);
+    ShowLoadScreen("pics\\vale", 1);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x00C800, 4)) << "drawn without the hold";
+}
+
+// A bar's frames between its first and its full one are drawn only once the last frame drawn has been shown
+// for a display frame; the first and the full one always are. Each step: the percent, when (seconds), and
+// whether it is drawn.
+TEST(LoadProgressPacerTest, FramesBetweenTheEndsWaitForADisplayFrame) {
+    const double f = LoadProgressPacer::kFrameSeconds;
+    struct Step {
+        int percent;
+        double at;
+        bool drawn;
+    } steps[] = {
+        {0, 10.0, true},
+        {1, 10.0 + f / 4, false},
+        {2, 10.0 + f * 0.99, false},
+        {3, 10.0 + f * 1.01, true},
+        {4, 10.0 + f * 1.5, false},
+        {100, 10.0 + f * 1.6, true},
+        {0, 10.0 + f * 1.7, true},
+        {50, 10.0 + f * 3, true},
+        {51, 10.0 + f * 3.5, false},
+        {100, 10.0 + f * 3.6, true},
+    };
+    LoadProgressPacer pacer;
+    EXPECT_TRUE(pacer.Due(37, 0.0)) << "the first frame of all";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.percent << "% at " << step.at);
+        EXPECT_EQ(pacer.Due(step.percent, step.at), step.drawn);
+        if (step.drawn) pacer.Shown(step.at);
+    }
+}
+
 }  // namespace

@@ -148,7 +148,7 @@ void InstallObjectsHooks() {
     // The game's progress bar and level, and what destroyable objects ask of the items.
     objectHooks.drawProgressBar = [](int percent, int centreX, int centreY, int width, int height,
                                      const char* background) {
-        DrawProgressBar(static_cast<float>(percent), centreX, centreY, width, height, background);
+        DrawLoadProgress(percent, centreX, centreY, width, height, background);
     };
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;
@@ -196,6 +196,12 @@ void InstallLocationHooks() {
     // the placed objects' kinds in the location's factory
     InstallLocationObjectHooks();
     locationLoadHooks.showLoadScreen = [](const char* picture, int frames) { ShowLoadScreen(picture, frames); };
+    locationLoadHooks.holdLoadPicture = [](const char* picture) {
+        if (picture)
+            HoldLoadPicture(picture);
+        else
+            ReleaseLoadPicture();
+    };
     locationLoadHooks.requestTimerReset = RequestTimerReset;
     locationLoadHooks.makeGroup = MakeLoadedGroup;
     locationLoadHooks.groupOf = GroupOfObject;

@@ -314,6 +314,27 @@ void DrawProgressBar(float percent, int centreX, int centreY, int width, int hei
 // The picture fitted to the screen's width, its proportions kept, centred, inside a scene; nothing for none
 // or one that does not load.
 void DrawLoadPicture(const char* picture);
+// A load's picture (a game path without extension; null: none) made once and drawn by the load screen and
+// progress frames that show it until ReleaseLoadPicture, which the load calls as it ends.
+void HoldLoadPicture(const char* picture);
+void ReleaseLoadPicture();
+
+// Whether a load's progress frame is worth drawing: a bar's first (0) and full (100) frames always are; one
+// between only when the last frame drawn has been on the screen for a display frame (a sixtieth of a
+// second), since a frame drawn sooner would be replaced before the screen could show it.
+class LoadProgressPacer {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60;
+    bool Due(int percent, double nowSeconds) const;
+    void Shown(double nowSeconds);
+
+private:
+    double lastShown = 0;
+    bool shownAny = false;
+};
+// The progress frame of a load (as DrawProgressBar) when it is due: a load calls it at every change of its
+// percentage.
+void DrawLoadProgress(int percent, int centreX, int centreY, int width, int height, const char* background);
 // Shows the load screen for that many frames, each presented: black, the picture (as above), then the
 // script function hookName when it names one (its errors are ignored here).
 void ShowLoadScreen(const char* picture, int frames, const char* hookName = nullptr);

@@ -1,6 +1,9 @@
 // The game manager's locations, and the load screen shown while one loads.
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
 
 #include "base/CaseFold.h"
 #include "device_api/RenderDevice.h"
@@ -17,30 +20,100 @@
 #include "location/Location.h"
 #include "script/ScriptHost.h"
 
-void DrawLoadPicture(const char* picture) {
-    if (!renderDevice || !picture || !*picture) return;
-    // The picture window over the whole screen: the screen's width, the picture's proportions kept, centred.
-    GuiTextPicture window;
+namespace {
+
+// The picture window over the whole screen: the screen's width, the picture's proportions kept, centred.
+std::unique_ptr<GuiTextPicture> MakeLoadPicture(const char* picture) {
+    auto window = std::make_unique<GuiTextPicture>();
     const float w = static_cast<float>(renderDevice->width), h = static_cast<float>(renderDevice->height);
-    window.Set(nullptr, 0, 0, w, h, picture, 0, GuiTextPicture::kStretchWidth | GuiTextPicture::kConstProportion);
+    window->Set(nullptr, 0, 0, w, h, picture, 0, GuiTextPicture::kStretchWidth | GuiTextPicture::kConstProportion);
+    return window;
+}
+
+// The load screen's picture window of the load running, made once and kept until the load ends: its picture
+// is read and uploaded once a load, not once for every frame of the load screen and its progress bar. Held by
+// a plain pointer so that a program ended during a load leaves it alone rather than freeing its texture
+// after the cache that owns it.
+struct HeldLoadPicture {
+    GuiTextPicture* window = nullptr;
+    std::string path;
+    int width = 0, height = 0;
+} held;
+
+GuiTextPicture* HeldWindowFor(const char* picture) {
+    if (!held.window || !renderDevice || !picture || held.path != picture) return nullptr;
+    if (held.width != renderDevice->width || held.height != renderDevice->height) return nullptr;
+    return held.window;
+}
+
+void DrawLoadPictureWindow(GuiTextPicture& window) {
     Begin2D(0, 0);
     ResetGuiTextureFilter();
     window.Render();
     End2D();
 }
 
+}  // namespace
+
+void HoldLoadPicture(const char* picture) {
+    ReleaseLoadPicture();
+    if (!renderDevice || !picture || !*picture) return;
+    held.window = MakeLoadPicture(picture).release();
+    held.path = picture;
+    held.width = renderDevice->width;
+    held.height = renderDevice->height;
+}
+
+void ReleaseLoadPicture() {
+    delete held.window;
+    held = HeldLoadPicture();
+}
+
+void DrawLoadPicture(const char* picture) {
+    if (!renderDevice || !picture || !*picture) return;
+    if (GuiTextPicture* window = HeldWindowFor(picture)) {
+        DrawLoadPictureWindow(*window);
+        return;
+    }
+    DrawLoadPictureWindow(*MakeLoadPicture(picture));
+}
+
 void ShowLoadScreen(const char* picture, int frames, const char* hookName) {
     if (!renderDevice) return;
+    // One window for every frame (the held one when it shows this picture).
+    std::unique_ptr<GuiTextPicture> own;
+    GuiTextPicture* window = HeldWindowFor(picture);
+    if (!window && picture && *picture && frames > 0) window = (own = MakeLoadPicture(picture)).get();
     for (int i = 0; i < frames; ++i) {
         if (renderDevice->BeginScene()) {
             renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
-            DrawLoadPicture(picture);
+            if (window) DrawLoadPictureWindow(*window);
             // The hook draws over the picture (a loading text); a failing one does not stop the load.
             if (hookName && *hookName && ScriptFunctionExists(hookName)) CallScriptFunction(hookName);
             renderDevice->EndScene();
         }
         PresentFrame(true);
     }
+}
+
+bool LoadProgressPacer::Due(int percent, double nowSeconds) const {
+    if (percent <= 0 || percent >= 100 || !shownAny) return true;
+    return nowSeconds - lastShown >= kFrameSeconds;
+}
+
+void LoadProgressPacer::Shown(double nowSeconds) {
+    lastShown = nowSeconds;
+    shownAny = true;
+}
+
+void DrawLoadProgress(int percent, int centreX, int centreY, int width, int height, const char* background) {
+    static LoadProgressPacer pacer;
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    if (!pacer.Due(percent, seconds())) return;
+    DrawProgressBar(static_cast<float>(percent), centreX, centreY, width, height, background);
+    pacer.Shown(seconds());
 }
 
 void RequestTimerReset() {

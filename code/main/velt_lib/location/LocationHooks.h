@@ -50,6 +50,9 @@ struct LocationLoadHooks {
     // Shows the load screen with the picture (a game path without extension; null: none) for that many
     // frames. Filled by gameflow.
     void (*showLoadScreen)(const char* picture, int frames) = nullptr;
+    // Holds the load screen's picture (as above) for the frames of the load screen and the progress bar that
+    // show it, made once; null lets it go. Filled by gameflow.
+    void (*holdLoadPicture)(const char* picture) = nullptr;
     // The frame timer starts again with the next frame (the load's time is no game time). Filled by gameflow.
     void (*requestTimerReset)() = nullptr;
     // The groups of placed objects (kept by their members): a new group of the members read from a location

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -394,6 +395,19 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     const LoadingSoundSet sounds(&location.Sounds());
     const std::string filePath = path ? path : "";
     const std::string picture = StripExtension(filePath);
+    // The picture is made once for the load screen and the bar over it, and let go once the file is read
+    // (or the load fails).
+    struct HeldPicture {
+        explicit HeldPicture(const char* path) {
+            if (locationLoadHooks.holdLoadPicture) locationLoadHooks.holdLoadPicture(path);
+        }
+        ~HeldPicture() {
+            if (locationLoadHooks.holdLoadPicture) locationLoadHooks.holdLoadPicture(nullptr);
+        }
+        HeldPicture(const HeldPicture&) = delete;
+        HeldPicture& operator=(const HeldPicture&) = delete;
+    };
+    std::optional<HeldPicture> heldPicture(std::in_place, picture.c_str());
     if (locationLoadHooks.showLoadScreen) locationLoadHooks.showLoadScreen(picture.c_str(), 2);
     const int barX = renderDevice ? renderDevice->width / 2 : 0;
     const int barY = (renderDevice ? renderDevice->height / 2 : 0) - kBarRaise;
@@ -451,6 +465,7 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
         reader.entryDetail.clear();
         reader.ReadEntry(cursor);
     }
+    heldPicture.reset();
 
     reader.SettleTerrain();
     reader.SettleNormals();

@@ -1,6 +1,7 @@
 // The sample game's keys played headless through replayed input: keys mashed while the intro and the yard's
 // load screen run leave the game running, Esc while playing asks whether to leave (Esc answers stay, Enter
-// leave). Every run's log must be free of files that could not be opened, fatal errors and script errors.
+// leave), and the location editor's key does nothing for a player, only with the developer switch. Every
+// run's log must be free of files that could not be opened, fatal errors and script errors.
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,8 @@ end
 )";
 
 // A new game; keys mashed as the intro begins (its skip takes the first of them, the rest come while the yard
-// loads) and again in the yard, once no question is up; then Esc asks, Esc stays, Esc asks again and Enter
-// leaves.
+// loads) and again in the yard, once no question is up; then Esc asks, Esc stays, F9 (the editor's key) is
+// struck, Esc asks again and Enter leaves.
 constexpr const char* kRoute = R"(
 Step(function() return GUIVisible("menu") end, function() Click(512, 384) end)
 Step(function() return game.mode == "intro" end, function()
@@ -93,6 +94,8 @@ Step(Always, function() Input("0 key esc") end)
 Step(function() return GUIVisible("quit") end, function() Shoot("quit.tga") end)
 Step(Always, function() Input("0 key esc") end)
 Step(function() return not GUIVisible("quit") end, function() Say("stayed") end)
+Step(Always, function() Input("0 key f9") end)
+Step(Always, function() Say("editor " .. (TerrainEnableEditor() and "on" or "off")) end)
 Step(Always, function() Input("0 key esc") end)
 Step(function() return GUIVisible("quit") end, function()
     Say("leaving")
@@ -125,7 +128,8 @@ TEST(ForgeKeysTest, MashedKeysLeaveTheGameRunningAndEscAsksBeforeLeaving) {
     EXPECT_EQ(out.find("stopped at step"), std::string::npos) << out;
     // The program ended by the question's answer, after each step in its turn.
     size_t at = 0;
-    for (const char* line : {"in the yard\n", "still running\n", "shot quit.tga\n", "stayed\n", "leaving\n"}) {
+    for (const char* line :
+         {"in the yard\n", "still running\n", "shot quit.tga\n", "stayed\n", "editor off\n", "leaving\n"}) {
         at = out.find(line, at);
         ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its turn:\n" << out;
     }
@@ -141,6 +145,26 @@ TEST(ForgeKeysTest, MashedKeysLeaveTheGameRunningAndEscAsksBeforeLeaving) {
             panel += 1;
         }
     EXPECT_GT(changed, panel * 3 / 4) << "the question's window";
+}
+
+// With the developer switch on, as a developer's config_local.lua sets it, F9 switches the editor on.
+constexpr const char* kDeveloperRoute = R"(
+locationEditor = 1
+Step(function() return GUIVisible("menu") end, function() Click(512, 384) end)
+Step(function() return game.mode == "intro" end, function() Input("0.3 key space") end)
+Step(function() return game.mode == "yard" end, function() Input("0 key f9") end)
+Step(Always, function()
+    Say("editor " .. (TerrainEnableEditor() and "on" or "off"))
+    Exit()
+end)
+)";
+
+TEST(ForgeKeysTest, TheEditorsKeyNeedsTheDeveloperSwitch) {
+    ScratchDirectory game;
+    const ProgramRun run = Play(game, kDeveloperRoute);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
+    EXPECT_NE(run.output.find("editor on\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

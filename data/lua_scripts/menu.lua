@@ -342,13 +342,20 @@ end
 function OptionsValues()
     GUISetObjText("options", "musicValue", format("%d%%", menu.music))
     GUISetObjText("options", "soundValue", format("%d%%", menu.sound))
-    local gamma = Gamma()
-    GUISetObjText("options", "gammaValue", format("%.1f", gamma))
+    GUISetObjText("options", "gammaValue", format("%.1f", GammaStep() / 10))
     if ShadowsType() > 0 then
         GUISetObjText("options", "shadows", Text("options.shadowsOn"))
     else
         GUISetObjText("options", "shadows", Text("options.shadowsOff"))
     end
+end
+
+-- The picture's brightness is the engine's base gamma: 0 leaves the picture as it is drawn, each tenth up
+-- lightens the dark tones, each tenth down darkens them. The options step it in tenths either way.
+menuGammaSteps = 5
+
+function GammaStep()
+    return floor(Gamma() * 10 + 0.5)
 end
 
 function OptionsChange(name)
@@ -359,9 +366,8 @@ function OptionsChange(name)
         menu.sound = max(0, min(100, menu.sound + (name == "soundUp" and 10 or -10)))
         SetGlobalVolume(VolumeOf(menu.sound))
     elseif name == "gammaUp" or name == "gammaDown" then
-        local gamma, brightness = Gamma()
-        gamma = max(0.5, min(2, gamma + (name == "gammaUp" and 0.1 or -0.1)))
-        Gamma(gamma, brightness)
+        local step = max(-menuGammaSteps, min(menuGammaSteps, GammaStep() + (name == "gammaUp" and 1 or -1)))
+        Gamma(step / 10)
     elseif name == "shadows" then
         if ShadowsType() > 0 then
             menu.shadowsWere = ShadowsType()

@@ -10,6 +10,7 @@ menu = {
     music = 90,         -- the volumes in per cent
     sound = 100,
     timesFile = "best_times.hsc",
+    optionsFile = "options.txt", -- the options chosen, kept for the next runs in the save folder
 }
 
 -- The slots of the saves window: save_0000.sav to save_0003.sav of the profile's folder.
@@ -18,6 +19,7 @@ menuSlots = 4
 -- The windows every part of the game uses; the hidden ones wait for their moment.
 function MenuSetup()
     menu.music = musicVolume or menu.music
+    LoadOptions()
     -- The windows' texts are written in the game's small font.
     menu.font = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     AssignCFont(menu.font)
@@ -378,6 +380,85 @@ function OptionsChange(name)
     end
     PlaySound("click.wav")
     OptionsValues()
+    SaveOptions()
+end
+
+-- ---- small files of the game's own in the save folder ----
+
+-- The game's paths (GetSaveDir's among them) part their folders with "\\"; the text files open by the
+-- system's paths, which part them with "/".
+function SystemPath(file)
+    local path = gsub(file, "\\", "/")
+    return path
+end
+
+-- The text replaces the file whole: it is written aside and renamed over the old one, so a run cut off while
+-- writing leaves the old file. The engine lets scripts write only in the game folder and the data home.
+-- Answers nil when the file could not be written.
+function WriteSmallFile(file, text)
+    file = SystemPath(file)
+    local aside = file .. ".new"
+    if not writeto(aside) then
+        return nil
+    end
+    write(text)
+    writeto()
+    return rename(aside, file)
+end
+
+-- The file's words and numbers as pairs (a word, then a number): a table of the numbers by their words. What
+-- does not read as such a pair ends the reading; a missing file gives an empty table.
+function ReadPairs(file)
+    local found = {}
+    if not readfrom(SystemPath(file)) then
+        return found
+    end
+    local name = read("*w")
+    while name do
+        local value = read("*n")
+        if not value then
+            break
+        end
+        found[name] = value
+        name = read("*w")
+    end
+    readfrom()
+    return found
+end
+
+function Within(value, low, high)
+    return max(low, min(high, floor(value)))
+end
+
+-- ---- the options kept between runs ----
+
+function OptionsPath()
+    return GetSaveDir(0) .. menu.optionsFile
+end
+
+function SaveOptions()
+    WriteSmallFile(OptionsPath(), format("music %d\nsound %d\ngamma %d\nshadows %d\n", menu.music, menu.sound,
+                                         GammaStep(), ShadowsType()))
+end
+
+-- The options of the last run, each within its range; one missing or unreadable keeps its start value. The
+-- volumes are set only where they differ from the start, which the engine plays at full.
+function LoadOptions()
+    local kept = ReadPairs(OptionsPath())
+    if kept.music and Within(kept.music, 0, 100) ~= menu.music then
+        menu.music = Within(kept.music, 0, 100)
+        SetGlobalMusicVolume(VolumeOf(menu.music))
+    end
+    if kept.sound and Within(kept.sound, 0, 100) ~= menu.sound then
+        menu.sound = Within(kept.sound, 0, 100)
+        SetGlobalVolume(VolumeOf(menu.sound))
+    end
+    if kept.gamma then
+        Gamma(Within(kept.gamma, -menuGammaSteps, menuGammaSteps) / 10)
+    end
+    if kept.shadows then
+        ShadowsType(Within(kept.shadows, 0, 4))
+    end
 end
 
 function OptionsClose()

@@ -1,5 +1,6 @@
-// The sample game's options played headless through replayed input: the picture's brightness starts neutral,
-// shows the value set and can be stepped back.
+// The sample game's options played headless through replayed input: the picture's
+// brightness starts neutral, shows the value set and can be stepped back; the options chosen are there in the
+// next run (and a kept file that is damaged or out of range gives no error).
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,10 @@ Step(Always, function() Show("chosen") end)
 Step(Always, function() Exit() end)
 )";
 
+constexpr const char* kLook = R"(
+Step(Always, function() Exit() end)
+)";
+
 struct GameRun {
     ProgramRun run;
     std::string Line(const char* what) const {
@@ -108,7 +113,7 @@ GameRun Play(const ScratchDirectory& game, const std::string& route) {
     return result;
 }
 
-TEST(ForgeOptionsTest, BrightnessStepsFromNeutralAndBack) {
+TEST(ForgeOptionsTest, BrightnessStepsFromNeutralAndTheOptionsAreKeptForTheNextRun) {
     ScratchDirectory game;
     const GameRun first = Play(game, std::string(kOptionsButtons) + kChoose);
     EXPECT_EQ(first.Line("start"), "brightness [0.0] gamma 0.00 music [90%] sound [100%] shadows [On] 3");
@@ -116,6 +121,33 @@ TEST(ForgeOptionsTest, BrightnessStepsFromNeutralAndBack) {
     EXPECT_EQ(first.Line("down twice").substr(0, 28), "brightness [-0.1] gamma -0.1");
     EXPECT_EQ(first.Line("back").substr(0, 27), "brightness [0.0] gamma 0.00");
     EXPECT_EQ(first.Line("chosen"), "brightness [0.1] gamma 0.10 music [80%] sound [90%] shadows [Off] 0");
+
+    const GameRun second = Play(game, std::string(kOptionsButtons) + kLook);
+    EXPECT_EQ(second.Line("start"), "brightness [0.1] gamma 0.10 music [80%] sound [90%] shadows [Off] 0");
+}
+
+// A kept file that is cut short, out of range or not the game's at all starts the game with what it can use.
+TEST(ForgeOptionsTest, AKeptFileOutOfRangeOrDamagedGivesNoError) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* shown;
+    } const cases[] = {
+        {"out of range", "music 400\nsound -20\ngamma 99\nshadows 12\n",
+         "brightness [0.5] gamma 0.50 music [100%] sound [0%] shadows [On] 4"},
+        {"cut short", "music 40\nsound", "brightness [0.0] gamma 0.00 music [40%] sound [100%] shadows [On] 3"},
+        {"not the game's",
+         "\x7f"
+         "ELF\x02\x01 ][ music=x gamma\n",
+         "brightness [0.0] gamma 0.00 music [90%] sound [100%] shadows [On] 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory game;
+        ScratchDirectory::Write("save/options.txt", c.file);
+        const GameRun run = Play(game, std::string(kOptionsButtons) + kLook);
+        EXPECT_EQ(run.Line("start"), c.shown);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ menu = {
     savesMode = nil,    -- "save" or "load" while the saves window is up
     thumb = nil,        -- the picture of the save under the mouse, and its slot
     thumbSlot = nil,
-    startedAt = nil,    -- the game clock when the game being played began (or was loaded)
+    startedAt = nil,    -- the game clock when the game being played began: a loaded game began as long before
+                        -- as it had been played when it was saved
+    autoSaved = nil,    -- when the autosave was last made, as its header tells
     music = 90,         -- the volumes in per cent
     sound = 100,
     timesFile = "best_times.hsc",
@@ -102,7 +104,7 @@ end
 function MenuContinue()
     ChooseProfile()
     if LoadGame() then
-        GameLoaded()
+        GameLoaded(NewestSave())
     else
         SetHint(Text("menu.noSaves"))
     end
@@ -155,6 +157,7 @@ function IntroUpdate()
     local over = currentTime - intro.from > 4
     if over or KbdStruck("enter") or KbdStruck("space") or KbdStruck("esc") or MouseStruck("lbutton") then
         KbdReset()
+        menu.autoSaved = GetGameInfo(AutoSaveFile()).time
         EnterYard()
         menu.startedAt = currentTime
         intro = nil
@@ -173,17 +176,21 @@ function IntroRender()
     HUDEnd()
 end
 
--- A game loaded from the menus: the title's scene goes, the location's takes over.
-function GameLoaded()
+-- A game loaded from the menus (from the save file given): the title's scene goes, the location's takes over.
+function GameLoaded(file)
     HideMenus()
     BkgFree()
     StopMusic()
     TerrainEnableEditor(0)
-    -- The clock of a game already under way runs on through its loads; a game taken up from the menu starts
-    -- it now.
-    if game.mode ~= "yard" or not menu.startedAt then
+    -- The game's clock goes on from the time the save was made at; a save that does not tell it (made by an
+    -- older game) keeps the clock of a game already under way, or starts it now.
+    local played = file and PlayTimeOf(file)
+    if played then
+        menu.startedAt = currentTime - played
+    elseif game.mode ~= "yard" or not menu.startedAt then
         menu.startedAt = currentTime
     end
+    menu.autoSaved = GetGameInfo(AutoSaveFile()).time
     game.mode = "yard"
     -- The forge burns as the loaded game left it: the smith's update lights it again when its quest was
     -- handed in.
@@ -301,12 +308,13 @@ function SavesSlot(name)
         SavesClose()
         local trn, localName = TrnName()
         if SaveGame(localName or trn or Text("title.name"), SlotFile(n)) then
+            KeepPlayTime(SlotFile(n))
             HudText(format(Text("saves.saved"), n), 3)
         end
     elseif GetGameInfo(SlotFile(n)).time then
         SavesClose()
         if LoadGame(SlotFile(n)) then
-            GameLoaded()
+            GameLoaded(SlotFile(n))
         end
     end
 end
@@ -323,6 +331,73 @@ function SavesRender()
     DrawRectangle({x = floor(600 * sx), y = floor(240 * sy), z = 0}, floor(256 * sx), floor(256 * sy), RGBA(1, 1, 1))
     SprSetCurrentFrame()
     HUDEnd()
+end
+
+-- ---- the game's time, kept beside each save ----
+
+-- The seconds the game has been played, over all its sessions.
+function PlayedSeconds()
+    return floor(currentTime - (menu.startedAt or currentTime))
+end
+
+function AutoSaveFile()
+    return GetSaveDir() .. "auto_save.sav"
+end
+
+-- The newest save of the profile, as Continue loads it: nil when there is none.
+function NewestSave()
+    local newest, newestTime = nil, nil
+    local files = {AutoSaveFile()}
+    local n = 1
+    while n <= menuSlots do
+        tinsert(files, SlotFile(n))
+        n = n + 1
+    end
+    n = 1
+    while files[n] do
+        local time = GetGameInfo(files[n]).time
+        if time and (not newestTime or time > newestTime) then
+            newest, newestTime = files[n], time
+        end
+        n = n + 1
+    end
+    return newest
+end
+
+-- Beside save_0000.sav its save_0000.time: the seconds played when it was made, and the save's own time, so
+-- that a time file left from an earlier save in the slot is not taken for the save's.
+function PlayTimeFile(file)
+    return strsub(file, 1, strlen(file) - 4) .. ".time"
+end
+
+function KeepPlayTime(file)
+    local saved = GetGameInfo(file).time
+    if saved then
+        WriteSmallFile(PlayTimeFile(file), format("played %d\nsaved %d\n", PlayedSeconds(), saved))
+    end
+end
+
+-- The seconds played when the save was made, or nil when the save does not tell.
+function PlayTimeOf(file)
+    local kept = ReadPairs(PlayTimeFile(file))
+    if not kept.played or not kept.saved or kept.saved ~= GetGameInfo(file).time then
+        return nil
+    end
+    return max(0, floor(kept.played))
+end
+
+-- The engine makes the autosave a few frames after each arrival: once its header shows a new save, the time
+-- is kept beside it.
+function WatchAutoSave()
+    if game.mode ~= "yard" or currentTime < (menu.autoCheck or 0) then
+        return
+    end
+    menu.autoCheck = currentTime + 0.5
+    local saved = GetGameInfo(AutoSaveFile()).time
+    if saved and saved ~= menu.autoSaved then
+        menu.autoSaved = saved
+        KeepPlayTime(AutoSaveFile())
+    end
 end
 
 -- ---- options ----
@@ -470,7 +545,7 @@ end
 -- The forge burns again: the game's time joins the best three, and the engine plays the outro, the main
 -- theme, and comes back to the menu.
 function FinishGame()
-    local seconds = floor(currentTime - (menu.startedAt or currentTime))
+    local seconds = PlayedSeconds()
     -- The best times are the shortest: each entry is the pair (30000, seconds), which ranks the smaller
     -- time first.
     menu.lastPlace = AddHighScore2(GetSaveDir(0) .. menu.timesFile, 30000, min(seconds, 29999))
@@ -510,6 +585,7 @@ function MenuUpdate()
     if game.mode == "intro" then
         IntroUpdate()
     end
+    WatchAutoSave()
     HudKeep()
 end
 

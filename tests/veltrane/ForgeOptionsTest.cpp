@@ -1,6 +1,7 @@
-// The sample game's options played headless through replayed input: the picture's
+// The sample game's options and the game's own time played headless through replayed input: the picture's
 // brightness starts neutral, shows the value set and can be stepped back; the options chosen are there in the
-// next run (and a kept file that is damaged or out of range gives no error).
+// next run (and a kept file that is damaged or out of range gives no error); a saved game loaded in a new run
+// goes on with the time it had been played.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,41 @@ TEST(ForgeOptionsTest, AKeptFileOutOfRangeOrDamagedGivesNoError) {
         const GameRun run = Play(game, std::string(kOptionsButtons) + kLook);
         EXPECT_EQ(run.Line("start"), c.shown);
     }
+}
+
+// The game's time: saved eight seconds or more into a new game, loaded in a new run from the load menu.
+constexpr const char* kSaveRoute = R"(
+Step(function() return GUIVisible("menu") end, function() Click(512, 384) end)
+Step(function() return game.mode == "intro" end, function() Input("0.3 key space") end)
+Step(function() return game.mode == "yard" end, function() yardAt = currentTime end)
+Step(function() return currentTime > yardAt + 8 end, function() Input("0 key f5") end)
+Step(function() return GUIVisible("saves") end, function() Click(330, 306) end)
+Step(function() return not GUIVisible("saves") end, function()
+    Say(format("saved at: %d", PlayedSeconds()))
+    Input("0 key esc")
+end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
+)";
+constexpr const char* kLoadRoute = R"(
+Step(function() return GUIVisible("menu") end, function() Click(512, 488) end)
+Step(function() return GUIVisible("saves") end, function() Click(330, 306) end)
+Step(function() return game.mode == "yard" end, function()
+    Say(format("loaded at: %d", PlayedSeconds()))
+    Input("0 key esc")
+end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
+)";
+
+TEST(ForgeOptionsTest, ALoadedGameGoesOnWithTheTimeItWasPlayed) {
+    ScratchDirectory game;
+    const GameRun saved = Play(game, kSaveRoute);
+    int savedAt = -1, loadedAt = -1;
+    ASSERT_EQ(std::sscanf(saved.Line("saved at").c_str(), "%d", &savedAt), 1) << saved.run.output;
+    EXPECT_GE(savedAt, 8);
+    const GameRun loaded = Play(game, kLoadRoute);
+    ASSERT_EQ(std::sscanf(loaded.Line("loaded at").c_str(), "%d", &loadedAt), 1) << loaded.run.output;
+    EXPECT_GE(loadedAt + 1, savedAt) << "the time kept is the save's, a moment before it was said";
+    EXPECT_LE(loadedAt, savedAt + 3);
 }
 
 }  // namespace

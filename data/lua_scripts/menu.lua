@@ -8,7 +8,6 @@ menu = {
     thumbSlot = nil,
     startedAt = nil,    -- the game clock when the game being played began: a loaded game began as long before
                         -- as it had been played when it was saved
-    autoSaved = nil,    -- when the autosave was last made, as its header tells
     music = 90,         -- the volumes in per cent
     sound = 100,
     timesFile = "best_times.hsc",
@@ -157,7 +156,6 @@ function IntroUpdate()
     local over = currentTime - intro.from > 4
     if over or KbdStruck("enter") or KbdStruck("space") or KbdStruck("esc") or MouseStruck("lbutton") then
         KbdReset()
-        menu.autoSaved = GetGameInfo(AutoSaveFile()).time
         EnterYard()
         menu.startedAt = currentTime
         intro = nil
@@ -190,7 +188,6 @@ function GameLoaded(file)
     elseif game.mode ~= "yard" or not menu.startedAt then
         menu.startedAt = currentTime
     end
-    menu.autoSaved = GetGameInfo(AutoSaveFile()).time
     game.mode = "yard"
     -- The forge burns as the loaded game left it: the smith's update lights it again when its quest was
     -- handed in.
@@ -365,7 +362,8 @@ function NewestSave()
 end
 
 -- Beside save_0000.sav its save_0000.time: the seconds played when it was made, and the save's own time, so
--- that a time file left from an earlier save in the slot is not taken for the save's.
+-- that a time file left from an earlier save in the slot is not taken for the save's. The engine's autosave
+-- has none: a game taken up from it counts on as a game taken up from an older save does.
 function PlayTimeFile(file)
     return strsub(file, 1, strlen(file) - 4) .. ".time"
 end
@@ -384,20 +382,6 @@ function PlayTimeOf(file)
         return nil
     end
     return max(0, floor(kept.played))
-end
-
--- The engine makes the autosave a few frames after each arrival: once its header shows a new save, the time
--- is kept beside it.
-function WatchAutoSave()
-    if game.mode ~= "yard" or currentTime < (menu.autoCheck or 0) then
-        return
-    end
-    menu.autoCheck = currentTime + 0.5
-    local saved = GetGameInfo(AutoSaveFile()).time
-    if saved and saved ~= menu.autoSaved then
-        menu.autoSaved = saved
-        KeepPlayTime(AutoSaveFile())
-    end
 end
 
 -- ---- options ----
@@ -585,7 +569,6 @@ function MenuUpdate()
     if game.mode == "intro" then
         IntroUpdate()
     end
-    WatchAutoSave()
     HudKeep()
 end
 

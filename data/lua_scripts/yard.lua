@@ -1,8 +1,8 @@
 -- The forge yard and the path beyond it: entered from the title, walked by the apprentice (a click on the
 -- ground sends it there, a click on an item picks it up, a right click on the hound attacks it or, with a
 -- gadget chosen, runs the gadget), left through the gate's teleport. H uses a medkit, B a battery, the key
--- 1 chooses the ward charm, I shows or hides the apprentice's pack; Esc asks whether to leave the game; F9
--- switches the location editor on and off.
+-- 1 chooses the ward charm, I shows or hides the apprentice's pack; Esc asks whether to leave the game. With
+-- the developer switch on (locationEditor = 1 in config_local.lua), F9 switches the location editor on and off.
 
 yard = {
     editor = nil,       -- the location editor is on
@@ -165,8 +165,11 @@ function YardUpdate()
     end
     if KbdStruck("esc") and not GUIIsModal() then
         MenuQuit()
+        -- The keys of this frame are spent: the question's own short cuts (Esc stays, Enter leaves), read by
+        -- the GUI after this update, wait for keys struck while it is up.
+        KbdReset()
     end
-    if KbdStruck("f9") then
+    if locationEditor == 1 and KbdStruck("f9") then
         if yard.editor then
             yard.editor = nil
             TerrainEnableEditor(0)

@@ -388,7 +388,6 @@ function FinishGame()
     -- time first.
     menu.lastPlace = AddHighScore2(GetSaveDir(0) .. menu.timesFile, 30000, min(seconds, 29999))
     menu.lastTime = seconds
-    print(format("The game took %d seconds: place %s.", seconds, menu.lastPlace or "none"))
     EndGame()
 end
 

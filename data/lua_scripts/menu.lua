@@ -75,6 +75,7 @@ end
 -- ---- the start menu ----
 
 function ShowStartMenu()
+    title.menuShown = 1
     ShowProfile()
     GUISetObjText("menu", "best", BestTimesText())
     GUIVisible("menu", 1)
@@ -106,8 +107,10 @@ function MenuContinue()
     end
 end
 
+-- The load menu takes the start menu's place until it is closed.
 function MenuLoad()
     ChooseProfile()
+    GUIVisible("menu", 0)
     ShowSaves("load")
 end
 
@@ -267,6 +270,9 @@ end
 function SavesClose()
     GUIVisible("saves", 0)
     menu.thumb = nil
+    if game.mode == "title" then
+        GUIVisible("menu", 1)
+    end
 end
 
 function SlotOf(name)
@@ -429,5 +435,27 @@ function MenuRender()
     if game.mode == "intro" then
         IntroRender()
     end
+    DrawWindows()
     SavesRender()
+end
+
+-- The windows stand over everything the scripts draw (the title's fire and ember and its lines, the rain,
+-- the lines of the HUD): the game draws them itself once those are drawn, lowest first, and the GUI leaves
+-- them to it.
+frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
+                "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "hint", "quit"}
+
+function DrawWindows()
+    HUDBegin()
+    SetBlending("sa 1-sa")
+    local i = 1
+    while frameWindows[i] do
+        if GUIVisible(frameWindows[i]) then
+            GUISetRender(frameWindows[i], 0)
+            GUIRender(frameWindows[i])
+        end
+        i = i + 1
+    end
+    SetBlending("1 0")
+    HUDEnd()
 end

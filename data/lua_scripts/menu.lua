@@ -448,6 +448,8 @@ frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "
 function DrawWindows()
     HUDBegin()
     SetBlending("sa 1-sa")
+    -- The windows' pictures and letters are drawn texel for pixel, as the GUI draws them.
+    SetRenderState("tf0")
     local i = 1
     while frameWindows[i] do
         if GUIVisible(frameWindows[i]) then
@@ -456,6 +458,7 @@ function DrawWindows()
         end
         i = i + 1
     end
+    SetRenderState("tf1")
     SetBlending("1 0")
     HUDEnd()
 end

@@ -768,7 +768,7 @@ void ExpectTradeAndPack(const ProgramRun& run) {
     EXPECT_NE(run.output.find(", medkits 1\n"), std::string::npos) << run.output;
     BitmapPtr services = LoadRgb("services.tga"), bought = LoadRgb("bought.tga");
     ASSERT_TRUE(services && bought);
-    EXPECT_GT(std::abs(WarmInk(*bought, 160, 612, 205, 644) - WarmInk(*services, 160, 612, 205, 644)), 10)
+    EXPECT_GT(std::abs(WarmInk(*bought, 80, 612, 114, 644) - WarmInk(*services, 80, 612, 114, 644)), 10)
         << "the HUD's medkit count drawn anew";
 
     // The pack alone: the hammer dragged from the hand into the pack's last cell, then back into the hand;

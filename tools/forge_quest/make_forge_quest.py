@@ -61,7 +61,7 @@ def shop():
     return ("(shop\n"
             " (name shop) (screenSize 1024 768) (screenPos 380 300) (size 300 320)\n"
             " (fontColor 1 0.92 0.78 1)\n"
-            " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+            " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n"
             " (field LABEL (name caption) (pos 20 40) (size 260 22) (text shop.caption) (align center))\n"
             " (field PLACE (name shelf) (pos 22 200) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
@@ -152,7 +152,7 @@ def speech(path, length):
 # ---- the talk windows -----------------------------------------------------------------------------------
 
 def frame(width, height):
-    return ("(img (name bkg) (size %d %d) (pos 0 %d) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+    return ("(img (name bkg) (size %d %d) (pos 0 %d) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n" % (width, height, height))
 
 

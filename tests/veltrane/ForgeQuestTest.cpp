@@ -821,9 +821,9 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     // The talk window over the yard: its frame's brass and its text's light ink.
     BitmapPtr talk = LoadRgb("talk.tga");
     ASSERT_TRUE(talk) << run.output;
-    EXPECT_GT(PixelsNear(*talk, 212, 48, 812, 348, 0xB08040), 1500) << "the frame";
-    EXPECT_GT(PixelsNear(*talk, 232, 120, 792, 300, kInk), 300) << "the quest's text";
-    EXPECT_EQ(PixelsNear(*talk, 0, 400, 1024, 700, 0xB08040), 0) << "nothing of it below";
+    EXPECT_GT(PixelsNear(*talk, 152, 120, 872, 520, 0xB08040), 1500) << "the frame";
+    EXPECT_GT(PixelsNear(*talk, 192, 160, 832, 480, kInk), 300) << "the quest's text";
+    EXPECT_EQ(PixelsNear(*talk, 0, 530, 1024, 700, 0xB08040), 0) << "nothing of it below";
 
     // The services: the window with a tagged line for each service.
     BitmapPtr services = LoadRgb("services.tga");

@@ -165,9 +165,9 @@ def tags():
     return " (tagLeft (size 16 16)\n%s )\n" % pictures
 
 
-def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1"):
-    return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s))\n"
-            % (name, x, y, width, height, size, colour))
+def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1", centred=False):
+    return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s)%s)\n"
+            % (name, x, y, width, height, size, colour, " (alignH center)" if centred else ""))
 
 
 def close_button(x, y):
@@ -187,9 +187,11 @@ def windows():
     gui = os.path.join(DATA, "gui")
     windows = {
         # A speaker's text: his face and the title above, the text below, his voice.
-        "text_view": "(screenPos 212 420) (size 600 300)\n" + frame(600, 300) +
-                     memo("caption", 60, 60, 520, 48, 0.6) + memo("memo", 20, 252, 560, 180) +
-                     "(field BUTTON_SOUND (name bSound) (pos 20 290) (size 24 24))\n" + close_button(470, 290),
+        # The panel's frame takes 40 pixels at each edge: the title centred and the text at the font's own size
+        # inside it, with room for the lines the texts need at 800 x 600 too.
+        "text_view": "(screenPos 152 248) (size 720 400)\n" + frame(720, 400) +
+                     memo("caption", 52, 84, 616, 40, 1, centred=True) + memo("memo", 52, 320, 616, 226, 1) +
+                     "(field BUTTON_SOUND (name bSound) (pos 52 356) (size 24 24))\n" + close_button(558, 356),
         # What the speaker offers: quests, dialogs, trade, healing.
         "actor_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
                       memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 290) +

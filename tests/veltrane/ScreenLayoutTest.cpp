@@ -1,6 +1,6 @@
 // The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
 // keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
-// options, the load menu, the HUD, the save menu in the yard and on the rainy path. From each picture: the
+// options, the load menu, the HUD, the save menu in the yard and on the rainy path, the smith's talk window. From each picture: the
 // windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen, the pixels
 // of a window do not change between two frames while the title's fire and ember or the rain move behind it,
 // and the options' "+" buttons show their glyph.
@@ -58,7 +58,7 @@ function Render()
 end
 function Update()
     gameUpdate()
-    RunSteps(150)
+    RunSteps(200)
 end
 -- A point of the 1024 x 768 design screen on this screen.
 function D(x, y)
@@ -70,10 +70,15 @@ end
 function Near(p, target, distance)
     return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
 end
--- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
--- that shows.
+-- A left click on the ground toward the target, at most 320 units ahead: on that point when it shows, else
+-- on the farthest fifth of the way that shows.
 function ClickToward(target)
     local p = go("apprentice", "pos")
+    local dx, dz = target.x - p.x, target.z - p.z
+    local d = sqrt(dx * dx + dz * dz)
+    if d > 320 then
+        target = {x = p.x + dx * 320 / d, z = p.z + dz * 320 / d}
+    end
     for k = 5, 1, -1 do
         local s = MapWorldToScreen({x = p.x + (target.x - p.x) * k / 5, y = 0, z = p.z + (target.z - p.z) * k / 5})
         if s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 80 and s.y < ScreenHeight() - 200 then
@@ -82,9 +87,41 @@ function ClickToward(target)
         end
     end
 end
--- Round the fence's south end and west to the gate, a click each time the apprentice stands still; answers 1
--- once he is on the path.
-legs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+-- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
+-- talks. Answers 1 once he is clicked.
+function TalkToSmith()
+    local p = go("smith", "pos")
+    local s = MapWorldToScreen({x = p.x, y = p.y + 80, z = p.z})
+    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+        Input(format("0 click left %d %d", s.x, s.y))
+        return 1
+    end
+    if currentTime >= (towardAt or 0) + 1 and not go("apprentice", "isMoving") then
+        towardAt = currentTime
+        local a = go("apprentice", "pos")
+        local dx, dz = p.x - 160 - a.x, p.z - a.z
+        local d = sqrt(dx * dx + dz * dz)
+        local k = d > 320 and 320 / d or 1
+        ClickToward({x = a.x + dx * k, z = a.z + dz * k})
+    end
+end
+-- Enter on each of his texts and Esc on his list of services, a second apart; answers 1 once none is up.
+function CloseTheTalk()
+    if currentTime < (closedAt or 0) + 1 then
+        return
+    end
+    closedAt = currentTime
+    if GUIVisible("text_view") then
+        Key("enter")
+    elseif GUIVisible("actor_list") then
+        Key("esc")
+    else
+        return 1
+    end
+end
+-- Back to where the game began, round the fence's south end and west to the gate, a click each time the
+-- apprentice stands still; answers 1 once he is on the path.
+legs = {{x = 0, z = 160}, {x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 leg = 1
 function WalkToThePath()
     if TrnName() == "forge_path" then
@@ -123,6 +160,11 @@ Step(function() return GUIVisible("saves") end, function() Shoot("save_a.tga") e
 Step(Always, function() Shoot("save_b.tga") end)
 Step(Always, function() Key("esc") end)
 Step(function() return not GUIVisible("saves") end, Always)
+Step(TalkToSmith, Always)
+Step(function() return GUIVisible("text_view") end, function() Input("0 move 4 300") end)
+Step(Always, function() Shoot("talk_a.tga") end)
+Step(Always, function() Shoot("talk_b.tga") end)
+Step(CloseTheTalk, Always)
 Step(WalkToThePath, function() Say("on the path") end)
 Step(Always, function() Key("f5") end)
 Step(function() return GUIVisible("saves") end, function() Shoot("rain_a.tga") end)
@@ -195,7 +237,7 @@ struct WindowScreen {
 
 const WindowScreen kWindows[] = {
     {"menu", {332, 252, 692, 672}}, {"options", {262, 178, 762, 618}}, {"load", {120, 198, 540, 598}},
-    {"save", {120, 198, 540, 598}}, {"rain", {120, 198, 540, 598}},
+    {"save", {120, 198, 540, 598}}, {"rain", {120, 198, 540, 598}},    {"talk", {152, 120, 872, 520}},
 };
 
 struct ScreenSize {
@@ -231,7 +273,7 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
         RunProgramIn(VeltraneProgram(), {},
                      {"-window", "-size", std::to_string(size.width), std::to_string(size.height), "-luamain",
                       "play.lua", "-replay", "input.txt"},
-                     RecordedGameEnvironment(game.Path(), samples), {SIGTERM}, choose, std::chrono::seconds(170));
+                     RecordedGameEnvironment(game.Path(), samples), {SIGTERM}, choose, std::chrono::seconds(220));
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
     ASSERT_NE(run.output.find("shot rain_b.tga"), std::string::npos) << run.output;

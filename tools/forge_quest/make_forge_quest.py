@@ -179,7 +179,8 @@ def close_button(x, y):
 
 
 def lines_template():
-    return (" (memoTmp (size 300 40) (fontSize 0.5) (fontColor 1 0.92 0.78 1)\n"
+    return (" (alignTags center)\n"
+            " (memoTmp (size 300 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)\n"
             "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n")
 
 
@@ -194,7 +195,7 @@ def windows():
                      "(field BUTTON_SOUND (name bSound) (pos 52 356) (size 24 24))\n" + close_button(558, 356),
         # What the speaker offers: quests, dialogs, trade, healing.
         "actor_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
-                      memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 290) +
+                      memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 290) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() + ")\n",
         # The hero's tasks: the quests taken, the speakers heard.
         "tasks": "(screenPos 16 560) (size 340 190)\n" + frame(340, 190) +
@@ -202,11 +203,11 @@ def windows():
                  "(field DIALOG_FROM_LIST (name dialogs) (pos 10 180) (size 320 60)\n" + tags() + lines_template() +
                  ")\n",
         "quests_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                       memo("caption", 60, 60, 320, 48, 0.6) +
+                       memo("caption", 40, 60, 320, 40, 1, centred=True) +
                        "(field TASK_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
                        ")\n",
         "dialogs_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                        memo("caption", 60, 60, 320, 48, 0.6) +
+                        memo("caption", 40, 60, 320, 40, 1, centred=True) +
                         "(field DIALOG_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
                         ")\n",
     }

@@ -176,6 +176,15 @@ function YardUpdate()
             AssignCFont(title.smallFont) -- the editor prints its picks in the console font
         end
     end
+    -- The task list says so while it is empty: the smith gives the first task.
+    if GUIVisible("tasks") then
+        local state = QuestState(smith.quest)
+        if state and state.taken then
+            GUISetObjText("tasks", "none", "")
+        else
+            GUISetObjText("tasks", "none", Text("tasks.none"))
+        end
+    end
     if yard.hud and currentTime > yard.hudUntil then
         yard.hud = nil
     end

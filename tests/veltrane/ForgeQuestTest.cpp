@@ -680,8 +680,8 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     EXPECT_NE(out.find("in forge_path, coal carried, quest in glory"), std::string::npos) << out;
     BitmapPtr glory = LoadRgb("glory_tasks.tga");
     ASSERT_TRUE(glory) << out;
-    EXPECT_GT(PixelsNear(*glory, 16, 18, 356, 208, kTag), 2 * 60) << "the quest's and the smith's tags";
-    EXPECT_LT(PixelsNear(*glory, 16, 18, 356, 208, kDone), 10) << "not done yet";
+    EXPECT_GT(PixelsNear(*glory, 16, 136, 356, 376, kTag), 2 * 60) << "the quest's and the smith's tags";
+    EXPECT_LT(PixelsNear(*glory, 16, 136, 356, 376, kDone), 10) << "not done yet";
 
     // Back through the path's teleport, the coal handed in: the quest complete, a medkit more in the pack,
     // the quest's line in the done colour.
@@ -693,7 +693,7 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     EXPECT_GT(after, before) << out;
     BitmapPtr done = LoadRgb("done_tasks.tga");
     ASSERT_TRUE(done) << out;
-    EXPECT_GT(PixelsNear(*done, 16, 18, 356, 208, kDone), 25) << "the quest's line done";
+    EXPECT_GT(PixelsNear(*done, 16, 136, 356, 376, kDone), 25) << "the quest's line done";
     EXPECT_LT(PixelsNear(*done, 16, 18, 356, 100, kTag), 10) << "its brass tag gone";
 
     // The forge burns: flame about the fire's place in the shot after the hand-in, against the cold forge's
@@ -836,9 +836,9 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     // The task list: the quest's line with its tag and title.
     BitmapPtr tasks = LoadRgb("tasks.tga");
     ASSERT_TRUE(tasks) << run.output;
-    EXPECT_GT(PixelsNear(*tasks, 16, 18, 356, 208, kTag), 2 * 60) << "the quest's and the smith's tags";
-    EXPECT_GT(PixelsNear(*tasks, 16, 18, 356, 208, kFace), 2 * 100) << "the smith's face on both lines";
-    EXPECT_GT(PixelsNear(*tasks, 16, 18, 356, 208, kInk), 25) << "the quest's title, the smith's name";
+    EXPECT_GT(PixelsNear(*tasks, 16, 136, 356, 376, kTag), 2 * 60) << "the quest's and the smith's tags";
+    EXPECT_GT(PixelsNear(*tasks, 16, 136, 356, 376, kFace), 2 * 100) << "the smith's face on both lines";
+    EXPECT_GT(PixelsNear(*tasks, 16, 136, 356, 376, kInk), 25) << "the quest's title, the smith's name";
 
     // Through the gate's menu onto the path, which saved the game on arrival: the save, its header and its
     // 256 x 256 picture.

@@ -197,10 +197,15 @@ def windows():
         "actor_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
                       memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 290) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() + ")\n",
-        # The hero's tasks: the quests taken, the speakers heard.
-        "tasks": "(screenPos 16 560) (size 340 190)\n" + frame(340, 190) +
-                 "(field TASK_LIST (name tasks) (pos 10 110) (size 320 100)\n" + tags() + lines_template() + ")\n" +
-                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 180) (size 320 60)\n" + tags() + lines_template() +
+        # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
+        # line that says so while there are none.
+        "tasks": "(screenPos 16 392) (size 340 240)\n" + frame(340, 240) +
+                 "(field LABEL (name caption) (pos 20 44) (size 300 24) (text tasks.caption) (align center)"
+                 " (fontColor 1 0.92 0.78 1))\n"
+                 "(field LABEL (name none) (pos 20 84) (size 300 24) (text tasks.none) (align center)"
+                 " (fontColor 0.8 0.8 0.9 1))\n"
+                 "(field TASK_LIST (name tasks) (pos 10 150) (size 320 100)\n" + tags() + lines_template() + ")\n" +
+                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 320 60)\n" + tags() + lines_template() +
                  ")\n",
         "quests_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
                        memo("caption", 40, 60, 320, 40, 1, centred=True) +

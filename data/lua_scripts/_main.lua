@@ -23,6 +23,5 @@ dofile("data\\lua_scripts\\menu.lua")
 AddLayers("data\\layers\\", "layers.txt")
 LoadRandomItemDefs("data\\items\\random_items.txt")
 
-print("The Quiet Forge: " .. (qz_language or "default") .. " texts.")
 StartTitle()
 MenuSetup()

@@ -78,6 +78,7 @@ end
 -- ---- the start menu ----
 
 function ShowStartMenu()
+    title.menuShown = 1
     ShowProfile()
     GUISetObjText("menu", "best", BestTimesText())
     GUIVisible("menu", 1)
@@ -109,8 +110,10 @@ function MenuContinue()
     end
 end
 
+-- The load menu takes the start menu's place until it is closed.
 function MenuLoad()
     ChooseProfile()
+    GUIVisible("menu", 0)
     ShowSaves("load")
 end
 
@@ -273,6 +276,9 @@ end
 function SavesClose()
     GUIVisible("saves", 0)
     menu.thumb = nil
+    if game.mode == "title" then
+        GUIVisible("menu", 1)
+    end
 end
 
 function SlotOf(name)
@@ -534,7 +540,6 @@ function FinishGame()
     -- time first.
     menu.lastPlace = AddHighScore2(GetSaveDir(0) .. menu.timesFile, 30000, min(seconds, 29999))
     menu.lastTime = seconds
-    print(format("The game took %d seconds: place %s.", seconds, menu.lastPlace or "none"))
     EndGame()
 end
 
@@ -576,5 +581,30 @@ function MenuRender()
     if game.mode == "intro" then
         IntroRender()
     end
+    DrawWindows()
     SavesRender()
+end
+
+-- The windows stand over everything the scripts draw (the title's fire and ember and its lines, the rain,
+-- the lines of the HUD): the game draws them itself once those are drawn, lowest first, and the GUI leaves
+-- them to it.
+frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
+                "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "hint", "quit"}
+
+function DrawWindows()
+    HUDBegin()
+    SetBlending("sa 1-sa")
+    -- The windows' pictures and letters are drawn texel for pixel, as the GUI draws them.
+    SetRenderState("tf0")
+    local i = 1
+    while frameWindows[i] do
+        if GUIVisible(frameWindows[i]) then
+            GUISetRender(frameWindows[i], 0)
+            GUIRender(frameWindows[i])
+        end
+        i = i + 1
+    end
+    SetRenderState("tf1")
+    SetBlending("1 0")
+    HUDEnd()
 end

@@ -68,6 +68,7 @@ end
 
 -- The title's night: the stage, the apprentice at the door, the fonts, the fire and the ember's flight.
 function TitleScene()
+    title.menuShown = nil
     BkgLoad("data\\bkg\\title.txt")
     -- The stage is played, not edited: a click on it must not pick up the apprentice.
     TerrainEnableEditor(0)
@@ -106,7 +107,7 @@ function Update()
         MenuUpdate()
         return
     end
-    if GUIVisible("menu") then
+    if title.menuShown then
         return
     end
     -- Before the menu is up, Esc leaves at once; the menu asks first.
@@ -155,7 +156,7 @@ function Render()
         SetBlending("sa 1-sa")
     end
     SprSetCurrentFrame()
-    if title.shown.prompt and not GUIVisible("menu") and mod(floor(currentTime * 2), 2) == 0 then
+    if title.shown.prompt and not title.menuShown and mod(floor(currentTime * 2), 2) == 0 then
         DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
     end
     if title.shown.name then
@@ -170,6 +171,6 @@ function Render()
     DrawText(title.smallFont, {x = floor(keysX), y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), keys)
     SetBlending("1 0")
     HUDEnd()
-    -- The start menu's load menu shows each save's picture too.
-    SavesRender()
+    -- The windows over all of it, and the load menu's picture of each save.
+    MenuRender()
 end

@@ -179,9 +179,90 @@ function YardUpdate()
             AssignCFont(title.smallFont) -- the editor prints its picks in the console font
         end
     end
+    -- The task list says so while it is empty: the smith gives the first task.
+    if GUIVisible("tasks") then
+        local state = QuestState(smith.quest)
+        if state and state.taken then
+            GUISetObjText("tasks", "none", "")
+        else
+            GUISetObjText("tasks", "none", Text("tasks.none"))
+        end
+    end
     if yard.hud and currentTime > yard.hudUntil then
         yard.hud = nil
     end
+end
+
+-- The parts of a text (split where sep stands) in lines no wider than width in the font, joined again by
+-- sep; a part wider than that keeps a line of its own.
+function WrapText(font, text, width, sep)
+    sep = sep or " "
+    local lines = {}
+    local line = nil
+    local from = 1
+    while from <= strlen(text) do
+        local s, e = strfind(text, sep, from, 1)
+        local part = strsub(text, from, (s or 0) - 1)
+        from = e and e + 1 or strlen(text) + 1
+        if part == "" then
+            -- a separator at the start or two in a row: nothing to place
+        elseif line and GetTextWidth(font, 0, line .. sep .. part) > width then
+            tinsert(lines, line)
+            line = part
+        elseif line then
+            line = line .. sep .. part
+        else
+            line = part
+        end
+    end
+    if line then
+        tinsert(lines, line)
+    end
+    return lines
+end
+
+-- A text centred across the screen in lines that keep a margin from its edges, the first at height y (from
+-- the bottom), the others below it.
+function DrawCentredLines(font, y, colour, text)
+    local lines = WrapText(font, text, ScreenWidth() - 64)
+    local step = GetFontHeight(font) + 4
+    local i = 1
+    while lines[i] do
+        DrawCentred(font, y - (i - 1) * step, colour, lines[i])
+        i = i + 1
+    end
+end
+
+-- The keys of the game at the top of the screen, on a dark band that keeps them readable over any ground,
+-- in as many lines as the screen's width needs. Answers the band's height.
+function DrawKeyLines()
+    local font = title.smallFont
+    local lines = WrapText(font, Text("yard.fightKeys"), ScreenWidth() - 32, "   ")
+    local more = WrapText(font, Text("yard.keys"), ScreenWidth() - 32, "   ")
+    local i = 1
+    while more[i] do
+        tinsert(lines, more[i])
+        i = i + 1
+    end
+    local step = GetFontHeight(font) + 2
+    local band = getn(lines) * step + 8
+    SprSetCurrentFrame()
+    DrawRectangle({x = 0, y = ScreenHeight() - band, z = 0}, ScreenWidth(), band, RGBA(0.06, 0.05, 0.04, 0.7))
+    i = 1
+    while lines[i] do
+        DrawText(font, {x = 16, y = ScreenHeight() - 4 - i * step, z = 0}, RGBA(0.95, 0.92, 0.85), lines[i])
+        i = i + 1
+    end
+    return band
+end
+
+-- What is under the mouse, beside it: kept on the screen and below the keys' band.
+function DrawMouseText(text, band)
+    local font = title.smallFont
+    local mx, my = MouseGetXY()
+    local x = max(8, min(mx + 16, ScreenWidth() - 8 - GetTextWidth(font, 0, text)))
+    local y = max(8, min(ScreenHeight() - my - 24, ScreenHeight() - band - GetFontHeight(font) - 4))
+    DrawText(font, {x = floor(x), y = floor(y), z = 0}, RGBA(1, 1, 1), text)
 end
 
 function YardRender()
@@ -190,21 +271,14 @@ function YardRender()
     end
     HUDBegin()
     SetBlending("sa 1-sa")
+    local band = DrawKeyLines()
     if yard.hud then
-        DrawCentred(title.bigFont, ScreenHeight() - 90, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
+        DrawCentredLines(title.bigFont, ScreenHeight() - band - 60, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
     end
     if yard.mouseText then
-        local mx, my = MouseGetXY()
-        DrawText(title.smallFont, {x = mx + 16, y = ScreenHeight() - my - 24, z = 0},
-                 RGBA(1, 1, 1), yard.mouseText)
+        DrawMouseText(yard.mouseText, band)
         yard.mouseText = nil
     end
-    local keys = Text("yard.keys")
-    local keysX = ScreenWidth() - 16 - GetTextWidth(title.smallFont, 0, keys)
-    DrawText(title.smallFont, {x = floor(keysX), y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), keys)
-    local fightKeys = Text("yard.fightKeys")
-    local fightX = ScreenWidth() - 16 - GetTextWidth(title.smallFont, 0, fightKeys)
-    DrawText(title.smallFont, {x = floor(fightX), y = 40, z = 0}, RGBA(0.6, 0.6, 0.7), fightKeys)
     SetBlending("1 0")
     HUDEnd()
 end

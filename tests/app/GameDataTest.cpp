@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,7 @@
 #include "gameflow/GameManager.h"
 #include "graphics/BitmapFile.h"
 #include "graphics/BitmapOps.h"
+#include "graphics/Font.h"
 #include "gui/GuiHiTech.h"
 #include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
@@ -270,6 +272,69 @@ TEST_F(GameDataTest, TheGamesValuesAndItemLinesInBothLanguages) {
             EXPECT_NE(localTable.Get(key, true), nullptr) << language << " " << key;
     }
     localTable.Clear();
+}
+
+// Every character a player can be shown has a glyph in the game's font: the texts of both languages (their
+// formats' conversions left out: those draw digits or other texts), the talks' and tasks' files, and every
+// text the windows name. A missing glyph draws as nothing (an options button once showed a blank "+").
+TEST_F(GameDataTest, EveryCharacterTheTextsUseHasAGlyph) {
+    namespace fs = std::filesystem;
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // The font's character list as the scripts give it: a Lua string with decimal escapes.
+    const std::string listFile = read("data/lua_scripts/font_chars.lua");
+    const size_t open = listFile.find("forgeFontChars = \"");
+    ASSERT_NE(open, std::string::npos);
+    std::string characters;
+    for (size_t i = open + 18; i < listFile.size() && listFile[i] != '"'; ++i) {
+        if (listFile[i] != '\\') {
+            characters += listFile[i];
+            continue;
+        }
+        size_t digits = 0;
+        int code = 0;
+        while (digits < 3 && std::isdigit(static_cast<unsigned char>(listFile[i + 1 + digits])))
+            code = code * 10 + (listFile[i + 1 + digits++] - '0');
+        characters += static_cast<char>(code);
+        i += digits;
+    }
+    Font font;
+    font.Load("data\\fonts\\forge_small.tga", characters.c_str());
+
+    std::string missing;
+    int checked = 0;
+    const auto check = [&](const std::string& where, const std::string& text) {
+        static const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?[dis%]");
+        const std::string shown = std::regex_replace(text, conversion, "");
+        for (char c : shown) {
+            const auto code = static_cast<unsigned char>(c);
+            if (code == '\n' || code == '\r' || code == '\t') continue;
+            ++checked;
+            const Glyph* glyph = font.FindGlyph(code);
+            if (!glyph || glyph->width == 0) missing += where + ": '" + c + "' in \"" + text + "\"\n";
+        }
+    };
+    const std::regex windowText("\\(text ([^ )]+)\\)");
+    for (const char* folder : {"data/local/", "data/local/pl/"}) {
+        localTable.Clear();
+        localTable.Load((std::string(folder) + "strings.txt").c_str());
+        for (const LocalPair& pair : localTable.Pairs()) check(pair.key, pair.text);
+        for (const char* kind : {"dialogs", "quests"})
+            for (const auto& entry : fs::directory_iterator(fs::path(folder) / kind))
+                if (entry.path().extension() == ".txt") check(entry.path().string(), read(entry.path()));
+        for (const auto& entry : fs::directory_iterator("data/gui")) {
+            if (!entry.is_regular_file()) continue;
+            const std::string window = read(entry.path());
+            for (std::sregex_iterator at(window.begin(), window.end(), windowText), end; at != end; ++at)
+                EXPECT_NE(localTable.Get((*at)[1].str().c_str(), true), nullptr)
+                    << folder << ": " << entry.path() << " names the text " << (*at)[1];
+        }
+    }
+    localTable.Clear();
+    EXPECT_EQ(missing, "");
+    EXPECT_GT(checked, 1000) << "the texts were read";
 }
 
 // Every "data\\..." name the definitions, effects, locations and models give is a file of data/: a picture

@@ -680,8 +680,8 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     EXPECT_NE(out.find("in forge_path, coal carried, quest in glory"), std::string::npos) << out;
     BitmapPtr glory = LoadRgb("glory_tasks.tga");
     ASSERT_TRUE(glory) << out;
-    EXPECT_GT(PixelsNear(*glory, 16, 18, 356, 208, kTag), 2 * 60) << "the quest's and the smith's tags";
-    EXPECT_LT(PixelsNear(*glory, 16, 18, 356, 208, kDone), 10) << "not done yet";
+    EXPECT_GT(PixelsNear(*glory, 16, 136, 356, 376, kTag), 2 * 60) << "the quest's and the smith's tags";
+    EXPECT_LT(PixelsNear(*glory, 16, 136, 356, 376, kDone), 10) << "not done yet";
 
     // Back through the path's teleport, the coal handed in: the quest complete, a medkit more in the pack,
     // the quest's line in the done colour.
@@ -693,7 +693,7 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     EXPECT_GT(after, before) << out;
     BitmapPtr done = LoadRgb("done_tasks.tga");
     ASSERT_TRUE(done) << out;
-    EXPECT_GT(PixelsNear(*done, 16, 18, 356, 208, kDone), 25) << "the quest's line done";
+    EXPECT_GT(PixelsNear(*done, 16, 136, 356, 376, kDone), 25) << "the quest's line done";
     EXPECT_LT(PixelsNear(*done, 16, 18, 356, 100, kTag), 10) << "its brass tag gone";
 
     // The forge burns: flame about the fire's place in the shot after the hand-in, against the cold forge's
@@ -768,7 +768,7 @@ void ExpectTradeAndPack(const ProgramRun& run) {
     EXPECT_NE(run.output.find(", medkits 1\n"), std::string::npos) << run.output;
     BitmapPtr services = LoadRgb("services.tga"), bought = LoadRgb("bought.tga");
     ASSERT_TRUE(services && bought);
-    EXPECT_GT(std::abs(WarmInk(*bought, 160, 612, 205, 644) - WarmInk(*services, 160, 612, 205, 644)), 10)
+    EXPECT_GT(std::abs(WarmInk(*bought, 80, 612, 114, 644) - WarmInk(*services, 80, 612, 114, 644)), 10)
         << "the HUD's medkit count drawn anew";
 
     // The pack alone: the hammer dragged from the hand into the pack's last cell, then back into the hand;
@@ -821,9 +821,9 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     // The talk window over the yard: its frame's brass and its text's light ink.
     BitmapPtr talk = LoadRgb("talk.tga");
     ASSERT_TRUE(talk) << run.output;
-    EXPECT_GT(PixelsNear(*talk, 212, 48, 812, 348, 0xB08040), 1500) << "the frame";
-    EXPECT_GT(PixelsNear(*talk, 232, 120, 792, 300, kInk), 300) << "the quest's text";
-    EXPECT_EQ(PixelsNear(*talk, 0, 400, 1024, 700, 0xB08040), 0) << "nothing of it below";
+    EXPECT_GT(PixelsNear(*talk, 152, 120, 872, 520, 0xB08040), 1500) << "the frame";
+    EXPECT_GT(PixelsNear(*talk, 192, 160, 832, 480, kInk), 300) << "the quest's text";
+    EXPECT_EQ(PixelsNear(*talk, 0, 530, 1024, 700, 0xB08040), 0) << "nothing of it below";
 
     // The services: the window with a tagged line for each service.
     BitmapPtr services = LoadRgb("services.tga");
@@ -836,9 +836,9 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     // The task list: the quest's line with its tag and title.
     BitmapPtr tasks = LoadRgb("tasks.tga");
     ASSERT_TRUE(tasks) << run.output;
-    EXPECT_GT(PixelsNear(*tasks, 16, 18, 356, 208, kTag), 2 * 60) << "the quest's and the smith's tags";
-    EXPECT_GT(PixelsNear(*tasks, 16, 18, 356, 208, kFace), 2 * 100) << "the smith's face on both lines";
-    EXPECT_GT(PixelsNear(*tasks, 16, 18, 356, 208, kInk), 25) << "the quest's title, the smith's name";
+    EXPECT_GT(PixelsNear(*tasks, 16, 136, 356, 376, kTag), 2 * 60) << "the quest's and the smith's tags";
+    EXPECT_GT(PixelsNear(*tasks, 16, 136, 356, 376, kFace), 2 * 100) << "the smith's face on both lines";
+    EXPECT_GT(PixelsNear(*tasks, 16, 136, 356, 376, kInk), 25) << "the quest's title, the smith's name";
 
     // Through the gate's menu onto the path, which saved the game on arrival: the save, its header and its
     // 256 x 256 picture.

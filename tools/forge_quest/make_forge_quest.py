@@ -61,7 +61,7 @@ def shop():
     return ("(shop\n"
             " (name shop) (screenSize 1024 768) (screenPos 380 300) (size 300 320)\n"
             " (fontColor 1 0.92 0.78 1)\n"
-            " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+            " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n"
             " (field LABEL (name caption) (pos 20 40) (size 260 22) (text shop.caption) (align center))\n"
             " (field PLACE (name shelf) (pos 22 200) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
@@ -156,7 +156,7 @@ def speech(path, length):
 # ---- the talk windows -----------------------------------------------------------------------------------
 
 def frame(width, height):
-    return ("(img (name bkg) (size %d %d) (pos 0 %d) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+    return ("(img (name bkg) (size %d %d) (pos 0 %d) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n" % (width, height, height))
 
 
@@ -169,9 +169,9 @@ def tags():
     return " (tagLeft (size 16 16)\n%s )\n" % pictures
 
 
-def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1"):
-    return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s))\n"
-            % (name, x, y, width, height, size, colour))
+def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1", centred=False):
+    return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s)%s)\n"
+            % (name, x, y, width, height, size, colour, " (alignH center)" if centred else ""))
 
 
 def close_button(x, y):
@@ -183,7 +183,8 @@ def close_button(x, y):
 
 
 def lines_template():
-    return (" (memoTmp (size 300 40) (fontSize 0.5) (fontColor 1 0.92 0.78 1)\n"
+    return (" (alignTags center)\n"
+            " (memoTmp (size 300 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)\n"
             "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n")
 
 
@@ -191,24 +192,31 @@ def windows():
     gui = os.path.join(DATA, "gui")
     windows = {
         # A speaker's text: his face and the title above, the text below, his voice.
-        "text_view": "(screenPos 212 420) (size 600 300)\n" + frame(600, 300) +
-                     memo("caption", 60, 60, 520, 48, 0.6) + memo("memo", 20, 252, 560, 180) +
-                     "(field BUTTON_SOUND (name bSound) (pos 20 290) (size 24 24))\n" + close_button(470, 290),
+        # The panel's frame takes 40 pixels at each edge: the title centred and the text at the font's own size
+        # inside it, with room for the lines the texts need at 800 x 600 too.
+        "text_view": "(screenPos 152 248) (size 720 400)\n" + frame(720, 400) +
+                     memo("caption", 52, 84, 616, 40, 1, centred=True) + memo("memo", 52, 320, 616, 226, 1) +
+                     "(field BUTTON_SOUND (name bSound) (pos 52 356) (size 24 24))\n" + close_button(558, 356),
         # What the speaker offers: quests, dialogs, trade, healing.
         "actor_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
-                      memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 290) +
+                      memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 290) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() + ")\n",
-        # The hero's tasks: the quests taken, the speakers heard.
-        "tasks": "(screenPos 16 560) (size 340 190)\n" + frame(340, 190) +
-                 "(field TASK_LIST (name tasks) (pos 10 110) (size 320 100)\n" + tags() + lines_template() + ")\n" +
-                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 180) (size 320 60)\n" + tags() + lines_template() +
+        # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
+        # line that says so while there are none.
+        "tasks": "(screenPos 16 392) (size 340 240)\n" + frame(340, 240) +
+                 "(field LABEL (name caption) (pos 20 44) (size 300 24) (text tasks.caption) (align center)"
+                 " (fontColor 1 0.92 0.78 1))\n"
+                 "(field LABEL (name none) (pos 20 84) (size 300 24) (text tasks.none) (align center)"
+                 " (fontColor 0.8 0.8 0.9 1))\n"
+                 "(field TASK_LIST (name tasks) (pos 10 150) (size 320 100)\n" + tags() + lines_template() + ")\n" +
+                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 320 60)\n" + tags() + lines_template() +
                  ")\n",
         "quests_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                       memo("caption", 60, 60, 320, 48, 0.6) +
+                       memo("caption", 40, 60, 320, 40, 1, centred=True) +
                        "(field TASK_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
                        ")\n",
         "dialogs_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                        memo("caption", 60, 60, 320, 48, 0.6) +
+                        memo("caption", 40, 60, 320, 40, 1, centred=True) +
                         "(field DIALOG_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
                         ")\n",
     }

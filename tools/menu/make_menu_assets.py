@@ -31,10 +31,10 @@ def out(*parts):
 # ---- window pictures -------------------------------------------------------------------------------------
 
 def panels():
-    """The menu windows' back: soot-dark and a little translucent, framed in warm bronze."""
+    """The menu windows' back: soot-dark and opaque (nothing of the scene shows through), framed in warm bronze."""
     magick("-size", "128x128", "gradient:#2a2018-#120e0c", "-bordercolor", "#b07a38", "-border", "3",
            "-bordercolor", "#4a3320", "-border", "2", "-resize", "128x128!", "-alpha", "set", "-channel", "A",
-           "-evaluate", "set", "92%", "+channel", *tga(out("gui", "panel.tga")))
+           "-evaluate", "set", "100%", "+channel", *tga(out("gui", "panel.tga")))
     # The buttons: dark iron at rest, glowing like hot metal under the mouse.
     magick("-size", "128x32", "gradient:#4a3a2c-#2a2018", "-bordercolor", "#6b5030", "-border", "1",
            "-resize", "128x32!", "-alpha", "on", *tga(out("gui", "button.tga")))

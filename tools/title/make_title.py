@@ -143,13 +143,16 @@ GLYPHS = {
     "4": "...#...##..#.#.#..#.#####...#....#.", "5": "######....####.....#....##...#.###.",
     "6": "..##..#...#....####.#...##...#.###.", "7": "#####....#...#...#...#....#....#...",
     "8": ".###.#...##...#.###.#...##...#.###.", "9": ".###.#...##...#.####....#...#..##..",
-    ".": "..............................##...", ",": ".........................##...#..#.",
+    ".": "..............................##...", ",": "..........................##...##..",
     ":": "......##...##........##...##.......", "!": "..#....#....#....#....#.........#..",
     "?": ".###.#...#....#...#....#.........#.", "-": "...............###.................",
-    "'": "..#....#...#.......................", "(": "...#...#...#....#....#.....#.....#.",
-    ")": ".#.....#.....#....#....#...#...#...", "/": "....#....#...#...#...#...#....#....",
+    "'": "..#....#...#.......................", "+": ".......#....#..#####..#....#.......",
+    "(": "...#...#...#....#....#.....#.....#.", ")": ".#.....#.....#....#....#...#...#...",
+    "/": "....#....#...#...#...#...#....#....",
     " ": "...................................",
 }
+# The rows below the line that a glyph's tail reaches into.
+TAILS = {",": ("..#..", ".#...")}
 assert all(len(rows) == 35 for rows in GLYPHS.values()), [c for c, r in GLYPHS.items() if len(r) != 35]
 # Polish letters: a mark over or under the base letter, drawn in the rows above and below it.
 MARKS = {"acute": ("...#.", "..#.."), "dot": ("..#..", "....."), "ogonek": ("...#.", "....#")}
@@ -163,7 +166,7 @@ SCALE_BIG, SCALE_SMALL = 4, 2
 def glyph_rows(char):
     """11 rows of 5: two rows above the letter for accents, the letter, two rows below for ogonki."""
     body = GLYPHS[char]
-    rows = ["....."] * 2 + [body[i * 5:i * 5 + 5] for i in range(7)] + ["....."] * 2
+    rows = ["....."] * 2 + [body[i * 5:i * 5 + 5] for i in range(7)] + list(TAILS.get(char, ["....."] * 2))
     return rows
 
 
@@ -189,7 +192,7 @@ def lower_code(code):
 def write_font(path, scale, list_path):
     """Cells in rows of 16: a ruler in column 0 gives the cell height, a separator pixel closes each cell."""
     cells = []
-    for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:!?-'()/ ":
+    for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:!?-'()/+ ":
         cells.append((ord(c), glyph_rows(c)))
     for code, base, mark in POLISH:
         cells.append((code, polish_rows(base, mark)))

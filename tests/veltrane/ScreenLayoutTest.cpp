@@ -1,0 +1,320 @@
+// The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
+// keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
+// options, the load menu, the HUD, the save menu in the yard and on the rainy path, the smith's talk window. From each picture: the
+// windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen, the pixels
+// of a window do not change between two frames while the title's fire and ember or the rain move behind it,
+// and the options' "+" buttons show their glyph.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "PlayerSteps.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::LoadRgb;
+
+// The player: the game's main script, the replay to append to, a shot of each chosen frame, the walk to the
+// gate by clicks on the ground, and a shot a second while the gate's destination menu may be up.
+constexpr const char* kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+function Input(line)
+    appendto("input.txt")
+    write(line .. "\n")
+    writeto()
+end
+function Shoot(name)
+    shot = name
+end
+function Render()
+    gameRender()
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        Say("shot " .. shot)
+        shot = nil
+    end
+    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("choice.tga", GetScreenBitmap())
+        Say("menu shot choice.tga")
+    end
+end
+function Update()
+    gameUpdate()
+    RunSteps(200)
+end
+-- A point of the 1024 x 768 design screen on this screen.
+function D(x, y)
+    Click(floor(x * ScreenWidth() / 1024), floor(y * ScreenHeight() / 768))
+end
+function Key(name)
+    Input("0 key " .. name)
+end
+function Near(p, target, distance)
+    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
+end
+-- A left click on the ground toward the target, at most 320 units ahead: on that point when it shows, else
+-- on the farthest fifth of the way that shows.
+function ClickToward(target)
+    local p = go("apprentice", "pos")
+    local dx, dz = target.x - p.x, target.z - p.z
+    local d = sqrt(dx * dx + dz * dz)
+    if d > 320 then
+        target = {x = p.x + dx * 320 / d, z = p.z + dz * 320 / d}
+    end
+    for k = 5, 1, -1 do
+        local s = MapWorldToScreen({x = p.x + (target.x - p.x) * k / 5, y = 0, z = p.z + (target.z - p.z) * k / 5})
+        if s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 80 and s.y < ScreenHeight() - 200 then
+            Input(format("0 click left %d %d", s.x, s.y))
+            return
+        end
+    end
+end
+-- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
+-- talks. Answers 1 once he is clicked.
+function TalkToSmith()
+    local p = go("smith", "pos")
+    local s = MapWorldToScreen({x = p.x, y = p.y + 80, z = p.z})
+    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+        Input(format("0 click left %d %d", s.x, s.y))
+        return 1
+    end
+    if currentTime >= (towardAt or 0) + 1 and not go("apprentice", "isMoving") then
+        towardAt = currentTime
+        local a = go("apprentice", "pos")
+        local dx, dz = p.x - 160 - a.x, p.z - a.z
+        local d = sqrt(dx * dx + dz * dz)
+        local k = d > 320 and 320 / d or 1
+        ClickToward({x = a.x + dx * k, z = a.z + dz * k})
+    end
+end
+-- Enter on each of his texts and Esc on his list of services, a second apart; answers 1 once none is up.
+function CloseTheTalk()
+    if currentTime < (closedAt or 0) + 1 then
+        return
+    end
+    closedAt = currentTime
+    if GUIVisible("text_view") then
+        Key("enter")
+    elseif GUIVisible("actor_list") then
+        Key("esc")
+    else
+        return 1
+    end
+end
+-- Back to where the game began, round the fence's south end and west to the gate, a click each time the
+-- apprentice stands still; answers 1 once he is on the path.
+legs = {{x = 0, z = 160}, {x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+leg = 1
+function WalkToThePath()
+    if TrnName() == "forge_path" then
+        choosing = nil
+        return 1
+    end
+    choosing = "forge_yard"
+    if leg < getn(legs) and Near(go("apprentice", "pos"), legs[leg], 60) then
+        leg = leg + 1
+        clickedAt = currentTime
+        ClickToward(legs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") and
+           not Near(go("apprentice", "pos"), legs[getn(legs)], 150) then
+        clickedAt = currentTime
+        ClickToward(legs[leg])
+    end
+end
+
+Step(function() return GUIVisible("menu") end, function() Input("0 move 4 4") end)
+Step(Always, function() Shoot("menu_a.tga") end)
+Step(Always, function() Shoot("menu_b.tga") end)
+Step(Always, function() D(512, 540) end)
+Step(function() return GUIVisible("options") end, function() Shoot("options_a.tga") end)
+Step(Always, function() Shoot("options_b.tga") end)
+Step(Always, function() Key("esc") end)
+Step(function() return not GUIVisible("options") end, function() D(512, 488) end)
+Step(function() return GUIVisible("saves") end, function() Shoot("load_a.tga") end)
+Step(Always, function() Shoot("load_b.tga") end)
+Step(Always, function() Key("esc") end)
+Step(function() return GUIVisible("menu") end, function() D(512, 384) end)
+Step(function() return game.mode == "intro" end, function() Key("space") end)
+Step(function() return game.mode == "yard" end, function() Input("0 move 4 300") end)
+Step(Always, function() Shoot("hud.tga") end)
+Step(Always, function() Key("f5") end)
+Step(function() return GUIVisible("saves") end, function() Shoot("save_a.tga") end)
+Step(Always, function() Shoot("save_b.tga") end)
+Step(Always, function() Key("esc") end)
+Step(function() return not GUIVisible("saves") end, Always)
+Step(TalkToSmith, Always)
+Step(function() return GUIVisible("text_view") end, function() Input("0 move 4 300") end)
+Step(Always, function() Shoot("talk_a.tga") end)
+Step(Always, function() Shoot("talk_b.tga") end)
+Step(CloseTheTalk, Always)
+Step(WalkToThePath, function() Say("on the path") end)
+Step(Always, function() Key("f5") end)
+Step(function() return GUIVisible("saves") end, function() Shoot("rain_a.tga") end)
+Step(Always, function() Shoot("rain_b.tga") end)
+Step(Always, function() Exit() end)
+)";
+
+struct Rect {
+    int left, top, right, bottom;  // pixels, right and bottom excluded
+};
+
+// A rectangle of the 1024 x 768 design screen on a screen of the given size.
+Rect Scaled(const Rect& r, int width, int height) {
+    return {r.left * width / 1024, r.top * height / 768, r.right * width / 1024, r.bottom * height / 768};
+}
+
+bool Near(uint32_t c, uint32_t rgb, int tolerance) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
+
+// The pixels of the colour within the rectangle (clipped to the picture), and the box they fill.
+struct Ink {
+    int count = 0;
+    Rect box{1 << 30, 1 << 30, -1, -1};
+};
+Ink InkIn(const Bitmap& shot, uint32_t rgb, Rect r, int tolerance = 24) {
+    r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, int(shot.sx)), std::min(r.bottom, int(shot.sy))};
+    Ink ink;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Near(Pixel(shot, x, y), rgb, tolerance)) {
+                ++ink.count;
+                ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
+                           std::max(ink.box.bottom, y + 1)};
+            }
+    return ink;
+}
+
+// The window's ink in the ring of the given width round its rectangle: text that ran out of its frame. Ink
+// at the same pixel of the other picture (the HUD's own words, shot without the window) is another window's.
+int InkAround(const Bitmap& shot, uint32_t rgb, const Rect& r, int ring, const Bitmap* other = nullptr) {
+    int n = 0;
+    for (int y = std::max(r.top - ring, 0); y < std::min(r.bottom + ring, int(shot.sy)); ++y)
+        for (int x = std::max(r.left - ring, 0); x < std::min(r.right + ring, int(shot.sx)); ++x) {
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) continue;
+            n += Near(Pixel(shot, x, y), rgb, 24) && !(other && Near(Pixel(*other, x, y), rgb, 24));
+        }
+    return n;
+}
+
+int Differing(const Bitmap& a, const Bitmap& b, const Rect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += (Pixel(a, x, y) & 0xFFFFFF) != (Pixel(b, x, y) & 0xFFFFFF);
+    return n;
+}
+
+// The windows' text colour, the HUD's key hints and the HUD's line.
+constexpr uint32_t kWindowInk = 0xFFE6BF;
+constexpr uint32_t kKeyInk = 0xF2EBD9;
+
+struct WindowScreen {
+    const char* shot;  // shot_a.tga and shot_b.tga: the same window two frames apart
+    Rect window;       // its frame on the design screen
+};
+
+const WindowScreen kWindows[] = {
+    {"menu", {332, 252, 692, 672}}, {"options", {262, 178, 762, 618}}, {"load", {120, 198, 540, 598}},
+    {"save", {120, 198, 540, 598}}, {"rain", {120, 198, 540, 598}},    {"talk", {152, 120, 872, 520}},
+};
+
+struct ScreenSize {
+    int width, height;
+};
+
+class ScreenLayoutTest : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
+    const ScreenSize size = GetParam();
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + kPlayer);
+    ScratchDirectory::Write("input.txt", "2.5 key enter\n");
+    ScratchDirectory::Write("config/veltrane/settings",
+                            "[Software\\Corvane\\Veltrane]\nScrWidth=dword:" + std::to_string(size.width) +
+                                "\nScrHeight=dword:" + std::to_string(size.height) + "\nScrBitDepth=dword:32\n");
+    const std::string samples = (game.Path() / "samples.raw").string();
+    // The destination row of the gate's menu found on the screen and clicked, as a player's hand would.
+    size_t read = 0;
+    auto choose = [&](const std::string& output, std::chrono::duration<double>) {
+        menu_choice::ForNewLines(output, "menu shot ", read, [&](const std::string& file) {
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            int x = 0, y = 0;
+            if (!shot || !menu_choice::FindRowIn(*shot, menu_choice::kDestinationRow, 0, 0, int(shot->sx),
+                                                 int(shot->sy), &x, &y))
+                return;
+            std::ofstream("input.txt", std::ios::app) << "0 click left " << x << ' ' << y << '\n';
+        });
+        return false;
+    };
+    const ProgramRun run =
+        RunProgramIn(VeltraneProgram(), {},
+                     {"-window", "-size", std::to_string(size.width), std::to_string(size.height), "-luamain",
+                      "play.lua", "-replay", "input.txt"},
+                     RecordedGameEnvironment(game.Path(), samples), {SIGTERM}, choose, std::chrono::seconds(220));
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
+    ASSERT_NE(run.output.find("shot rain_b.tga"), std::string::npos) << run.output;
+
+    const BitmapPtr hud = LoadRgb("hud.tga");
+    ASSERT_TRUE(hud);
+    for (const WindowScreen& screen : kWindows) {
+        SCOPED_TRACE(screen.shot);
+        const BitmapPtr a = LoadRgb((std::string(screen.shot) + "_a.tga").c_str());
+        const BitmapPtr b = LoadRgb((std::string(screen.shot) + "_b.tga").c_str());
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(int(a->sx), size.width);
+        const Rect window = Scaled(screen.window, size.width, size.height);
+        EXPECT_GT(InkIn(*a, kWindowInk, window).count, 100) << "the window's text";
+        EXPECT_EQ(InkAround(*a, kWindowInk, window, 32, hud.get()), 0) << "text out of the window's frame";
+        // Half a second apart the ember has flown on, the fire flickered and the rain fallen: none of it shows
+        // through or over the window.
+        const Rect inside{window.left + 2, window.top + 2, window.right - 2, window.bottom - 2};
+        EXPECT_EQ(Differing(*a, *b, inside), 0) << "the scene drawn over the window";
+    }
+
+    // The options' "+" buttons show their glyph.
+    const BitmapPtr options = LoadRgb("options_a.tga");
+    ASSERT_TRUE(options);
+    EXPECT_GT(InkIn(*options, kWindowInk, Scaled({672, 298, 712, 328}, size.width, size.height)).count, 6);
+
+    // The HUD: the key hints on the screen at its top, the counts and words at its foot, apart.
+    const Ink keys = InkIn(*hud, kKeyInk, {0, 0, size.width, size.height / 4}, 12);
+    const Ink counts = InkIn(*hud, kWindowInk, Scaled({0, 584, 280, 704}, size.width, size.height));
+    ASSERT_GT(keys.count, 200) << "the key hints";
+    ASSERT_GT(counts.count, 100) << "the HUD's words";
+    EXPECT_GT(keys.box.left, 0);
+    EXPECT_LT(keys.box.right, size.width) << "the key hints run off the screen";
+    EXPECT_LT(keys.box.bottom, counts.box.top);
+    EXPECT_EQ(InkAround(*hud, kWindowInk, Scaled({0, 584, 280, 704}, size.width, size.height), 24), 0)
+        << "the HUD's words out of its window";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleGame, ScreenLayoutTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& p) {
+                             return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
+
+}  // namespace

@@ -189,6 +189,9 @@ function GameLoaded()
     yard.litAt = nil
     -- A game taken up in a new session saves on each arrival too.
     AutoSave(1)
+    -- The loaded location's areas know who stands in them already: whatever the game before had stepped on
+    -- is forgotten.
+    yard.backAtGate = nil
     if TrnName() == "forge_path" then
         yard.onPath = 1
         StartRain()

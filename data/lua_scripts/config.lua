@@ -5,3 +5,5 @@ screenshotKey = "f12"
 musicVolume = 90
 -- The fly-over: seconds from one key point of the camera path to the next.
 flyOverStep = 2
+-- The developer switch "locationEditor": set to 1 (in config_local.lua, on a developer's machine), F9 switches
+-- the location editor on and off while playing. Players never meet it.

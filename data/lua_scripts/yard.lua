@@ -2,7 +2,8 @@
 -- ground sends it there, a click on an item picks it up, a right click on the hound attacks it or, with a
 -- gadget chosen, runs the gadget), left through the gate's teleport and back through the path's. H uses a
 -- medkit, B a battery, the key 1 chooses the ward charm, I shows or hides the apprentice's pack; Esc asks
--- whether to leave the game; F9 switches the location editor on and off.
+-- whether to leave the game. With the developer switch on (locationEditor = 1 in config_local.lua), F9
+-- switches the location editor on and off.
 
 yard = {
     editor = nil,       -- the location editor is on
@@ -179,7 +180,7 @@ function YardUpdate()
     if KbdStruck("esc") and not GUIIsModal() then
         MenuQuit()
     end
-    if KbdStruck("f9") then
+    if locationEditor == 1 and KbdStruck("f9") then
         if yard.editor then
             yard.editor = nil
             TerrainEnableEditor(0)

@@ -222,6 +222,7 @@ void Keyboard::HandleEvent(const platform::InputEvent& event) {
 }
 
 void Keyboard::Update() {
+    ++passes;
     pending.down[kKeyUnknown] = false;
     pending.struck[kKeyUnknown] = false;
     current = pending;

@@ -441,12 +441,18 @@ Step(LookUntil(function() return Saved(1) end, "save_free.tga", "button 1"), fun
     WalkStep(gateLegs[1])
 end)
 -- To the gate, round the fence's south end: a click a leg, each when the apprentice has stopped. The gate's
--- ground sends him through it; the test chooses the path in its menu.
+-- ground sends him through it; the test chooses the path in its menu, and no click goes to the ground while
+-- he waits there.
 Step(function()
     if TrnName() == "forge_path" then
         return 1
     end
-    if leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
+    if GUIIsModal() then
+        if currentTime >= (saidAt or 0) + 5 then
+            saidAt = currentTime
+            Say(format("at the gate's menu, %.0f %.0f", Hero().x, Hero().z))
+        end
+    elseif leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
         leg = leg + 1
         WalkStep(gateLegs[leg])
     elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
@@ -488,7 +494,7 @@ end), function()
 end)
 -- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard.
 Step(Until(function() return TrnName() == "forge_yard" end, function()
-    if not go("apprentice", "isMoving") then
+    if not go("apprentice", "isMoving") and not GUIIsModal() then
         if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
     end
 end), function()

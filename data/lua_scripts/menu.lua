@@ -6,10 +6,12 @@ menu = {
     savesMode = nil,    -- "save" or "load" while the saves window is up
     thumb = nil,        -- the picture of the save under the mouse, and its slot
     thumbSlot = nil,
-    startedAt = nil,    -- the game clock when the game being played began (or was loaded)
+    startedAt = nil,    -- the game clock when the game being played began: a loaded game began as long before
+                        -- as it had been played when it was saved
     music = 90,         -- the volumes in per cent
     sound = 100,
     timesFile = "best_times.hsc",
+    optionsFile = "options.txt", -- the options chosen, kept for the next runs in the save folder
 }
 
 -- The slots of the saves window: save_0000.sav to save_0003.sav of the profile's folder.
@@ -18,6 +20,7 @@ menuSlots = 4
 -- The windows every part of the game uses; the hidden ones wait for their moment.
 function MenuSetup()
     menu.music = musicVolume or menu.music
+    LoadOptions()
     -- The windows' texts are written in the game's small font.
     menu.font = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     AssignCFont(menu.font)
@@ -104,7 +107,7 @@ end
 function MenuContinue()
     ChooseProfile()
     if LoadGame() then
-        GameLoaded()
+        GameLoaded(NewestSave())
     else
         Note(Text("menu.noSaves"))
     end
@@ -182,15 +185,18 @@ function IntroRender()
     HUDEnd()
 end
 
--- A game loaded from the menus: the title's scene goes, the location's takes over.
-function GameLoaded()
+-- A game loaded from the menus (from the save file given): the title's scene goes, the location's takes over.
+function GameLoaded(file)
     HideMenus()
     BkgFree()
     StopMusic()
     TerrainEnableEditor(0)
-    -- The clock of a game already under way runs on through its loads; a game taken up from the menu starts
-    -- it now.
-    if game.mode ~= "yard" or not menu.startedAt then
+    -- The game's clock goes on from the time the save was made at; a save that does not tell it (made by an
+    -- older game) keeps the clock of a game already under way, or starts it now.
+    local played = file and PlayTimeOf(file)
+    if played then
+        menu.startedAt = currentTime - played
+    elseif game.mode ~= "yard" or not menu.startedAt then
         menu.startedAt = currentTime
     end
     game.mode = "yard"
@@ -350,7 +356,7 @@ function SavesSlot(name)
     elseif GetGameInfo(file).time then
         SavesClose()
         if LoadGame(file) then
-            GameLoaded()
+            GameLoaded(file)
         end
     else
         Note(format(Text("saves.noSave"), n))
@@ -374,6 +380,7 @@ end
 function SaveIntoSlot(n)
     local trn, localName = TrnName()
     if SaveGame(localName or trn or Text("title.name"), SlotFile(n)) then
+        KeepPlayTime(SlotFile(n))
         HudText(format(Text("saves.saved"), n), 3)
     end
 end
@@ -390,6 +397,60 @@ function SavesRender()
     DrawRectangle({x = floor(600 * sx), y = floor(240 * sy), z = 0}, floor(256 * sx), floor(256 * sy), RGBA(1, 1, 1))
     SprSetCurrentFrame()
     HUDEnd()
+end
+
+-- ---- the game's time, kept beside each save ----
+
+-- The seconds the game has been played, over all its sessions.
+function PlayedSeconds()
+    return floor(currentTime - (menu.startedAt or currentTime))
+end
+
+function AutoSaveFile()
+    return GetSaveDir() .. "auto_save.sav"
+end
+
+-- The newest save of the profile, as Continue loads it: nil when there is none.
+function NewestSave()
+    local newest, newestTime = nil, nil
+    local files = {AutoSaveFile()}
+    local n = 1
+    while n <= menuSlots do
+        tinsert(files, SlotFile(n))
+        n = n + 1
+    end
+    n = 1
+    while files[n] do
+        local time = GetGameInfo(files[n]).time
+        if time and (not newestTime or time > newestTime) then
+            newest, newestTime = files[n], time
+        end
+        n = n + 1
+    end
+    return newest
+end
+
+-- Beside save_0000.sav its save_0000.time: the seconds played when it was made, and the save's own time, so
+-- that a time file left from an earlier save in the slot is not taken for the save's. The engine's autosave
+-- has none: a game taken up from it counts on as a game taken up from an older save does.
+function PlayTimeFile(file)
+    return strsub(file, 1, strlen(file) - 4) .. ".time"
+end
+
+function KeepPlayTime(file)
+    local saved = GetGameInfo(file).time
+    if saved then
+        WriteSmallFile(PlayTimeFile(file), format("played %d\nsaved %d\n", PlayedSeconds(), saved))
+    end
+end
+
+-- The seconds played when the save was made, or nil when the save does not tell.
+function PlayTimeOf(file)
+    local kept = ReadPairs(PlayTimeFile(file))
+    if not kept.played or not kept.saved or kept.saved ~= GetGameInfo(file).time then
+        return nil
+    end
+    return max(0, floor(kept.played))
 end
 
 -- ---- options ----
@@ -411,13 +472,20 @@ end
 function OptionsValues()
     GUISetObjText("options", "musicValue", format("%d%%", menu.music))
     GUISetObjText("options", "soundValue", format("%d%%", menu.sound))
-    local gamma = Gamma()
-    GUISetObjText("options", "gammaValue", format("%.1f", gamma))
+    GUISetObjText("options", "gammaValue", format("%.1f", GammaStep() / 10))
     if ShadowsType() > 0 then
         GUISetObjText("options", "shadows", Text("options.shadowsOn"))
     else
         GUISetObjText("options", "shadows", Text("options.shadowsOff"))
     end
+end
+
+-- The picture's brightness is the engine's base gamma: 0 leaves the picture as it is drawn, each tenth up
+-- lightens the dark tones, each tenth down darkens them. The options step it in tenths either way.
+menuGammaSteps = 5
+
+function GammaStep()
+    return floor(Gamma() * 10 + 0.5)
 end
 
 function OptionsChange(name)
@@ -428,9 +496,8 @@ function OptionsChange(name)
         menu.sound = max(0, min(100, menu.sound + (name == "soundUp" and 10 or -10)))
         SetGlobalVolume(VolumeOf(menu.sound))
     elseif name == "gammaUp" or name == "gammaDown" then
-        local gamma, brightness = Gamma()
-        gamma = max(0.5, min(2, gamma + (name == "gammaUp" and 0.1 or -0.1)))
-        Gamma(gamma, brightness)
+        local step = max(-menuGammaSteps, min(menuGammaSteps, GammaStep() + (name == "gammaUp" and 1 or -1)))
+        Gamma(step / 10)
     elseif name == "shadows" then
         if ShadowsType() > 0 then
             menu.shadowsWere = ShadowsType()
@@ -441,6 +508,85 @@ function OptionsChange(name)
     end
     PlaySound("click.wav")
     OptionsValues()
+    SaveOptions()
+end
+
+-- ---- small files of the game's own in the save folder ----
+
+-- The game's paths (GetSaveDir's among them) part their folders with "\\"; the text files open by the
+-- system's paths, which part them with "/".
+function SystemPath(file)
+    local path = gsub(file, "\\", "/")
+    return path
+end
+
+-- The text replaces the file whole: it is written aside and renamed over the old one, so a run cut off while
+-- writing leaves the old file. The engine lets scripts write only in the game folder and the data home.
+-- Answers nil when the file could not be written.
+function WriteSmallFile(file, text)
+    file = SystemPath(file)
+    local aside = file .. ".new"
+    if not writeto(aside) then
+        return nil
+    end
+    write(text)
+    writeto()
+    return rename(aside, file)
+end
+
+-- The file's words and numbers as pairs (a word, then a number): a table of the numbers by their words. What
+-- does not read as such a pair ends the reading; a missing file gives an empty table.
+function ReadPairs(file)
+    local found = {}
+    if not readfrom(SystemPath(file)) then
+        return found
+    end
+    local name = read("*w")
+    while name do
+        local value = read("*n")
+        if not value then
+            break
+        end
+        found[name] = value
+        name = read("*w")
+    end
+    readfrom()
+    return found
+end
+
+function Within(value, low, high)
+    return max(low, min(high, floor(value)))
+end
+
+-- ---- the options kept between runs ----
+
+function OptionsPath()
+    return GetSaveDir(0) .. menu.optionsFile
+end
+
+function SaveOptions()
+    WriteSmallFile(OptionsPath(), format("music %d\nsound %d\ngamma %d\nshadows %d\n", menu.music, menu.sound,
+                                         GammaStep(), ShadowsType()))
+end
+
+-- The options of the last run, each within its range; one missing or unreadable keeps its start value. The
+-- volumes are set only where they differ from the start, which the engine plays at full.
+function LoadOptions()
+    local kept = ReadPairs(OptionsPath())
+    if kept.music and Within(kept.music, 0, 100) ~= menu.music then
+        menu.music = Within(kept.music, 0, 100)
+        SetGlobalMusicVolume(VolumeOf(menu.music))
+    end
+    if kept.sound and Within(kept.sound, 0, 100) ~= menu.sound then
+        menu.sound = Within(kept.sound, 0, 100)
+        SetGlobalVolume(VolumeOf(menu.sound))
+    end
+    if kept.gamma then
+        Gamma(Within(kept.gamma, -menuGammaSteps, menuGammaSteps) / 10)
+    end
+    if kept.shadows then
+        ShadowsType(Within(kept.shadows, 0, 4))
+    end
 end
 
 function OptionsClose()
@@ -452,7 +598,7 @@ end
 -- The forge burns again: the game's time joins the best three, and the engine plays the outro, the main
 -- theme, and comes back to the menu.
 function FinishGame()
-    local seconds = floor(currentTime - (menu.startedAt or currentTime))
+    local seconds = PlayedSeconds()
     -- The best times are the shortest: each entry is the pair (30000, seconds), which ranks the smaller
     -- time first.
     menu.lastPlace = AddHighScore2(GetSaveDir(0) .. menu.timesFile, 30000, min(seconds, 29999))

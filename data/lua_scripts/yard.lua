@@ -179,6 +179,9 @@ function YardUpdate()
     end
     if KbdStruck("esc") and not GUIIsModal() then
         MenuQuit()
+        -- The keys of this frame are spent: the question's own short cuts (Esc stays, Enter leaves), read by
+        -- the GUI after this update, wait for keys struck while it is up.
+        KbdReset()
     end
     if locationEditor == 1 and KbdStruck("f9") then
         if yard.editor then

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Letterbox.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
@@ -255,7 +256,13 @@ TEST_F(DisplayModeTest, AScaledFrameStaysThroughAChangeThatKeepsTheWindow) {
     ASSERT_TRUE(ChangeDisplayMode(ModeIndex(640, 480, 32), false, false));
     EXPECT_EQ(pDevice->scaled, 0);
     EXPECT_EQ(pDevice->width, 640);
-    EXPECT_EQ(FramePoint(20, 30), std::make_pair(20, 30));
+    // Full screen, the mode's frame is shown fitted to the size the system gave the window (pixel for pixel
+    // when it is the mode's): points follow that, not the scaled frame left behind.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &windowWidth, &windowHeight);
+    int x = 20, y = 30;
+    AreaToFrame(FitLetterbox(640, 480, windowWidth, windowHeight), &x, &y);
+    EXPECT_EQ(FramePoint(20, 30), std::make_pair(x, y));
 }
 
 TEST_F(DisplayModeTest, FindDisplayModeByLevelSizeAndDepth) {

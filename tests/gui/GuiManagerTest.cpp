@@ -12,7 +12,6 @@
 
 namespace {
 
-using synthetic::Key;
 using synthetic::Motion;
 
 class GuiManagerWindowsTest : public GuiManagerTest {};
@@ -188,58 +187,6 @@ TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
     EXPECT_FALSE(gui.mouseFree);
     ManagerFrame({Motion(5, 5)});
     EXPECT_EQ(TakeLog(), "change(o,nil,nil);change(u,1,nil);");
-}
-
-// A script reads the keys of the pass before the GUI does: the key that makes it show a window must not also
-// reach that window's short cuts, nor may keys struck in the same pass answer it.
-TEST_F(GuiManagerWindowsTest, AWindowShownInAPassTakesNoKeyOfThatPass) {
-    GuiWindow* question = AddWindow(
-        "question", "(size 64 64)" + Fill("red") +
-                        "(field BUTTON (name yes) (pos 0 64) (size 32 32) (shortcutKey enter) (kindModal ok)"
-                        "  (onShortcutKey onKey))"
-                        "(field BUTTON (name no) (pos 32 64) (size 32 32) (shortcutKey esc) (kindModal cancel)"
-                        "  (onShortcutKey onKey))");
-    struct Case {
-        const char* what;
-        bool modal;
-        std::initializer_list<SDL_Event> keys;  // struck in the pass that shows the window, and again after
-        const char* answered;                   // what the keys answer in the next pass
-        int32_t result;
-    };
-    const Case cases[] = {
-        {"Esc opens a modal question",
-         true,
-         {Key(true, SDL_SCANCODE_ESCAPE), Key(false, SDL_SCANCODE_ESCAPE)},
-         "key(no,nil,nil);",
-         2},
-        {"Esc and Enter mashed together",
-         true,
-         {Key(true, SDL_SCANCODE_ESCAPE), Key(true, SDL_SCANCODE_RETURN), Key(false, SDL_SCANCODE_RETURN),
-          Key(false, SDL_SCANCODE_ESCAPE)},
-         "key(no,nil,nil);key(yes,nil,nil);",
-         1},
-        {"Enter opens a plain window",
-         false,
-         {Key(true, SDL_SCANCODE_RETURN), Key(false, SDL_SCANCODE_RETURN)},
-         "key(yes,nil,nil);",
-         1},
-    };
-    for (const Case& c : cases) {
-        TakeLog();
-        for (const SDL_Event& e : c.keys) synthetic::Feed(e);
-        mouse.Update();
-        keyboard.Update();
-        // The script's update, which runs before the GUI's in the pass, shows the window on the key.
-        ASSERT_TRUE(gui.ShowWindow(question, true, c.modal)) << c.what;
-        gui.Update();
-        EXPECT_EQ(TakeLog(), "") << c.what << ": the pass that showed it";
-        EXPECT_EQ(question->modalResult, 0) << c.what;
-        // The same keys struck again, now that the window is up, are its own.
-        ManagerFrame(c.keys);
-        EXPECT_EQ(TakeLog(), c.answered) << c.what << ": the next pass";
-        EXPECT_EQ(question->modalResult, c.result) << c.what;
-        gui.ShowWindow(question, false);
-    }
 }
 
 TEST_F(GuiManagerWindowsTest, ACloseCallbackRunsOnceAtTheNextShowOrHideAndAVetoKeepsIt) {

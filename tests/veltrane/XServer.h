@@ -128,6 +128,19 @@ public:
         XSync(connection, False);
     }
 
+    // Every top-level window is given the size, as a window manager that forces a size would; answers how
+    // many there were.
+    int ResizeTopWindows(int width, int height) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) return 0;
+        for (unsigned i = 0; i < count; ++i)
+            XResizeWindow(connection, children[i], static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (children) XFree(children);
+        XSync(connection, False);
+        return static_cast<int>(count);
+    }
+
 private:
     pid_t pid = 0;
     std::string name, error;

@@ -77,7 +77,11 @@ def shop():
 def coal():
     write(os.path.join(DATA, "items", "coal.item"),
           HEADER % "A sack of the charcoal the forge burns" +
-          "(name \"coal\")\n(model \"data\\models\\items\\battery.mdl\")\n(guiObject (name coal))\n(value 5)\n")
+          "(name \"coal\")\n(model \"data\\models\\items\\coal.mdl\")\n"
+          # Its picture in the pack, 56 units square like the other items' (tools/forge_yard/forge_fight.py).
+          "(guiObject (name coal) (pos 0 56) (size 56 56)\n"
+          " (img (name icon) (pos 0 56) (size 56 56) (alpha 255) (def (fileName \"data\\bitmap\\items\\coal\") "
+          "(screenSize 1024 768))))\n(value 5)\n")
     magick("-size", "64x64", "xc:none", "-stroke", "#1a1410", "-strokewidth", "2",
            "-fill", "#6a5030", "-draw", "polygon 14,58 10,26 22,18 42,18 54,26 50,58",
            "-fill", "#1c1c20", "-draw", "ellipse 32,22 16,6 0,360", "-fill", "#2e2e34",

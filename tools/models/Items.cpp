@@ -1,5 +1,5 @@
-// Writes the items of data/models/items: the smith's hammer, the leather apron, the medkit, the battery and
-// the ward charm, each a rigid figure of boxes on the bones the engine looks for: "uchwyt_0", where an
+// Writes the items of data/models/items: the smith's hammer, the leather apron, the medkit, the battery, the
+// ward charm and the sack of coal, each a rigid figure of boxes on the bones the engine looks for: "uchwyt_0", where an
 // actor's grip holds the item, and on the hammer "blade_0" and "blade_1", the two ends of the line its
 // weapon trail sweeps. All share one texture of colour strips. Run tools/models/make_items.sh to write them
 // again. Like the figures they lie on z = 0, z up, in the units of the apprentice (1.8 tall) before "scale";
@@ -68,6 +68,13 @@ std::vector<Item> Items() {
           Box(-0.025f, -0.06f, 0.0f, 0.025f, 0.06f, 0.012f, kBrass),
           Box(-0.018f, -0.018f, 0.012f, 0.018f, 0.018f, 0.026f, kGlow),
           Box(-0.012f, 0.06f, 0.0f, 0.012f, 0.085f, 0.008f, kBrass)}},  // the loop
+        {"coal",
+         "A sack of charcoal, open at the top: a squat leather sack, its rolled rim, the black lumps heaped in it",
+         {{"uchwyt_0", -1, 0, 0, 0.1f}},
+         {Box(-0.1f, -0.08f, 0.0f, 0.1f, 0.08f, 0.18f, kLeather),
+          Box(-0.11f, -0.09f, 0.18f, 0.11f, 0.09f, 0.2f, kWood),  // the rolled rim
+          Box(-0.08f, -0.06f, 0.2f, 0.02f, 0.03f, 0.24f, kDark), Box(-0.02f, -0.04f, 0.2f, 0.07f, 0.06f, 0.26f, kDark),
+          Box(-0.05f, 0.0f, 0.2f, 0.03f, 0.07f, 0.23f, kDark)}},
     };
 }
 

@@ -249,7 +249,27 @@ int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo,
         height = static_cast<int32_t>(pAdapterInfo->modes[newMode].height);
     }
     FinishModeSet(flags);
+    if (fullscreen) FollowFullScreenWindow();
     return 0;
+}
+
+void GlRenderDevice::FollowFullScreenWindow() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(pSdlWindow, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(pSdlWindow, &w, &h);
+    const bool fits = w == width && h == height;
+    if (fits == (scaledFrame.frame == 0)) return;
+    if (fits) {
+        DestroyScaledFrame();
+    } else {
+        GLint alphaBits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        // Without framebuffers the window is drawn into as before.
+        if (!gl.framebufferMultisample ||
+            !MakeFrame(0, alphaBits >= 8, &scaledFrame.frame, &scaledFrame.colour, &scaledFrame.depth))
+            DestroyScaledFrame();
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, DrawFrame());
 }
 
 int32_t GlRenderDevice::SetScaledDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo, int32_t frameWidth,
@@ -331,8 +351,14 @@ bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
 }
 
 void GlRenderDevice::WindowResized(int32_t w, int32_t h) {
+    if (!glContext || w <= 0 || h <= 0) return;
+    // A full-screen mode keeps its size; the window's decides only whether its frame is shown scaled.
+    if (mode >= 0) {
+        FollowFullScreenWindow();
+        return;
+    }
     // A scaled frame keeps its size: Present fits it to the window as the window is.
-    if (!glContext || mode >= 0 || scaled || w <= 0 || h <= 0) return;
+    if (scaled) return;
     RefreshDrawableSize();
     if (msaa.frame) CreateMultisampleTarget(msaa.alpha);
     Viewport full{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};

@@ -224,6 +224,10 @@ private:
     // coordinates, y up), past the scissor test and the write masks.
     void BlitFrame(GLuint from, GLuint to, GLint x0, GLint y0, GLint x1, GLint y1, GLbitfield mask, GLenum filter);
     void ShowScaledFrame();
+    // A full-screen mode whose window the system gave another size than the mode's (a display that keeps
+    // its own mode, a window manager that forces the size) is drawn into a frame of the mode's size and shown
+    // scaled like a scaled mode; once the window has the mode's size again it is drawn into directly.
+    void FollowFullScreenWindow();
 
     std::vector<std::unique_ptr<AdapterInfo>> adapters;
     std::vector<DisplayModeInfo> modeList;

@@ -222,7 +222,6 @@ void Keyboard::HandleEvent(const platform::InputEvent& event) {
 }
 
 void Keyboard::Update() {
-    ++passes;
     pending.down[kKeyUnknown] = false;
     pending.struck[kKeyUnknown] = false;
     current = pending;

@@ -60,8 +60,6 @@ public:
     void HandleEvent(const platform::InputEvent& event);
     // Once per pass: the pending state becomes current.
     void Update();
-    // How many passes have taken their keys: what a reader saw in one pass differs from the next one.
-    uint64_t Pass() const { return passes; }
 
     bool IsDown(int code) const;
     bool IsStruck(int code) const;
@@ -95,7 +93,6 @@ private:
 
     State current;
     State pending;
-    uint64_t passes = 0;
 };
 
 extern Keyboard keyboard;

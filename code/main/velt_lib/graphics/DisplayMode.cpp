@@ -59,9 +59,10 @@ bool SetFirstScaledMode(void* window, int level, uint32_t flags) {
     return false;
 }
 
-// Where the frame is shown scaled, the window gives mouse positions in the frame's pixels.
+// Where the frame is shown scaled, the window gives mouse positions in the frame's pixels. A full-screen
+// mode's frame is shown scaled whenever the system gives its window another size.
 void FollowFrame(void* window) {
-    bool scaled = renderDevice && renderDevice->scaled;
+    bool scaled = renderDevice && (renderDevice->scaled || renderDevice->mode >= 0);
     platform::SetNativeWindowFrameSize(window, scaled ? renderDevice->width : 0, scaled ? renderDevice->height : 0);
 }
 
@@ -254,7 +255,8 @@ void ShutdownRenderDevice() {
     textureCache.Clear();
     textureCache.pDevice = nullptr;
     if (renderDevice) {
-        if (renderDevice->scaled) platform::SetNativeWindowFrameSize(renderDevice->window, 0, 0);
+        if (renderDevice->scaled || renderDevice->mode >= 0)
+            platform::SetNativeWindowFrameSize(renderDevice->window, 0, 0);
         renderDevice->Release();
         renderDevice = nullptr;
     }

@@ -8,7 +8,6 @@
 
 #include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/Keyboard.h"
 #include "foundation/Local.h"
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
@@ -248,7 +247,6 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         }
     } else {
         window->modal = modal;
-        window->shownInKeyPass = keyboard.Pass();
         if (!Holds(visibleWindows, window)) InsertVisible(window);
         window->modalResult = 0;
         window->pFocus = window->pDefaultFocus;
@@ -491,10 +489,7 @@ void GuiManager::Update() {
         if (!Holds(visibleWindows, window)) continue;
         if (!(updateEnabled || !window->renderOnSaving || window->alwaysUpdate)) continue;
         if (window->modal && window != modalTop) continue;
-        // A window shown in this pass takes none of its keys: the key that opened it (Esc opening a question
-        // whose "no" answers Esc) acts once, and keys struck with it wait for the window's next pass.
-        const bool inputActive =
-            (modalTop == nullptr || window == modalTop) && window->shownInKeyPass != keyboard.Pass();
+        const bool inputActive = modalTop == nullptr || window == modalTop;
         const bool isModal = window->modal;
         const bool tookMouse = window->Update(mouseFree, inputActive);
         if (tookMouse) {

@@ -183,9 +183,6 @@ public:
     bool activeHiTech = false;
     // An actor made the window and deletes it: the manager only forgets it when told to delete it.
     bool keptByOwner = false;
-    // The keyboard's pass in which the manager last showed the window: the keys of that pass were struck
-    // before the window was there, so they are not its own.
-    uint64_t shownInKeyPass = UINT64_MAX;
     std::vector<GuiWindow*> linked;
     std::vector<GuiObject*> listeners;
     // The manager's modal chain: the modal windows shown before and after this one.

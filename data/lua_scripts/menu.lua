@@ -32,6 +32,8 @@ function MenuSetup()
     AddGUI("data\\gui\\quit.txt")
     AddGUI("data\\gui\\options.txt")
     AddGUI("data\\gui\\saves.txt")
+    AddGUI("data\\gui\\overwrite.txt")
+    AddGUI("data\\gui\\note.txt")
     LoadCursors("data\\gui\\cursors.txt")
     SetDefCursor("normal")
 end
@@ -90,6 +92,8 @@ function HideMenus()
     GUIVisible("options", 0)
     GUIVisible("saves", 0)
     GUIVisible("quit", 0)
+    GUIVisible("overwrite", 0)
+    GUIVisible("note", 0)
 end
 
 -- A button under the mouse glows.
@@ -106,7 +110,7 @@ function MenuContinue()
     if LoadGame() then
         GameLoaded(NewestSave())
     else
-        SetHint(Text("menu.noSaves"))
+        Note(Text("menu.noSaves"))
     end
 end
 
@@ -136,6 +140,13 @@ end
 function SetHint(text)
     GUISetActMemo("hint", "text")
     GUIActMemoSetText(text)
+end
+
+-- A short message in a window of its own, over whatever is up, until the player closes it: the hint line
+-- is the mouse's, and would lose it at once.
+function Note(text)
+    GUISetObjText("note", "text", text)
+    GUIVisible("note", 1, 1)
 end
 
 -- ---- a game from its start ----
@@ -198,6 +209,9 @@ function GameLoaded(file)
     yard.litAt = nil
     -- A game taken up in a new session saves on each arrival too.
     AutoSave(1)
+    -- The loaded location's areas know who stands in them already: whatever the game before had stepped on
+    -- is forgotten.
+    yard.backAtGate = nil
     if TrnName() == "forge_path" then
         yard.onPath = 1
         StartRain()
@@ -251,6 +265,10 @@ function SlotFile(n)
     return GetSaveDir() .. format("save_%04d.sav", n - 1)
 end
 
+function AutoSaveFile()
+    return GetSaveDir() .. "auto_save.sav"
+end
+
 -- What a slot's button says: the save's title and when it was made, or that it is free.
 function SlotText(n)
     local info = GetGameInfo(SlotFile(n))
@@ -258,6 +276,15 @@ function SlotText(n)
         return format(Text("saves.slotEmpty"), n)
     end
     return format(Text("saves.slot"), n, info.name, info.mday, info.mon, info.hour, info.min)
+end
+
+-- The same for the autosave's row.
+function AutoSaveText()
+    local info = GetGameInfo(AutoSaveFile())
+    if not info.time then
+        return Text("saves.autoEmpty")
+    end
+    return format(Text("saves.auto"), info.name, info.mday, info.mon, info.hour, info.min)
 end
 
 function ShowSaves(mode)
@@ -270,6 +297,7 @@ function ShowSaves(mode)
         GUISetObjText("saves", "slot" .. n, SlotText(n))
         n = n + 1
     end
+    GUISetObjText("saves", "auto", AutoSaveText())
     GUIVisible("saves", 1, 1)
 end
 
@@ -281,21 +309,32 @@ function SavesClose()
     end
 end
 
+-- A row's slot number; nil for the autosave's row.
 function SlotOf(name)
     return tonumber(strsub(name, 5))
+end
+
+-- The file a row of the saves window stands for.
+function SaveFileOf(name)
+    local n = SlotOf(name)
+    if n then
+        return SlotFile(n)
+    end
+    return AutoSaveFile()
 end
 
 -- The mouse over a slot shows the save's picture beside the window.
 function SavesOver(name, over)
     MenuOver(name, over)
-    local n = SlotOf(name)
+    local n = name
+    local file = SaveFileOf(name)
     if over then
         if menu.thumbSlot ~= n then
             menu.thumbSlot = n
             menu.thumb = nil
-            if GetGameInfo(SlotFile(n)).time then
+            if GetGameInfo(file).time then
                 -- The sprite reads its picture as it is made; a save made over the slot reads it again.
-                menu.thumb = CreateSprite(strsub(SlotFile(n), 1, strlen(SlotFile(n)) - 4) .. "_image")
+                menu.thumb = CreateSprite(strsub(file, 1, strlen(file) - 4) .. "_image")
             end
         end
     elseif menu.thumbSlot == n then
@@ -306,19 +345,49 @@ end
 
 function SavesSlot(name)
     local n = SlotOf(name)
+    local file = SaveFileOf(name)
     if menu.savesMode == "save" then
-        -- The window is closed first: the save's picture shows the game, not the menu.
-        SavesClose()
-        local trn, localName = TrnName()
-        if SaveGame(localName or trn or Text("title.name"), SlotFile(n)) then
-            KeepPlayTime(SlotFile(n))
-            HudText(format(Text("saves.saved"), n), 3)
+        if not n then
+            Note(Text("saves.autoOnly"))
+        elseif GetGameInfo(file).time then
+            -- A save is there: the player is asked before it is lost.
+            SavesClose()
+            menu.overwriteSlot = n
+            GUISetObjText("overwrite", "question", format(Text("saves.overwrite"), n))
+            GUIVisible("overwrite", 1, 1)
+        else
+            SavesClose()
+            SaveIntoSlot(n)
         end
-    elseif GetGameInfo(SlotFile(n)).time then
+    elseif GetGameInfo(file).time then
         SavesClose()
-        if LoadGame(SlotFile(n)) then
-            GameLoaded(SlotFile(n))
+        if LoadGame(file) then
+            GameLoaded(file)
         end
+    else
+        Note(format(Text("saves.noSave"), n))
+    end
+end
+
+-- The answer to "save over this slot?".
+function OverwriteClosed(name, visible, result)
+    if visible or not menu.overwriteSlot then
+        return
+    end
+    local n = menu.overwriteSlot
+    menu.overwriteSlot = nil
+    if result == "ok" then
+        SaveIntoSlot(n)
+    end
+end
+
+-- The game into a slot of the saves window, which is closed already: the save's picture shows the game,
+-- not the menu.
+function SaveIntoSlot(n)
+    local trn, localName = TrnName()
+    if SaveGame(localName or trn or Text("title.name"), SlotFile(n)) then
+        KeepPlayTime(SlotFile(n))
+        HudText(format(Text("saves.saved"), n), 3)
     end
 end
 

@@ -1,8 +1,9 @@
 -- The forge yard and the path beyond it: entered from the title, walked by the apprentice (a click on the
 -- ground sends it there, a click on an item picks it up, a right click on the hound attacks it or, with a
--- gadget chosen, runs the gadget), left through the gate's teleport. H uses a medkit, B a battery, the key
--- 1 chooses the ward charm, I shows or hides the apprentice's pack; Esc asks whether to leave the game. With
--- the developer switch on (locationEditor = 1 in config_local.lua), F9 switches the location editor on and off.
+-- gadget chosen, runs the gadget), left through the gate's teleport and back through the path's. H uses a
+-- medkit, B a battery, the key 1 chooses the ward charm, I shows or hides the apprentice's pack; Esc asks
+-- whether to leave the game. With the developer switch on (locationEditor = 1 in config_local.lua), F9
+-- switches the location editor on and off.
 
 yard = {
     editor = nil,       -- the location editor is on
@@ -11,14 +12,17 @@ yard = {
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
     hudColour = nil,
+    arrivedBy = nil,    -- the teleport an arrival came by, ended on the next update
+    backAtGate = nil,   -- the apprentice stands on the ground of the way out he came by
     onPath = nil,       -- the apprentice is on the path, where it rains
     rain = nil,
     mouseText = nil,    -- what MouseText last said about the thing under the mouse
 }
 
--- The developer objects the yard's handlers use, by their ids in the yard's file.
+-- The developer objects the yard's handlers use, by their ids in the locations' files: the forge's glow,
+-- and each location's way out (the yard's gate, the teleport the path is entered by).
 forgeGlow = 3
-yardGate = 5
+wayOut = {forge_yard = 5, forge_path = 1}
 
 dofile("data\\lua_scripts\\smith.lua")
 -- The frame of the teleports' destination menus.
@@ -82,13 +86,16 @@ end
 function ForgeAreaOut(area, object)
 end
 
--- The ground before the gate: the apprentice walking in goes through the gate's teleport, unless he has just
--- come back through it and not yet stepped off that ground.
+-- The ground before the gate, and about the place the path is entered at: the apprentice walking in goes
+-- through the location's way out, unless he has just come through it and not yet stepped off that ground.
 function GateAreaIn(area, object)
     if not object or CodeName(object) ~= CodeName("apprentice") or yard.backAtGate then
         return
     end
-    TeleportStart(yardGate, nil, object)
+    local teleport = wayOut[TrnName() or ""]
+    if teleport then
+        TeleportStart(teleport, nil, object)
+    end
 end
 
 function GateAreaOut(area, object)
@@ -101,15 +108,18 @@ function TeleportIn(teleport, traveller)
 end
 
 function TeleportOut(teleport, traveller)
-    TeleportEnd(teleport)
+    -- The arrival is ended on the next update: the teleport marks itself arriving once this handler returns,
+    -- and one ended here would stay busy, deaf to the next traveller.
+    yard.arrivedBy = teleport
     ShowLocationTitle()
+    -- He arrives on the ground of the way out: it sends him nowhere until he has stepped off it.
+    yard.backAtGate = 1
     local name = TrnName()
     if name == "forge_path" then
         yard.onPath = 1
         StartRain()
     else
         -- Back in the yard: the rain is let go, and the engine frees it.
-        yard.backAtGate = 1
         yard.onPath = nil
         yard.rain = nil
     end
@@ -144,6 +154,10 @@ function MouseText(text)
 end
 
 function YardUpdate()
+    if yard.arrivedBy then
+        TeleportEnd(yard.arrivedBy)
+        yard.arrivedBy = nil
+    end
     -- Where the apprentice is, as the location tells: a loaded game may begin on the path, in the rain.
     if TrnName() == "forge_path" and not yard.onPath then
         yard.onPath = 1

@@ -3,7 +3,7 @@
 // keys), gets his list of services, buys a medkit from the smith's shop through the buy dialog, drags the
 // hammer out of his hand into the pack and back on the key I's pack, and the quest stands on the task list; through the gate's destination menu (chosen by the test from a shot) onto the path,
 // which saves the game on arrival; the coal picked up puts the quest in glory on the HUD; a save into a slot,
-// then the program killed while saving over it, and a second program loads that slot. Screenshots taken on
+// then the program killed while saving over it (its question answered), and a second program loads that slot. Screenshots taken on
 // the way are read back for the windows' pictures and text. Every run's log must be free of files that could
 // not be opened, fatal errors and script errors.
 
@@ -341,6 +341,10 @@ function OnThePath()
     elseif saving == 3 and GUIVisible("saves") then
         saving = 4
         Click(kSlot1.x, kSlot1.y)
+    elseif saving == 4 and GUIVisible("overwrite") then
+        -- Asked whether to save over the slot: Enter, its "Save".
+        saving = 5
+        Input("0 key enter")
     end
     if currentTime >= onPath + 60 then
         write(_STDERR, "stuck on the path\n")
@@ -348,14 +352,14 @@ function OnThePath()
     end
     return 1
 end
--- The saves window's slot, said just before the menu's save over it begins.
-gameSavesSlot = SavesSlot
-function SavesSlot(name)
-    if saving == 4 then
+-- The save into the slot, said just before the menu's save over it begins.
+gameSaveIntoSlot = SaveIntoSlot
+function SaveIntoSlot(n)
+    if saving == 5 then
         write(_STDERR, "saving over the slot\n")
     end
-    gameSavesSlot(name)
-    if saving == 4 then
+    gameSaveIntoSlot(n)
+    if saving == 5 then
         write(_STDERR, "the save over the slot went through\n")
     end
 end

@@ -143,10 +143,30 @@ def path_source():
             lines.append("(vert %d %d 0 %s 0 0)" % (row * (PATH_SIDE + 1) + column, code, fmt(swell)))
     lines += ["(randomTextures)", "(computeNormals)"]
     half = PATH_SIDE * SQUARE / 2
-    lines += dev_model(921, "path_arrival", 0, 0, -half + 120, [
+    ax, az = 0, -half + 120
+    lines += dev_model(921, "path_arrival", ax, 0, az, [
         " (devObj TELEPORT", "  (id 21)", "  (fileName \"data\\actions\\teleport.txt\")",
         "  (active 1)", "  (quick 0)", " )"])
+    # The way home: the ground about the arrival, five squares across as before the yard's gate. The
+    # apprentice who steps off it and walks back on goes through the teleport (the gate's handlers in
+    # data\lua_scripts\yard.lua). After the teleport, so that it stays the path's first developer object.
+    lines += way_home_area(922, "path_end_area", 22, ax, az)
     return "\n".join(lines) + "\n"
+
+
+def way_home_area(obj_id, name, dev_id, x, z):
+    """A square area of four corners, 200 units across about (x, z), that sends the apprentice walking in
+    through the location's way out: the developer object obj_id with its corners at the four ids after it."""
+    corners = [(x - 100, z - 100), (x + 100, z - 100), (x + 100, z + 100), (x - 100, z + 100)]
+    out = []
+    for i, (cx, cz) in enumerate(corners):
+        out += dev_model(obj_id + 1 + i, "%s_%d" % (name, i), cx, 0, cz,
+                         [" (devObj AREA_POINT", "  (id %d)" % (dev_id + 1 + i), " )"])
+    out += dev_model(obj_id, name, x, 0, z, [
+        " (devObj AREA", "  (id %d)" % dev_id, "  (pointFileName \"data\\models\\forge_yard\\marker.mdl\")",
+        "  (actionFileName \"data\\actions\\gate_area.txt\")",
+        "  (points %s)" % " ".join(str(obj_id + 1 + i) for i in range(4)), " )"])
+    return out
 
 
 def fmt(value):
@@ -260,13 +280,7 @@ def dev_objects():
     out += forge_fight.embers(dev_model, door_x, platform + 20, door_z - 30)
     # The ground before the gate, five squares across round its teleport: the apprentice walking in leaves
     # for the path (its handler in data\lua_scripts\yard.lua).
-    corners = [(gx - 100, gz - 100), (gx + 100, gz - 100), (gx + 100, gz + 100), (gx - 100, gz + 100)]
-    for i, (cx, cz) in enumerate(corners):
-        out += dev_model(941 + i, "gate_area_%d" % i, cx, 0, cz, [" (devObj AREA_POINT", "  (id %d)" % (41 + i), " )"])
-    out += dev_model(940, "gate_area", gx, 0, gz, [
-        " (devObj AREA", "  (id 40)", "  (pointFileName \"data\\models\\forge_yard\\marker.mdl\")",
-        "  (actionFileName \"data\\actions\\gate_area.txt\")", "  (points 941 942 943 944)", " )"])
-    return out
+    return out + way_home_area(940, "gate_area", 40, gx, gz)
 
 
 # ---- the yard's game objects: the apprentice the camera follows, two villagers at their first points ------
@@ -513,7 +527,8 @@ def definitions():
     write(os.path.join(DATA, "actions", "forge_area.txt"),
           "// The area before the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
           "(objects ACTOR)\n(dist 400 RECT)\n(funcIn \"ForgeAreaIn\")\n(funcOutLast \"ForgeAreaOut\")\n")
-    # The ground before the gate: the apprentice coming in is sent through the gate's teleport.
+    # The ground before the yard's gate and about the path's arrival: the apprentice coming in is sent through
+    # the location's way out.
     write(os.path.join(DATA, "actions", "gate_area.txt"),
           "// The ground before the yard's gate: made by tools/forge_yard/make_forge_yard.py.\n"
           "(objects ACTOR)\n(dist 400 RECT)\n(funcIn \"GateAreaIn\")\n(funcOutLast \"GateAreaOut\")\n")

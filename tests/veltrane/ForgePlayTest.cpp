@@ -1,0 +1,744 @@
+// The Quiet Forge played from the start menu to its end by replayed input alone, in two runs of the program:
+// keys, and clicks on what the test finds in a shot of the screen (a window by its brass frame, its buttons
+// by their outlines, a teleport menu's rows by their colour), or on a place of the world the player script
+// looks up. The player script reads the game to know when to act and where to look; it changes nothing.
+// Each step says in the log what it saw, and the test checks those lines in order and the shots taken there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "PlayerSteps.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::kHeight;
+using title::kWidth;
+using title::LoadRgb;
+
+constexpr const char* kSettings =
+    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
+
+// ---- the test's eye -----------------------------------------------------------------------------------
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;  // screen pixels, y down; right and bottom excluded
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+bool Near(uint32_t c, uint32_t rgb, int tolerance) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// The windows' brass frame, and the outline of a button: dark brown, or pale gold while the mouse is on it.
+bool FrameColour(uint32_t c) { return Near(c, 0xAC7639, 22); }
+bool ButtonEdge(uint32_t c) { return Near(c, 0x684D2E, 10) || Near(c, 0xFBD38B, 16); }
+
+struct Run {
+    int y, left, right;
+};
+
+// The horizontal runs, at least `least` pixels long, of the colour within the box; gaps of up to `bridge`
+// pixels (something small drawn over an edge) are passed over.
+std::vector<Run> RunsOf(const Bitmap& shot, Box box, bool (*colour)(uint32_t), int least, int bridge) {
+    std::vector<Run> runs;
+    const int right = std::min(box.right, kWidth);
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, kHeight); ++y) {
+        int start = -1, last = -1;
+        for (int x = std::max(box.left, 0); x <= right; ++x) {
+            const bool in = x < right && colour(fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)));
+            if (in) {
+                if (start < 0) start = x;
+                last = x;
+            } else if (start >= 0 && (x - last > bridge || x == right)) {
+                if (last + 1 - start >= least) runs.push_back({y, start, last + 1});
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+bool SameSpan(const Run& a, const Run& b, int slack) {
+    return std::abs(a.left - b.left) <= slack && std::abs(a.right - b.right) <= slack;
+}
+
+// The framed windows whole on the screen: a run of brass along the top and one of the same span along the
+// bottom, at least 100 pixels apart, with the window's dark inside between them. A window partly covered by
+// another has no whole edge.
+std::vector<Box> Windows(const Bitmap& shot) {
+    const std::vector<Run> runs = RunsOf(shot, {0, 0, kWidth, kHeight}, FrameColour, 200, 16);
+    std::vector<Box> windows;
+    for (const Run& top : runs) {
+        const Run* bottom = nullptr;
+        for (const Run& other : runs)
+            if (other.y >= top.y + 100 && SameSpan(top, other, 3)) bottom = &other;
+        if (!bottom) continue;
+        const Box box{top.left, top.y, top.right, bottom->y + 1};
+        const int midX = (box.left + box.right) / 2, midY = (box.top + box.bottom) / 2;
+        if (FrameColour(fixtures::PixelAt(shot, uint32_t(midX), uint32_t(midY)))) continue;
+        const bool known = std::any_of(windows.begin(), windows.end(), [&](const Box& w) {
+            return std::abs(w.left - box.left) <= 3 && std::abs(w.right - box.right) <= 3 &&
+                   std::abs(w.bottom - box.bottom) <= 12 && std::abs(w.top - box.top) <= 12;
+        });
+        if (!known) windows.push_back(box);
+    }
+    return windows;
+}
+
+// The window a player reads first: the smallest of them (a question or a note stands over a larger one).
+bool TopWindow(const Bitmap& shot, Box* window) {
+    const std::vector<Box> windows = Windows(shot);
+    if (windows.empty()) return false;
+    *window = *std::min_element(windows.begin(), windows.end(), [](const Box& a, const Box& b) {
+        return a.Width() * a.Height() < b.Width() * b.Height();
+    });
+    return true;
+}
+
+// The buttons inside a window, in reading order: an outline's top edge and its bottom edge of the same span
+// 20 to 80 pixels below it.
+std::vector<Box> Buttons(const Bitmap& shot, const Box& window) {
+    const Box inside{window.left + 12, window.top + 12, window.right - 12, window.bottom - 4};
+    std::vector<Run> edges;
+    for (const Run& run : RunsOf(shot, inside, ButtonEdge, 50, 2)) {
+        // Rows of one edge together: the first stands for them.
+        const bool continues = std::any_of(edges.begin(), edges.end(),
+                                           [&](const Run& e) { return SameSpan(e, run, 2) && run.y - e.y <= 3; });
+        if (!continues) edges.push_back(run);
+    }
+    std::vector<Box> buttons;
+    std::vector<bool> used(edges.size(), false);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (used[i]) continue;
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            const int gap = edges[j].y - edges[i].y;
+            if (used[j] || gap < 20 || gap > 80 || !SameSpan(edges[i], edges[j], 3)) continue;
+            used[i] = used[j] = true;
+            buttons.push_back({edges[i].left, edges[i].y, edges[i].right, edges[j].y + 1});
+            break;
+        }
+    }
+    std::sort(buttons.begin(), buttons.end(), [](const Box& a, const Box& b) {
+        return a.top + 8 < b.top || (std::abs(a.top - b.top) <= 8 && a.left < b.left);
+    });
+    return buttons;
+}
+
+std::vector<Box> TopButtons(const Bitmap& shot) {
+    Box window;
+    return TopWindow(shot, &window) ? Buttons(shot, window) : std::vector<Box>{};
+}
+
+// Keys struck one after another while a game loads, as an impatient hand strikes them.
+constexpr const char* kMash = "0.05 key space\n0.05 key enter\n0.05 key i\n0.05 key t\n0.05 key f5\n0.05 key esc\n";
+
+// Reads the log as it grows: a line "look FILE button N [mash]" gets a click on the Nth button (from 1; from
+// the last, -1, when negative) of the window over the others in that shot (and, with mash, keys struck right after); a line "menu shot FILE"
+// a click on a teleport menu's destination row. A look that finds nothing is kept in misses, and the player
+// script looks again. Answers false, so that it stands as a run's signal condition.
+struct Eye {
+    std::string replay;
+    size_t read = 0;
+    menu_choice::Chooser chooser{"input.txt"};
+    std::vector<std::string> misses;
+    bool operator()(const std::string& output) {
+        chooser(output);
+        menu_choice::ForNewLines(output, "\nlook ", read, [this](const std::string& request) {
+            std::istringstream line(request);
+            std::string file, kind, extra;
+            int n = 0;
+            line >> file >> kind >> n >> extra;
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            const std::vector<Box> buttons = shot ? TopButtons(*shot) : std::vector<Box>{};
+            const int index = n < 0 ? int(buttons.size()) + n : n - 1;
+            if (kind != "button" || index < 0 || index >= int(buttons.size())) {
+                misses.push_back(request + ": " + std::to_string(buttons.size()) + " buttons");
+                return;
+            }
+            const Box& b = buttons[size_t(index)];
+            std::ofstream out(replay, std::ios::app);
+            out << "0.1 move " << (b.left + b.right) / 2 << ' ' << (b.top + b.bottom) / 2
+                << "\n0.1 down left\n0.1 up left\n";
+            if (extra == "mash") out << kMash;
+        });
+        return false;
+    }
+};
+
+// ---- the player -------------------------------------------------------------------------------------
+
+// What both runs start with: the game's main script, a hand on the replay, the world's points on the screen,
+// a shot of the next drawn frame (and, for a look, a line the test answers with a click), and the shots a
+// teleport's menu is chosen from.
+constexpr const char* kBase = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+function Input(line)
+    appendto("input.txt")
+    write(line .. "\n")
+    writeto()
+    againAt = currentTime
+end
+function Screen(p)
+    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
+end
+function OnScreen(s)
+    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
+end
+function Near(p, target, distance)
+    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
+end
+function Hero()
+    return go("apprentice", "pos")
+end
+-- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
+-- that shows.
+function ClickToward(target)
+    local p = Hero()
+    for k = 5, 1, -1 do
+        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
+        local s = Screen(q)
+        if OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+            return 1
+        end
+    end
+end
+-- A step toward the target: a walk's path is searched within twelve squares of its start, so a click at most
+-- seven and a half squares away.
+function WalkStep(target)
+    local a = Hero()
+    local dx, dz = target.x - a.x, target.z - a.z
+    local d = sqrt(dx * dx + dz * dz)
+    local k = d > 300 and 300 / d or 1
+    return ClickToward({x = a.x + dx * k, y = target.y, z = a.z + dz * k})
+end
+-- A click on a thing of the world, where it shows.
+function ClickOn(p)
+    local s = Screen(p)
+    Input(format("0 click left %d %d", s.x, s.y))
+end
+-- Every second without input while the condition does not hold, the act again (a click a hand may have to
+-- repeat).
+function Until(holds, act)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (againAt or 0) + (againEvery or 1) then
+            againAt = currentTime
+            %act()
+        end
+    end
+end
+function Shoot(file)
+    shot = file
+    lookFor = nil
+end
+-- The test finds the button in the shot of the window on top and clicks it; looked at again every three
+-- seconds while the condition does not hold.
+function Look(file, target)
+    shot = file
+    lookFor = target
+    lookAt = currentTime
+end
+function LookUntil(holds, file, target)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (lookAt or 0) + 3 then
+            lookAt = currentTime
+            Look(%file, %target)
+        end
+    end
+end
+function Render()
+    gameRender()
+    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        Say("menu shot menu.tga")
+    elseif choosing and TrnName() ~= choosing then
+        choosing = nil
+        Say("arrived in " .. TrnName())
+    end
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        if lookFor then
+            Say("look " .. shot .. " " .. lookFor)
+        else
+            Say("shot " .. shot)
+        end
+        shot = nil
+        lookFor = nil
+    end
+end
+function Update()
+    gameUpdate()
+    RunSteps(limit)
+end
+function Hidden(window)
+    return function() return not GUIVisible(%window) end
+end
+function Visible(window)
+    return function() return GUIVisible(%window) end
+end
+-- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
+-- talks.
+smithClicked = nil
+function TalkToSmith()
+    if GUIVisible("text_view") then
+        return 1
+    end
+    if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
+        return
+    end
+    towardAt = currentTime
+    local p = go("smith", "pos")
+    local s = Screen({x = p.x, y = p.y + 80, z = p.z})
+    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+        Input(format("0 click left %d %d", s.x, s.y))
+        return
+    end
+    -- A walk's path is searched within twelve squares of its start: a step of at most eight.
+    local a = Hero()
+    local dx, dz = p.x - 160 - a.x, p.z - a.z
+    local d = sqrt(dx * dx + dz * dz)
+    local k = d > 320 and 320 / d or 1
+    ClickToward({x = a.x + dx * k, z = a.z + dz * k})
+end
+-- The smith's windows read and closed by Enter, a second apart, until none is up; his shop, should the list
+-- open it, and the pack beside it closed by the key I.
+function HearTheSmith()
+    if currentTime < (enterAt or 0) + 1 then
+        return
+    end
+    enterAt = currentTime
+    if GUIVisible("text_view") or GUIVisible("actor_list") then
+        if GUIVisible("text_view") then
+            Say("the smith speaks, quest " .. QuestWord())
+        end
+        Input("0 key enter")
+    elseif GUIVisible("shop") or HeroGUIVis("inv") then
+        Input("0 key i")
+    else
+        return 1
+    end
+end
+function QuestWord()
+    local state = QuestState("data\\quests\\relight_forge.txt") or {}
+    if state.complete then
+        return "complete"
+    elseif state.glory then
+        return "in glory"
+    elseif state.taken then
+        return "taken"
+    end
+    return "offered"
+end
+function Saved(n)
+    return yard.hud == format(Text("saves.saved"), n)
+end
+)";
+
+// The first run: the menu's messages (Continue with no save, a free slot in the load menu), a new game, Esc
+// in play, the hammer and the medkits, the quest from the smith, a save into the first slot, the gate, the
+// hound killed, the coal, the way home from the path, the slot saved over (its question answered), and Esc
+// again to leave.
+constexpr const char* kFirstRun = R"(
+limit = 420
+hammer = {x = 120, y = 15, z = 260}
+medkits = {x = 160, y = 5, z = 120}
+coal = {x = 40, y = 0, z = 120}
+arrival = {x = 0, y = 0, z = -360}
+gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+
+Step(Visible("menu"), function()
+    Say("step: the start menu")
+    Input("0 move 1000 60")
+end)
+Step(Always, function() Look("start.tga", "button -4") end)
+Step(LookUntil(Visible("note"), "start.tga", "button -4"), function()
+    Say("note: " .. (GUIObjText("note", "text") or ""))
+    Look("no_save.tga", "button 1")
+end)
+Step(LookUntil(Hidden("note"), "no_save.tga", "button 1"), function()
+    Input("0 move 1000 60")
+    Look("menu2.tga", "button -3")
+end)
+Step(LookUntil(Visible("saves"), "menu2.tga", "button -3"), function()
+    Input("0 move 1000 60")
+    Look("load_free.tga", "button 1")
+end)
+Step(LookUntil(Visible("note"), "load_free.tga", "button 1"), function()
+    Say("note: " .. (GUIObjText("note", "text") or ""))
+    Look("free_slot.tga", "button 1")
+end)
+Step(LookUntil(Hidden("note"), "free_slot.tga", "button 1"), function()
+    Input("0 move 1000 60")
+    -- The saves window's last button: Close.
+    Look("load_close.tga", "button 6")
+end)
+Step(LookUntil(Hidden("saves"), "load_close.tga", "button 6"), function()
+    Input("0 move 1000 60")
+    Look("menu3.tga", "button -5")
+end)
+Step(LookUntil(function() return game.mode ~= "title" end, "menu3.tga", "button -5"), function()
+    Input("0.5 key space")
+end)
+Step(function() return game.mode == "yard" end, function()
+    Say("step: in the yard")
+    Input("0 key esc")
+end)
+Step(Until(Visible("quit"), function() Input("0 key esc") end), function()
+    Say("step: asked whether to leave")
+    Look("esc.tga", "button 2")
+end)
+Step(LookUntil(Hidden("quit"), "esc.tga", "button 2"), function()
+    Say("step: stayed")
+    Shoot("stayed.tga")
+    ClickOn(hammer)
+end)
+Step(Until(function() return go("apprentice", "isItem", "hammer") end, function() ClickOn(hammer) end), function()
+    ClickOn(medkits)
+end)
+Step(Until(function() return go("apprentice", "isItem", "medkit") end, function()
+    if Near(Hero(), medkits, 200) then ClickOn(medkits) else WalkStep(medkits) end
+end), function() Say("step: the hammer and the medkits taken") end)
+Step(TalkToSmith, Always)
+Step(HearTheSmith, function() Say("step: heard the smith, quest " .. QuestWord()) end)
+Step(Always, function() Input("0 key f5") end)
+Step(Until(Visible("saves"), function() Input("0 key f5") end), function()
+    Input("0 move 1000 60")
+    Look("save_free.tga", "button 1")
+end)
+Step(LookUntil(function() return Saved(1) end, "save_free.tga", "button 1"), function()
+    Say("step: saved into slot 1")
+    choosing = "forge_yard"
+    leg = 1
+    WalkStep(gateLegs[1])
+end)
+-- To the gate, round the fence's south end: a click a leg, each when the apprentice has stopped. The gate's
+-- ground sends him through it; the test chooses the path in its menu, and no click goes to the ground while
+-- he waits there.
+Step(function()
+    if TrnName() == "forge_path" then
+        return 1
+    end
+    if GUIIsModal() then
+        if currentTime >= (saidAt or 0) + 5 then
+            saidAt = currentTime
+            Say(format("at the gate's menu, %.0f %.0f", Hero().x, Hero().z))
+        end
+    elseif leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
+        leg = leg + 1
+        WalkStep(gateLegs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+        clickedAt = currentTime
+        WalkStep(gateLegs[leg])
+    end
+end, function()
+    Say("step: on the path")
+    Shoot("path.tga")
+    againEvery = 0.5
+end)
+-- The hound: walked up to and struck until it lies still; a medkit when life runs low.
+Step(function()
+    if go("hound", "hp") <= 0 then
+        return 1
+    end
+    if go("apprentice", "hp") < go("apprentice", "actHpMax") * 0.4 and currentTime >= (healAt or 0) + 2 then
+        healAt = currentTime
+        Input("0 key h")
+    end
+    if currentTime >= (strikeAt or 0) + 0.5 then
+        strikeAt = currentTime
+        local h = go("hound", "pos")
+        if Near(Hero(), h, 260) then
+            ClickOn({x = h.x, y = h.y + 25, z = h.z})
+        elseif not go("apprentice", "isMoving") then
+            WalkStep(h)
+        end
+    end
+end, function()
+    Say("step: the hound is dead")
+    againEvery = 1
+end)
+Step(Until(function() return go("apprentice", "isItem", "coal") end, function()
+    if Near(Hero(), coal, 140) then ClickOn(coal) elseif not go("apprentice", "isMoving") then WalkStep(coal) end
+end), function()
+    Say("step: the coal taken, quest " .. QuestWord())
+    choosing = "forge_path"
+end)
+-- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard.
+Step(Until(function() return TrnName() == "forge_yard" end, function()
+    if not go("apprentice", "isMoving") and not GUIIsModal() then
+        if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+    end
+end), function()
+    Say("step: home in the yard")
+    Shoot("home.tga")
+end)
+Step(Always, function() Input("0 key f5") end)
+Step(Until(Visible("saves"), function() Input("0 key f5") end), function()
+    Input("0 move 1000 60")
+    Look("save_over.tga", "button 1")
+end)
+Step(LookUntil(Visible("overwrite"), "save_over.tga", "button 1"), function()
+    Say("asked: " .. (GUIObjText("overwrite", "question") or ""))
+    Look("overwrite.tga", "button 1")
+end)
+Step(LookUntil(function() return Saved(1) end, "overwrite.tga", "button 1"), function()
+    Say("step: saved over slot 1")
+    Input("0 key esc")
+end)
+Step(Until(Visible("quit"), function() Input("0 key esc") end), function()
+    Say("step: leaving")
+    Look("leave.tga", "button 1")
+end)
+Step(LookUntil(function() return nil end, "leave.tga", "button 1"), Always)
+)";
+
+// The second run: the slot loaded from the start menu, keys struck all through the load, whatever they opened
+// closed again; the coal handed in to the smith, the forge lit, the end, the menu with the best times; Esc
+// there, and Leave.
+constexpr const char* kSecondRun = R"(
+limit = 300
+Step(Visible("menu"), function()
+    Say("step: the start menu again")
+    Input("0 move 1000 60")
+    Look("menu_b.tga", "button -3")
+end)
+Step(LookUntil(Visible("saves"), "menu_b.tga", "button -3"), function()
+    Say("autosave row [" .. (GUIObjText("saves", "auto") or "") .. "]")
+    Look("load_list.tga", "button 1 mash")
+end)
+Step(function() return game.mode == "yard" end, function()
+    loadedAt = currentTime
+end)
+Step(function() return currentTime >= loadedAt + 1.5 end, function()
+    Say(format("step: the game runs after the load, in %s, quest %s", TrnName() or "?", QuestWord()))
+    Shoot("mashed.tga")
+end)
+-- Whatever the keys opened, closed as a player closes it.
+Step(function()
+    if currentTime < (closeAt or 0) + 1.5 then
+        return
+    end
+    closeAt = currentTime
+    if GUIVisible("quit") then
+        Look("mashed_quit.tga", "button 2")
+    elseif GUIVisible("saves") then
+        Look("mashed_saves.tga", "button 6")
+    elseif HeroGUIVis("inv") then
+        Input("0 key i")
+    elseif GUIVisible("tasks") then
+        Input("0 key t")
+    else
+        return 1
+    end
+end, function() Say("step: the windows closed") end)
+-- From the gate round the fence's south end toward the smith, a leg at a time.
+homeLegs = {{x = -800, z = 0}, {x = -450, z = -40}, {x = -100, z = -140}, {x = 400, z = 200}}
+leg = 1
+Step(function()
+    if leg == getn(homeLegs) and Near(Hero(), homeLegs[leg], 100) then
+        return 1
+    end
+    if leg < getn(homeLegs) and Near(Hero(), homeLegs[leg], 60) then
+        leg = leg + 1
+        WalkStep(homeLegs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+        clickedAt = currentTime
+        WalkStep(homeLegs[leg])
+    end
+end, Always)
+Step(TalkToSmith, Always)
+Step(HearTheSmith, function() Say("step: handed in, quest " .. QuestWord()) end)
+Step(function() return yard.forgeLit end, function() Say("step: the forge is lit") end)
+Step(function() return game.mode == "title" and GUIVisible("menu") end, function()
+    Say("menu best [" .. (GUIObjText("menu", "best") or "") .. "]")
+    Input("0 move 1000 60")
+    Shoot("again.tga")
+end)
+Step(Always, function() Input("0 key esc") end)
+Step(Until(Visible("quit"), function() Input("0 key esc") end), function()
+    Say("step: leaving")
+    Look("leave_b.tga", "button 1")
+end)
+Step(LookUntil(function() return nil end, "leave_b.tga", "button 1"), Always)
+)";
+
+struct Played {
+    ProgramRun run;
+    std::vector<std::string> misses;
+    int rowsChosen = 0;  // teleport menus' rows found in a shot and clicked
+};
+
+Played Play(const std::string& route, const std::string& replay) {
+    ScratchDirectory::Write("play.lua", std::string(kBase) + player_steps::kLua + route);
+    ScratchDirectory::Write("input.txt", replay);
+    Played played;
+    Eye eye{"input.txt"};
+    played.run = RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"ALSOFT_DRIVERS", "null"},
+         {"XDG_CONFIG_HOME", (std::filesystem::current_path() / "config").string()},
+         {"XDG_DATA_HOME", (std::filesystem::current_path() / "home").string()}},
+        {SIGKILL}, [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+        std::chrono::seconds(420));
+    played.misses = eye.misses;
+    played.rowsChosen = eye.chooser.clicks;
+    return played;
+}
+
+// What a shot must show: the window on top with this many buttons, the first two side by side (a question)
+// or not; -1 for no window at all.
+struct Shown {
+    const char* shot;
+    int buttons;
+    bool sideBySide;
+};
+
+struct Expected {
+    const char* line;  // the log's line (its start), after the line before
+    Shown shown;       // and the shot taken there; a null shot checks none
+};
+
+void ExpectShown(const Shown& shown, const std::string& output) {
+    if (!shown.shot) return;
+    const BitmapPtr shot = LoadRgb(shown.shot);
+    ASSERT_TRUE(shot) << shown.shot << "\n" << output;
+    Box window;
+    if (shown.buttons < 0) {
+        EXPECT_FALSE(TopWindow(*shot, &window))
+            << shown.shot << ": a window is up at " << window.left << " " << window.top;
+        return;
+    }
+    ASSERT_TRUE(TopWindow(*shot, &window)) << shown.shot << ": no framed window";
+    const std::vector<Box> buttons = Buttons(*shot, window);
+    EXPECT_EQ(int(buttons.size()), shown.buttons) << shown.shot;
+    if (buttons.size() >= 2) {
+        EXPECT_EQ(std::abs(buttons[0].top - buttons[1].top) <= 8, shown.sideBySide) << shown.shot;
+    }
+    // Its text: the windows' light ink inside the frame.
+    int ink = 0;
+    for (int y = window.top; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x)
+            ink += Near(fixtures::PixelAt(*shot, uint32_t(x), uint32_t(y)), 0xFFE6BF, 30);
+    EXPECT_GT(ink, 60) << shown.shot << ": its text";
+}
+
+// The log's lines in order, each with its shot checked.
+void ExpectSteps(const Played& played, const std::vector<Expected>& steps) {
+    // The looks that found no button (the player looked again) go with any failure's message.
+    std::string out = played.run.output;
+    for (const std::string& miss : played.misses) out += "missed: " + miss + "\n";
+    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+    EXPECT_EQ(out.find("stopped at step"), std::string::npos) << out;
+    size_t at = 0;
+    for (const Expected& step : steps) {
+        const size_t found = out.find(std::string("\n") + step.line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << step.line << "\n"
+                                            << out.substr(at);
+        at = found + 1;
+        ExpectShown(step.shown, out);
+    }
+    EXPECT_EQ(played.run.exitStatus, 0) << "left by its own question: " << out;
+}
+
+// Pixels of the shot where green stands over red and blue: the grass of a location.
+int Grass(const Bitmap& shot) {
+    int count = 0;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += g > r + 15 && g > b + 15;
+        }
+    return count;
+}
+
+// Whether the log's line that starts with the text shows a time of the clock ("0:42", "17:05") after it.
+bool ShowsAClock(const std::string& output, const std::string& start) {
+    const size_t at = output.find(start);
+    if (at == std::string::npos) return false;
+    const std::string line = output.substr(at + start.size(), output.find('\n', at) - at - start.size());
+    const auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+    for (size_t i = 1; i + 2 < line.size(); ++i)
+        if (line[i] == ':' && digit(i - 1) && digit(i + 1) && digit(i + 2)) return true;
+    return false;
+}
+
+TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+
+    // The title's prompt is up two seconds in: Enter brings the start menu.
+    const Played first = Play(kFirstRun, "2.5 key enter\n");
+    ExpectSteps(first, {
+                           {"step: the start menu", {"start.tga", 5, false}},
+                           {"note: There is no save to go on from yet.", {"no_save.tga", 1, false}},
+                           {"note: Slot 1 is free: nothing to load.", {"free_slot.tga", 1, false}},
+                           {"step: in the yard", {nullptr, 0, false}},
+                           {"step: asked whether to leave", {"esc.tga", 2, true}},
+                           {"step: stayed", {"stayed.tga", -1, false}},
+                           {"step: the hammer and the medkits taken", {nullptr, 0, false}},
+                           {"step: heard the smith, quest taken", {nullptr, 0, false}},
+                           {"step: saved into slot 1", {"save_free.tga", 6, false}},
+                           {"step: on the path", {"path.tga", -1, false}},
+                           {"step: the hound is dead", {nullptr, 0, false}},
+                           {"step: the coal taken, quest in glory", {nullptr, 0, false}},
+                           {"step: home in the yard", {"home.tga", -1, false}},
+                           {"asked: Save over slot 1?", {"overwrite.tga", 2, true}},
+                           {"step: saved over slot 1", {nullptr, 0, false}},
+                           {"step: leaving", {"leave.tga", 2, true}},
+                       });
+    // The gate's menu and the way home's were each chosen from a shot: a destination row found and clicked.
+    EXPECT_GE(first.rowsChosen, 2);
+
+    const Played second = Play(kSecondRun, "2.5 key enter\n");
+    ExpectSteps(second, {
+                            {"step: the start menu again", {"menu_b.tga", 5, false}},
+                            {"autosave row [A. ", {"load_list.tga", 6, false}},
+                            {"step: the game runs after the load, in forge_yard, quest in glory", {nullptr, 0, false}},
+                            {"step: the windows closed", {nullptr, 0, false}},
+                            {"step: handed in, quest complete", {nullptr, 0, false}},
+                            {"step: the forge is lit", {nullptr, 0, false}},
+                            {"menu best [", {"again.tga", 5, false}},
+                            {"step: leaving", {"leave_b.tga", 2, true}},
+                        });
+    // Through the keys struck while it loaded, the yard on the screen.
+    const BitmapPtr mashed = LoadRgb("mashed.tga");
+    ASSERT_TRUE(mashed);
+    EXPECT_GT(Grass(*mashed), (kWidth / 4) * (kHeight / 4) / 10);
+    // The load list showed the autosave made on the way home, and the best times hold the game's time.
+    EXPECT_TRUE(ShowsAClock(second.run.output, "autosave row [")) << second.run.output;
+    EXPECT_TRUE(ShowsAClock(second.run.output, "menu best [")) << second.run.output;
+}
+
+}  // namespace

@@ -658,7 +658,8 @@ end
 -- the lines of the HUD): the game draws them itself once those are drawn, lowest first, and the GUI leaves
 -- them to it.
 frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
-                "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "hint", "quit"}
+                "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "overwrite", "note", "hint",
+                "quit"}
 
 function DrawWindows()
     HUDBegin()

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "actors/Actor.h"
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
 #include "audio/SoundSystem.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
@@ -36,6 +39,18 @@ protected:
     void SetUp() override {
         SetUpWorld();
         ASSERT_TRUE(game.SetSaveDir("save"));
+        // As the program registers them at start-up: the hero's class and the records of saved objects.
+        RegisterActorClasses();
+        RegisterObjectRecords();
+        RegisterActorRecords();
+        ScratchDirectory::Write("data/h.hero", "(model \"m\\\\post.mdl\") (hp 50)\n");
+    }
+    // A hero of the class file "data\h.hero" in the current location, traced by its camera.
+    static Object3D* PlayedHero(Vector3 at) {
+        auto* hero = static_cast<Object3D*>(game.Current()->Objects()->CreateObject("data\\h.hero", nullptr, true));
+        hero->Place(at.x, at.y, at.z);
+        game.Current()->Camera().tracedId = hero->id.Value();
+        return hero;
     }
     void TearDown() override {
         game.ClearConfig();  // the save folder and the active user
@@ -160,6 +175,68 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     EXPECT_FALSE(game.LoadNewestGame());
 }
 
+// What a refused load must leave as it was: the current location, the hero (the same object where it stood),
+// the quests' marks and the world state the next save starts from.
+std::string RunningGame() {
+    std::string digest = game.Current() ? game.LoadedPath(game.Current()) : "(none)";
+    if (const auto* hero = dynamic_cast<const Object3D*>(game.GetHero()))
+        digest += " hero " + std::to_string(hero->id.Value()) + " at " + std::to_string(hero->position.x) + "," +
+                  std::to_string(hero->position.z);
+    for (int i = 0; i < quests.Count(); ++i)
+        digest += " quest " + std::to_string(quests.At(i)->taken) + std::to_string(quests.At(i)->complete);
+    return digest + "\n" + game.World().WriteText();
+}
+
+TEST_F(SavedGamesTest, ASaveCutShortOrMangledIsRefusedWholeAndTheRunningGameGoesOn) {
+    ScratchDirectory::Write("q/a.qst", "(from \"smith\") (active 1)\n");
+    quests.Add("q\\a.qst");
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    Object3D* hero = PlayedHero({15, 0, 0});
+    ASSERT_TRUE(game.SaveGame("save\\whole.sav", "whole", false));
+    const std::string whole = FileBytes("save/whole.sav");
+    ASSERT_NE(whole.find("(loaded"), std::string::npos);
+    // The game goes on from the save.
+    hero->Place(35, 0, 45);
+    quests.At(0)->SetTaken(true, false);
+    const std::string running = RunningGame();
+
+    struct Case {
+        std::string text;
+        std::string why;
+    };
+    std::vector<Case> cases;
+    for (int tenth = 0; tenth < 10; ++tenth)
+        cases.push_back({whole.substr(0, whole.size() * tenth / 10), "cut at " + std::to_string(tenth) + "/10"});
+    std::string noise;
+    uint32_t seed = 2024;
+    for (int i = 0; i < 600; ++i) noise += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    cases.push_back({noise, "random bytes"});
+    std::string unclosed = whole;
+    const size_t record = unclosed.find("(obj");
+    ASSERT_NE(record, std::string::npos);
+    unclosed.erase(unclosed.find(")\n)", record), 1);
+    cases.push_back({unclosed, "a record missing its bracket"});
+    const size_t loaded = whole.find("(loaded");
+    cases.push_back({whole.substr(0, loaded) + whole.substr(whole.find(")\n)\n", loaded) + 4), "no loaded location"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScratchDirectory::Write("save/bad.sav", c.text);
+        CapturedLog log;
+        EXPECT_FALSE(game.LoadGame("save\\bad.sav"));
+        EXPECT_NE(log.written.find("\"save\\bad.sav\""), std::string::npos) << log.written;
+        EXPECT_EQ(RunningGame(), running);
+    }
+    // The next save is the running game's, and it loads.
+    ASSERT_TRUE(game.SaveGame("save\\after.sav", "after", false));
+    game.World().SetLastFile(nullptr);
+    ASSERT_TRUE(game.LoadGame("save\\after.sav"));
+    ASSERT_NE(dynamic_cast<const Actor*>(game.GetHero()), nullptr);
+    EXPECT_NEAR(dynamic_cast<const Object3D*>(game.GetHero())->position.x, 35, 0.1);
+    EXPECT_TRUE(quests.At(0)->taken);
+    quests.Clear();
+}
+
 TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeAndUsedThere) {
     const char* previous = std::getenv("XDG_DATA_HOME");
     const std::string previousHome = previous ? previous : "";
@@ -170,6 +247,8 @@ TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeA
     EXPECT_EQ(game.SaveDir(), fs::absolute("home").string() + "/veltrane/saves");
     EXPECT_NE(log.written.find("they go to"), std::string::npos) << log.written;
     const std::string dir = game.GetSaveDir(true);
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
     ASSERT_TRUE(game.SaveGame((dir + "save_0000.sav").c_str(), "at home", false));
     EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.sav"));
     EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.inf"));
@@ -202,16 +281,19 @@ TEST_F(SavedGamesTest, AFolderThatCannotBeWrittenKeepsTheOldSaveAndNothingGoesEl
     }
 }
 
-// A load leaves no positional sound set heard that the location it enters did not bring: a save without a
-// location detaches the one playing; a load that fails keeps it.
+// A load leaves no positional sound set heard that the location it enters did not bring: a load detaches
+// the one playing; a load that fails keeps it.
 TEST_F(SavedGamesTest, ALoadDetachesTheSoundSetHeardBefore) {
-    ASSERT_TRUE(game.SaveGame("save\\nowhere.sav", "no location", false));
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
+    ASSERT_TRUE(game.SaveGame("save\\here.sav", "in a", false));
+    game.World().SetLastFile(nullptr);
     SoundSet playing;
     soundSystem.currentSet = &playing;
     EXPECT_FALSE(game.LoadGame("save\\missing.sav"));
     EXPECT_EQ(soundSystem.currentSet, &playing);
-    EXPECT_TRUE(game.LoadGame("save\\nowhere.sav"));
-    EXPECT_EQ(soundSystem.currentSet, nullptr);
+    EXPECT_TRUE(game.LoadGame("save\\here.sav"));
+    EXPECT_NE(soundSystem.currentSet, &playing);
     soundSystem.currentSet = nullptr;
 }
 

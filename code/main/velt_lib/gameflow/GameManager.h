@@ -87,9 +87,12 @@ public:
     // aside beside their names and installed together, the ".sav" last. Refused while the hero is dead.
     // False (the old files of the slot whole, the reason logged) when anything fails.
     bool SaveGame(const char* file, const char* title, bool titleIsKey);
-    // Reads the save into a fresh world state and, only when the whole file read, rebuilds the game from it;
-    // false with the running game untouched otherwise.
+    // Reads the save into a fresh world state and, only when the whole file read and can be played
+    // (IsPlayable), rebuilds the game from it; false with the running game untouched otherwise, the reason
+    // logged.
     bool LoadGame(const char* file);
+    // Whether a world state read from a save can be played: false with the reason when not.
+    bool IsPlayable(const WorldState& world, std::string* why) const;
     // The newest ".sav" of the save folder (the active user's first).
     bool LoadNewestGame();
     // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.

@@ -280,10 +280,22 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     return true;
 }
 
+bool GameManager::IsPlayable(const WorldState& world, std::string* why) const {
+    // The game goes on in the location the save was made in (the first loaded one of a save naming none).
+    if (world.Loaded().empty()) {
+        *why = "it names no loaded location";
+        return false;
+    }
+    return true;
+}
+
 bool GameManager::LoadGame(const char* file) {
     if (!file || !*file) return false;
+    // The save is read and checked whole before anything of the running game changes: a save that cannot
+    // be played leaves the game going as it was.
+    if (!worldState->Read(file, [this](const WorldState& read, std::string* why) { return IsPlayable(read, why); }))
+        return false;
     frameClock.timeScale = 1.0;
-    if (!worldState->Read(file)) return false;
     const WorldState& world = *worldState;
 
     // No sound set is heard until the location entered below brings its own.

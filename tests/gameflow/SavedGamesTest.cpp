@@ -18,6 +18,7 @@
 #include "gameflow/WorldState.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiQuestLists.h"
+#include "items/Items.h"
 #include "objects/ToDestroy.h"
 #include "support/CapturedLog.h"
 #include "support/TravelFixture.h"
@@ -235,6 +236,42 @@ TEST_F(SavedGamesTest, ASaveCutShortOrMangledIsRefusedWholeAndTheRunningGameGoes
     EXPECT_NEAR(dynamic_cast<const Object3D*>(game.GetHero())->position.x, 35, 0.1);
     EXPECT_TRUE(quests.At(0)->taken);
     quests.Clear();
+}
+
+// A file the save names that is not there would stop the program halfway through the load: the save is
+// refused before the running game is touched.
+TEST_F(SavedGamesTest, ASaveNamingAFileThatIsNotThereIsRefusedAndTheRunningGameGoesOn) {
+    RegisterItemClasses();
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
+    ASSERT_TRUE(game.SaveGame("save\\whole.sav", "whole", false));
+    const std::string whole = FileBytes("save/whole.sav");
+    const std::string heroFile = "(file data\\h.hero)\n";
+    ASSERT_NE(whole.find(heroFile), std::string::npos) << whole;
+    const std::string running = RunningGame();
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string text;
+        const char* missing;
+    };
+    for (const Case& c : {Case{replaced("loc\\a.trn", "loc\\gone.trn"), "loc\\gone.trn"},
+                          Case{replaced("data\\h.hero", "data\\gone.hero"), "data\\gone.hero"},
+                          Case{replaced(heroFile, heroFile + "  (invItems (obj MONEY (file data\\gone.item)))\n"),
+                               "data\\gone.item"}}) {
+        SCOPED_TRACE(c.missing);
+        ScratchDirectory::Write("save/bad.sav", c.text);
+        CapturedLog log;
+        EXPECT_FALSE(game.LoadGame("save\\bad.sav"));
+        EXPECT_NE(log.written.find("\"save\\bad.sav\""), std::string::npos) << log.written;
+        EXPECT_NE(log.written.find(c.missing), std::string::npos) << log.written;
+        EXPECT_EQ(RunningGame(), running);
+    }
 }
 
 TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeAndUsedThere) {

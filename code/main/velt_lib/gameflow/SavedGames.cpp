@@ -8,10 +8,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 #include "audio/SoundSystem.h"
 #include "base/CaseFold.h"
+#include "foundation/DataFile.h"
 #include "foundation/DataStream.h"
 #include "foundation/FrameClock.h"
 #include "foundation/GameFileWriter.h"
@@ -30,6 +32,8 @@
 #include "location_objects/DevTeleport.h"
 #include "location_objects/Portal.h"
 #include "objects/GameObject.h"
+#include "objects/GoList.h"
+#include "objects/LocationState.h"
 #include "platform/files/PathResolver.h"
 
 bool renderingThumbnail = false;
@@ -97,6 +101,13 @@ uint32_t GetI32(const std::string& bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
     return value;
+}
+
+// Whether the game's data (a loose file or an archive's entry) has a file of that path to read.
+bool DataFileOpens(const std::string& path) {
+    DataFile file;
+    file.Open(path.c_str(), 'r');
+    return file.GetError() == 0;
 }
 
 bool StageBytes(GameFileSet& files, const std::string& name, const std::string& bytes) {
@@ -285,6 +296,33 @@ bool GameManager::IsPlayable(const WorldState& world, std::string* why) const {
     if (world.Loaded().empty()) {
         *why = "it names no loaded location";
         return false;
+    }
+    // A file that is not there would end the program halfway through the load: the location entered (unless
+    // it is loaded already) and every file the saved objects are made from must be there first. A file of no
+    // object class makes nothing; the restore leaves that object out.
+    const std::string target = world.CurrentLoaded() ? world.CurrentLoaded() : world.Loaded().front();
+    if (!FindLoaded(target.c_str()) && !DataFileOpens(target)) {
+        *why = "its location \"" + target + "\" is not there";
+        return false;
+    }
+    std::vector<std::string> files;
+    std::set<std::string> found;
+    for (int i = 0; i < world.LocationCount(); ++i) {
+        const LocationState& state = world.LocationAt(i);
+        for (const auto& record : state.dynamicRecords) {
+            files.clear();
+            record->CollectFiles(files);
+            for (const std::string& name : files) {
+                const size_t dot = name.rfind('.');
+                if (dot == std::string::npos || !FindObjectClass(name.c_str() + dot + 1) || found.count(name)) continue;
+                if (DataFileOpens(name)) {
+                    found.insert(name);
+                } else {
+                    *why = "an object of \"" + state.name + "\" needs \"" + name + "\", which is not there";
+                    return false;
+                }
+            }
+        }
     }
     return true;
 }

@@ -392,6 +392,11 @@ HologramState ReadHologram(ParconCursor& list) {
 
 }  // namespace
 
+void ToDestroyRecord::CollectFiles(std::vector<std::string>& files) const {
+    Object3DRecord::CollectFiles(files);
+    if (onDieItem) onDieItem->CollectFiles(files);
+}
+
 bool ToDestroyRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
     switch (key ? key[0] : 0) {

@@ -137,6 +137,10 @@ bool StateRecord::ReadItem(ParconCursor& item) {
     return false;
 }
 
+void StateRecord::CollectFiles(std::vector<std::string>& files) const {
+    if (classFile) files.push_back(*classFile);
+}
+
 std::string StateTypeName(uint32_t flags) {
     if (flags & kRecordStatic) {
         for (const TypeTag& tag : kStaticTags)

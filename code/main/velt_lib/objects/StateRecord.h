@@ -44,6 +44,9 @@ struct StateRecord {
     // read), else the base's answer. The base knows "id" and, for a game object's record, "file". A known key
     // without its value is the parser's fatal error.
     virtual bool ReadItem(ParconCursor& item);
+    // The definition files a restore of the record loads (its class file, the items it makes again), added
+    // to files.
+    virtual void CollectFiles(std::vector<std::string>& files) const;
 
     void SetClassFile(const char* text) {
         if (text)

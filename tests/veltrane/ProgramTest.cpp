@@ -166,16 +166,42 @@ TEST(ProgramTest, AFatalDataErrorStopsTheScriptThroughItsHandlers) {
     EXPECT_FALSE(fs::exists(game.path / "reached.txt"));
 }
 
+// Every fatal stop (a file the game needs missing, at start-up or in the frame, through the engine or a script
+// function) shows its message, shuts down and tells whatever started the program with a status that is not 0.
+TEST(ProgramTest, AFatalStopEndsWithAStatusThatIsNotZero) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"AddGUI('data\\\\gui\\\\missing.gui') function Update() end function Render() end", "missing.gui"},
+        {"function Update() BkgLoad('data\\\\missing.bkg') end function Render() end", "missing.bkg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        GameFolder game(c.script);
+        ProgramOptions options = SmallWindowIn(game.path);
+        options.signals = {};
+        ProgramRun run = RunProgram(options);
+        EXPECT_NE(run.output.find("Message: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+    }
+}
+
 // A game folder without data, or a main script without Update and Render, says what was looked for and
 // where, instead of only "attempt to call a nil value" every frame.
 TEST(ProgramTest, MissingGameDataIsNamed) {
-    // Without a data folder the start-up names it before the first file it cannot open stops the game.
+    // Without a data folder the start-up names it before the first file it cannot open stops the game, which
+    // is a fatal stop.
     GameFolder empty("", false);
     ProgramOptions options = SmallWindowIn(empty.path);
     options.marker = "No \"data\" folder";
+    const std::vector<int> signals = options.signals;
+    options.signals = {};
     ProgramRun run = RunProgram(options);
+    options.signals = signals;
     EXPECT_TRUE(run.signalled) << run.output;
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
     std::string folder = fs::canonical(empty.path).string();
     EXPECT_NE(run.output.find("No \"data\" folder in the working folder \"" + folder + "\""), std::string::npos)
         << run.output;

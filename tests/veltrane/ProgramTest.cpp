@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -186,6 +187,32 @@ TEST(ProgramTest, AFatalStopEndsWithAStatusThatIsNotZero) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(run.exitStatus, 1) << run.output;
     }
+}
+
+// Under a file-size limit (ulimit -f) a save too big for it fails like one on a full disk: SaveGame answers
+// nil, the slot keeps its previous save whole and no temporary file is left; the game goes on.
+TEST(ProgramTest, ASaveOverTheFileSizeLimitFailsAndTheGameGoesOn) {
+    GameFolder game(
+        "function Update() if not done then done = 1 saved = SaveGame('new', 'save\\\\s.sav') "
+        "writeto('answer.txt') write(tostring(saved)) writeto() exit(0) end end function Render() end");
+    const std::string previous = "(loaded (+ old.trn))\n";
+    game.Write("save/s.sav", previous);
+    game.Write("save/s.inf", std::string(12, '\0') + "old" + std::string(1, '\0'));
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.signals = {};
+    // The 256 x 256 thumbnail alone is bigger than 16 KiB; the limit holds for the program started.
+    rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered = {16 * 1024, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    ProgramRun run = RunProgram(options);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(game.Read("answer.txt"), "nil") << run.output;
+    EXPECT_EQ(game.Read("save/s.sav"), previous);
+    EXPECT_EQ(game.Read("save/s.inf").substr(12), std::string("old") + '\0');
+    for (const fs::directory_entry& entry : fs::directory_iterator(game.path / "save"))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 // A game folder without data, or a main script without Update and Render, says what was looked for and

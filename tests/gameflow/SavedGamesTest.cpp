@@ -141,7 +141,7 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     RegisterObjectRecords();
     ScratchDirectory::Write("data/marker.object3d", "");
     Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
-    Hero({15, 0, 0}, static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, false)));
+    PlayedHero({15, 0, 0});
     auto* marker = static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, true));
     ASSERT_NE(marker, nullptr);
     marker->Place(30, 0, 40);
@@ -160,6 +160,7 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     const GameObject* traced = objects->Get(GameObjectId(game.Current()->Camera().tracedId));
     ASSERT_NE(traced, nullptr);
     // The hero stands on the loaded ground where it was saved.
+    EXPECT_EQ(traced, game.GetHero());
     const auto* hero = dynamic_cast<const Object3D*>(traced);
     ASSERT_NE(hero, nullptr);
     EXPECT_NEAR(hero->position.x, 15, 0.01);
@@ -274,6 +275,47 @@ TEST_F(SavedGamesTest, ASaveNamingAFileThatIsNotThereIsRefusedAndTheRunningGameG
     }
 }
 
+// A save whose location keeps no hero is no game to go on with; an object whose file makes no object is left
+// out of a load that goes on, and the log says so.
+TEST_F(SavedGamesTest, ASaveWithoutItsHeroIsRefusedAndObjectsOfNoClassAreLeftOutAloud) {
+    ScratchDirectory::Write("data/marker.object3d", "");
+    Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
+    auto* marker = static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, true));
+    marker->Place(30, 0, 40);
+    ASSERT_TRUE(game.SaveGame("save\\whole.sav", "whole", false));
+    const std::string whole = FileBytes("save/whole.sav");
+    const std::string traced = "(traceObj 1)";
+    ASSERT_NE(whole.find(traced), std::string::npos) << whole;
+    ASSERT_NE(whole.find("(id 2)\n   (file data\\marker.object3d)"), std::string::npos) << whole;
+    const std::string running = RunningGame();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    for (const auto& [text, why] : {std::pair{replaced(traced, ""), "no traced object"},
+                                    std::pair{replaced(traced, "(traceObj 2)"), "a traced object that is no actor"},
+                                    std::pair{replaced(traced, "(traceObj 9)"), "a traced object that is not saved"}}) {
+        SCOPED_TRACE(why);
+        ScratchDirectory::Write("save/bad.sav", text);
+        CapturedLog log;
+        EXPECT_FALSE(game.LoadGame("save\\bad.sav"));
+        EXPECT_NE(log.written.find("keeps no hero"), std::string::npos) << log.written;
+        EXPECT_EQ(RunningGame(), running);
+    }
+    for (const char* file : {"/dev/zero", "loc\\a.trn", "data"}) {
+        SCOPED_TRACE(file);
+        ScratchDirectory::Write("save/odd.sav",
+                                replaced("(file data\\marker.object3d)", std::string("(file ") + file + ")"));
+        game.World().SetLastFile(nullptr);
+        CapturedLog log;
+        ASSERT_TRUE(game.LoadGame("save\\odd.sav"));
+        EXPECT_NE(log.written.find(std::string("left out: \"") + file + "\""), std::string::npos) << log.written;
+        EXPECT_EQ(game.Current()->Objects()->Count3D(), 1);
+        EXPECT_NE(game.GetHero(), nullptr);
+    }
+}
+
 TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeAndUsedThere) {
     const char* previous = std::getenv("XDG_DATA_HOME");
     const std::string previousHome = previous ? previous : "";
@@ -355,6 +397,7 @@ TEST_F(SavedGamesTest, ALoadAndANewGameEmptyTheTaskWindowsListsBeforeTheirQuests
     ASSERT_EQ(tasks->Count(), 1);
     ASSERT_EQ(heard->Count(), 1);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
     ASSERT_TRUE(game.SaveGame("save\\tasks.sav", "tasks", false));
 
     // Lines the saved game does not have: they go at the load, the saved ones come back once.

@@ -305,6 +305,14 @@ bool GameManager::IsPlayable(const WorldState& world, std::string* why) const {
         *why = "its location \"" + target + "\" is not there";
         return false;
     }
+    // A game is played by its hero: the camera of the location entered traces an actor the save keeps.
+    const LocationState* entered = world.FindLocation(target.c_str());
+    const StateRecord* traced =
+        entered && entered->tracedSavedId != 0 ? entered->FindDynamic(entered->tracedSavedId) : nullptr;
+    if (!traced || !(traced->typeFlags & kRecordActor)) {
+        *why = "the location \"" + target + "\" keeps no hero";
+        return false;
+    }
     std::vector<std::string> files;
     std::set<std::string> found;
     for (int i = 0; i < world.LocationCount(); ++i) {

@@ -96,6 +96,12 @@ TEST_F(SavedGamesTest, UsersAreNumberedFoldersWithTheirNamesAndTheActiveOneCanBe
     EXPECT_EQ(game.GetSaveDir(true), "save\\user_1\\");
     EXPECT_EQ(game.GetSaveDir(false), "save\\");
     fs::create_directory("save/stray");  // a folder without a name file is no user
+    // A name that would read back as nothing makes no user folder: it could never be chosen or listed.
+    for (const char* blank : {"", "  \t", "\nBob"}) {
+        EXPECT_FALSE(game.CreateUser(blank, true).has_value()) << blank;
+        EXPECT_FALSE(fs::exists("save/user_2")) << blank;
+        EXPECT_EQ(game.UserName(), "Bob");
+    }
 
     std::vector<GameManager::UserEntry> others = game.ListUsers(true);
     ASSERT_EQ(others.size(), 1u);

@@ -100,7 +100,8 @@ public:
     // The active user's folder (userFirst and a user active), else the save folder, with a trailing
     // backslash, made when missing; empty without a save folder.
     std::string GetSaveDir(bool userFirst);
-    // A new numbered user folder "user_N" with its "name" file; its path, or none.
+    // A new numbered user folder "user_N" with its "name" file; its path, or none (a name that reads back
+    // blank is refused).
     std::optional<std::string> CreateUser(const char* name, bool makeActive);
     // The name kept in the user folder (the first line of its "name" file, at most 255 bytes); none when the
     // folder or its file cannot be read.

@@ -436,6 +436,13 @@ std::string GameManager::GetSaveDir(bool userFirst) {
 
 std::optional<std::string> GameManager::CreateUser(const char* name, bool makeActive) {
     if (saveDir.empty()) return std::nullopt;
+    // A user is chosen by the name read back from the folder: a name that reads back as nothing (empty, blank,
+    // or blank up to its first line end) could never be chosen or listed.
+    const std::optional<std::string> readBack = ParseUserName(name ? name : "");
+    if (!readBack || readBack->find_first_not_of(" \t") == std::string::npos) {
+        appLog->Printf("No user is made for a blank name\n");
+        return std::nullopt;
+    }
     std::string dir;
     for (int number = 0; number < kMaxSlots && dir.empty(); ++number) {
         std::string candidate = saveDir + "\\user_" + std::to_string(number);

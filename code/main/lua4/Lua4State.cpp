@@ -1223,6 +1223,11 @@ int ErrorHook(lua_State* L) {
     PushRealGlobals(L);
     lua_insert(L, -2);
     lua_rawget(L, -2);
+    {
+        void* owner = nullptr;
+        lua_getallocf(L, &owner);
+        static_cast<State*>(owner)->lastError = message;
+    }
     bool reported = true;
     if (lua_isfunction(L, -1)) {
         // A "stack overflow" must still be reported: the reporter may use the reserve below the limit.
@@ -1239,6 +1244,8 @@ int ErrorHook(lua_State* L) {
     lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
     return 1;
 }
+
+const char* LastError(State* state) { return state ? state->lastError.c_str() : ""; }
 
 void ReportError(State*, lua_State* L, const char* message) {
     PushRealGlobals(L);

@@ -301,7 +301,10 @@ TEST_F(SavedGamesTest, ASaveWithoutItsHeroIsRefusedAndObjectsOfNoClassAreLeftOut
     };
     for (const auto& [text, why] : {std::pair{replaced(traced, ""), "no traced object"},
                                     std::pair{replaced(traced, "(traceObj 2)"), "a traced object that is no actor"},
-                                    std::pair{replaced(traced, "(traceObj 9)"), "a traced object that is not saved"}}) {
+                                    std::pair{replaced(traced, "(traceObj 9)"), "a traced object that is not saved"},
+                                    std::pair{replaced("(file data\\h.hero)", ""), "a hero's record naming no file"},
+                                    std::pair{replaced("(file data\\h.hero)", "(file data\\marker.object3d)"),
+                                              "a hero's record naming a class of no actor"}}) {
         SCOPED_TRACE(why);
         ScratchDirectory::Write("save/bad.sav", text);
         CapturedLog log;

@@ -110,6 +110,17 @@ bool DataFileOpens(const std::string& path) {
     return file.GetError() == 0;
 }
 
+// Whether the restore makes an actor of the record: an actor's record whose class file names an actor class.
+bool MakesActor(const StateRecord& record) {
+    if (!(record.typeFlags & kRecordActor) || !record.classFile) return false;
+    const size_t dot = record.classFile->rfind('.');
+    const ObjectConstructor construct =
+        dot == std::string::npos ? nullptr : FindObjectClass(record.classFile->c_str() + dot + 1);
+    if (!construct) return false;
+    const std::unique_ptr<GameObject> probe(construct());
+    return (probe->kind & kKindActor) != 0;
+}
+
 bool StageBytes(GameFileSet& files, const std::string& name, const std::string& bytes) {
     return files.Stage(name.c_str(), [&bytes](DataStream* stream) {
         stream->Write(bytes.data(), static_cast<int>(bytes.size()));
@@ -309,7 +320,7 @@ bool GameManager::IsPlayable(const WorldState& world, std::string* why) const {
     const LocationState* entered = world.FindLocation(target.c_str());
     const StateRecord* traced =
         entered && entered->tracedSavedId != 0 ? entered->FindDynamic(entered->tracedSavedId) : nullptr;
-    if (!traced || !(traced->typeFlags & kRecordActor)) {
+    if (!traced || !MakesActor(*traced)) {
         *why = "the location \"" + target + "\" keeps no hero";
         return false;
     }

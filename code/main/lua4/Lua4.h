@@ -135,7 +135,10 @@ int Call(State* state, int numArgs, int numResults);
 // method ends it with its status, the arguments popped.
 int CallGlobal(State* state, const char* name, int numArgs, int numResults);
 // The message of the last error a protected call reported (as _ERRORMESSAGE received it); empty when none.
+// Silent errors (exit, an error already reported) are not reported again and leave it.
 const char* LastError(State* state);
+// How many errors protected calls have reported so.
+uint64_t ReportedErrors(State* state);
 int DoBuffer(State* state, const char* text, size_t length, const char* chunkName);
 int DoString(State* state, const char* text);
 int DoFile(State* state, const char* path);                  // null: standard input

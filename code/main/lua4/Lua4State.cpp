@@ -1227,6 +1227,7 @@ int ErrorHook(lua_State* L) {
         void* owner = nullptr;
         lua_getallocf(L, &owner);
         static_cast<State*>(owner)->lastError = message;
+        ++static_cast<State*>(owner)->errorsReported;
     }
     bool reported = true;
     if (lua_isfunction(L, -1)) {
@@ -1246,6 +1247,8 @@ int ErrorHook(lua_State* L) {
 }
 
 const char* LastError(State* state) { return state ? state->lastError.c_str() : ""; }
+
+uint64_t ReportedErrors(State* state) { return state ? state->errorsReported : 0; }
 
 void ReportError(State*, lua_State* L, const char* message) {
     PushRealGlobals(L);

@@ -233,6 +233,7 @@ void Game::Step() {
 void Game::Update() {
     const bool stoppedBefore = console->GetState() == Console::kScriptError;
     const uint64_t loggedBefore = ScriptErrorLogEntries();
+    const uint64_t reportedBefore = lua4::ReportedErrors(luaState);
     // The game update: the console's keys, the script "Update" and the tasks, while the console is neither
     // open for typing nor showing a script error.
     console->HandleKeys(keyboard);
@@ -249,8 +250,10 @@ void Game::Update() {
         FinishFrame();
     }
     // The error that stopped the update is in script_error.log, even when the game's own _ERRORMESSAGE took
-    // it and wrote nothing: the update stays stopped, and the log is where players and authors look.
-    if (!stoppedBefore && console->GetState() == Console::kScriptError && ScriptErrorLogEntries() == loggedBefore)
+    // it and wrote nothing: the update stays stopped, and the log is where players and authors look. A
+    // script's exit() stops it too, with no error to tell.
+    if (!stoppedBefore && console->GetState() == Console::kScriptError && ScriptErrorLogEntries() == loggedBefore &&
+        lua4::ReportedErrors(luaState) != reportedBefore)
         AppendScriptErrorLog(("error: " + std::string(lua4::LastError(luaState)) + "\n").c_str());
 }
 

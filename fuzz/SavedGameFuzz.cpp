@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (!game.Current()) StartRunningGame();
 
-    std::ofstream("save/fuzz.sav", std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                           static_cast<std::streamsize>(size));
+    std::ofstream("save/fuzz.sav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const std::string before = RunningGame();
     game.World().SetLastFile(nullptr);
     bool loaded = false;

@@ -147,11 +147,11 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
 }
 
 TEST_F(Object3DMethodsTest, ShadowsTypeKeepsWithinItsTable) {
+    const int previous = shadowType;
     ASSERT_EQ(Run("a = ShadowsType()\nb = ShadowsType(9)\nc = ShadowsType(-2)\nd = ShadowsType(2.7)\n"), 0)
         << ErrorLog();
     ExpectGlobals({{"a", "3"}, {"b", "4"}, {"c", "0"}, {"d", "2"}});
-
-    shadowType = 3;
+    shadowType = previous;
 }
 
 TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {

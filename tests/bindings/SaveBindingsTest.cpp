@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
 #include "bindings/GameBindings.h"
 #include "foundation/Local.h"
 #include "gameflow/SavedGames.h"
@@ -68,6 +70,15 @@ TEST_F(SaveBindingsTest, SavesLoadsAndTheHeaderOfASave) {
     ScratchDirectory::Write("save/old.inf", info.Bytes());
     const std::string key = localTable.Get("zor.autoSave", false);
     ASSERT_EQ(lua4::DoString(luaState, ("autoText = \"" + key + "\"\n").c_str()), 0);
+    // A game to save: a location with its hero.
+    RegisterActorClasses();
+    RegisterObjectRecords();
+    RegisterActorRecords();
+    ScratchDirectory::Write("data/h.hero", "(model \"m\\\\post.mdl\") (hp 50)\n");
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    GameObject* hero = game.Current()->Objects()->CreateObject("data\\h.hero", nullptr, true);
+    ASSERT_NE(hero, nullptr);
+    game.Current()->Camera().tracedId = hero->id.Value();
 
     RunCases(
         "{\"no save to load\", LoadGame() == nil},\n"

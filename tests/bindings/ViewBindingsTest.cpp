@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         DeviceScriptTest::SetUp();
+        previousShadowType = shadowType;
     }
     void TearDown() override {
         DeviceScriptTest::TearDown();
@@ -43,9 +44,10 @@ protected:
         cheatAiOff = cheatImmortal = cheatSuperItems = cheatSuperDamage = 0;
         screenshotRequested = false;
         std::snprintf(screenshotName, sizeof screenshotName, "%s", "scr");
-        shadowType = 0;
+        shadowType = previousShadowType;  // as the tests after these find it: the engine's start value
         lightManager.EnableDynamic(true);
     }
+    int previousShadowType = 0;
     void RunCases(const std::string& cases) {
         ASSERT_EQ(Run(kViewCheck + cases), 0) << ErrorLog();
         EXPECT_EQ(Global("failures"), "");

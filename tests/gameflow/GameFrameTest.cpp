@@ -19,7 +19,9 @@
 #include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "script/BackgroundFunctions.h"
+#include "script/ScriptErrorLog.h"
 #include "script/ScriptHooks.h"
+#include "script/ScriptHost.h"
 #include "support/AviFixtures.h"
 #include "support/DeviceScriptFixture.h"
 #include "support/GameTexts.h"
@@ -39,6 +41,45 @@ TEST_F(ScriptTest, TheGameUpdateRunsUpdateThenTheTaskPass) {
     EXPECT_EQ(console->GetState(), Console::kScriptError);
     Game().Update();  // nothing runs after a script error
     EXPECT_EQ(Global("log"), "utut");
+}
+
+// The error that stops the update reaches script_error.log once, whether the engine's reporter writes it or the
+// game's own _ERRORMESSAGE takes it and writes nothing.
+TEST_F(ScriptTest, TheErrorThatStopsTheUpdateIsInTheScriptErrorLogOnce) {
+    struct Case {
+        const char* script;
+        const char* logged;
+    } cases[] = {
+        {"function _ERRORMESSAGE(m) caught = m end\n"
+         "function Deeper(n) return Deeper(n + 1) + 1 end\n"
+         "function Update() Deeper(0) end\n",
+         "stack overflow"},
+        {"function _ERRORMESSAGE(m) caught = m end\n"
+         "function Update() end\n"
+         "function T() NextTask() error(\"the task gave up\") end\n"
+         "CreateTask(\"T\")\n",
+         "the task gave up"},
+        {"function Update() error(\"reported as ever\") end\n", "reported as ever"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        ScratchDirectory scratch;
+        Console caseConsole;  // a script error leaves a console in its error state for good
+        caseConsole.Init(256, 16384);
+        console = &caseConsole;
+        ASSERT_EQ(Run(c.script), 0);
+        for (int frame = 0; frame < 3; ++frame) Game().Update();
+        EXPECT_EQ(console->GetState(), Console::kScriptError);
+        const std::string log = ScratchDirectory::Read("script_error.log");
+        const size_t at = log.find(c.logged);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.logged, at + 1), std::string::npos) << log;
+        CloseScripting();
+        FlushScriptErrorLog();
+        caseConsole.Free();
+        console = &testConsole;
+        RegisterScriptFunctions();
+    }
 }
 
 TEST_F(ScriptTest, GameInitGivesTheMainScriptTheCollisionObjectFunctions) {

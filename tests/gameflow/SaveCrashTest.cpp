@@ -17,6 +17,7 @@
 
 #include "foundation/GameFileWriter.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/SavedGames.h"
 #include "gameflow/WorldState.h"
 #include "support/ChildWait.h"
 #include "support/ScratchDirectory.h"
@@ -116,6 +117,33 @@ TEST_F(SaveCrashTest, AChildStoppedAtEachWriteSyncAndRenameLeavesTheOldSaveOrThe
     ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "three", false));
     for (const fs::directory_entry& entry : fs::directory_iterator("save"))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// The ".sav" is installed last: a save into a new slot stopped at any step leaves either no ".sav" or one whose
+// header stands beside it with the new title, never a loadable save the slot list shows without its title.
+TEST_F(SaveCrashTest, ANewSlotStoppedAtEachStepHasItsHeaderWheneverItHasItsSave) {
+    int status = 9;
+    int stop = 1;
+    for (; status == 9 && stop < 100; ++stop) {
+        SCOPED_TRACE(stop);
+        fs::remove_all("save");
+        fs::create_directory("save");
+        status = InChild([stop] {
+            SetGeneration(2);
+            steps = 0;
+            stopAt = stop;
+            gameWriteProbe = CountStep;
+            ::_exit(game.SaveGame("save\\new.sav", "new title", false) ? 0 : 1);
+        });
+        ASSERT_TRUE(status == 9 || status == 0) << status;
+        if (!fs::exists("save/new.sav")) continue;
+        GameInfo info;
+        ASSERT_TRUE(info.Read("save\\new.inf"));
+        EXPECT_EQ(info.title.value_or("?"), "new title");
+        EXPECT_EQ(SlotBytes("save/new.sav"), SaveText(2));
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(stop, 5);
 }
 
 TEST_F(SaveCrashTest, ASavingLoopStoppedAtRandomMomentsKeepsBothSlotsWhole) {

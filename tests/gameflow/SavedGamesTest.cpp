@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "actors/Actor.h"
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
 #include "audio/SoundSystem.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
@@ -15,6 +18,7 @@
 #include "gameflow/WorldState.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiQuestLists.h"
+#include "items/Items.h"
 #include "objects/ToDestroy.h"
 #include "support/CapturedLog.h"
 #include "support/TravelFixture.h"
@@ -36,6 +40,18 @@ protected:
     void SetUp() override {
         SetUpWorld();
         ASSERT_TRUE(game.SetSaveDir("save"));
+        // As the program registers them at start-up: the hero's class and the records of saved objects.
+        RegisterActorClasses();
+        RegisterObjectRecords();
+        RegisterActorRecords();
+        ScratchDirectory::Write("data/h.hero", "(model \"m\\\\post.mdl\") (hp 50)\n");
+    }
+    // A hero of the class file "data\h.hero" in the current location, traced by its camera.
+    static Object3D* PlayedHero(Vector3 at) {
+        auto* hero = static_cast<Object3D*>(game.Current()->Objects()->CreateObject("data\\h.hero", nullptr, true));
+        hero->Place(at.x, at.y, at.z);
+        game.Current()->Camera().tracedId = hero->id.Value();
+        return hero;
     }
     void TearDown() override {
         game.ClearConfig();  // the save folder and the active user
@@ -80,6 +96,12 @@ TEST_F(SavedGamesTest, UsersAreNumberedFoldersWithTheirNamesAndTheActiveOneCanBe
     EXPECT_EQ(game.GetSaveDir(true), "save\\user_1\\");
     EXPECT_EQ(game.GetSaveDir(false), "save\\");
     fs::create_directory("save/stray");  // a folder without a name file is no user
+    // A name that would read back as nothing makes no user folder: it could never be chosen or listed.
+    for (const char* blank : {"", "  \t", "\nBob"}) {
+        EXPECT_FALSE(game.CreateUser(blank, true).has_value()) << blank;
+        EXPECT_FALSE(fs::exists("save/user_2")) << blank;
+        EXPECT_EQ(game.UserName(), "Bob");
+    }
 
     std::vector<GameManager::UserEntry> others = game.ListUsers(true);
     ASSERT_EQ(others.size(), 1u);
@@ -125,7 +147,7 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     RegisterObjectRecords();
     ScratchDirectory::Write("data/marker.object3d", "");
     Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
-    Hero({15, 0, 0}, static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, false)));
+    PlayedHero({15, 0, 0});
     auto* marker = static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, true));
     ASSERT_NE(marker, nullptr);
     marker->Place(30, 0, 40);
@@ -144,6 +166,7 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     const GameObject* traced = objects->Get(GameObjectId(game.Current()->Camera().tracedId));
     ASSERT_NE(traced, nullptr);
     // The hero stands on the loaded ground where it was saved.
+    EXPECT_EQ(traced, game.GetHero());
     const auto* hero = dynamic_cast<const Object3D*>(traced);
     ASSERT_NE(hero, nullptr);
     EXPECT_NEAR(hero->position.x, 15, 0.01);
@@ -160,6 +183,148 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     EXPECT_FALSE(game.LoadNewestGame());
 }
 
+// What a refused load must leave as it was: the current location, the hero (the same object where it stood),
+// the quests' marks and the world state the next save starts from.
+std::string RunningGame() {
+    std::string digest = game.Current() ? game.LoadedPath(game.Current()) : "(none)";
+    if (const auto* hero = dynamic_cast<const Object3D*>(game.GetHero()))
+        digest += " hero " + std::to_string(hero->id.Value()) + " at " + std::to_string(hero->position.x) + "," +
+                  std::to_string(hero->position.z);
+    for (int i = 0; i < quests.Count(); ++i)
+        digest += " quest " + std::to_string(quests.At(i)->taken) + std::to_string(quests.At(i)->complete);
+    return digest + "\n" + game.World().WriteText();
+}
+
+TEST_F(SavedGamesTest, ASaveCutShortOrMangledIsRefusedWholeAndTheRunningGameGoesOn) {
+    ScratchDirectory::Write("q/a.qst", "(from \"smith\") (active 1)\n");
+    quests.Add("q\\a.qst");
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    Object3D* hero = PlayedHero({15, 0, 0});
+    ASSERT_TRUE(game.SaveGame("save\\whole.sav", "whole", false));
+    const std::string whole = FileBytes("save/whole.sav");
+    ASSERT_NE(whole.find("(loaded"), std::string::npos);
+    // The game goes on from the save.
+    hero->Place(35, 0, 45);
+    quests.At(0)->SetTaken(true, false);
+    const std::string running = RunningGame();
+
+    struct Case {
+        std::string text;
+        std::string why;
+    };
+    std::vector<Case> cases;
+    for (int tenth = 0; tenth < 10; ++tenth)
+        cases.push_back({whole.substr(0, whole.size() * tenth / 10), "cut at " + std::to_string(tenth) + "/10"});
+    std::string noise;
+    uint32_t seed = 2024;
+    for (int i = 0; i < 600; ++i) noise += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    cases.push_back({noise, "random bytes"});
+    std::string unclosed = whole;
+    const size_t record = unclosed.find("(obj");
+    ASSERT_NE(record, std::string::npos);
+    unclosed.erase(unclosed.find(")\n)", record), 1);
+    cases.push_back({unclosed, "a record missing its bracket"});
+    const size_t loaded = whole.find("(loaded");
+    cases.push_back({whole.substr(0, loaded) + whole.substr(whole.find(")\n)\n", loaded) + 4), "no loaded location"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScratchDirectory::Write("save/bad.sav", c.text);
+        CapturedLog log;
+        EXPECT_FALSE(game.LoadGame("save\\bad.sav"));
+        EXPECT_NE(log.written.find("\"save\\bad.sav\""), std::string::npos) << log.written;
+        EXPECT_EQ(RunningGame(), running);
+    }
+    // The next save is the running game's, and it loads.
+    ASSERT_TRUE(game.SaveGame("save\\after.sav", "after", false));
+    game.World().SetLastFile(nullptr);
+    ASSERT_TRUE(game.LoadGame("save\\after.sav"));
+    ASSERT_NE(dynamic_cast<const Actor*>(game.GetHero()), nullptr);
+    EXPECT_NEAR(dynamic_cast<const Object3D*>(game.GetHero())->position.x, 35, 0.1);
+    EXPECT_TRUE(quests.At(0)->taken);
+    quests.Clear();
+}
+
+// A file the save names that is not there would stop the program halfway through the load: the save is
+// refused before the running game is touched.
+TEST_F(SavedGamesTest, ASaveNamingAFileThatIsNotThereIsRefusedAndTheRunningGameGoesOn) {
+    RegisterItemClasses();
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
+    ASSERT_TRUE(game.SaveGame("save\\whole.sav", "whole", false));
+    const std::string whole = FileBytes("save/whole.sav");
+    const std::string heroFile = "(file data\\h.hero)\n";
+    ASSERT_NE(whole.find(heroFile), std::string::npos) << whole;
+    const std::string running = RunningGame();
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string text;
+        const char* missing;
+    };
+    for (const Case& c : {Case{replaced("loc\\a.trn", "loc\\gone.trn"), "loc\\gone.trn"},
+                          Case{replaced("data\\h.hero", "data\\gone.hero"), "data\\gone.hero"},
+                          Case{replaced(heroFile, heroFile + "  (invItems (obj MONEY (file data\\gone.item)))\n"),
+                               "data\\gone.item"}}) {
+        SCOPED_TRACE(c.missing);
+        ScratchDirectory::Write("save/bad.sav", c.text);
+        CapturedLog log;
+        EXPECT_FALSE(game.LoadGame("save\\bad.sav"));
+        EXPECT_NE(log.written.find("\"save\\bad.sav\""), std::string::npos) << log.written;
+        EXPECT_NE(log.written.find(c.missing), std::string::npos) << log.written;
+        EXPECT_EQ(RunningGame(), running);
+    }
+}
+
+// A save whose location keeps no hero is no game to go on with; an object whose file makes no object is left
+// out of a load that goes on, and the log says so.
+TEST_F(SavedGamesTest, ASaveWithoutItsHeroIsRefusedAndObjectsOfNoClassAreLeftOutAloud) {
+    ScratchDirectory::Write("data/marker.object3d", "");
+    Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
+    auto* marker = static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, true));
+    marker->Place(30, 0, 40);
+    ASSERT_TRUE(game.SaveGame("save\\whole.sav", "whole", false));
+    const std::string whole = FileBytes("save/whole.sav");
+    const std::string traced = "(traceObj 1)";
+    ASSERT_NE(whole.find(traced), std::string::npos) << whole;
+    ASSERT_NE(whole.find("(id 2)\n   (file data\\marker.object3d)"), std::string::npos) << whole;
+    const std::string running = RunningGame();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    for (const auto& [text, why] : {std::pair{replaced(traced, ""), "no traced object"},
+                                    std::pair{replaced(traced, "(traceObj 2)"), "a traced object that is no actor"},
+                                    std::pair{replaced(traced, "(traceObj 9)"), "a traced object that is not saved"},
+                                    std::pair{replaced("(file data\\h.hero)", ""), "a hero's record naming no file"},
+                                    std::pair{replaced("(file data\\h.hero)", "(file data\\marker.object3d)"),
+                                              "a hero's record naming a class of no actor"}}) {
+        SCOPED_TRACE(why);
+        ScratchDirectory::Write("save/bad.sav", text);
+        CapturedLog log;
+        EXPECT_FALSE(game.LoadGame("save\\bad.sav"));
+        EXPECT_NE(log.written.find("keeps no hero"), std::string::npos) << log.written;
+        EXPECT_EQ(RunningGame(), running);
+    }
+    for (const char* file : {"/dev/zero", "loc\\a.trn", "data"}) {
+        SCOPED_TRACE(file);
+        ScratchDirectory::Write("save/odd.sav",
+                                replaced("(file data\\marker.object3d)", std::string("(file ") + file + ")"));
+        game.World().SetLastFile(nullptr);
+        CapturedLog log;
+        ASSERT_TRUE(game.LoadGame("save\\odd.sav"));
+        EXPECT_NE(log.written.find(std::string("left out: \"") + file + "\""), std::string::npos) << log.written;
+        EXPECT_EQ(game.Current()->Objects()->Count3D(), 1);
+        EXPECT_NE(game.GetHero(), nullptr);
+    }
+}
+
 TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeAndUsedThere) {
     const char* previous = std::getenv("XDG_DATA_HOME");
     const std::string previousHome = previous ? previous : "";
@@ -170,6 +335,8 @@ TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeA
     EXPECT_EQ(game.SaveDir(), fs::absolute("home").string() + "/veltrane/saves");
     EXPECT_NE(log.written.find("they go to"), std::string::npos) << log.written;
     const std::string dir = game.GetSaveDir(true);
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
     ASSERT_TRUE(game.SaveGame((dir + "save_0000.sav").c_str(), "at home", false));
     EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.sav"));
     EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.inf"));
@@ -202,16 +369,19 @@ TEST_F(SavedGamesTest, AFolderThatCannotBeWrittenKeepsTheOldSaveAndNothingGoesEl
     }
 }
 
-// A load leaves no positional sound set heard that the location it enters did not bring: a save without a
-// location detaches the one playing; a load that fails keeps it.
+// A load leaves no positional sound set heard that the location it enters did not bring: a load detaches
+// the one playing; a load that fails keeps it.
 TEST_F(SavedGamesTest, ALoadDetachesTheSoundSetHeardBefore) {
-    ASSERT_TRUE(game.SaveGame("save\\nowhere.sav", "no location", false));
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
+    ASSERT_TRUE(game.SaveGame("save\\here.sav", "in a", false));
+    game.World().SetLastFile(nullptr);
     SoundSet playing;
     soundSystem.currentSet = &playing;
     EXPECT_FALSE(game.LoadGame("save\\missing.sav"));
     EXPECT_EQ(soundSystem.currentSet, &playing);
-    EXPECT_TRUE(game.LoadGame("save\\nowhere.sav"));
-    EXPECT_EQ(soundSystem.currentSet, nullptr);
+    EXPECT_TRUE(game.LoadGame("save\\here.sav"));
+    EXPECT_NE(soundSystem.currentSet, &playing);
     soundSystem.currentSet = nullptr;
 }
 
@@ -236,6 +406,7 @@ TEST_F(SavedGamesTest, ALoadAndANewGameEmptyTheTaskWindowsListsBeforeTheirQuests
     ASSERT_EQ(tasks->Count(), 1);
     ASSERT_EQ(heard->Count(), 1);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    PlayedHero({15, 0, 15});
     ASSERT_TRUE(game.SaveGame("save\\tasks.sav", "tasks", false));
 
     // Lines the saved game does not have: they go at the load, the saved ones come back once.

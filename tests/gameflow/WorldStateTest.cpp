@@ -131,6 +131,54 @@ TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
     EXPECT_EQ(scaling.Kept()[0]->energy, EnergyTypeFromName("en2"));
 }
 
+// Each quest and dialog holds one flag alone, a different one each: a flag read back into another's place shows
+// as a wrong field, whatever the two flags' order.
+TEST_F(WorldStateTest, EveryFlagOfAQuestAndADialogComesBackToItsOwnField) {
+    ScratchDirectory scratch;
+    using QuestFlag = bool Quest::*;
+    using DialogFlag = bool Dialog::*;
+    const QuestFlag questFlags[] = {&Quest::active, &Quest::taken, &Quest::complete, &Quest::failed, &Quest::glory};
+    const DialogFlag dialogFlags[] = {&Dialog::deactivated, &Dialog::active, &Dialog::read};
+    for (size_t i = 0; i < std::size(questFlags); ++i) {
+        const std::string name = "q" + std::to_string(i) + ".txt";
+        ScratchDirectory::Write(name, "(title \"q\")\n");
+        quests.Add(name.c_str());
+    }
+    for (size_t i = 0; i < std::size(dialogFlags); ++i) {
+        const std::string name = "d" + std::to_string(i) + ".txt";
+        ScratchDirectory::Write(name, "(title \"d\")\n");
+        dialogs.Load(name.c_str(), false);
+    }
+    auto setQuests = [&](bool saved) {
+        for (size_t i = 0; i < std::size(questFlags); ++i)
+            for (size_t f = 0; f < std::size(questFlags); ++f)
+                quests.At(static_cast<int>(i))->*questFlags[f] = saved && f == i;
+    };
+    auto setDialogs = [&](bool saved) {
+        for (size_t i = 0; i < std::size(dialogFlags); ++i)
+            for (size_t f = 0; f < std::size(dialogFlags); ++f)
+                dialogs.Find(("d" + std::to_string(i) + ".txt").c_str())->*dialogFlags[f] = saved && f == i;
+    };
+    setQuests(true);
+    setDialogs(true);
+    WorldState world;
+    world.CollectQuestStates(quests);
+    world.CollectDialogStates(dialogs);
+    WorldState read;
+    ASSERT_TRUE(read.ReadText(world.WriteText(), "a.sav"));
+    setQuests(false);
+    setDialogs(false);
+    read.ApplyQuestStates(quests);
+    read.ApplyDialogStates(dialogs);
+    for (size_t i = 0; i < std::size(questFlags); ++i)
+        for (size_t f = 0; f < std::size(questFlags); ++f)
+            EXPECT_EQ(quests.At(static_cast<int>(i))->*questFlags[f], f == i) << "quest " << i << ", flag " << f;
+    for (size_t i = 0; i < std::size(dialogFlags); ++i)
+        for (size_t f = 0; f < std::size(dialogFlags); ++f)
+            EXPECT_EQ(dialogs.Find(("d" + std::to_string(i) + ".txt").c_str())->*dialogFlags[f], f == i)
+                << "dialog " << i << ", flag " << f;
+}
+
 // A quest restored from a save keeps the state it was saved in when the hero then takes some other item: in
 // glory (the coal carried) or not (the coal not yet found).
 TEST_F(WorldStateTest, ARestoredBringQuestKeepsItsGloryWhenAnotherItemIsTaken) {

@@ -11,6 +11,7 @@
 #include "objects/MovingObject.h"
 #include "objects/Object3DState.h"
 #include "objects/Trajectory.h"
+#include "support/CapturedLog.h"
 #include "support/StateRecordText.h"
 
 namespace {
@@ -28,6 +29,8 @@ void ExpectVector(const Vector3& got, const Vector3& expected) {
     EXPECT_FLOAT_EQ(got.y, expected.y);
     EXPECT_FLOAT_EQ(got.z, expected.z);
 }
+
+bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 constexpr const char* kFreshAfterDir = "(idt2 0)\n(alpha 1.00\n)\n(outOfScreen 0.0)\n(radius 0.0)\n(shadow 1)\n";
 
@@ -186,6 +189,53 @@ TEST(Object3DRecordText, ReadingKeepsDefaultsAndReplacesDamagedValues) {
     EXPECT_FLOAT_EQ(r->angle, 90);
     EXPECT_FLOAT_EQ(r->animSpeedFactor, 1);
     EXPECT_FLOAT_EQ(r->speedTarget, -1);
+}
+
+// A place, direction, size or angle that is no finite number, far beyond any location, or a direction of no
+// length (which the object's turn makes no number) reaches the drawing's conversions to whole pixels every
+// frame: each reads as the fresh record's value, logged.
+TEST(Object3DRecordText, NumbersNoObjectCanHaveReadAsTheDefaultsAndAreLogged) {
+    RegisterObjectRecords();
+    struct Case {
+        const char* line;
+        const char* key;
+        std::function<bool(const Object3DRecord&)> isDefault;
+    } cases[] = {
+        {"(pos 1e39 0 0)", "pos", [](const Object3DRecord& r) { return Same(r.position, {}); }},
+        {"(pos 1 -200000 1)", "pos", [](const Object3DRecord& r) { return Same(r.position, {}); }},
+        {"(dir nan nan nan)", "dir",
+         [](const Object3DRecord& r) {
+             return Same(r.facing, {0, 0, 1});
+         }},
+        {"(dir 0 0 0)", "dir",
+         [](const Object3DRecord& r) {
+             return Same(r.facing, {0, 0, 1});
+         }},
+        {"(vup 0 1e30 0)", "vup",
+         [](const Object3DRecord& r) {
+             return Same(r.up, {0, 1, 0});
+         }},
+        {"(scale 1e39)", "scale", [](const Object3DRecord& r) { return r.scale == 1; }},
+        {"(angle -1e39)", "angle", [](const Object3DRecord& r) { return r.angle == 90; }},
+        {"(angleUp 1e39)", "angleUp", [](const Object3DRecord& r) { return r.angleUp == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CapturedLog log;
+        auto read = ReadStateRecordText(std::string("(obj D_OB3D (id 1) (file a) (pos 3 4 5) (dir 0 0 -1) "
+                                                    "(vup 0 -1 0) (scale 2) (angle 45) (angleUp 10) ") +
+                                        c.line + ")");
+        auto* r = dynamic_cast<Object3DRecord*>(read.get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(c.isDefault(*r));
+        EXPECT_NE(log.written.find(std::string("\"") + c.key + "\""), std::string::npos) << log.written;
+    }
+    // The numbers a location can hold read as they stand.
+    auto read = ReadStateRecordText("(obj D_OB3D (id 1) (file a) (pos -99999 0 99999) (scale 0.5))");
+    auto* r = dynamic_cast<Object3DRecord*>(read.get());
+    ASSERT_NE(r, nullptr);
+    ExpectVector(r->position, {-99999, 0, 99999});
+    EXPECT_FLOAT_EQ(r->scale, 0.5f);
 }
 
 TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -166,16 +167,68 @@ TEST(ProgramTest, AFatalDataErrorStopsTheScriptThroughItsHandlers) {
     EXPECT_FALSE(fs::exists(game.path / "reached.txt"));
 }
 
+// Every fatal stop (a file the game needs missing, at start-up or in the frame, through the engine or a script
+// function) shows its message, shuts down and tells whatever started the program with a status that is not 0.
+TEST(ProgramTest, AFatalStopEndsWithAStatusThatIsNotZero) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"AddGUI('data\\\\gui\\\\missing.gui') function Update() end function Render() end", "missing.gui"},
+        {"function Update() BkgLoad('data\\\\missing.bkg') end function Render() end", "missing.bkg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        GameFolder game(c.script);
+        ProgramOptions options = SmallWindowIn(game.path);
+        options.signals = {};
+        ProgramRun run = RunProgram(options);
+        EXPECT_NE(run.output.find("Message: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+    }
+}
+
+// Under a file-size limit (ulimit -f) a save too big for it fails like one on a full disk: SaveGame answers
+// nil, the slot keeps its previous save whole and no temporary file is left; the game goes on.
+TEST(ProgramTest, ASaveOverTheFileSizeLimitFailsAndTheGameGoesOn) {
+    GameFolder game(
+        "function Update() if not done then done = 1 saved = SaveGame('new', 'save\\\\s.sav') "
+        "writeto('answer.txt') write(tostring(saved)) writeto() exit(0) end end function Render() end");
+    const std::string previous = "(loaded (+ old.trn))\n";
+    game.Write("save/s.sav", previous);
+    game.Write("save/s.inf", std::string(12, '\0') + "old" + std::string(1, '\0'));
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.signals = {};
+    // The 256 x 256 thumbnail alone is bigger than 16 KiB; the limit holds for the program started.
+    rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered = {16 * 1024, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    ProgramRun run = RunProgram(options);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(game.Read("answer.txt"), "nil") << run.output;
+    EXPECT_EQ(game.Read("save/s.sav"), previous);
+    EXPECT_EQ(game.Read("save/s.inf").substr(12), std::string("old") + '\0');
+    for (const fs::directory_entry& entry : fs::directory_iterator(game.path / "save"))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
 // A game folder without data, or a main script without Update and Render, says what was looked for and
 // where, instead of only "attempt to call a nil value" every frame.
 TEST(ProgramTest, MissingGameDataIsNamed) {
-    // Without a data folder the start-up names it before the first file it cannot open stops the game.
+    // Without a data folder the start-up names it before the first file it cannot open stops the game, which
+    // is a fatal stop.
     GameFolder empty("", false);
     ProgramOptions options = SmallWindowIn(empty.path);
     options.marker = "No \"data\" folder";
+    const std::vector<int> signals = options.signals;
+    options.signals = {};
     ProgramRun run = RunProgram(options);
+    options.signals = signals;
     EXPECT_TRUE(run.signalled) << run.output;
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
     std::string folder = fs::canonical(empty.path).string();
     EXPECT_NE(run.output.find("No \"data\" folder in the working folder \"" + folder + "\""), std::string::npos)
         << run.output;

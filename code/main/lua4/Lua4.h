@@ -134,6 +134,11 @@ int Call(State* state, int numArgs, int numResults);
 // and Call in one, the cheap way for the engine to call a script by name. A failing "getglobal" tag
 // method ends it with its status, the arguments popped.
 int CallGlobal(State* state, const char* name, int numArgs, int numResults);
+// The message of the last error a protected call reported (as _ERRORMESSAGE received it); empty when none.
+// Silent errors (exit, an error already reported) are not reported again and leave it.
+const char* LastError(State* state);
+// How many errors protected calls have reported so.
+uint64_t ReportedErrors(State* state);
 int DoBuffer(State* state, const char* text, size_t length, const char* chunkName);
 int DoString(State* state, const char* text);
 int DoFile(State* state, const char* path);                  // null: standard input

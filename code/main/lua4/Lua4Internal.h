@@ -41,6 +41,8 @@ struct State {
     Hooks hooks;
     std::string tempFolder;              // hooks.tempFolder's copy
     std::vector<std::string> tempFiles;  // made by tmpname, removed at Close
+    std::string lastError;               // the message of the last error reported through _ERRORMESSAGE
+    uint64_t errorsReported = 0;         // how many were reported so
 };
 
 // Registry keys (addresses of these objects).

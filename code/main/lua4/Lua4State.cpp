@@ -1223,6 +1223,12 @@ int ErrorHook(lua_State* L) {
     PushRealGlobals(L);
     lua_insert(L, -2);
     lua_rawget(L, -2);
+    {
+        void* owner = nullptr;
+        lua_getallocf(L, &owner);
+        static_cast<State*>(owner)->lastError = message;
+        ++static_cast<State*>(owner)->errorsReported;
+    }
     bool reported = true;
     if (lua_isfunction(L, -1)) {
         // A "stack overflow" must still be reported: the reporter may use the reserve below the limit.
@@ -1239,6 +1245,10 @@ int ErrorHook(lua_State* L) {
     lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
     return 1;
 }
+
+const char* LastError(State* state) { return state ? state->lastError.c_str() : ""; }
+
+uint64_t ReportedErrors(State* state) { return state ? state->errorsReported : 0; }
 
 void ReportError(State*, lua_State* L, const char* message) {
     PushRealGlobals(L);

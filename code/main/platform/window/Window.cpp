@@ -230,6 +230,7 @@ void InstallQuitSignals(void (*onFirstSignal)()) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool QuitSignalReceived() { return quitSignals != 0; }

@@ -70,6 +70,8 @@ void WaitWindowMessage();
 
 // SIGTERM and SIGINT arrive as a kClose message, so they take the normal way out; the hook (may be null)
 // runs inside the first signal's handler, so it must be safe there. A second signal ends the process.
+// SIGXFSZ is ignored: a write past the file-size limit fails (EFBIG) like one on a full disk, and the
+// writer says so, instead of the process ending.
 void InstallQuitSignals(void (*onFirstSignal)() = nullptr);
 // True once a quit signal has come: long loads ask it to stop early, as the program is closing.
 bool QuitSignalReceived();

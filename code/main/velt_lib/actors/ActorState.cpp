@@ -60,6 +60,9 @@ public:
     GameObject* Restore(LocationView* location) const override { return RestoreSavedItem(saved, location); }
     void Write(std::string& out, int indent, const char* key) const override { saved.Write(out, indent, key); }
     void ReadList(ParconCursor& list) override { saved.ReadList(list); }
+    void CollectFiles(std::vector<std::string>& files) const override {
+        if (saved.file) files.push_back(*saved.file);
+    }
 
 private:
     SavedObjectRef saved;
@@ -123,6 +126,13 @@ ItemView* ActorRecord::FindItem(int32_t handle, uint32_t kindBits, bool attached
     for (const InventoryEntry& entry : attached ? attItems : invItems)
         if (entry.item && entry.savedId == handle && (!kindBits || (entry.item->kind & kindBits))) return entry.item;
     return nullptr;
+}
+
+void ActorRecord::CollectFiles(std::vector<std::string>& files) const {
+    MovingObjectRecord::CollectFiles(files);
+    for (const auto* entries : {&attItems, &invItems})
+        for (const InventoryEntry& entry : *entries)
+            if (entry.file) files.push_back(*entry.file);
 }
 
 StateRecord* Actor::NewStateRecord() const { return new ActorRecord(); }

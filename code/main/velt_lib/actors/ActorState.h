@@ -46,6 +46,8 @@ struct ActorRecord : MovingObjectRecord {
     // aiming) and the AI's state.
     void Write(std::string& out, int indent) const override;
     bool ReadItem(ParconCursor& item) override;
+    // The class file and the files of the items carried.
+    void CollectFiles(std::vector<std::string>& files) const override;
     // The first entry with a live item of that handle, among the attached items (attached) or the backpack's,
     // whose item shares one of the kind bits (any kind when 0).
     ItemView* FindItem(int32_t handle, uint32_t kindBits, bool attached) const;

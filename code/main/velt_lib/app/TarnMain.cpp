@@ -262,5 +262,6 @@ int TarnMain(int argc, char** argv) {
 
     if (exitMessage[0]) ShowMessageBox(nullptr, exitMessage, "Message", 0);
     FreeCommandLine();
-    return requestedExitStatus;
+    // Whatever started the program learns that a fatal error stopped it.
+    return exitMessage[0] ? kFatalExitStatus : requestedExitStatus;
 }

@@ -13,7 +13,11 @@ struct WindowMessage;
 extern char exitMessage[1024];
 extern void (*messagePumpHook)();
 
-// The process entry: returns 0, or the status a script gave exit(n) after the normal shutdown.
+// The status of a program a fatal error stopped (its message shown, the normal shutdown run).
+constexpr int kFatalExitStatus = 1;
+
+// The process entry: returns 0, the status a script gave exit(n) after the normal shutdown, or
+// kFatalExitStatus when a fatal error stopped the program.
 int TarnMain(int argc, char** argv);
 // A script's exit(n): the normal shutdown starts, and TarnMain then returns n.
 void RequestExit(int status);

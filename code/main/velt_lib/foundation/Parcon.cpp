@@ -103,6 +103,7 @@ Parcon::~Parcon() = default;
 void Parcon::Reset() {
     while (PopFile()) {}
     root = nullptr;
+    openAtEnd = 0;
     currentFile = nullptr;
     includedFiles = 0;
     includedBytes = 0;
@@ -282,6 +283,7 @@ void Parcon::ParseTree() {
             endCutLine();
             if (!PopFile()) {
                 // The end of input ends every list still open.
+                openAtEnd = static_cast<int>(open.size()) - 1;
                 while (!open.empty()) closeList();
                 root = top;
                 return;

@@ -84,6 +84,9 @@ public:
 
     // The tree of the last Parse; it and every text in it live as long as the Parcon.
     const ParconList* root = nullptr;
+    // How many lists of the last Parse were still open when the input ended (the root not counted): 0 when
+    // every list was closed by its bracket. A file written whole closes them all; one cut short does not.
+    int openAtEnd = 0;
 
 private:
     struct Include;

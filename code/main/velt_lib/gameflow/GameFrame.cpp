@@ -40,9 +40,11 @@
 #include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
+#include "lua4/Lua4.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
+#include "script/ScriptErrorLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 
@@ -229,6 +231,9 @@ void Game::Step() {
 }
 
 void Game::Update() {
+    const bool stoppedBefore = console->GetState() == Console::kScriptError;
+    const uint64_t loggedBefore = ScriptErrorLogEntries();
+    const uint64_t reportedBefore = lua4::ReportedErrors(luaState);
     // The game update: the console's keys, the script "Update" and the tasks, while the console is neither
     // open for typing nor showing a script error.
     console->HandleKeys(keyboard);
@@ -240,9 +245,16 @@ void Game::Update() {
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     // The game frame follows: the world moves only while the console is closed.
-    if (console->GetState() != Console::kClosed) return;
-    if (!InBlockEditor()) UpdateWorld();
-    FinishFrame();
+    if (console->GetState() == Console::kClosed) {
+        if (!InBlockEditor()) UpdateWorld();
+        FinishFrame();
+    }
+    // The error that stopped the update is in script_error.log, even when the game's own _ERRORMESSAGE took
+    // it and wrote nothing: the update stays stopped, and the log is where players and authors look. A
+    // script's exit() stops it too, with no error to tell.
+    if (!stoppedBefore && console->GetState() == Console::kScriptError && ScriptErrorLogEntries() == loggedBefore &&
+        lua4::ReportedErrors(luaState) != reportedBefore)
+        AppendScriptErrorLog(("error: " + std::string(lua4::LastError(luaState)) + "\n").c_str());
 }
 
 void Game::UpdateWorld() {

@@ -87,9 +87,12 @@ public:
     // aside beside their names and installed together, the ".sav" last. Refused while the hero is dead.
     // False (the old files of the slot whole, the reason logged) when anything fails.
     bool SaveGame(const char* file, const char* title, bool titleIsKey);
-    // Reads the save into a fresh world state and, only when the whole file read, rebuilds the game from it;
-    // false with the running game untouched otherwise.
+    // Reads the save into a fresh world state and, only when the whole file read and can be played
+    // (IsPlayable), rebuilds the game from it; false with the running game untouched otherwise, the reason
+    // logged.
     bool LoadGame(const char* file);
+    // Whether a world state read from a save can be played: false with the reason when not.
+    bool IsPlayable(const WorldState& world, std::string* why) const;
     // The newest ".sav" of the save folder (the active user's first).
     bool LoadNewestGame();
     // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
@@ -97,7 +100,8 @@ public:
     // The active user's folder (userFirst and a user active), else the save folder, with a trailing
     // backslash, made when missing; empty without a save folder.
     std::string GetSaveDir(bool userFirst);
-    // A new numbered user folder "user_N" with its "name" file; its path, or none.
+    // A new numbered user folder "user_N" with its "name" file; its path, or none (a name that reads back
+    // blank is refused).
     std::optional<std::string> CreateUser(const char* name, bool makeActive);
     // The name kept in the user folder (the first line of its "name" file, at most 255 bytes); none when the
     // folder or its file cannot be read.

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 #include "audio/SoundSystem.h"
 #include "base/CaseFold.h"
+#include "foundation/DataFile.h"
 #include "foundation/DataStream.h"
 #include "foundation/FrameClock.h"
 #include "foundation/GameFileWriter.h"
@@ -30,6 +32,8 @@
 #include "location_objects/DevTeleport.h"
 #include "location_objects/Portal.h"
 #include "objects/GameObject.h"
+#include "objects/GoList.h"
+#include "objects/LocationState.h"
 #include "platform/files/PathResolver.h"
 
 bool renderingThumbnail = false;
@@ -97,6 +101,24 @@ uint32_t GetI32(const std::string& bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
     return value;
+}
+
+// Whether the game's data (a loose file or an archive's entry) has a file of that path to read.
+bool DataFileOpens(const std::string& path) {
+    DataFile file;
+    file.Open(path.c_str(), 'r');
+    return file.GetError() == 0;
+}
+
+// Whether the restore makes an actor of the record: an actor's record whose class file names an actor class.
+bool MakesActor(const StateRecord& record) {
+    if (!(record.typeFlags & kRecordActor) || !record.classFile) return false;
+    const size_t dot = record.classFile->rfind('.');
+    const ObjectConstructor construct =
+        dot == std::string::npos ? nullptr : FindObjectClass(record.classFile->c_str() + dot + 1);
+    if (!construct) return false;
+    const std::unique_ptr<GameObject> probe(construct());
+    return (probe->kind & kKindActor) != 0;
 }
 
 bool StageBytes(GameFileSet& files, const std::string& name, const std::string& bytes) {
@@ -280,10 +302,57 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     return true;
 }
 
+bool GameManager::IsPlayable(const WorldState& world, std::string* why) const {
+    // The game goes on in the location the save was made in (the first loaded one of a save naming none).
+    if (world.Loaded().empty()) {
+        *why = "it names no loaded location";
+        return false;
+    }
+    // A file that is not there would end the program halfway through the load: the location entered (unless
+    // it is loaded already) and every file the saved objects are made from must be there first. A file of no
+    // object class makes nothing; the restore leaves that object out.
+    const std::string target = world.CurrentLoaded() ? world.CurrentLoaded() : world.Loaded().front();
+    if (!FindLoaded(target.c_str()) && !DataFileOpens(target)) {
+        *why = "its location \"" + target + "\" is not there";
+        return false;
+    }
+    // A game is played by its hero: the camera of the location entered traces an actor the save keeps.
+    const LocationState* entered = world.FindLocation(target.c_str());
+    const StateRecord* traced =
+        entered && entered->tracedSavedId != 0 ? entered->FindDynamic(entered->tracedSavedId) : nullptr;
+    if (!traced || !MakesActor(*traced)) {
+        *why = "the location \"" + target + "\" keeps no hero";
+        return false;
+    }
+    std::vector<std::string> files;
+    std::set<std::string> found;
+    for (int i = 0; i < world.LocationCount(); ++i) {
+        const LocationState& state = world.LocationAt(i);
+        for (const auto& record : state.dynamicRecords) {
+            files.clear();
+            record->CollectFiles(files);
+            for (const std::string& name : files) {
+                const size_t dot = name.rfind('.');
+                if (dot == std::string::npos || !FindObjectClass(name.c_str() + dot + 1) || found.count(name)) continue;
+                if (DataFileOpens(name)) {
+                    found.insert(name);
+                } else {
+                    *why = "an object of \"" + state.name + "\" needs \"" + name + "\", which is not there";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool GameManager::LoadGame(const char* file) {
     if (!file || !*file) return false;
+    // The save is read and checked whole before anything of the running game changes: a save that cannot
+    // be played leaves the game going as it was.
+    if (!worldState->Read(file, [this](const WorldState& read, std::string* why) { return IsPlayable(read, why); }))
+        return false;
     frameClock.timeScale = 1.0;
-    if (!worldState->Read(file)) return false;
     const WorldState& world = *worldState;
 
     // No sound set is heard until the location entered below brings its own.
@@ -378,6 +447,13 @@ std::string GameManager::GetSaveDir(bool userFirst) {
 
 std::optional<std::string> GameManager::CreateUser(const char* name, bool makeActive) {
     if (saveDir.empty()) return std::nullopt;
+    // A user is chosen by the name read back from the folder: a name that reads back as nothing (empty, blank,
+    // or blank up to its first line end) could never be chosen or listed.
+    const std::optional<std::string> readBack = ParseUserName(name ? name : "");
+    if (!readBack || readBack->find_first_not_of(" \t") == std::string::npos) {
+        appLog->Printf("No user is made for a blank name\n");
+        return std::nullopt;
+    }
     std::string dir;
     for (int number = 0; number < kMaxSlots && dir.empty(); ++number) {
         std::string candidate = saveDir + "\\user_" + std::to_string(number);

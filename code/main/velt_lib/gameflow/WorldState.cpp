@@ -470,9 +470,15 @@ bool WorldState::Write(const char* path) {
     return true;
 }
 
-bool WorldState::Read(const char* path) {
+bool WorldState::Read(const char* path, const Check& check) {
     if (!path || !*path) return false;
-    if (!lastFile.empty() && EqualNoCase(lastFile, path)) return true;
+    if (!lastFile.empty() && EqualNoCase(lastFile, path)) {
+        // The state in memory is that file's; it still has to pass the check.
+        std::string why;
+        if (!check || check(*this, &why)) return true;
+        appLog->Printf("The saved game \"%s\" is not loaded: %s\n", path, why.c_str());
+        return false;
+    }
     std::string text;
     if (!LoadTextFile(path, &text, kMaxSaveBytes)) {
         appLog->Printf("The saved game \"%s\" cannot be read\n", path);
@@ -480,14 +486,14 @@ bool WorldState::Read(const char* path) {
     }
     ShowLoadScreen(kLoadScreen, 2, "C_DrawPepareLoadingText");
     std::string error;
-    if (!ReadText(text, path, &error)) {
+    if (!ReadText(text, path, &error, check)) {
         appLog->Printf("The saved game \"%s\" is not loaded: %s\n", path, error.c_str());
         return false;
     }
     return true;
 }
 
-bool WorldState::ReadText(const std::string& text, const char* name, std::string* error) {
+bool WorldState::ReadText(const std::string& text, const char* name, std::string* error, const Check& check) {
     const std::string fileName = name ? name : "";
     // The text is read where it stands; nothing else opens (an include in a save is no file of it).
     Parcon parcon([&text, &fileName](const char* opened) -> std::unique_ptr<DataStream> {
@@ -502,12 +508,23 @@ bool WorldState::ReadText(const std::string& text, const char* name, std::string
             if (error) *error = "the file cannot be parsed";
             return false;
         }
+        // The writer closes every list it opens: one still open at the end is a file cut short, whatever
+        // its lists that did close hold.
+        if (parcon.openAtEnd > 0) {
+            if (error) *error = "it ends inside a list: the file is cut short";
+            return false;
+        }
         fresh.ReadTree(parcon.root);
     } catch (const Exception& failure) {
         // The quit signal and exhausted memory end the program as anywhere else; a file cut short or
         // lacking a value only fails this load.
         if ((failure.code == kErrorPlain && !failure.message[0]) || failure.code == kErrorOutOfMemory) throw;
         if (error) *error = failure.message;
+        return false;
+    }
+    std::string why;
+    if (check && !check(fresh, &why)) {
+        if (error) *error = why;
         return false;
     }
     fresh.lastFile = fileName;

@@ -6,6 +6,7 @@
 // whole file has been read.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,12 +91,16 @@ public:
     // Writes the text to the game path (in the game folder, renamed over the old file when whole); true
     // when written, and the file becomes the last file.
     bool Write(const char* path);
+    // A check of a state read whole before it replaces the running one: false (with the reason) refuses it.
+    using Check = std::function<bool(const WorldState& read, std::string* why)>;
     // Reads the file, unless it is the last file (any case), whose state this is: true at once. A missing
-    // file, one that cannot be parsed or lacks a required value answers false with the state untouched (the
-    // reason logged, naming the file); else the state is the file's, and the file the last file.
-    bool Read(const char* path);
+    // file, one that cannot be parsed, is cut short (a list left open at its end), lacks a required value or
+    // fails the check answers false with the state untouched (the reason logged, naming the file); else the
+    // state is the file's, and the file the last file.
+    bool Read(const char* path, const Check& check = nullptr);
     // The same over the text of a file of that name. error (when given) receives the reason of a failure.
-    bool ReadText(const std::string& text, const char* name, std::string* error = nullptr);
+    bool ReadText(const std::string& text, const char* name, std::string* error = nullptr,
+                  const Check& check = nullptr);
     const std::string& LastFile() const { return lastFile; }
     void SetLastFile(const char* path) { lastFile = path ? path : ""; }
 

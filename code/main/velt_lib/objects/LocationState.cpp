@@ -176,8 +176,8 @@ void LocationState::Read(ParconCursor& list) {
          [](LocationState& state, ParconCursor& item) { state.corpsesRemoved = item.NextInt(true, 0) != 0; }},
         {"cam",
          [](LocationState& state, ParconCursor& item) {
-             state.cameraPosition = ReadParconVector(item);
-             state.cameraDirection = ReadParconVector(item);
+             state.cameraPosition = ReadSavedVector(item, "cam", Vector3());
+             state.cameraDirection = ReadSavedDirection(item, "cam", Vector3{0, 0, 1});
          }},
         {"static", readRecords},
         {"dynamic", readRecords},

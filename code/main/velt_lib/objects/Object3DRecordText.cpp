@@ -248,9 +248,9 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
     switch (key[0]) {
     case 'a':
         if (Is(key, "angleUp")) {
-            angleUp = item.NextFloat(true, 0);
+            angleUp = ReadSavedNumber(item, "angleUp", 0);
         } else if (Is(key, "angle")) {
-            angle = item.NextFloat(true, 0);
+            angle = ReadSavedNumber(item, "angle", 90);
         } else if (Is(key, "alpha")) {
             ReadRecordAlpha(*this, item);
         } else if (Is(key, "anim")) {
@@ -271,7 +271,7 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'd':
         if (!Is(key, "dir")) break;
-        facing = ReadParconVector(item);
+        facing = ReadSavedDirection(item, "dir", Vector3{0, 0, 1});
         return true;
     case 'f':
         if (!Is(key, "fxAtDyn")) break;
@@ -291,7 +291,7 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'p':
         if (!Is(key, "pos")) break;
-        position = ReadParconVector(item);
+        position = ReadSavedVector(item, "pos", Vector3{});
         return true;
     case 'r':
         if (Is(key, "radius")) {
@@ -304,7 +304,7 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 's':
         if (Is(key, "scale")) {
-            scale = item.NextFloat(true, 0);
+            scale = ReadSavedNumber(item, "scale", 1);
         } else if (Is(key, "shadow")) {
             drawsShadow = item.NextFloat(true, 1) != 0 ? 1 : 0;
         } else {
@@ -323,7 +323,7 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'v':
         if (!Is(key, "vup")) break;
-        up = ReadParconVector(item);
+        up = ReadSavedDirection(item, "vup", Vector3{0, 1, 0});
         return true;
     default: break;
     }
@@ -391,6 +391,11 @@ HologramState ReadHologram(ParconCursor& list) {
 }
 
 }  // namespace
+
+void ToDestroyRecord::CollectFiles(std::vector<std::string>& files) const {
+    Object3DRecord::CollectFiles(files);
+    if (onDieItem) onDieItem->CollectFiles(files);
+}
 
 bool ToDestroyRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();

@@ -108,6 +108,8 @@ public:
     virtual void Write(std::string& out, int indent, const char* key) const = 0;
     // The list whose cursor stands on its key: the kind name, then the file and the values.
     virtual void ReadList(ParconCursor& list) = 0;
+    // The item's definition file, added to files when there is one.
+    virtual void CollectFiles(std::vector<std::string>& files) const = 0;
 };
 using SavedItemRefMaker = std::unique_ptr<SavedItemRef> (*)();
 void RegisterSavedItemRefMaker(SavedItemRefMaker make);
@@ -122,6 +124,7 @@ struct ToDestroyRecord : Object3DRecord {
     // has any, "delayDamage" when a damage over time runs and "onDieItem" when it holds an item to drop.
     void Write(std::string& out, int indent) const override;
     bool ReadItem(ParconCursor& item) override;
+    void CollectFiles(std::vector<std::string>& files) const override;
 
     // One entry per hologram linked to the object, in its order; and one hologram spawned again per entry.
     void CaptureHolograms(const ToDestroy& object);

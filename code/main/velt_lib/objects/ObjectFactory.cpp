@@ -8,6 +8,7 @@
 
 #include "base/CaseFold.h"
 #include "device_api/RenderDevice.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
 #include "graphics/DisplayMode.h"
@@ -173,7 +174,12 @@ void GoList::RestoreObjects(const LocationState& state) {
 
 GameObject* GoList::RestoreObject(const StateRecord& record) {
     GameObject* object = CreateObject(record.classFile ? record.classFile->c_str() : nullptr, nullptr, false);
-    if (!object) return nullptr;
+    if (!object) {
+        if (appLog)
+            appLog->Printf("A saved object is left out: \"%s\" makes no object\n",
+                           record.classFile ? record.classFile->c_str() : "");
+        return nullptr;
+    }
     Add(object, -1);
     object->RestoreState(record);
     return object;

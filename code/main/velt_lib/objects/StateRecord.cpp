@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "base/CaseFold.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
@@ -135,6 +137,43 @@ bool StateRecord::ReadItem(ParconCursor& item) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+constexpr float kMaxSavedNumber = 100000.0f;
+
+bool Usable(float value) { return std::isfinite(value) && std::fabs(value) <= kMaxSavedNumber; }
+
+void LogUnusable(const char* key) {
+    if (appLog) appLog->Printf("A saved \"%s\" holds no number the game can use: its default stands\n", key);
+}
+
+}  // namespace
+
+float ReadSavedNumber(ParconCursor& item, const char* key, float fallback) {
+    const float value = item.NextFloat(true, fallback);
+    if (Usable(value)) return value;
+    LogUnusable(key);
+    return fallback;
+}
+
+Vector3 ReadSavedVector(ParconCursor& item, const char* key, const Vector3& fallback) {
+    const Vector3 value = ReadParconVector(item);
+    if (Usable(value.x) && Usable(value.y) && Usable(value.z)) return value;
+    LogUnusable(key);
+    return fallback;
+}
+
+Vector3 ReadSavedDirection(ParconCursor& item, const char* key, const Vector3& fallback) {
+    const Vector3 value = ReadSavedVector(item, key, fallback);
+    if (value.x * value.x + value.y * value.y + value.z * value.z > 1e-12f) return value;
+    LogUnusable(key);
+    return fallback;
+}
+
+void StateRecord::CollectFiles(std::vector<std::string>& files) const {
+    if (classFile) files.push_back(*classFile);
 }
 
 std::string StateTypeName(uint32_t flags) {

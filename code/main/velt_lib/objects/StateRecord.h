@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Math3D.h"
+
 class GameObject;
 class ParconCursor;
 
@@ -44,6 +46,9 @@ struct StateRecord {
     // read), else the base's answer. The base knows "id" and, for a game object's record, "file". A known key
     // without its value is the parser's fatal error.
     virtual bool ReadItem(ParconCursor& item);
+    // The definition files a restore of the record loads (its class file, the items it makes again), added
+    // to files.
+    virtual void CollectFiles(std::vector<std::string>& files) const;
 
     void SetClassFile(const char* text) {
         if (text)
@@ -98,6 +103,12 @@ int32_t ParseSavedId(const char* text);
     while (*key && *key == *name) ++key, ++name;
     return *key == *name;
 }
+// A saved game's numbers of places, directions, sizes and angles: a value that is no finite number or lies
+// beyond 100000 (no place of a location) cannot be drawn or moved, and stands for the fallback, the key logged.
+float ReadSavedNumber(ParconCursor& item, const char* key, float fallback);
+Vector3 ReadSavedVector(ParconCursor& item, const char* key, const Vector3& fallback);
+// The same for a direction, which has no way to point without a length either.
+Vector3 ReadSavedDirection(ParconCursor& item, const char* key, const Vector3& fallback);
 // indent blanks (at most 31).
 void AppendIndent(std::string& out, int indent);
 // A record line opened at indent: "(key", its values and ")\n" to follow.

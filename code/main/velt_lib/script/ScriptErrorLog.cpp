@@ -23,6 +23,7 @@ struct Repeats {
     std::string last;
     long count = 0;
 } repeats;
+uint64_t entriesGiven = 0;
 
 std::FILE* OpenLog(std::string* openedPath) {
     int handle = AppendGameFile(kLogName, openedPath);
@@ -56,7 +57,10 @@ void WriteRepeats(std::FILE* file) {
 
 }  // namespace
 
+uint64_t ScriptErrorLogEntries() { return entriesGiven; }
+
 bool AppendScriptErrorLog(const char* message) {
+    ++entriesGiven;
     if (!message) message = "";
     if (!repeats.last.empty() && repeats.last == message) {
         ++repeats.count;

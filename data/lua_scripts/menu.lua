@@ -275,7 +275,7 @@ function SlotText(n)
     if not info.time then
         return format(Text("saves.slotEmpty"), n)
     end
-    return format(Text("saves.slot"), n, SaveTitle(info.name), info.mday, info.mon, info.hour, info.min)
+    return format(Text("saves.slot"), n, info.name, info.mday, info.mon, info.hour, info.min)
 end
 
 -- The same for the autosave's row.
@@ -284,15 +284,7 @@ function AutoSaveText()
     if not info.time then
         return Text("saves.autoEmpty")
     end
-    return format(Text("saves.auto"), SaveTitle(info.name), info.mday, info.mon, info.hour, info.min)
-end
-
--- A save's title as its row shows it: a long one is cut so that the time still fits the row.
-function SaveTitle(name)
-    if strlen(name) > 24 then
-        return strsub(name, 1, 23) .. "."
-    end
-    return name
+    return format(Text("saves.auto"), info.name, info.mday, info.mon, info.hour, info.min)
 end
 
 function ShowSaves(mode)
@@ -408,7 +400,7 @@ function SavesRender()
     HUDBegin()
     SetBlending("1 0")
     SprSetCurrentFrame(menu.thumb, 0)
-    DrawRectangle({x = floor(752 * sx), y = floor(240 * sy), z = 0}, floor(256 * sx), floor(256 * sy), RGBA(1, 1, 1))
+    DrawRectangle({x = floor(600 * sx), y = floor(240 * sy), z = 0}, floor(256 * sx), floor(256 * sy), RGBA(1, 1, 1))
     SprSetCurrentFrame()
     HUDEnd()
 end

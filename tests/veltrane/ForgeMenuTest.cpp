@@ -257,7 +257,7 @@ TEST(ForgeMenuTest, TheMenusSaveLoadAndTheEndOfAGame) {
     int same = 0;
     for (int y = 0; y < 256; y += 4)
         for (int x = 0; x < 256; x += 4) {
-            const uint32_t a = PixelAt(*thumb, x, y), b = PixelAt(*load, 752 + x, 272 + y);
+            const uint32_t a = PixelAt(*thumb, x, y), b = PixelAt(*load, 600 + x, 272 + y);
             same +=
                 std::abs(int(a >> 16) - int(b >> 16)) < 24 && std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) < 24;
         }

@@ -674,7 +674,7 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     for (int y = 0; y < 256; y += 4)
         for (int x = 0; x < 256; x += 4) {
             const uint32_t a = fixtures::PixelAt(*thumb, uint32_t(x), uint32_t(y));
-            const uint32_t b = fixtures::PixelAt(*load, uint32_t(752 + x), uint32_t(272 + y));
+            const uint32_t b = fixtures::PixelAt(*load, uint32_t(600 + x), uint32_t(272 + y));
             same += std::abs(int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF)) < 24 &&
                     std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) < 24;
         }

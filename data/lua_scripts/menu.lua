@@ -275,7 +275,7 @@ function SlotText(n)
     if not info.time then
         return format(Text("saves.slotEmpty"), n)
     end
-    return format(Text("saves.slot"), n, info.name, info.mday, info.mon, info.hour, info.min)
+    return format(Text("saves.slot"), n, SaveTitle(info.name), info.hour, info.min)
 end
 
 -- The same for the autosave's row.
@@ -284,7 +284,15 @@ function AutoSaveText()
     if not info.time then
         return Text("saves.autoEmpty")
     end
-    return format(Text("saves.auto"), info.name, info.mday, info.mon, info.hour, info.min)
+    return format(Text("saves.auto"), SaveTitle(info.name), info.hour, info.min)
+end
+
+-- A save's title as its row shows it: a long one is cut so that the time still fits the row.
+function SaveTitle(name)
+    if strlen(name) > 16 then
+        return strsub(name, 1, 15) .. "."
+    end
+    return name
 end
 
 function ShowSaves(mode)

@@ -18,6 +18,7 @@
 #include "items/ItemRecord.h"
 #include "location_objects/ModelState.h"
 #include "objects/GoList.h"
+#include "objects/StateRecordKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)list.FindId("b");
     (void)list.SaveText();
 
-    static const char* const kTags[] = {"D_OB3D", "D_TO_D",  "D_CHE",       "D_HOL",     "D_MOV",
-                                        "D_MIN",  "D_ACT",   "D_HER",       "D_IT",      "D_MIS",
-                                        "S_OBJ",  "S_MODEL", "S_DEV_SOUND", "S_DEV_TEL", "S_TE_MOV"};
-    if (size > 0) (void)fuzzrecord::ReadTwice(kTags[data[0] % std::size(kTags)], data + 1, size - 1);
+    if (size > 0) {
+        const std::string tag(kStateRecordKinds[data[0] % std::size(kStateRecordKinds)].tag);
+        (void)fuzzrecord::ReadTwice(tag.c_str(), data + 1, size - 1);
+    }
     return 0;
 }

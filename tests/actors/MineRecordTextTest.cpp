@@ -9,7 +9,7 @@
 namespace {
 
 TEST(MineRecordText, DamageAndChargeAreAlwaysWrittenAndReadBack) {
-    RegisterStateRecordMaker(0x286, MakeStateRecord<MineRecord>);
+    RegisterStateRecordMaker(kSavedMine, MakeStateRecord<MineRecord>);
     struct Case {
         float damageMin, damageMax;
         uint8_t chargeVisible;

@@ -296,9 +296,9 @@ void Actor::RestoreLinks(const StateRecord& base, const LocationState& state) {
 }
 
 void RegisterActorRecords() {
-    RegisterStateRecordMaker(0x286, MakeStateRecord<MineRecord>);
-    RegisterStateRecordMaker(0xC86, MakeStateRecord<ActorRecord>);
-    RegisterStateRecordMaker(0x4C86, MakeStateRecord<HeroRecord>);
-    RegisterStateRecordMaker(0x8006, MakeStateRecord<MissileRecord>);
+    RegisterStateRecordMaker(kSavedMine, MakeStateRecord<MineRecord>);
+    RegisterStateRecordMaker(kSavedActor, MakeStateRecord<ActorRecord>);
+    RegisterStateRecordMaker(kSavedHero, MakeStateRecord<HeroRecord>);
+    RegisterStateRecordMaker(kSavedMissile, MakeStateRecord<MissileRecord>);
     RegisterSavedItemRefMaker(NewSavedDropItem);
 }

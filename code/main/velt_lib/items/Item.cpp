@@ -326,4 +326,4 @@ StateRecord* MakeItemRecord() { return new ItemRecord(0); }
 
 }  // namespace
 
-void RegisterItemRecords() { RegisterStateRecordMaker(0xE, MakeItemRecord); }
+void RegisterItemRecords() { RegisterStateRecordMaker(kSavedItem, MakeItemRecord); }

@@ -22,7 +22,7 @@ int SoundStateFromName(const char* name);
 
 // The saved state of a sound point: the model's, and what the point was asked to do.
 struct S_DEV_SOUND : S_MODEL {
-    S_DEV_SOUND() { typeFlags |= 0x10; }
+    S_DEV_SOUND() { typeFlags |= kRecordSoundPoint; }
     int32_t soundState = kSoundUnknown;
 
     // The model's lines, then "(state NAME)".

@@ -14,7 +14,7 @@
 
 // The saved state of a teleport: the model's, whether it was active and whether it was busy.
 struct S_DEV_TEL : S_MODEL {
-    S_DEV_TEL() { typeFlags |= 0x40; }
+    S_DEV_TEL() { typeFlags |= kRecordTeleport; }
     int32_t active = 0;
     int32_t running = 0;
 

@@ -50,8 +50,8 @@ bool S_MODEL::ReadItem(ParconCursor& cursor) {
 }
 
 void RegisterLocationObjectRecords() {
-    RegisterStateRecordMaker(0x5, MakeStateRecord<S_MODEL>);
-    RegisterStateRecordMaker(0x9, MakeStateRecord<S_TE_MOV>);
-    RegisterStateRecordMaker(0x15, MakeStateRecord<S_DEV_SOUND>);
-    RegisterStateRecordMaker(0x45, MakeStateRecord<S_DEV_TEL>);
+    RegisterStateRecordMaker(kSavedModel, MakeStateRecord<S_MODEL>);
+    RegisterStateRecordMaker(kSavedTerrainMover, MakeStateRecord<S_TE_MOV>);
+    RegisterStateRecordMaker(kSavedSoundPoint, MakeStateRecord<S_DEV_SOUND>);
+    RegisterStateRecordMaker(kSavedTeleport, MakeStateRecord<S_DEV_TEL>);
 }

@@ -10,7 +10,7 @@
 class ParconCursor;
 
 struct S_MODEL : S_OBJ {
-    S_MODEL() { typeFlags |= 0x4; }
+    S_MODEL() { typeFlags |= kRecordModel; }
 
     struct Anim {
         std::string name;

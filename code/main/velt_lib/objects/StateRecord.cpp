@@ -1,7 +1,6 @@
 #include "objects/StateRecord.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -17,33 +16,10 @@
 
 namespace {
 
-struct TypeTag {
-    std::string_view suffix;
-    uint32_t flags;
-};
-
-// The tags by the order their flags are tested when a tag is chosen: the first whose own bit is set wins.
-constexpr TypeTag kStaticTags[] = {
-    {"TE_MOV", 0x9},
-    {"DEV_SOUND", 0x11},
-    {"DEV_TEL", 0x41},
-    {"MODEL", 0x5},
-};
-constexpr TypeTag kDynamicTags[] = {
-    {"HOL", 0x10086}, {"MIS", 0x8006}, {"HER", 0x4C86}, {"NPC", 0x2C86}, {"ENE", 0x1C86},
-    {"ACT", 0xC86},   {"MOV", 0x486},  {"MIN", 0x286},  {"CHE", 0x186},  {"TO_D", 0x86},
-    {"HI", 0x4E},     {"ARM", 0x2E},   {"WEAP", 0x1E},  {"IT", 0xE},     {"OB3D", 0x6},
-};
-
-// A tag's own bit, the one that selects it: the highest of its flags (a class's own bit is always above its
-// bases').
-uint32_t OwnBit(uint32_t flags) { return std::bit_floor(flags); }
-
-// The record classes the factory makes, by the flags of their constructors, in the order tested.
-constexpr uint32_t kStaticClasses[] = {0x9, 0x15, 0x45, 0x5};
-constexpr uint32_t kDynamicClasses[] = {0x8006, 0x4C86, 0xC86, 0x486, 0x286, 0x86, 0xE, 0x6};
-// The bit that selects each class above (S_DEV_SOUND and S_DEV_TEL carry S_MODEL's bit too).
-constexpr uint32_t kStaticSelect[] = {0x8, 0x10, 0x40, 0x4};
+// A kind is of the part of the table its flags' root names.
+bool InPart(const StateRecordKind& kind, uint32_t root) {
+    return (kind.flags & kRecordStatic) == (root & kRecordStatic);
+}
 
 struct Maker {
     uint32_t classFlags;
@@ -61,8 +37,8 @@ StateRecordMaker FindMaker(uint32_t classFlags) {
     return nullptr;
 }
 
-// The base class of a record class: its own (highest) bit taken away (S_DEV_SOUND 0x15 stands under S_MODEL).
-uint32_t BaseClass(uint32_t classFlags) { return classFlags & ~OwnBit(classFlags); }
+// The base class of a record class: its own (highest) bit taken away (the sound point stands under the model).
+uint32_t BaseClass(uint32_t classFlags) { return classFlags & ~StateRecordOwnBit(classFlags); }
 
 }  // namespace
 
@@ -177,16 +153,10 @@ void StateRecord::CollectFiles(std::vector<std::string>& files) const {
 }
 
 std::string StateTypeName(uint32_t flags) {
-    if (flags & kRecordStatic) {
-        for (const TypeTag& tag : kStaticTags)
-            if (flags & OwnBit(tag.flags)) return std::string("S_").append(tag.suffix);
-        return "S_OBJ";
-    }
-    if (flags & kRecordDynamic) {
-        for (const TypeTag& tag : kDynamicTags)
-            if (flags & OwnBit(tag.flags)) return std::string("D_").append(tag.suffix);
-        return "D_OBJ";
-    }
+    const uint32_t root = flags & kRecordStatic ? kRecordStatic : flags & kRecordDynamic;
+    if (!root) return {};
+    for (const StateRecordKind& kind : kStateRecordKinds)
+        if (InPart(kind, root) && (flags & StateRecordOwnBit(kind.flags))) return std::string(kind.tag);
     return {};
 }
 
@@ -194,37 +164,22 @@ uint32_t StateTypeFromName(const char* tag) {
     if (!tag) return 0;
     const bool isStatic = std::strncmp(tag, "S_", 2) == 0;
     if (!isStatic && std::strncmp(tag, "D_", 2) != 0) return 0;
+    const uint32_t root = isStatic ? kRecordStatic : kRecordDynamic;
     const std::string_view suffix(tag + 2);
-    if (isStatic) {
-        for (const TypeTag& entry : kStaticTags)
-            if (EqualNoCase(suffix, entry.suffix)) return entry.flags;
-        return kRecordStatic;
-    }
-    for (const TypeTag& entry : kDynamicTags)
-        if (EqualNoCase(suffix, entry.suffix)) return entry.flags;
-    return kRecordDynamic;
+    for (const StateRecordKind& kind : kStateRecordKinds)
+        if (InPart(kind, root) && EqualNoCase(suffix, kind.tag.substr(2))) return kind.flags;
+    return root;
 }
 
 std::unique_ptr<StateRecord> StateRecordFactory(uint32_t flags) {
-    uint32_t classFlags = 0;
-    if (flags & kRecordStatic) {
-        classFlags = kRecordStatic;
-        for (size_t i = 0; i < std::size(kStaticClasses); ++i) {
-            if (flags & kStaticSelect[i]) {
-                classFlags = kStaticClasses[i];
-                break;
-            }
+    const uint32_t root = flags & kRecordStatic ? kRecordStatic : flags & kRecordDynamic;
+    if (!root) return nullptr;
+    uint32_t classFlags = root;
+    for (const StateRecordKind& kind : kStateRecordKinds) {
+        if (InPart(kind, root) && HasOwnRecordClass(kind) && (flags & StateRecordOwnBit(kind.flags))) {
+            classFlags = kind.classFlags;
+            break;
         }
-    } else if (flags & kRecordDynamic) {
-        classFlags = kRecordDynamic;
-        for (uint32_t candidate : kDynamicClasses) {
-            if (flags & OwnBit(candidate)) {
-                classFlags = candidate;
-                break;
-            }
-        }
-    } else {
-        return nullptr;
     }
     // The nearest class whose library registered its maker; the two roots are always there.
     for (uint32_t at = classFlags; at > kRecordDynamic; at = BaseClass(at)) {
@@ -245,9 +200,9 @@ void RegisterStateRecordMaker(uint32_t classFlags, StateRecordMaker make) {
 }
 
 void RegisterObjectRecords() {
-    RegisterStateRecordMaker(0x6, MakeStateRecord<Object3DRecord>);
-    RegisterStateRecordMaker(0x86, MakeStateRecord<ToDestroyRecord>);
-    RegisterStateRecordMaker(0x486, MakeStateRecord<MovingObjectRecord>);
+    RegisterStateRecordMaker(kSavedObject3D, MakeStateRecord<Object3DRecord>);
+    RegisterStateRecordMaker(kSavedDestroyable, MakeStateRecord<ToDestroyRecord>);
+    RegisterStateRecordMaker(kSavedMoving, MakeStateRecord<MovingObjectRecord>);
 }
 
 void WriteStateRecord(std::string& out, const StateRecord& record, int indent) {

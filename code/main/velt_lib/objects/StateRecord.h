@@ -3,10 +3,9 @@
 // type from this one; the game flow keeps a location's records and asks the object manager to rebuild
 // the objects from them.
 //
-// A record's type flags name its class chain: 0x1 a placed (static) object's record, 0x2 a game object's
-// (dynamic) one, the other bits the classes below. In the saved text a record is one list, "(obj TAG" and
-// its lines; the tag stands for the flags (StateTypeName), and reading it back asks the factory for an empty
-// record of the class (StateRecordFactory). Each library registers the makers of its record classes at
+// A record's type flags name its class chain (objects/StateRecordKinds.h holds the kinds' table). In the saved
+// text a record is one list, "(obj TAG" and its lines; the tag stands for the flags (StateTypeName), and
+// reading it back asks the factory for an empty record of the class (StateRecordFactory). Each library registers the makers of its record classes at
 // start-up; a class whose maker is not registered is made as its nearest registered base.
 
 #include <cstdint>
@@ -16,22 +15,10 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "objects/StateRecordKinds.h"
 
 class GameObject;
 class ParconCursor;
-
-enum StateRecordFlags : uint32_t {
-    kRecordStatic = 0x1,   // a placed object's record
-    kRecordDynamic = 0x2,  // a game object's record
-    kRecordObject3D = 0x4,
-    kRecordItem = 0x8,
-    kRecordDestroyable = 0x80,
-    kRecordMine = 0x200,
-    kRecordMoving = 0x400,
-    kRecordActor = 0x800,
-    kRecordHero = 0x4000,
-    kRecordMissile = 0x8000,
-};
 
 struct StateRecord {
     virtual ~StateRecord() = default;
@@ -69,15 +56,15 @@ struct StateRecord {
 using StateRecords = std::vector<std::unique_ptr<StateRecord>>;
 
 // The tag of the flags: "S_..." for a placed object's record, "D_..." for a game object's, empty when
-// neither 0x1 nor 0x2 is set. Finer kinds than the record classes have tags of their own (D_ENE, D_CHE...).
+// neither root bit is set. Finer kinds than the record classes have tags of their own (D_ENE, D_CHE...).
 std::string StateTypeName(uint32_t flags);
 // The flags of a tag: "S_" or "D_" (exactly) and a known suffix in any case; an unknown suffix gives the bare
-// 0x1 or 0x2, a tag with neither prefix 0.
+// root, a tag with neither prefix 0.
 uint32_t StateTypeFromName(const char* tag);
-// A new empty record of the class the flags name; null for flags with neither 0x1 nor 0x2.
+// A new empty record of the class the flags name; null for flags with neither root bit.
 std::unique_ptr<StateRecord> StateRecordFactory(uint32_t flags);
 
-// Registers the maker of a record class by the flags its constructor sets (S_MODEL 0x5, D_ACT 0xC86...).
+// Registers the maker of a record class by the flags its constructor sets (kSavedModel, kSavedActor...).
 using StateRecordMaker = StateRecord* (*)();
 void RegisterStateRecordMaker(uint32_t classFlags, StateRecordMaker make);
 template <class T>

@@ -15,8 +15,7 @@ class ObjectLight;
 
 // The saved state of a moving terrain effect: the placed object's, then its enabled flag.
 struct S_TE_MOV : S_OBJ {
-    static constexpr uint32_t kTypeFlag = 0x8;
-    S_TE_MOV() { typeFlags |= kTypeFlag; }
+    S_TE_MOV() { typeFlags |= kRecordTerrainMover; }
     bool enabled = true;
 
     // The placed object's lines, then "(enabled 0|1)", always.

@@ -400,19 +400,11 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(ActorTalkTest, AClosingWindowHandsTheRewardOverAndTalksOn) {
+TEST_F(ActorTalkTest, AClosingWindowHasTheSpeakerTalkOn) {
     Actor* speaker = SpeakerAt("chatter", {10, 0, 0});
-    actorGameHooks.makeItem = [](const char* description) -> ItemView* {
-        auto* item = new Item();
-        item->Load(description, false);
-        goList->Add(item, -1);
-        return item;
-    };
-    ActorTalk::ContinueConversation(speaker, actor, "data\\items\\coin.item");
-    ASSERT_EQ(actor->taken.size(), 1u) << "the partner picks the reward up";
-    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "then the speaker talks on";
+    ActorTalk::ContinueConversation(speaker, actor);
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "the speaker talks on";
     shown.clear();
-    ActorTalk::ContinueConversation(nullptr, actor, "data\\items\\coin.item");
-    EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(actor->taken.size(), 1u) << "no speaker, no reward";
+    ActorTalk::ContinueConversation(nullptr, actor);
+    EXPECT_TRUE(shown.empty()) << "no speaker, nothing said";
 }

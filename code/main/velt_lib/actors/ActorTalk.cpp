@@ -83,14 +83,7 @@ bool ActorTalk::Talk(Actor* partner, bool flag) {
     return true;
 }
 
-void ActorTalk::ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem) {
+void ActorTalk::ContinueConversation(Actor* speaker, Actor* partner) {
     if (!speaker) return;
-    if (partner && rewardItem && *rewardItem && actorGameHooks.makeItem) {
-        if (ItemView* reward = actorGameHooks.makeItem(rewardItem)) {
-            const Vector3 at = partner->GetPosition();
-            reward->Place(at.x, at.y, at.z);
-            partner->Errand().PickUpItem(reward);
-        }
-    }
     speaker->TalkState().Talk(partner, false);
 }

@@ -21,9 +21,9 @@ struct ActorTalk {
     // The owner speaks to the partner: a quest or dialog with something to say now, else the service list
     // or, with autoTalk and flag, the first dialog. Answers true.
     bool Talk(Actor* partner, bool flag);
-    // What the quest and dialog windows call as they close: a reward made for the partner, then the
-    // speaker talks on.
-    static void ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem);
+    // What the quest and dialog windows call as they close (after handing their reward over): the speaker
+    // talks on.
+    static void ContinueConversation(Actor* speaker, Actor* partner);
 
     // Forgets every topic; the flags stay.
     void ClearTopics() {

@@ -64,8 +64,6 @@ struct ActorGameHooks {
     void (*showDialogText)(int32_t dialog, Actor* speaker, Actor* partner) = nullptr;
     // The speaker's service window.
     void (*showActorList)(const char* listName, Actor* speaker, Actor* partner) = nullptr;
-    // The reward item made from its description, or null.
-    ItemView* (*makeItem)(const char* description) = nullptr;
     // An item of that name moved into or out of the hero's pack (null: none named, only the quests' "bring"
     // tasks looked at again).
     void (*itemTaken)(const char* item) = nullptr;

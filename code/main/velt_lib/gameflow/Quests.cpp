@@ -451,7 +451,7 @@ struct ConversationClose {
         if (close->gift && partner) close->gift->GiveTo(partner);
         // The dead say nothing more, and nobody talks on to an initiator who died or went.
         if (close->withInitiator && !partner) return;
-        ActorTalk::ContinueConversation(talker, partner, nullptr);
+        ActorTalk::ContinueConversation(talker, partner);
     }
     static void Release(void* data) { delete static_cast<ConversationClose*>(data); }
 };

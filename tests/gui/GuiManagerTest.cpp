@@ -6,8 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
+#include "gui/GuiFactory.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiSizeable.h"
+#include "gui/GuiWarnings.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"
 
@@ -31,6 +37,45 @@ public:
     bool CanShow() override { return allow; }
     bool allow = true;
 };
+
+TEST_F(GuiManagerWindowsTest, AWindowsClassComesFromItsArgumentOrElseItsFileExtensionWithoutCase) {
+    struct Case {
+        const char* file;  // below data/gui
+        const char* className;
+        std::type_index type;
+        GuiWindowRole role;
+    };
+    const Case cases[] = {
+        {"text.gui", "GuiTextView", typeid(GuiTextView), GuiWindowRole::kNone},
+        {"frame.gui", "guisizeable", typeid(GuiSizeable), GuiWindowRole::kNone},
+        {"running.HITECHRUNNING", nullptr, typeid(HiTechRunning), GuiWindowRole::kNone},
+        {"worn.gui", "DEFECTIVEITEMS", typeid(DefectiveItems), GuiWindowRole::kDefectiveItems},
+        {"alert.talkalert", nullptr, typeid(TalkAlert), GuiWindowRole::kTalkAlert},
+        {"both.GuiSizeable", "GuiTextView", typeid(GuiTextView), GuiWindowRole::kNone},
+        {"odd.gui", "NoSuchClass", typeid(GuiWindow), GuiWindowRole::kNone},
+        {"plain.gui", nullptr, typeid(GuiWindow), GuiWindowRole::kNone},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory::Write(std::string("data/gui/") + c.file, "(screenSize 64 64) (size 10 10)");
+        GuiWindow* before[] = {gui.pDefectiveItems, gui.pTalkAlert};
+        GuiWindow* made = gui.CreateWindow((std::string("data\\gui\\") + c.file).c_str(), c.className, false);
+        ASSERT_NE(made, nullptr) << c.file;
+        EXPECT_EQ(std::type_index(typeid(*made)), c.type) << c.file;
+        EXPECT_EQ(gui.pDefectiveItems, c.role == GuiWindowRole::kDefectiveItems ? made : before[0]) << c.file;
+        EXPECT_EQ(gui.pTalkAlert, c.role == GuiWindowRole::kTalkAlert ? made : before[1]) << c.file;
+    }
+
+    // Every class of the table is reached by its name.
+    int count = 0;
+    const GuiWindowClassRow* rows = GuiWindowClassTable(&count);
+    for (int i = 0; i < count; ++i) {
+        ScratchDirectory::Write("data/gui/row.gui", "(screenSize 64 64) (size 10 10)");
+        GuiWindow* made = gui.CreateWindow("data\\gui\\row.gui", rows[i].name, false);
+        ASSERT_NE(made, nullptr) << rows[i].name;
+        EXPECT_NE(std::type_index(typeid(*made)), std::type_index(typeid(GuiWindow))) << rows[i].name;
+        EXPECT_EQ(FindGuiWindowClass(rows[i].name), &rows[i]);
+    }
+}
 
 TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWhenUnnamed) {
     GuiWindow* inventory = AddWindow("inventory", "(size 10 10)");

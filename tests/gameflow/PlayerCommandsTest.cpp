@@ -16,6 +16,7 @@
 #include "actors/ActorsHooks.h"
 #include "actors/ItemView.h"
 #include "foundation/AppState.h"
+#include "gameflow/GuiCommands.h"
 #include "gameflow/PlayerCommands.h"
 #include "graphics/Projection.h"
 #include "gui/GuiManager.h"
@@ -367,11 +368,14 @@ protected:
         ScratchDirectory::Write("data/holder.mov", "(model \"m\\\\chain.mdl\")");
         ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY)\n(guiObject (name cell) (size 16 16))\n");
         guiViewHooks.newItemPicture = NewItemPicture;
+        savedGuiHooks = guiHooks;
+        guiHooks.playerCommand = RunGuiPlayerCommand;
         gui.Clear();
         gui.Init();
     }
     void TearDown() override {
         gui.Clear();
+        guiHooks = savedGuiHooks;
         guiViewHooks = GuiViewHooks();
         PlayerCommandsTest::TearDown();
         cache.Shutdown();
@@ -399,6 +403,7 @@ protected:
 
     CoreModelCache cache;
     CoreModelCache* previousCache = nullptr;
+    GuiHooks savedGuiHooks;
     ScratchDirectory scratch;
 };
 

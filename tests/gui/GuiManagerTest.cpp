@@ -6,8 +6,15 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
 
+#include "gui/GuiFactory.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiSizeable.h"
+#include "gui/GuiWarnings.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"
 
@@ -31,6 +38,45 @@ public:
     bool CanShow() override { return allow; }
     bool allow = true;
 };
+
+TEST_F(GuiManagerWindowsTest, AWindowsClassComesFromItsArgumentOrElseItsFileExtensionWithoutCase) {
+    struct Case {
+        const char* file;  // below data/gui
+        const char* className;
+        std::type_index type;
+        GuiWindowRole role;
+    };
+    const Case cases[] = {
+        {"text.gui", "GuiTextView", typeid(GuiTextView), GuiWindowRole::kNone},
+        {"frame.gui", "guisizeable", typeid(GuiSizeable), GuiWindowRole::kNone},
+        {"running.HITECHRUNNING", nullptr, typeid(HiTechRunning), GuiWindowRole::kNone},
+        {"worn.gui", "DEFECTIVEITEMS", typeid(DefectiveItems), GuiWindowRole::kDefectiveItems},
+        {"alert.talkalert", nullptr, typeid(TalkAlert), GuiWindowRole::kTalkAlert},
+        {"both.GuiSizeable", "GuiTextView", typeid(GuiTextView), GuiWindowRole::kNone},
+        {"odd.gui", "NoSuchClass", typeid(GuiWindow), GuiWindowRole::kNone},
+        {"plain.gui", nullptr, typeid(GuiWindow), GuiWindowRole::kNone},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory::Write(std::string("data/gui/") + c.file, "(screenSize 64 64) (size 10 10)");
+        GuiWindow* before[] = {gui.pDefectiveItems, gui.pTalkAlert};
+        GuiWindow* made = gui.CreateWindow((std::string("data\\gui\\") + c.file).c_str(), c.className, false);
+        ASSERT_NE(made, nullptr) << c.file;
+        EXPECT_EQ(std::type_index(typeid(*made)), c.type) << c.file;
+        EXPECT_EQ(gui.pDefectiveItems, c.role == GuiWindowRole::kDefectiveItems ? made : before[0]) << c.file;
+        EXPECT_EQ(gui.pTalkAlert, c.role == GuiWindowRole::kTalkAlert ? made : before[1]) << c.file;
+    }
+
+    // Every class of the table is reached by its name.
+    int count = 0;
+    const GuiWindowClassRow* rows = GuiWindowClassTable(&count);
+    for (int i = 0; i < count; ++i) {
+        ScratchDirectory::Write("data/gui/row.gui", "(screenSize 64 64) (size 10 10)");
+        GuiWindow* made = gui.CreateWindow("data\\gui\\row.gui", rows[i].name, false);
+        ASSERT_NE(made, nullptr) << rows[i].name;
+        EXPECT_NE(std::type_index(typeid(*made)), std::type_index(typeid(GuiWindow))) << rows[i].name;
+        EXPECT_EQ(FindGuiWindowClass(rows[i].name), &rows[i]);
+    }
+}
 
 TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWhenUnnamed) {
     GuiWindow* inventory = AddWindow("inventory", "(size 10 10)");
@@ -351,6 +397,54 @@ TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
     EXPECT_EQ(gui.screenSize[0], kSize);
     EXPECT_FLOAT_EQ(bar->scale.y, 0.5f);
     EXPECT_EQ(background.marginBottom, 20);
+}
+
+// A right click over a window that keeps the mouse from the game (its outline at the screen's bottom left) asks
+// the game to use the hero's gadget, once; a click elsewhere, a left click, or no game being played asks nothing.
+TEST_F(GuiManagerWindowsTest, ARightClickOverABlockingWindowAsksTheGameForTheGadget) {
+    struct BlockingWindow : GuiWindow {
+        bool BlocksGameInput() override { return true; }
+    };
+    static std::vector<GuiPlayerCommand::Kind> asked;
+    static bool playing;
+    asked.clear();
+    const GuiHooks saved = guiHooks;
+    guiHooks.isPlaying = [] { return playing; };
+    guiHooks.playerCommand = [](const GuiPlayerCommand& command) {
+        asked.push_back(command.kind);
+        return true;
+    };
+    ScratchDirectory::Write("data/gui/blocker.gui",
+                            "(name blocker) (screenSize 64 64) (size 32 32) (points (0 0) (32 0) (32 32) (0 32))");
+    auto* blocker = new BlockingWindow();
+    blocker->LoadFile("data\\gui\\blocker.gui");
+    gui.RegisterWindow(blocker, false);
+    gui.ShowWindow(blocker, true);
+    struct Case {
+        int x, y;
+        uint8_t button;
+        bool playing;
+        size_t commands;
+    };
+    const Case cases[] = {
+        {4, kSize - 4, SDL_BUTTON_RIGHT, true, 1},
+        {kSize - 4, 4, SDL_BUTTON_RIGHT, true, 0},
+        {4, kSize - 4, SDL_BUTTON_LEFT, true, 0},
+        {4, kSize - 4, SDL_BUTTON_RIGHT, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " button " << int(c.button) << " playing "
+                                        << c.playing);
+        playing = c.playing;
+        asked.clear();
+        ManagerFrame({Motion(c.x, c.y, 0), synthetic::Button(true, c.button, c.x, c.y)});
+        ManagerFrame({synthetic::Button(false, c.button, c.x, c.y)});
+        ASSERT_EQ(asked.size(), c.commands);
+        if (c.commands) {
+            EXPECT_EQ(asked[0], GuiPlayerCommand::Kind::kUseGadget);
+        }
+    }
+    guiHooks = saved;
 }
 
 // The localised caption formats come from data: only one "%s" is given the speaker's name.

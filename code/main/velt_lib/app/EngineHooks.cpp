@@ -26,6 +26,7 @@
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
+#include "gameflow/GuiCommands.h"
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
 #include "graphics/Background.h"
@@ -257,6 +258,8 @@ void InstallActorsHooks() {
     guiHooks.isPlaying = [] { return game.IsPlaying(); };
     // the GUI's item input acts for the hero being played
     guiHooks.getHero = [] { return game.GetHero(); };
+    // what the player does to the game through the windows (a gadget, a drop on the ground, a quick slot)
+    guiHooks.playerCommand = RunGuiPlayerCommand;
     // the talk lists fill from the quests and dialogs, and hand back the chosen line
     guiHooks.fillSpeakerList = FillSpeakerList;
     guiHooks.chooseQuest = ChooseQuestLine;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiActorList.h"
 #include "gui/GuiButton.h"
@@ -16,6 +17,8 @@
 #include "gui/GuiObject.h"
 #include "gui/GuiQuestLists.h"
 #include "gui/GuiScrollBar.h"
+#include "gui/GuiSizeable.h"
+#include "gui/GuiWarnings.h"
 #include "gui/ItemPlaces.h"
 
 namespace {
@@ -51,6 +54,19 @@ constexpr GuiKindRow kKinds[] = {
     {"BUTTON_SOUND", Make<GuiButtonSound>},
 };
 
+template <class T>
+GuiWindow* MakeWindow() {
+    return new T();
+}
+
+constexpr GuiWindowClassRow kWindowClasses[] = {
+    {"GuiTextView", MakeWindow<GuiTextView>, GuiWindowRole::kNone},
+    {"GuiSizeable", MakeWindow<GuiSizeable>, GuiWindowRole::kNone},
+    {"HiTechRunning", MakeWindow<HiTechRunning>, GuiWindowRole::kNone},
+    {"DefectiveItems", MakeWindow<DefectiveItems>, GuiWindowRole::kDefectiveItems},
+    {"TalkAlert", MakeWindow<TalkAlert>, GuiWindowRole::kTalkAlert},
+};
+
 }  // namespace
 
 const GuiKindRow* GuiKindTable(int* count) {
@@ -73,4 +89,16 @@ GuiObject* GuiFactory(ParconCursor& cursor, GuiWindow* ownerWindow, const char* 
     object->pWindow = ownerWindow;
     object->Load(cursor);
     return object.release();
+}
+
+const GuiWindowClassRow* GuiWindowClassTable(int* count) {
+    if (count) *count = static_cast<int>(std::size(kWindowClasses));
+    return kWindowClasses;
+}
+
+const GuiWindowClassRow* FindGuiWindowClass(std::string_view className) {
+    for (const GuiWindowClassRow& row : kWindowClasses) {
+        if (EqualNoCase(className, row.name)) return &row;
+    }
+    return nullptr;
 }

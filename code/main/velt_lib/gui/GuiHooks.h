@@ -1,10 +1,14 @@
 #pragma once
 // What the GUI asks of the game above it; filled by the application.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/Math3D.h"
+
 class GuiList;
+class ItemView;
 class DevTeleport;
 class GameObject;
 
@@ -18,11 +22,32 @@ struct BioGroup {
     std::vector<TeleportDestination> entries;
 };
 
+// What the player does to the game through the windows' item input; the game's rules carry it out, for the
+// hero being played and the current location.
+struct GuiPlayerCommand {
+    enum class Kind : uint8_t {
+        // A right click over a window that keeps the mouse from the game: the hero's selected gadget is used,
+        // or stopped when it runs and stops on reuse.
+        kUseGadget,
+        // A dragged item let go over the ground at `ground`: it joins the location and is thrown from the
+        // actor that last held it toward the point (put down at the point when that actor is gone).
+        kDropOnGround,
+        // A gadget put into a quick slot of the hero's pack: the hero selects it.
+        kSelectHiTech,
+    };
+    Kind kind = Kind::kUseGadget;
+    ItemView* item = nullptr;  // kDropOnGround, kSelectHiTech
+    Vector3 ground{};          // kDropOnGround
+};
+
 struct GuiHooks {
     // Whether a game is being played (a window then keeps the mouse from the game when it blocks input).
     bool (*isPlaying)() = nullptr;
     // The hero being played; null when there is none.
     GameObject* (*getHero)() = nullptr;
+    // The player's command carried out by the game; whether it was (not without a hero for the hero's
+    // commands, nor without a location for a drop). Unset: nothing is carried out.
+    bool (*playerCommand)(const GuiPlayerCommand& command) = nullptr;
     // A speaker's quest list (TASK_LIST) or dialog list (DIALOG_LIST) filled with the speaker's topics.
     void (*fillSpeakerList)(GuiList* list, const char* speaker, bool questList) = nullptr;
     // A quest line chosen: its task text, unless it is complete or no longer one of the game's quests.

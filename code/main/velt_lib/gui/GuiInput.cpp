@@ -27,8 +27,6 @@
 namespace {
 
 constexpr uint32_t kModeRepair = 1, kModeCharge = 2, kModeIdentify = 4, kModeFree = 8;
-// How far round the point a dropped item looks for a free spot.
-constexpr float kGroundDropRadius = 50.0f;
 // The item hint's lines: the name (gold for a special property), the description, durability and property.
 constexpr uint32_t kHintNameColour = 0xFFDFDFB9, kHintSpecialColour = 0xFFFFDD99, kHintDescriptionColour = 0xFFD0E6F5,
                    kHintDurabilityColour = 0xFFC0D6F5, kHintPropertyColour = 0xFFAAAAFF;
@@ -42,6 +40,8 @@ const char* CursorOfMode(uint32_t mode) {
 }
 
 bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(button); }
+
+bool Command(const GuiPlayerCommand& command) { return guiHooks.playerCommand && guiHooks.playerCommand(command); }
 
 // The item pictures of the list still alive in it (a handler may have taken one out).
 std::vector<GuiDynamic*> Pictures(const std::vector<GuiObject*>& list) {
@@ -134,21 +134,13 @@ bool GuiManager::LiftItem(GameObject* item, int x, int y) {
 
 bool GuiManager::DropOnGround(GuiDynamic* picture, const Vector3& ground) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
-    if (!item || !objects) return false;
+    if (!item) return false;
+    GuiPlayerCommand drop;
+    drop.kind = GuiPlayerCommand::Kind::kDropOnGround;
+    drop.item = item;
+    drop.ground = ground;
+    if (!Command(drop)) return false;
     picture->MoveToWindow(&itemWindow);
-    // An item lifted from the ground left the list with its old id.
-    if (item->id.Value() <= 0 || objects->Get(item->id) != item) {
-        item->SetLocation(currentLocation);
-        objects->Add(item, -1);
-    }
-    // Thrown from the actor that held it toward the point, or, with that actor gone, put down at the point.
-    if (GameObject* holder = objects->Get(item->ownerId, true, kKindActor)) {
-        const Vector3 from = holder->GetPosition();
-        item->Drop(from, kGroundDropRadius, 1, &ground);
-    } else {
-        item->Drop(ground, kGroundDropRadius, 2, nullptr);
-    }
     return true;
 }
 
@@ -181,14 +173,8 @@ void GuiManager::HandleInput() {
     if (hero && !anyModal) HandleHiTechKeys(hero);
 
     // A gadget used by a right click over a window that keeps the mouse from the game.
-    if (hero && mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick) {
-        if (HiTechView* gadget = hero->SelectedHiTech()) {
-            if (!gadget->IsGadgetIdle() && gadget->GadgetStopsOnReuse())
-                gadget->StopGadget(true);
-            else
-                hero->UseHiTech(gadget, Vector3{0, 0, 0}, false, nullptr, nullptr);
-        }
-    }
+    if (mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick)
+        Command(GuiPlayerCommand{GuiPlayerCommand::Kind::kUseGadget});
 
     const bool shortInfo = keyboard.IsDown(kKeyAlt);
     if (cursorMode != 0) {
@@ -258,10 +244,12 @@ void GuiManager::HandleInput() {
                     if (GuiPlace* holder = occupant->pPlace) holder->RemoveItem(occupant, &dragWindow);
                 }
                 GuiWindow* window = place->pWindow;
-                if (window && window->PutItem(place, picture, &cells) && hero &&
-                    (place->kindFlags & kGuiKindHiTechPlace) && (window->kindFlags & kGuiWindowItemContainer)) {
-                    ItemView* item = picture->pItem;
-                    if (item && (item->kind & kKindHiTech)) hero->SelectHiTech(item->AsHiTech());
+                if (window && window->PutItem(place, picture, &cells) && (place->kindFlags & kGuiKindHiTechPlace) &&
+                    (window->kindFlags & kGuiWindowItemContainer) && picture->pItem) {
+                    GuiPlayerCommand select;
+                    select.kind = GuiPlayerCommand::Kind::kSelectHiTech;
+                    select.item = picture->pItem;
+                    Command(select);
                 }
                 mouse.Reset();
                 dropped = true;

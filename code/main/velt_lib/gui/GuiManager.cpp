@@ -15,12 +15,10 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
-#include "gui/GuiHiTech.h"
+#include "gui/GuiFactory.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
-#include "gui/GuiSizeable.h"
-#include "gui/GuiWarnings.h"
 #include "location/Location.h"
 #include "objects/Object.h"
 
@@ -111,26 +109,15 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
         const char* dot = std::strchr(fileName, '.');
         if (dot) kind = dot + 1;
     }
-    // The classes of their own; any other class, or none, is a plain window.
-    std::unique_ptr<GuiWindow> window;
-    if (EqualNoCase(kind, "GuiTextView"))
-        window = std::make_unique<GuiTextView>();
-    else if (EqualNoCase(kind, "GuiSizeable"))
-        window = std::make_unique<GuiSizeable>();
-    else if (EqualNoCase(kind, "HiTechRunning"))
-        window = std::make_unique<HiTechRunning>();
-    else if (EqualNoCase(kind, "DefectiveItems"))
-        window = std::make_unique<DefectiveItems>();
-    else if (EqualNoCase(kind, "TalkAlert"))
-        window = std::make_unique<TalkAlert>();
-    else
-        window = std::make_unique<GuiWindow>();
+    // A class of its own is made by its row; any other class, or none, is a plain window.
+    const GuiWindowClassRow* row = FindGuiWindowClass(kind);
+    std::unique_ptr<GuiWindow> window(row ? row->make() : new GuiWindow());
     window->pManager = this;
     window->LoadFile(fileName);
     if (!window->hasName) window->SetName(FileNamePart(fileName, false).c_str());
     GuiWindow* made = window.release();
-    if (EqualNoCase(kind, "DefectiveItems")) pDefectiveItems = made;
-    if (EqualNoCase(kind, "TalkAlert")) pTalkAlert = made;
+    if (row && row->role == GuiWindowRole::kDefectiveItems) pDefectiveItems = made;
+    if (row && row->role == GuiWindowRole::kTalkAlert) pTalkAlert = made;
     RegisterWindow(made, asTemplate);
     return made;
 }

@@ -167,16 +167,17 @@ public:
     // ---- item input (gui/GuiInput.cpp) ----
     // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
     // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
-    // owner.
+    // owner. What the player does to the game (the gadget, a drop on the ground, a gadget put into a quick
+    // slot) goes to the game as a command (guiHooks.playerCommand).
     void HandleInput();
     // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
     // (none: every ratio and count 0).
     void UpdateHud(Hero* hero);
     // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
     void RefreshTalkAlert();
-    // A dragged picture's item dropped in the current location at the ground point: the picture waits in the
-    // item window, the item joins the location's objects and is thrown from the actor that last held it
-    // toward the point (put down at the point when that actor is gone). False without an item or location.
+    // A dragged picture's item dropped at the ground point by the game (guiHooks.playerCommand): once the
+    // game took it, the picture waits in the item window. False without an item, or when the game did not
+    // take it.
     bool DropOnGround(GuiDynamic* picture, const Vector3& ground);
     // The items of the pictures hanging at the mouse that nobody holds go back to the living actor of the
     // current location that last held them; one that cannot be given back goes with its picture, rather

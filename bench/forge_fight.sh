@@ -37,13 +37,20 @@ function Render()
         return
     end
     drawn = drawn + 1
-    if not sent then
-        -- Through the gate's teleport (the yard's fifth developer object) onto the path.
-        sent = 1
-        TeleportStart(5, nil, "apprentice")
+    if not sendAt then
+        -- The yard settles for a second first: a teleport asked for while the new game still comes in is
+        -- not taken.
+        sendAt = currentTime + 1
         return
     end
     if TrnName() ~= "forge_path" then
+        if currentTime >= sendAt then
+            -- Through the gate's teleport (the yard's fifth developer object) onto the path, its destination
+            -- chosen as a player does in its menu; asked again every few seconds until taken.
+            sendAt = currentTime + 5
+            TeleportDest(5, nil, "data\\\\locations\\\\forge_path.trn")
+            TeleportStart(5, nil, "apprentice")
+        end
         return
     end
     if not onPath then

@@ -102,6 +102,58 @@ TEST_F(TextureTest, MipLevelsAreSampledWhenMinified) {
     }
 }
 
+TEST_F(TextureTest, MadeMipChainsAverageLevelZero) {
+    // A 4x2 texture, its left half red and its right half blue, given as one level with the whole chain
+    // asked for: its last level (1x1) is their mean, in each way a bitmap's pixels are stored. A 4x2
+    // texture drawn at 4 texels per pixel across samples that level with the point mip filter.
+    const uint32_t red = 0xFFFF0000, blue = 0xFF0000FF;
+    struct Case {
+        const char* name;
+        PixelFormat format;
+    } cases[] = {{"argb32", kPixelFormatArgb32}, {"rgb24", kPixelFormatRgb24}, {"palette8", kPixelFormatPalette8}};
+    std::vector<uint32_t> palette(256, 0xFF000000);
+    palette[0] = red;
+    palette[1] = blue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t bytes = c.format.bitsPerPixel / 8;
+        std::vector<uint8_t> pixels(8 * bytes);
+        for (uint32_t i = 0; i < 8; ++i) {
+            const bool right = i % 4 >= 2;
+            const uint32_t value = c.format.format == kPixelPalette8 ? (right ? 1u : 0u) : (right ? blue : red);
+            std::memcpy(pixels.data() + i * bytes, &value, bytes);
+        }
+        Bitmap b;
+        b.format = c.format;
+        b.sx = 4;
+        b.sy = 2;
+        b.numLevels = 1;
+        b.level[0] = {pixels.data(), 4 * bytes};
+        if (c.format.format == kPixelPalette8) b.pPalette = palette.data();
+        uint32_t texture = pDevice->CreateTexture(0, &b, -1, 0);
+        ASSERT_NE(texture, 0u);
+        pDevice->SetTexture(0, texture);
+        pDevice->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+        pDevice->SetTextureStageState(0, kTssMipFilter, kMipPoint);
+        TexturedScreen(64, 64);
+        EXPECT_TRUE(SameRgb(Pixel(20, 20), 0x800080));
+
+        // A write through a lock remakes the chain: all green, the last level green too.
+        Bitmap locked;
+        ASSERT_TRUE(pDevice->LockTexture(texture, &locked, true));
+        for (uint32_t y = 0; y < locked.sy; ++y)
+            for (uint32_t x = 0; x < locked.sx; ++x) {
+                const uint32_t green = 0xFF00FF00;
+                std::memcpy(locked.level[0].pPixels + y * locked.level[0].pitch + x * 4, &green, 4);
+            }
+        pDevice->UnlockTexture(texture);
+        TexturedScreen(64, 64);
+        EXPECT_TRUE(SameRgb(Pixel(20, 20), 0x00FF00));
+        pDevice->SetTexture(0, 0);
+        pDevice->ReleaseTexture(texture);
+    }
+}
+
 TEST_F(TextureTest, LockedTextureWritesShowInLaterDrawing) {
     uint32_t texture = MakeTexture(2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
     ASSERT_NE(texture, 0u);

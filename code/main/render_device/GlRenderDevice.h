@@ -47,6 +47,7 @@ struct Texture {
     uint32_t numLevels = 1;
     bool blockCompressed = false;
     bool generatedMips = false;
+    GLint internalFormat = 0;  // of the levels made from level 0
     bool hasAlpha = false;
     // Sampler state last applied to this texture object.
     uint32_t minFilter = 0, magFilter = 0, mipFilter = 0, addressU = 0, addressV = 0;

@@ -87,6 +87,39 @@ void UploadLevel(GLint index, GLint internalFormat, uint32_t w, uint32_t h, cons
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+// The levels below a tightly packed 32-bit BGRA level 0, made here rather than by the driver (whose own
+// mipmap generation draws, and compiles its drawing code on first use): each texel the mean of the two by
+// two it covers, a side of one texel averaged along the other. Levels 1 on go up; their number with level 0
+// is returned.
+uint32_t UploadMipChain(const uint8_t* pLevel0, uint32_t w, uint32_t h, GLint internalFormat) {
+    std::vector<uint8_t> above(pLevel0, pLevel0 + static_cast<size_t>(w) * h * 4), below;
+    uint32_t levels = 1;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    while (w > 1 || h > 1) {
+        const uint32_t nw = std::max(1u, w / 2), nh = std::max(1u, h / 2);
+        const uint32_t dx = w > 1 ? 4 : 0;
+        const size_t dy = h > 1 ? static_cast<size_t>(w) * 4 : 0;
+        below.resize(static_cast<size_t>(nw) * nh * 4);
+        uint8_t* out = below.data();
+        for (uint32_t y = 0; y < nh; ++y) {
+            const uint8_t* row = above.data() + static_cast<size_t>(y) * (h > 1 ? 2 : 1) * w * 4;
+            for (uint32_t x = 0; x < nw; ++x, out += 4) {
+                const uint8_t* p = row + static_cast<size_t>(x) * (w > 1 ? 8 : 4);
+                for (uint32_t c = 0; c < 4; ++c)
+                    out[c] = static_cast<uint8_t>((p[c] + p[c + dx] + p[c + dy] + p[c + dx + dy] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(levels), internalFormat, static_cast<GLsizei>(nw),
+                     static_cast<GLsizei>(nh), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, below.data());
+        above.swap(below);
+        w = nw;
+        h = nh;
+        ++levels;
+    }
+    return levels;
+}
+
 }  // namespace
 
 Texture* GlRenderDevice::FindTexture(uint32_t handle) {
@@ -163,14 +196,10 @@ uint32_t GlRenderDevice::CreateTexture(uint32_t, const Bitmap* pBitmap, int32_t 
     texture.numLevels = numLevels;
     if (numLevels == 1 && levels < 0 && !block && (b.sx > 1 || b.sy > 1)) {
         // One level given and the whole chain asked for: the chain is made here.
-        gl.GenerateMipmap(GL_TEXTURE_2D);
+        if (!upload.convert) ConvertLevel(b, b.level[0], b.sx, b.sy, &converted);
+        texture.numLevels = UploadMipChain(converted.data(), b.sx, b.sy, upload.internalFormat);
         texture.generatedMips = true;
-        uint32_t size = std::max(b.sx, b.sy);
-        texture.numLevels = 1;
-        while (size > 1) {
-            size >>= 1;
-            ++texture.numLevels;
-        }
+        texture.internalFormat = upload.internalFormat;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.numLevels - 1));
@@ -206,7 +235,12 @@ void GlRenderDevice::RefreshTexture(uint32_t handle) {
     if (!pTexture || !pTexture->generatedMips) return;
     gl.ActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, pTexture->name);
-    gl.GenerateMipmap(GL_TEXTURE_2D);
+    std::vector<uint8_t> level0(static_cast<size_t>(pTexture->width) * pTexture->height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, level0.data());
+    UploadMipChain(level0.data(), pTexture->width, pTexture->height, pTexture->internalFormat);
+    glBindTexture(GL_TEXTURE_2D, 0);
     stageDirty[0] = true;
 }
 
@@ -242,7 +276,8 @@ void GlRenderDevice::UnlockTexture(uint32_t handle) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(pTexture->width),
                         static_cast<GLsizei>(pTexture->height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                         pTexture->lockCopy.data());
-        if (pTexture->generatedMips) gl.GenerateMipmap(GL_TEXTURE_2D);
+        if (pTexture->generatedMips)
+            UploadMipChain(pTexture->lockCopy.data(), pTexture->width, pTexture->height, pTexture->internalFormat);
         stageDirty[0] = true;
     }
     pTexture->lockCopy.clear();

@@ -1,14 +1,5 @@
 #include "platform/video/VideoFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +12,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/files/PathResolver.h"
+#include "platform/video/LibAv.h"
 
 namespace platform::video {
 
@@ -34,10 +26,16 @@ constexpr int64_t kMinPartSamples = 64;
 constexpr int kMaxSampleRate = 384000;
 constexpr int kMaxRateRatio = 16;
 
-void QuietLibraries() {
+// The video libraries' functions; callers come after OpenSource found them loaded.
+const LibAv& Av() { return *LoadLibAv(); }
+
+// False when the video libraries cannot be had.
+bool LoadLibraries() {
+    if (!LoadLibAv()) return false;
     // Damaged files are expected and the player reports nothing of them: the libraries say nothing either.
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { Av().av_log_set_level(AV_LOG_QUIET); });
+    return true;
 }
 
 }  // namespace
@@ -84,20 +82,20 @@ struct VideoFile::Decoder {
         mediaType = type;
         position = 0;
         draining = false;
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+        auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kIoBufferSize));
         if (!buffer) return false;
-        io = avio_alloc_context(buffer, kIoBufferSize, 0, this, ReadPacket, nullptr, SeekTo);
+        io = Av().avio_alloc_context(buffer, kIoBufferSize, 0, this, ReadPacket, nullptr, SeekTo);
         if (!io) {
-            av_free(buffer);
+            Av().av_free(buffer);
             return false;
         }
-        format = avformat_alloc_context();
+        format = Av().avformat_alloc_context();
         if (!format) return false;
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         // The AVI demuxer and nothing else: no probing into formats that open further files or addresses.
-        const AVInputFormat* avi = av_find_input_format("avi");
-        if (!avi || avformat_open_input(&format, nullptr, avi, nullptr) < 0) {
+        const AVInputFormat* avi = Av().av_find_input_format("avi");
+        if (!avi || Av().avformat_open_input(&format, nullptr, avi, nullptr) < 0) {
             format = nullptr;  // freed by the failed open
             return false;
         }
@@ -111,23 +109,23 @@ struct VideoFile::Decoder {
         }
         if (streamIndex < 0) return false;
         stream = format->streams[streamIndex];
-        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodec* decoder = Av().avcodec_find_decoder(stream->codecpar->codec_id);
         if (!decoder) return false;
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0) return false;
+        codec = Av().avcodec_alloc_context3(decoder);
+        if (!codec || Av().avcodec_parameters_to_context(codec, stream->codecpar) < 0) return false;
         codec->pkt_timebase = stream->time_base;
         codec->thread_count = 1;
-        if (avcodec_open2(codec, decoder, nullptr) < 0) return false;
-        packet = av_packet_alloc();
+        if (Av().avcodec_open2(codec, decoder, nullptr) < 0) return false;
+        packet = Av().av_packet_alloc();
         return packet != nullptr;
     }
 
     void Free() {
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
+        Av().av_packet_free(&packet);
+        Av().avcodec_free_context(&codec);
+        Av().avformat_close_input(&format);
+        if (io) Av().av_freep(&io->buffer);
+        Av().avio_context_free(&io);
         stream = nullptr;
     }
 
@@ -136,31 +134,31 @@ struct VideoFile::Decoder {
     int NextFrame(AVFrame* frame) {
         if (!codec) return AVERROR_EOF;  // a stream that could not be opened again after a failed seek
         for (;;) {
-            int r = avcodec_receive_frame(codec, frame);
+            int r = Av().avcodec_receive_frame(codec, frame);
             if (r == 0) return 0;
             if (r != AVERROR(EAGAIN)) return r;
             if (draining) return AVERROR_EOF;
-            r = av_read_frame(format, packet);
+            r = Av().av_read_frame(format, packet);
             if (r < 0) {
                 // The end of the file or a failure: what the decoder still holds comes out first.
                 draining = true;
-                avcodec_send_packet(codec, nullptr);
+                Av().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             // An empty chunk (a frame left out) would tell the decoder the stream had ended.
             if (packet->stream_index == streamIndex && packet->size > 0) {
                 // A packet the decoder refuses is damaged; it is skipped.
-                avcodec_send_packet(codec, packet);
+                Av().avcodec_send_packet(codec, packet);
             }
-            av_packet_unref(packet);
+            Av().av_packet_unref(packet);
         }
     }
 
     // Back to the key frame at or before timestamp; when the file cannot seek, the stream is opened again.
     bool Seek(int64_t timestamp) {
         draining = false;
-        if (av_seek_frame(format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) {
-            avcodec_flush_buffers(codec);
+        if (Av().av_seek_frame(format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) {
+            Av().avcodec_flush_buffers(codec);
             return true;
         }
         return Open(source, mediaType);
@@ -204,12 +202,12 @@ struct VideoFile::Decoder {
 };
 
 struct VideoFile::VideoReader {
-    VideoReader() : held(av_frame_alloc()), ahead(av_frame_alloc()), scratch(av_frame_alloc()) {}
+    VideoReader() : held(Av().av_frame_alloc()), ahead(Av().av_frame_alloc()), scratch(Av().av_frame_alloc()) {}
     ~VideoReader() {
-        av_frame_free(&held);
-        av_frame_free(&ahead);
-        av_frame_free(&scratch);
-        sws_freeContext(scaler);
+        Av().av_frame_free(&held);
+        Av().av_frame_free(&ahead);
+        Av().av_frame_free(&scratch);
+        Av().sws_freeContext(scaler);
     }
 
     static int64_t TimestampOf(const AVFrame* frame) {
@@ -236,8 +234,8 @@ struct VideoFile::VideoReader {
     // file with frames stored out of order the picture at a key frame is not the one of its index.
     bool Rewind(int64_t start) {
         decoder.Seek(0);
-        av_frame_unref(held);
-        av_frame_unref(ahead);
+        Av().av_frame_unref(held);
+        Av().av_frame_unref(ahead);
         heldIndex = aheadIndex = lastIndex = -1;
         ended = false;
         return DecodeFirst(start);
@@ -248,8 +246,8 @@ struct VideoFile::VideoReader {
     bool DecodeTo(int64_t index) {
         if (aheadIndex >= 0) {
             if (aheadIndex > index) return heldIndex >= 0 && heldIndex < index;
-            av_frame_unref(held);
-            av_frame_move_ref(held, ahead);
+            Av().av_frame_unref(held);
+            Av().av_frame_move_ref(held, ahead);
             heldIndex = aheadIndex;
             aheadIndex = -1;
         }
@@ -261,12 +259,12 @@ struct VideoFile::VideoReader {
             int64_t at = IndexOf(scratch);
             lastIndex = std::max(lastIndex, at);
             if (at > index) {
-                av_frame_move_ref(ahead, scratch);
+                Av().av_frame_move_ref(ahead, scratch);
                 aheadIndex = at;
                 return heldIndex >= 0;
             }
-            av_frame_unref(held);
-            av_frame_move_ref(held, scratch);
+            Av().av_frame_unref(held);
+            Av().av_frame_move_ref(held, scratch);
             heldIndex = at;
         }
         return heldIndex >= 0;
@@ -276,9 +274,9 @@ struct VideoFile::VideoReader {
         const AVFrame* f = held;
         if (f->width <= 0 || f->height <= 0 || f->format < 0) return false;
         const auto source = static_cast<AVPixelFormat>(f->format);
-        scaler =
-            sws_getCachedContext(scaler, f->width, f->height, source, static_cast<int>(width), static_cast<int>(height),
-                                 AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = Av().sws_getCachedContext(scaler, f->width, f->height, source, static_cast<int>(width),
+                                           static_cast<int>(height), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                           nullptr);
         if (!scaler) return false;
         // The scaler writes whole blocks of pixels, past the end of a row of an odd width: it writes into
         // a buffer of its own with room to spare, and the rows are copied out.
@@ -286,9 +284,9 @@ struct VideoFile::VideoReader {
         converted.resize(stride * (height + 1) + kRowAlign);
         uint8_t* planes[4] = {converted.data(), nullptr, nullptr, nullptr};
         int strides[4] = {static_cast<int>(stride), 0, 0, 0};
-        if (sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+        if (Av().sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
         // A fourth byte in the file is not transparency (32-bit pictures leave it unused): every pixel is opaque.
-        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(source);
+        const AVPixFmtDescriptor* desc = Av().av_pix_fmt_desc_get(source);
         const bool opaque = !desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
         for (uint32_t y = 0; y < height; ++y) {
             uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
@@ -313,19 +311,19 @@ struct VideoFile::VideoReader {
 };
 
 struct VideoFile::AudioReader {
-    AudioReader() : frame(av_frame_alloc()) {}
+    AudioReader() : frame(Av().av_frame_alloc()) {}
     ~AudioReader() {
-        av_frame_free(&frame);
-        swr_free(&converter);
-        av_channel_layout_uninit(&inLayout);
-        av_channel_layout_uninit(&outLayout);
+        Av().av_frame_free(&frame);
+        Av().swr_free(&converter);
+        Av().av_channel_layout_uninit(&inLayout);
+        Av().av_channel_layout_uninit(&outLayout);
     }
 
     int64_t Samples() const { return static_cast<int64_t>(pending.size()) / blockAlign; }
 
     void Restart() {
         decoder.Seek(0);
-        swr_free(&converter);
+        Av().swr_free(&converter);
         pending.clear();
         pendingStart = 0;
         ended = false;
@@ -338,21 +336,21 @@ struct VideoFile::AudioReader {
         if (int64_t{f->sample_rate} * kMaxRateRatio < outRate || f->sample_rate > int64_t{outRate} * kMaxRateRatio)
             return false;
         if (converter && f->format == inFormat && f->sample_rate == inRate &&
-            av_channel_layout_compare(&f->ch_layout, &inLayout) == 0)
+            Av().av_channel_layout_compare(&f->ch_layout, &inLayout) == 0)
             return true;
-        swr_free(&converter);
-        av_channel_layout_uninit(&inLayout);
+        Av().swr_free(&converter);
+        Av().av_channel_layout_uninit(&inLayout);
         // Channels in no stated order are taken in the usual order for their number.
         AVChannelLayout layout{};
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&layout, f->ch_layout.nb_channels);
-        else if (av_channel_layout_copy(&layout, &f->ch_layout) < 0)
+            Av().av_channel_layout_default(&layout, f->ch_layout.nb_channels);
+        else if (Av().av_channel_layout_copy(&layout, &f->ch_layout) < 0)
             return false;
-        int r = swr_alloc_set_opts2(&converter, &outLayout, outFormat, outRate, &layout,
-                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        if (r < 0 || swr_init(converter) < 0 || av_channel_layout_copy(&inLayout, &f->ch_layout) < 0) {
-            swr_free(&converter);
+        int r = Av().swr_alloc_set_opts2(&converter, &outLayout, outFormat, outRate, &layout,
+                                         static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+        Av().av_channel_layout_uninit(&layout);
+        if (r < 0 || Av().swr_init(converter) < 0 || Av().av_channel_layout_copy(&inLayout, &f->ch_layout) < 0) {
+            Av().swr_free(&converter);
             return false;
         }
         inFormat = f->format;
@@ -361,12 +359,12 @@ struct VideoFile::AudioReader {
     }
 
     void Append(const uint8_t* const* data, int count) {
-        const int room = swr_get_out_samples(converter, count);
+        const int room = Av().swr_get_out_samples(converter, count);
         if (room <= 0) return;
         const size_t old = pending.size();
         pending.resize(old + static_cast<size_t>(room) * blockAlign);
         uint8_t* out = pending.data() + old;
-        int n = swr_convert(converter, &out, room, const_cast<const uint8_t**>(data), count);
+        int n = Av().swr_convert(converter, &out, room, const_cast<const uint8_t**>(data), count);
         pending.resize(old + static_cast<size_t>(std::max(n, 0)) * blockAlign);
     }
 
@@ -380,7 +378,7 @@ struct VideoFile::AudioReader {
             return;
         }
         if (frame->nb_samples > 0 && PrepareConverter(frame)) Append(frame->extended_data, frame->nb_samples);
-        av_frame_unref(frame);
+        Av().av_frame_unref(frame);
     }
 
     // Samples before position are never asked for again.
@@ -449,7 +447,10 @@ void VideoFile::DropAudio() {
 }
 
 bool VideoFile::OpenSource() {
-    QuietLibraries();
+    if (!LoadLibraries()) {
+        Close();
+        return false;
+    }
     auto v = std::make_unique<VideoReader>();
     if (!v->decoder.Open(source, AVMEDIA_TYPE_VIDEO)) {
         Close();
@@ -488,7 +489,7 @@ bool VideoFile::OpenSource() {
     const int channels = std::min(ap->ch_layout.nb_channels, 2);
     a->outFormat = eightBit ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
     a->outRate = ap->sample_rate;
-    av_channel_layout_default(&a->outLayout, channels);
+    Av().av_channel_layout_default(&a->outLayout, channels);
     a->blockAlign = channels * (eightBit ? 1 : 2);
     audio.channels = static_cast<uint16_t>(channels);
     audio.samplesPerSec = static_cast<uint32_t>(ap->sample_rate);
@@ -498,7 +499,7 @@ bool VideoFile::OpenSource() {
     const int64_t units = as->nb_frames > 0 ? as->nb_frames : as->duration;
     if (units > 0 && as->time_base.num > 0 && as->time_base.den > 0)
         audio.length = static_cast<int32_t>(
-            std::clamp<int64_t>(av_rescale_q(units, as->time_base, AVRational{1, ap->sample_rate}), 0, INT32_MAX));
+            std::clamp<int64_t>(Av().av_rescale_q(units, as->time_base, AVRational{1, ap->sample_rate}), 0, INT32_MAX));
     // One part of the player's sound ring holds the sound of one video frame.
     int64_t part = (static_cast<int64_t>(ap->sample_rate) * video.scale + video.rate - 1) / video.rate;
     part = std::clamp<int64_t>(part, kMinPartSamples, ap->sample_rate);

@@ -578,6 +578,11 @@ end, Always)
 Step(TalkToSmith, Always)
 Step(HearTheSmith, function() Say("step: handed in, quest " .. QuestWord()) end)
 Step(function() return yard.forgeLit end, function() Say("step: the forge is lit") end)
+Step(function() return menu.ending and currentTime > menu.ending.from + 1.5 end, function()
+    Say("step: the end's words")
+    Shoot("end.tga")
+end)
+Step(Always, function() Input("0 key enter") end)
 Step(function() return game.mode == "title" and GUIVisible("menu") end, function()
     Say("menu best [" .. (GUIObjText("menu", "best") or "") .. "]")
     Input("0 move 1000 60")
@@ -724,11 +729,12 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
     const Played second = Play(kSecondRun, "2.5 key enter\n");
     ExpectSteps(second, {
                             {"step: the start menu again", {"menu_b.tga", 5, false}},
-                            {"autosave row [A. ", {"load_list.tga", 6, false}},
+                            {"autosave row [ A. ", {"load_list.tga", 6, false}},
                             {"step: the game runs after the load, in forge_yard, quest in glory", {nullptr, 0, false}},
                             {"step: the windows closed", {nullptr, 0, false}},
                             {"step: handed in, quest complete", {nullptr, 0, false}},
                             {"step: the forge is lit", {nullptr, 0, false}},
+                            {"step: the end's words", {"end.tga", -1, false}},
                             {"menu best [", {"again.tga", 5, false}},
                             {"step: leaving", {"leave_b.tga", 2, true}},
                         });
@@ -739,6 +745,21 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
     // The load list showed the autosave made on the way home, and the best times hold the game's time.
     EXPECT_TRUE(ShowsAClock(second.run.output, "autosave row [")) << second.run.output;
     EXPECT_TRUE(ShowsAClock(second.run.output, "menu best [")) << second.run.output;
+    // The end told what happened before the menu came: its lines of light ink over the night's sky, each
+    // within the screen's margins.
+    const BitmapPtr end = LoadRgb("end.tga");
+    ASSERT_TRUE(end);
+    int story = 0, left = kWidth, right = 0;
+    for (int y = 0; y < kHeight / 2; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Near(fixtures::PixelAt(*end, uint32_t(x), uint32_t(y)), 0xF2EBD9, 20)) {
+                ++story;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(story, 1500) << "the end's words";
+    EXPECT_GE(left, 16);
+    EXPECT_LT(right, kWidth - 16);
 }
 
 }  // namespace

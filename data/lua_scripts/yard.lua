@@ -51,13 +51,21 @@ function EnterYard()
     yard.firstHintAt = currentTime + 4
 end
 
--- The map of the location (the key M): the whole place from above with what stands in it, over the game.
+-- The map of the location (the key M): the whole place from above with what stands in it, over the game;
+-- the yard's painted map laid over its ground.
+yardMaps = {forge_yard = "data\\bitmap\\forge_yard\\map"}
+
 function ToggleMap()
     if MapEnable() then
         MapEnable(0)
-    else
-        MapEnable(1)
+        return
     end
+    local picture = yardMaps[TrnName() or ""]
+    if picture then
+        MapBkgTexture(picture)
+        MapBkgAlpha(230)
+    end
+    MapEnable(1)
 end
 
 -- The new game's first hint, once: who to find and where, and the map's key.

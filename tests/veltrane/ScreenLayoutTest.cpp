@@ -1,6 +1,7 @@
 // The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
 // keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
-// options, the load menu, the HUD, the save menu in the yard and on the rainy path, the smith's talk window.
+// options, the load menu, the HUD, the yard's map, the save menu in the yard and on the rainy path, the smith's
+// talk window.
 // From each picture: the title's fire in its door and its lines above the menu, the speaker's face in the talk
 // window, the windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen,
 // the pixels of a window do not change between two frames while the title's fire and ember or the rain move
@@ -156,7 +157,10 @@ Step(function() return GUIVisible("menu") end, function() D(512, 384) end)
 Step(function() return game.mode == "intro" end, function() Key("space") end)
 Step(function() return game.mode == "yard" end, function() Input("0 move 4 300") end)
 Step(Always, function() Shoot("hud.tga") end)
-Step(Always, function() Key("f5") end)
+Step(Always, function() Key("m") end)
+Step(function() return MapEnable() end, function() Shoot("map.tga") end)
+Step(Always, function() Key("m") end)
+Step(function() return not MapEnable() end, function() Key("f5") end)
 Step(function() return GUIVisible("saves") end, function() Shoot("save_a.tga") end)
 Step(Always, function() Shoot("save_b.tga") end)
 Step(Always, function() Key("esc") end)
@@ -317,6 +321,13 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
     EXPECT_LT(name.box.right, size.width);
     // The line under the name, told from the night's stars by its many pixels.
     EXPECT_GT(InkIn(*menu, 0xD9D9FF, {0, name.box.bottom, size.width, frameTop}, 8).count, 150) << "the tagline";
+
+    // The key M laid the yard's map over the game: its pond's blue where the yard showed grass and walls.
+    const BitmapPtr map = LoadRgb("map.tga");
+    ASSERT_TRUE(map);
+    const Rect screen{0, 0, size.width, size.height};
+    EXPECT_GT(InkIn(*map, 0x3A6A9A, screen, 28).count, InkIn(*hud, 0x3A6A9A, screen, 28).count + 3000)
+        << "the map's pond";
 
     // The smith's face beside the talk window's title: its skin and its grey hair at the caption's left.
     const BitmapPtr talk = LoadRgb("talk_a.tga");

@@ -161,7 +161,7 @@ end
 -- The engine starts a game here: a few words over the title's night before the yard, cut short by a key
 -- or a click. load names the function that enters the game's first location.
 function Intro(load)
-    BkgFree()
+    FreeTitleScene()
     game.mode = "intro"
     intro = {load = load, from = currentTime}
 end
@@ -191,7 +191,7 @@ end
 -- A game loaded from the menus (from the save file given): the title's scene goes, the location's takes over.
 function GameLoaded(file)
     HideMenus()
-    BkgFree()
+    FreeTitleScene()
     StopMusic()
     TerrainEnableEditor(0)
     -- The game's clock goes on from the time the save was made at; a save that does not tell it (made by an
@@ -269,22 +269,25 @@ function AutoSaveFile()
     return GetSaveDir() .. "auto_save.sav"
 end
 
--- What a slot's button says: the save's title and when it was made, or that it is free.
+-- What a slot's button says: the save's title and when it was made, or that it is free. The rows' words
+-- stand a space in from the button's left edge.
+menuSlotIndent = " "
+
 function SlotText(n)
     local info = GetGameInfo(SlotFile(n))
     if not info.time then
-        return format(Text("saves.slotEmpty"), n)
+        return menuSlotIndent .. format(Text("saves.slotEmpty"), n)
     end
-    return format(Text("saves.slot"), n, SaveTitle(info.name), info.hour, info.min)
+    return menuSlotIndent .. format(Text("saves.slot"), n, SaveTitle(info.name), info.hour, info.min)
 end
 
 -- The same for the autosave's row.
 function AutoSaveText()
     local info = GetGameInfo(AutoSaveFile())
     if not info.time then
-        return Text("saves.autoEmpty")
+        return menuSlotIndent .. Text("saves.autoEmpty")
     end
-    return format(Text("saves.auto"), SaveTitle(info.name), info.hour, info.min)
+    return menuSlotIndent .. format(Text("saves.auto"), SaveTitle(info.name), info.hour, info.min)
 end
 
 -- A save's title as its row shows it: a long one is cut so that the time still fits the row.
@@ -624,26 +627,73 @@ function TimeText(seconds)
     return format("%d:%02d", floor(seconds / 60), mod(seconds, 60))
 end
 
--- The best times as the menu shows them.
+-- The best times as the menu shows them: as many as the menu's row holds on this screen (the row is 320 of
+-- the design screen's 1024 pixels wide, the letters keep their size), the best always.
 function BestTimesText()
     local times = GetHighScores(GetSaveDir(0) .. menu.timesFile)
     if not times[1] then
         return Text("menu.noTimes")
     end
-    local text = Text("menu.bestTimes")
-    local i = 1
+    local room = floor(300 * ScreenWidth() / 1024)
+    local text = Text("menu.bestTimes") .. " " .. TimeText(mod(times[1], 65536))
+    local i = 2
     while times[i] do
-        text = text .. " " .. TimeText(mod(times[i], 65536))
+        local longer = text .. " " .. TimeText(mod(times[i], 65536))
+        if GetTextWidth(menu.font, 0, longer) > room then
+            break
+        end
+        text = longer
         i = i + 1
     end
     return text
 end
 
--- The engine comes back here once a game has ended: the title's night, the menu over it.
+-- The engine comes back here once a game has ended: the title's night, with the forge burning again. A game
+-- played to its end is told first, over the night, until a key or a click (or a while) brings the menu.
 function Menu()
     game.mode = "title"
     TitleScene()
+    if menu.lastTime then
+        menu.ending = {from = currentTime, time = menu.lastTime, place = menu.lastPlace}
+        menu.lastTime = nil
+        title.menuShown = 1
+        return
+    end
     ShowStartMenu()
+end
+
+-- The end's words stay up this many seconds at most; a key or a click ends them after the first second.
+menuEndingSeconds = 12
+
+function EndingUpdate()
+    local shown = currentTime - menu.ending.from
+    local struck = KbdStruck("enter") or KbdStruck("space") or KbdStruck("esc") or MouseStruck("lbutton")
+    if shown > menuEndingSeconds or (shown > 1 and struck) then
+        menu.ending = nil
+        KbdReset()
+        MouseReset()
+        ShowStartMenu()
+    end
+end
+
+-- What happened, over the night's sky: the forge's news, the tale's close in lines within the screen, the
+-- game's time, and how to go on.
+function EndingRender()
+    local height = ScreenHeight()
+    local sy = height / 768
+    local fade = min(1, (currentTime - menu.ending.from) * 1.5)
+    SprSetCurrentFrame()
+    DrawRectangle({x = 0, y = height - floor(330 * sy), z = 0}, ScreenWidth(), floor(330 * sy), RGBA(0.04, 0.03, 0.06, 0.6 * fade))
+    DrawCentred(title.bigFont, height - floor(110 * sy), RGBA(1, 0.78, 0.35, fade), Text("end.title"))
+    DrawCentredLines(title.smallFont, height - floor(170 * sy), RGBA(0.95, 0.92, 0.85, fade), Text("end.story"))
+    local said = Text("end.time")
+    if menu.ending.place == 1 then
+        said = Text("end.bestTime")
+    end
+    DrawCentred(title.smallFont, height - floor(290 * sy), RGBA(1, 0.85, 0.5, fade), format(said, TimeText(menu.ending.time)))
+    if currentTime - menu.ending.from > 1 then
+        DrawCentred(title.smallFont, floor(80 * sy), RGBA(1, 1, 1), Text("end.goOn"))
+    end
 end
 
 -- Called by the title's update and render and the player's frame.

@@ -41,20 +41,25 @@ end
 -- the stage's ground where the door's threshold lies in the picture, in front of the forge's wall.
 function StandApprentice()
     CameraEnable(0)
-    -- The point of the door's threshold (650 pixels down the picture) where the figure stands, 870 units
-    -- from the eye: in front of the door and the wall (their layers lie 920 and 946 units away), behind the
-    -- yard's ground before them (750 and nearer). The frame's camera spans 45 degrees of width for every
-    -- height of the screen (60 at 1024 x 768).
+    -- The point of the door's threshold (668 across, 650 pixels down the 1024 x 768 picture, which fills the
+    -- screen) where the figure stands, 870 units from the eye: in front of the door and the wall (their layers
+    -- lie 920 and 946 units away), behind the yard's ground before them (750 and nearer). The frame's camera
+    -- spans 45 degrees of width for every height of the screen (60 at 1024 x 768) of a view the size of the
+    -- screen; shown whole, the picture widens that view to its own size from the screen's top left: the eye's
+    -- axis and the pixels a unit of the stage spans follow from the two sizes.
     local width, height = ScreenWidth(), ScreenHeight()
-    local focal = width / 2 / tan(width * 45 / height / 2)
+    local focal = width * width / 2048 / tan(width * 45 / height / 2)
+    local axisX, axisY = width - width * width / 2048, height - height * height / 1536
     local distance = 870
-    local x = (668 - width / 2) * distance / focal
-    local drop = (650 - height / 2) * distance / focal
+    local x = (668 * width / 1024 - axisX) * distance / focal
+    local drop = (650 * height / 768 - axisY) * distance / focal
     -- The stage's ground is level at 0: the camera stands as high above it as the threshold lies below the
-    -- picture's middle.
+    -- eye's axis.
     CameraPosDir({x = 0, y = drop, z = 2000}, {x = 0, y = 0, z = -1})
     title.apprentice = CreateObject("data\\objects\\title_apprentice.actor")
-    go(title.apprentice, "scale", 0.48)
+    -- Its height in the picture whatever the screen's size: a unit of the stage spans width / 2 / tan(30)
+    -- pixels per 870 units at 1024 x 768 seen whole, as many as the screen's share of the picture.
+    go(title.apprentice, "scale", 0.48 * width / 2 / tan(30) / focal)
     go(title.apprentice, "place", {x = x, y = 0, z = 2000 - distance})
     go(title.apprentice, "vDir", {x = -0.35, y = 0, z = 1})
 end
@@ -70,6 +75,8 @@ end
 function TitleScene()
     title.menuShown = nil
     BkgLoad("data\\bkg\\title.txt")
+    -- The 1024 x 768 picture is shown whole on any screen: on a smaller one it is scaled down, not cut.
+    BkgSetViewport(0, 0, 1024, 768)
     -- The stage is played, not edited: a click on it must not pick up the apprentice.
     TerrainEnableEditor(0)
     StandApprentice()
@@ -78,6 +85,13 @@ function TitleScene()
     title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
     title.spark = CreateSprite("data\\bitmap\\title\\spark")
     StartFlyOver()
+end
+
+-- The title's night goes: its picture is freed and the background's view is the screen's own again, for the
+-- location's camera and its picking that follow.
+function FreeTitleScene()
+    BkgSetViewport(0, 0, ScreenWidth(), ScreenHeight())
+    BkgFree()
 end
 
 -- What the player sees come in, one line after another, then the start menu.
@@ -105,6 +119,10 @@ function Update()
     end
     if game.mode == "intro" then
         MenuUpdate()
+        return
+    end
+    if menu.ending then
+        EndingUpdate()
         return
     end
     if title.menuShown then
@@ -145,25 +163,31 @@ function Render()
         return
     end
     local height = ScreenHeight()
+    -- The picture and the ember's flight are laid out on the 1024 x 768 design screen, scaled to this one.
+    local sx, sy = ScreenWidth() / 1024, height / 768
     HUDBegin()
     SetBlending("sa 1-sa")
     -- The forge's fire in its door: the background's door stands 650 pixels down the 768 of the picture.
-    DrawSprite(title.flame, mod(floor(currentTime * 10), 4), 698, height - 650, 64, 80, RGBA(1, 1, 1, 0.9))
+    DrawSprite(title.flame, mod(floor(currentTime * 10), 4), floor(698 * sx), floor((768 - 650) * sy), floor(64 * sx),
+               floor(80 * sy), RGBA(1, 1, 1, 0.9))
     local ember = CamPathGetPos(currentTime / (flyOverStep or 2))
     if ember then
         SetBlending("sa 1")
-        DrawSprite(title.spark, 0, ember.x - 8, height - 768 + ember.y - 8, 16, 16, RGBA(1, 0.9, 0.6))
+        DrawSprite(title.spark, 0, floor(ember.x * sx) - 8, floor(ember.y * sy) - 8, 16, 16, RGBA(1, 0.9, 0.6))
         SetBlending("sa 1-sa")
     end
     SprSetCurrentFrame()
     if title.shown.prompt and not title.menuShown and mod(floor(currentTime * 2), 2) == 0 then
-        DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
+        DrawCentred(title.smallFont, floor(80 * sy), RGBA(1, 1, 1), Text("title.prompt"))
     end
-    if title.shown.name then
-        DrawCentred(title.bigFont, height - 150, RGBA(1, 0.78, 0.35), Text("title.name"))
+    -- The name and the line under it above the start menu's frame (its top 252 pixels down the design screen).
+    if menu.ending then
+        EndingRender()
+    elseif title.shown.name then
+        DrawCentred(title.bigFont, height - floor(150 * sy), RGBA(1, 0.78, 0.35), Text("title.name"))
     end
-    if title.shown.tagline then
-        DrawCentred(title.smallFont, height - 200, RGBA(0.85, 0.85, 1), Text("title.tagline"))
+    if title.shown.tagline and not menu.ending then
+        DrawCentred(title.smallFont, height - floor(200 * sy), RGBA(0.85, 0.85, 1), Text("title.tagline"))
     end
     -- The keys at the bottom right: the console writes its lines from the bottom left.
     local keys = Text("title.keys")

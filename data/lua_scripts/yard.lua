@@ -1,8 +1,8 @@
 -- The forge yard and the path beyond it: entered from the title, walked by the apprentice (a click on the
 -- ground sends it there, a click on an item picks it up, a right click on the hound attacks it or, with a
 -- gadget chosen, runs the gadget), left through the gate's teleport and back through the path's. H uses a
--- medkit, B a battery, the key 1 chooses the ward charm, I shows or hides the apprentice's pack; Esc asks
--- whether to leave the game. With the developer switch on (locationEditor = 1 in config_local.lua), F9
+-- medkit, B a battery, the key 1 chooses the ward charm, I shows or hides the apprentice's pack, M shows or
+-- hides the location's map; Esc asks whether to leave the game. With the developer switch on (locationEditor = 1 in config_local.lua), F9
 -- switches the location editor on and off.
 
 yard = {
@@ -17,6 +17,7 @@ yard = {
     onPath = nil,       -- the apprentice is on the path, where it rains
     rain = nil,
     mouseText = nil,    -- what MouseText last said about the thing under the mouse
+    firstHintAt = nil,  -- when a new game's first hint is shown
 }
 
 -- The developer objects the yard's handlers use, by their ids in the locations' files: the forge's glow,
@@ -29,7 +30,7 @@ dofile("data\\lua_scripts\\smith.lua")
 AddGUI("data\\gui\\sizeable.gui", "GuiSizeable", 1)
 
 function EnterYard()
-    BkgFree()
+    FreeTitleScene()
     StopMusic()
     TerrainLoad("data\\locations\\forge_yard.trn")
     TerrainEnableEditor(0)
@@ -46,6 +47,33 @@ function EnterYard()
     ShowLocationTitle()
     VillagerRound("villager1")
     VillagerRound("villager2")
+    -- Once the location's name has gone, a first word on where to go.
+    yard.firstHintAt = currentTime + 4
+end
+
+-- The map of the location (the key M): the whole place from above with what stands in it, over the game;
+-- the yard's painted map laid over its ground.
+yardMaps = {forge_yard = "data\\bitmap\\forge_yard\\map"}
+
+function ToggleMap()
+    if MapEnable() then
+        MapEnable(0)
+        return
+    end
+    local picture = yardMaps[TrnName() or ""]
+    if picture then
+        MapBkgTexture(picture)
+        MapBkgAlpha(230)
+    end
+    MapEnable(1)
+end
+
+-- The new game's first hint, once: who to find and where, and the map's key.
+function FirstHintUpdate()
+    if yard.firstHintAt and currentTime >= yard.firstHintAt then
+        yard.firstHintAt = nil
+        HudText(Text("yard.firstHint"), 10)
+    end
 end
 
 -- The villagers walk to and fro between their two named points, each in its own lane, passing each other
@@ -177,6 +205,10 @@ function YardUpdate()
     if KbdStruck("i") and not GUIIsModal() then
         HeroGUIChangeVis("inv")
     end
+    if KbdStruck("m") and not GUIIsModal() then
+        ToggleMap()
+    end
+    FirstHintUpdate()
     if KbdStruck("esc") and not GUIIsModal() then
         MenuQuit()
         -- The keys of this frame are spent: the question's own short cuts (Esc stays, Enter leaves), read by

@@ -206,6 +206,20 @@ end
 function OnScreen(s)
     return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
 end
+-- The medkits and the batteries the HUD says the apprentice carries.
+function HudCounts()
+    return (GUIObjText("hud", "medkits") or "") .. " " .. (GUIObjText("hud", "batteries") or "")
+end
+-- The things of the location by their ids.
+function Objects()
+    local ids, set = ObjectList("OBJECT3D") or {}, {}
+    local i = 1
+    while ids[i] do
+        set[ids[i]] = 1
+        i = i + 1
+    end
+    return set
+end
 function Near(p, target, distance)
     return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
 end
@@ -365,8 +379,8 @@ end
 
 // The first run: the menu's messages (Continue with no save, a free slot in the load menu), a new game, Esc
 // in play, the hammer and the medkits, the quest from the smith, a save into the first slot, the gate, the
-// hound killed, the coal, the way home from the path, the slot saved over (its question answered), and Esc
-// again to leave.
+// hound killed and what it left taken, the coal, the way home from the path, the slot saved over (its question
+// answered), and Esc again to leave.
 constexpr const char* kFirstRun = R"(
 limit = 420
 hammer = {x = 120, y = 15, z = 260}
@@ -463,6 +477,7 @@ end, function()
     Say("step: on the path")
     Shoot("path.tga")
     againEvery = 0.5
+    onPath = Objects()
 end)
 -- The hound: walked up to and struck until it lies still; a medkit when life runs low.
 Step(function()
@@ -485,6 +500,31 @@ Step(function()
 end, function()
     Say("step: the hound is dead")
     againEvery = 1
+end)
+-- What the hound left: a thing on the path that was not there before, seen on the screen and clicked until
+-- the apprentice has taken it.
+Step(function() return currentTime > at + 1.5 end, function()
+    local now = Objects()
+    for id, _ in now do
+        if not onPath[id] and id ~= CodeName("hound") then
+            drop = id
+        end
+    end
+    if drop then
+        local p, s = go(drop, "pos"), Screen(go(drop, "pos"))
+        Say(format("step: the hound's drop lies at %d %d %d", p.x, p.y, p.z))
+        Say(format("drop on the screen %d %d", s.x, s.y))
+        carried = HudCounts()
+    end
+end)
+Step(Until(function() return drop and not Objects()[drop] end, function()
+    if drop and Objects()[drop] then
+        ClickOn(go(drop, "pos"))
+    end
+end), Always)
+-- The HUD counts what the pack holds once the frame's GUI has run.
+Step(function() return currentTime > at + 1 end, function()
+    Say("step: the hound's drop taken, the HUD's counts [" .. carried .. "] [" .. HudCounts() .. "]")
 end)
 Step(Until(function() return go("apprentice", "isItem", "coal") end, function()
     if Near(Hero(), coal, 140) then ClickOn(coal) elseif not go("apprentice", "isMoving") then WalkStep(coal) end
@@ -578,6 +618,11 @@ end, Always)
 Step(TalkToSmith, Always)
 Step(HearTheSmith, function() Say("step: handed in, quest " .. QuestWord()) end)
 Step(function() return yard.forgeLit end, function() Say("step: the forge is lit") end)
+Step(function() return menu.ending and currentTime > menu.ending.from + 1.5 end, function()
+    Say("step: the end's words")
+    Shoot("end.tga")
+end)
+Step(Always, function() Input("0 key enter") end)
 Step(function() return game.mode == "title" and GUIVisible("menu") end, function()
     Say("menu best [" .. (GUIObjText("menu", "best") or "") .. "]")
     Input("0 move 1000 60")
@@ -712,23 +757,34 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
                            {"step: saved into slot 1", {"save_free.tga", 6, false}},
                            {"step: on the path", {"path.tga", -1, false}},
                            {"step: the hound is dead", {nullptr, 0, false}},
+                           {"step: the hound's drop lies at", {nullptr, 0, false}},
+                           {"step: the hound's drop taken", {nullptr, 0, false}},
                            {"step: the coal taken, quest in glory", {nullptr, 0, false}},
                            {"step: home in the yard", {"home.tga", -1, false}},
                            {"asked: Save over slot 1?", {"overwrite.tga", 2, true}},
                            {"step: saved over slot 1", {nullptr, 0, false}},
                            {"step: leaving", {"leave.tga", 2, true}},
                        });
+    // The hound's drop was taken into the pack: the HUD's counts changed as the apprentice picked it up.
+    const std::string taken = "step: the hound's drop taken, the HUD's counts [";
+    const size_t at = first.run.output.find(taken);
+    ASSERT_NE(at, std::string::npos) << first.run.output;
+    const std::string line = first.run.output.substr(at + taken.size(), first.run.output.find('\n', at) - at);
+    const size_t split = line.find("] [");
+    ASSERT_NE(split, std::string::npos) << line;
+    EXPECT_NE(line.substr(0, split), line.substr(split + 3, line.find(']', split + 3) - split - 3)) << line;
     // The gate's menu and the way home's were each chosen from a shot: a destination row found and clicked.
     EXPECT_GE(first.rowsChosen, 2);
 
     const Played second = Play(kSecondRun, "2.5 key enter\n");
     ExpectSteps(second, {
                             {"step: the start menu again", {"menu_b.tga", 5, false}},
-                            {"autosave row [A. ", {"load_list.tga", 6, false}},
+                            {"autosave row [ A. ", {"load_list.tga", 6, false}},
                             {"step: the game runs after the load, in forge_yard, quest in glory", {nullptr, 0, false}},
                             {"step: the windows closed", {nullptr, 0, false}},
                             {"step: handed in, quest complete", {nullptr, 0, false}},
                             {"step: the forge is lit", {nullptr, 0, false}},
+                            {"step: the end's words", {"end.tga", -1, false}},
                             {"menu best [", {"again.tga", 5, false}},
                             {"step: leaving", {"leave_b.tga", 2, true}},
                         });
@@ -739,6 +795,21 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
     // The load list showed the autosave made on the way home, and the best times hold the game's time.
     EXPECT_TRUE(ShowsAClock(second.run.output, "autosave row [")) << second.run.output;
     EXPECT_TRUE(ShowsAClock(second.run.output, "menu best [")) << second.run.output;
+    // The end told what happened before the menu came: its lines of light ink over the night's sky, each
+    // within the screen's margins.
+    const BitmapPtr end = LoadRgb("end.tga");
+    ASSERT_TRUE(end);
+    int story = 0, left = kWidth, right = 0;
+    for (int y = 0; y < kHeight / 2; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Near(fixtures::PixelAt(*end, uint32_t(x), uint32_t(y)), 0xF2EBD9, 20)) {
+                ++story;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(story, 1500) << "the end's words";
+    EXPECT_GE(left, 16);
+    EXPECT_LT(right, kWidth - 16);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
 // keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
-// options, the load menu, the HUD, the save menu in the yard and on the rainy path, the smith's talk window. From each picture: the
-// windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen, the pixels
-// of a window do not change between two frames while the title's fire and ember or the rain move behind it,
-// and the options' "+" buttons show their glyph.
+// options, the load menu, the HUD, the yard's map, the save menu in the yard and on the rainy path, the smith's
+// talk window.
+// From each picture: the title's fire in its door and its lines above the menu, the speaker's face in the talk
+// window, the windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen,
+// the pixels of a window do not change between two frames while the title's fire and ember or the rain move
+// behind it, and the options' "+" buttons show their glyph.
 
 #include <gtest/gtest.h>
 
@@ -155,7 +157,10 @@ Step(function() return GUIVisible("menu") end, function() D(512, 384) end)
 Step(function() return game.mode == "intro" end, function() Key("space") end)
 Step(function() return game.mode == "yard" end, function() Input("0 move 4 300") end)
 Step(Always, function() Shoot("hud.tga") end)
-Step(Always, function() Key("f5") end)
+Step(Always, function() Key("m") end)
+Step(function() return MapEnable() end, function() Shoot("map.tga") end)
+Step(Always, function() Key("m") end)
+Step(function() return not MapEnable() end, function() Key("f5") end)
 Step(function() return GUIVisible("saves") end, function() Shoot("save_a.tga") end)
 Step(Always, function() Shoot("save_b.tga") end)
 Step(Always, function() Key("esc") end)
@@ -294,6 +299,42 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
         const Rect inside{window.left + 2, window.top + 2, window.right - 2, window.bottom - 2};
         EXPECT_EQ(Differing(*a, *b, inside), 0) << "the scene drawn over the window";
     }
+
+    // The title laid out from the screen's size: the fire in the door of the picture shown whole (the door
+    // stands 698 to 762 across and 570 to 650 down the design screen), the name and the line under it above
+    // the start menu's frame.
+    const BitmapPtr menu = LoadRgb("menu_a.tga");
+    ASSERT_TRUE(menu);
+    const Rect door = Scaled({698, 570, 762, 650}, size.width, size.height);
+    int flame = 0;
+    for (int y = door.top; y < door.bottom; ++y)
+        for (int x = door.left; x < door.right; ++x) {
+            const uint32_t c = Pixel(*menu, x, y);
+            flame += int(c >> 16 & 0xFF) > 230 && int(c >> 8 & 0xFF) > 150 && int(c & 0xFF) < 110;
+        }
+    EXPECT_GT(flame, (door.right - door.left) * (door.bottom - door.top) / 8) << "the fire in the door";
+    const int frameTop = Scaled(kWindows[0].window, size.width, size.height).top;
+    const Ink name = InkIn(*menu, 0xFFC759, {0, 0, size.width, frameTop + 32}, 16);
+    ASSERT_GT(name.count, 300) << "the game's name";
+    EXPECT_LT(name.box.bottom, frameTop - 4) << "the name over the menu's frame";
+    EXPECT_GT(name.box.left, 0);
+    EXPECT_LT(name.box.right, size.width);
+    // The line under the name, told from the night's stars by its many pixels.
+    EXPECT_GT(InkIn(*menu, 0xD9D9FF, {0, name.box.bottom, size.width, frameTop}, 8).count, 150) << "the tagline";
+
+    // The key M laid the yard's map over the game: its pond's blue where the yard showed grass and walls.
+    const BitmapPtr map = LoadRgb("map.tga");
+    ASSERT_TRUE(map);
+    const Rect screen{0, 0, size.width, size.height};
+    EXPECT_GT(InkIn(*map, 0x3A6A9A, screen, 28).count, InkIn(*hud, 0x3A6A9A, screen, 28).count + 3000)
+        << "the map's pond";
+
+    // The smith's face beside the talk window's title: its skin and its grey hair at the caption's left.
+    const BitmapPtr talk = LoadRgb("talk_a.tga");
+    ASSERT_TRUE(talk);
+    const Rect face = Scaled({196, 152, 260, 212}, size.width, size.height);
+    EXPECT_GT(InkIn(*talk, 0xC89870, face, 16).count, 20) << "the face's skin";
+    EXPECT_GT(InkIn(*talk, 0xB8B6AE, face, 16).count, 20) << "the face's hair";
 
     // The options' "+" buttons show their glyph.
     const BitmapPtr options = LoadRgb("options_a.tga");

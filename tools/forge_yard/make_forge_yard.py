@@ -384,6 +384,51 @@ def loading_pictures():
                "-compose", "Over", "-composite", *tga(out("locations", name + ".tga")))
 
 
+def map_picture():
+    """The yard's map, as the game's map view lays it over the ground (the key M): 256 pixels for the yard's
+    2560 units each way, x to the right and z down the picture. The grass, the pond, the forge's raised floor
+    and its ramp, the fence, the well and the cottages, the beaten path from the gate; the smith a bright
+    ring, the gate a brass bar, the forge's door a glow."""
+    def px(x, z):
+        return int((x + 1280) / 10), int((z + 1280) / 10)
+
+    def square(column, row):
+        return px(*world(column, row))
+
+    pcx, pcz = square(POND[0], POND[1])
+    pond_r = int(POND[2] * SQUARE / 10)
+    c0, r0 = square(PLATFORM[0], PLATFORM[1])
+    c1, r1 = square(PLATFORM[2], PLATFORM[3])
+    ramp = square(PLATFORM[0], PLATFORM[1] - RAMP_ROWS)[1]
+    fx, fz = square(FENCE[0], FENCE[1])
+    fz1 = square(FENCE[0], FENCE[2])[1]
+    gx, gz = square(3, 32)
+    path_x1 = square(40, 32)[0]
+    wx, wz = px(-320, -80)
+    sx, sz = px(*SMITH)
+    dx, dz = px(FORGE[0], FORGE_DOOR_Z)
+    draw = []
+    draw += ["-fill", "#8a6d48", "-draw", "rectangle %d,%d %d,%d" % (gx, gz - 4, path_x1, gz + 4)]
+    draw += ["-fill", "#7a6d4e", "-draw", "circle %d,%d %d,%d" % (pcx, pcz, pcx + pond_r + 2, pcz)]
+    draw += ["-fill", "#3a6a9a", "-draw", "circle %d,%d %d,%d" % (pcx, pcz, pcx + pond_r - 2, pcz)]
+    draw += ["-fill", "#8a6d48", "-draw", "rectangle %d,%d %d,%d" % (c0, ramp, c1, r0)]
+    draw += ["-fill", "#86868c", "-draw", "rectangle %d,%d %d,%d" % (c0, r0, c1, r1)]
+    fx0, fz0 = px(FORGE[0] - 300, FORGE[1] - 200)
+    fx1, fz1b = px(FORGE[0] + 300, FORGE[1] + 250)
+    draw += ["-fill", "#4a3a30", "-draw", "rectangle %d,%d %d,%d" % (fx0, fz0, fx1, fz1b)]
+    draw += ["-fill", "#ff9a40", "-draw", "rectangle %d,%d %d,%d" % (dx - 7, dz - 3, dx + 7, dz + 1)]
+    draw += ["-fill", "#c8b89a", "-draw", "rectangle %d,%d %d,%d" % (fx - 1, fz, fx + 1, fz1)]
+    draw += ["-fill", "#9a9aa0", "-draw", "circle %d,%d %d,%d" % (wx, wz, wx + 5, wz)]
+    for cx, cz in ((-720, 640), (-1040, 1000)):
+        x0, z0 = px(cx - 250, cz - 200)
+        x1, z1 = px(cx + 250, cz + 200)
+        draw += ["-fill", "#a05a3a", "-draw", "rectangle %d,%d %d,%d" % (x0, z0, x1, z1)]
+    draw += ["-fill", "#e0b070", "-draw", "rectangle %d,%d %d,%d" % (gx - 3, gz - 14, gx + 3, gz + 14)]
+    draw += ["-fill", "none", "-stroke", "#ffe080", "-strokewidth", "3",
+             "-draw", "circle %d,%d %d,%d" % (sx, sz, sx + 9, sz)]
+    magick("-size", "256x256", "xc:#4a7a34", *draw, "-alpha", "set", *tga(out("bitmap", "forge_yard", "map.tga")))
+
+
 def magick(*args):
     subprocess.run(["convert"] + list(args), check=True, env=ENV)
 
@@ -595,6 +640,7 @@ def main():
     sounds(os.path.join(DATA, "sounds", "forge_yard"), os.path.join(DATA, "music", "yard.ogg"))
     definitions()
     loading_pictures()
+    map_picture()
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
-// The sample game saved, loaded and saved again writes what it read: a few seconds into the yard (the apprentice
-// as the game made him, the villagers on their rounds, the smith) the game is saved twice, the first save
-// loaded back from its file and saved at once. The third save is the first line for line, but for what a load
-// hands out afresh (the objects' ids), the yard's own entry among the places the game may travel to, which the
-// load adds, and the copy of the new save's header.
+// The sample game's saves as the game writes them. A game continued from the game's own autosave counts its
+// time on from the time kept beside that save. And the game saved, loaded and saved again writes what it
+// read: a few seconds into the yard (the apprentice as the game made him, the villagers on their rounds, the
+// smith) the game is saved twice, the first save loaded back from its file and saved at once. The third save
+// is the first line for line, but for what a load hands out afresh (the objects' ids), the yard's own entry
+// among the places the game may travel to, which the load adds, and the copy of the new save's header.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "MenuChoice.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ScratchDirectory.h"
@@ -44,6 +46,96 @@ function Update()
     end
 end
 )";
+
+// A new game taken through the gate onto the path, whose arrival the game saves into the autosave; the log
+// shows the time file beside it and the game's time then.
+const char* const kTraveller = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    -- While the gate's teleport waits for its destination, a shot a second for the test to choose from.
+    if travelled and TrnName() == "forge_yard" and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        write(_STDERR, "menu shot menu.tga\n")
+    end
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and not travelled and currentTime >= enteredAt + 2 then
+        travelled = 1
+        TeleportStart(5, nil, "apprentice")
+    elseif travelled and TrnName() == "forge_path" and GetGameInfo(AutoSaveFile()).time then
+        local kept = ReadPairs(PlayTimeFile(AutoSaveFile()))
+        write(_STDERR, format("autosaved played %d saved %d header %d now %d\n", kept.played or -1, kept.saved or -1,
+                              GetGameInfo(AutoSaveFile()).time, PlayedSeconds()))
+        Exit()
+    end
+end
+)";
+
+// A new run that takes the game up from the autosave: its clock goes on from the time kept beside it.
+const char* const kContinuer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if not loaded and currentTime >= 1 then
+        loaded = 1
+        ChooseProfile()
+        if LoadGame(AutoSaveFile()) then
+            GameLoaded(AutoSaveFile())
+            write(_STDERR, format("continued played %d\n", PlayedSeconds()))
+        end
+        Exit()
+    end
+end
+)";
+
+ProgramRun RunGame(const ScratchDirectory& game, const char* script, std::chrono::seconds timeout) {
+    ScratchDirectory::Write("play.lua", script);
+    ScratchDirectory::Write("input.txt", "# the gate's menu: the test chooses\n");
+    return RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"ALSOFT_DRIVERS", "null"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM},
+        [chooser = menu_choice::Chooser{"input.txt"}](
+            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
+        timeout);
+}
+
+TEST(ForgeSaveRoundTripTest, AGameContinuedFromTheAutosaveCountsOnFromTheTimeItWasMadeAt) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    const ProgramRun first = RunGame(game, kTraveller, std::chrono::seconds(120));
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    int played = 0, saved = 0, header = 0, now = 0;
+    const size_t at = first.output.find("autosaved played ");
+    ASSERT_NE(at, std::string::npos) << first.output;
+    ASSERT_EQ(std::sscanf(first.output.c_str() + at, "autosaved played %d saved %d header %d now %d", &played, &saved,
+                          &header, &now),
+              4);
+    // The time file is the autosave's: made with it, and the game's time then (two seconds in the yard at least).
+    EXPECT_EQ(saved, header);
+    EXPECT_GE(played, 2);
+    EXPECT_LE(played, now);
+
+    const ProgramRun second = RunGame(game, kContinuer, std::chrono::seconds(90));
+    ASSERT_EQ(second.exitStatus, 0) << second.output;
+    int continued = -1;
+    const size_t from = second.output.find("continued played ");
+    ASSERT_NE(from, std::string::npos) << second.output;
+    ASSERT_EQ(std::sscanf(second.output.c_str() + from, "continued played %d", &continued), 1);
+    EXPECT_GE(continued, played);
+    EXPECT_LE(continued, played + 2);
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -207,8 +207,10 @@ function GameLoaded(file)
     -- handed in.
     yard.forgeLit = nil
     yard.litAt = nil
-    -- A game taken up in a new session saves on each arrival too.
-    AutoSave(1)
+    -- A game taken up in a new session saves on each arrival too (the game's own autosave, with its time);
+    -- the load itself is no arrival.
+    AutoSave(0)
+    menu.autoSaveIn = nil
     -- The loaded location's areas know who stands in them already: whatever the game before had stepped on
     -- is forgotten.
     yard.backAtGate = nil
@@ -257,6 +259,7 @@ end
 -- The engine clears the HUD's line when the location changes.
 function HudClear()
     HudTextRemove()
+    ArriveForAutoSave()
 end
 
 -- ---- saving and loading ----
@@ -343,8 +346,9 @@ function SavesOver(name, over)
         if menu.thumbSlot ~= n then
             menu.thumbSlot = n
             menu.thumb = nil
-            if GetGameInfo(file).time then
-                -- The sprite reads its picture as it is made; a save made over the slot reads it again.
+            if GetGameInfo(file).picture then
+                -- The sprite reads its picture as it is made; a save made over the slot reads it again. A save
+                -- cut off while it was made may have left the picture of the save that is not there: none then.
                 menu.thumb = CreateSprite(strsub(file, 1, strlen(file) - 4) .. "_image")
             end
         end
@@ -447,9 +451,9 @@ function NewestSave()
     return newest
 end
 
--- Beside save_0000.sav its save_0000.time: the seconds played when it was made, and the save's own time, so
--- that a time file left from an earlier save in the slot is not taken for the save's. The engine's autosave
--- has none: a game taken up from it counts on as a game taken up from an older save does.
+-- Beside save_0000.sav its save_0000.time (and beside the autosave its own): the seconds played when it was
+-- made, and the save's own time, so that a time file left from an earlier save in the slot is not taken for
+-- the save's.
 function PlayTimeFile(file)
     return strsub(file, 1, strlen(file) - 4) .. ".time"
 end
@@ -458,6 +462,31 @@ function KeepPlayTime(file)
     local saved = GetGameInfo(file).time
     if saved then
         WriteSmallFile(PlayTimeFile(file), format("played %d\nsaved %d\n", PlayedSeconds(), saved))
+    end
+end
+
+-- The game saves itself into the autosave two updates after each arrival the apprentice travelled to, by the
+-- same path as a save into a slot, so that its time file is beside it too. A new game's first location and a
+-- loaded game's are no journey: they save nothing.
+function ArriveForAutoSave()
+    if menu.noAutoSave or game.mode ~= "yard" then
+        menu.noAutoSave = nil
+        menu.autoSaveIn = nil
+    else
+        menu.autoSaveIn = 2
+    end
+end
+
+function AutoSaveUpdate()
+    if not menu.autoSaveIn or game.mode ~= "yard" then
+        return
+    end
+    menu.autoSaveIn = menu.autoSaveIn - 1
+    if menu.autoSaveIn <= 0 then
+        menu.autoSaveIn = nil
+        if SaveGame("zor.autoSave", AutoSaveFile(), 1) then
+            KeepPlayTime(AutoSaveFile())
+        end
     end
 end
 
@@ -701,6 +730,7 @@ function MenuUpdate()
     if game.mode == "intro" then
         IntroUpdate()
     end
+    AutoSaveUpdate()
     HudKeep()
 end
 

@@ -32,6 +32,8 @@ AddGUI("data\\gui\\sizeable.gui", "GuiSizeable", 1)
 function EnterYard()
     FreeTitleScene()
     StopMusic()
+    -- The game's first location is no journey: no autosave on this arrival (menu.lua).
+    menu.noAutoSave = 1
     TerrainLoad("data\\locations\\forge_yard.trn")
     TerrainEnableEditor(0)
     game.mode = "yard"
@@ -39,11 +41,12 @@ function EnterYard()
     yard.forgeLit = nil
     yard.litAt = nil
     AssignCFont(title.smallFont) -- the talk windows write in the console font
-    -- The places the gate's and the path's teleports offer, and a save on each arrival.
+    -- The places the gate's and the path's teleports offer, and a save on each arrival after this first one
+    -- (menu.lua: the game's own autosave, its time beside it).
     ClearTrnAvailable()
     AddTrnAvailable("yard", "data\\locations\\forge_yard.trn")
     AddTrnAvailable("path", "data\\locations\\forge_path.trn")
-    AutoSave(1)
+    AutoSave(0)
     ShowLocationTitle()
     VillagerRound("villager1")
     VillagerRound("villager2")

@@ -26,9 +26,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SlotBytes(const fs::path& path) {
+std::string FileBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A slot's world text: its ".sav" without the copy of its header on the first line.
+std::string SlotBytes(const fs::path& path) {
+    const std::string bytes = FileBytes(path);
+    if (bytes.rfind("(saveInfo ", 0) != 0) return bytes;
+    const size_t end = bytes.find('\n');
+    return end == std::string::npos ? bytes : bytes.substr(end + 1);
+}
+
+// The title the slot list shows for the slot, which must be that of the save whose text is in the ".sav".
+std::string ShownTitle(const char* slot) {
+    const SaveHeader header = ReadSaveHeader(std::string("save\\") + slot);
+    return header.found ? header.info.title.value_or("?") : "";
 }
 
 // The game's state for save number n: its available locations say which save it is.
@@ -107,6 +121,8 @@ TEST_F(SaveCrashTest, AChildStoppedAtEachWriteSyncAndRenameLeavesTheOldSaveOrThe
             ::_exit(game.SaveGame("save\\save_0000.sav", "two", false) ? 0 : 1);
         });
         ExpectWhole("save_0000.sav", allowed);
+        // The header shown is the ".sav"'s, whichever of the two saves that is.
+        EXPECT_EQ(ShownTitle("save_0000.sav"), SlotBytes("save/save_0000.sav") == SaveText(1) ? "one" : "two");
         ASSERT_TRUE(status == 9 || status == 0) << status;
     }
     // Every step was cut once, and the save that ran through is the new one; the next save leaves no
@@ -140,6 +156,7 @@ TEST_F(SaveCrashTest, ANewSlotStoppedAtEachStepHasItsHeaderWheneverItHasItsSave)
         GameInfo info;
         ASSERT_TRUE(info.Read("save\\new.inf"));
         EXPECT_EQ(info.title.value_or("?"), "new title");
+        EXPECT_EQ(ShownTitle("new.sav"), "new title");
         EXPECT_EQ(SlotBytes("save/new.sav"), SaveText(2));
     }
     EXPECT_EQ(status, 0);
@@ -176,7 +193,7 @@ TEST_F(SaveCrashTest, WritesFailingPastASizeOrInAReadOnlyFolderFailTheSaveAndKee
     SetGeneration(4);
     ASSERT_TRUE(game.SaveGame("save\\save_0002.sav", "old", false));
     const std::string old = SlotBytes("save/save_0002.sav");
-    const std::string header = SlotBytes("save/save_0002.inf");
+    const std::string header = FileBytes("save/save_0002.inf");
     for (const rlim_t limit : {rlim_t{0}, rlim_t{5}, rlim_t{12}, rlim_t{old.size() - 1}}) {
         SCOPED_TRACE(limit);
         const int status = InChild([limit] {
@@ -188,7 +205,7 @@ TEST_F(SaveCrashTest, WritesFailingPastASizeOrInAReadOnlyFolderFailTheSaveAndKee
         });
         EXPECT_EQ(status, 1);
         EXPECT_EQ(SlotBytes("save/save_0002.sav"), old);
-        EXPECT_EQ(SlotBytes("save/save_0002.inf"), header);
+        EXPECT_EQ(FileBytes("save/save_0002.inf"), header);
         ExpectWhole("save_0002.sav", {old});
     }
 

@@ -59,6 +59,65 @@ protected:
     }
 };
 
+// The copy of its header a ".sav" begins with reads back whole; a line that is not one gives none.
+TEST(SaveInfoLine, TheCopyOfTheHeaderReadsBackAndABrokenOneIsNone) {
+    GameInfo info;
+    info.time = 0xFFFFFFF0u;
+    info.stamp = -5;
+    info.SetTitle("The \"old\" forge (day 2)", true);
+    const std::optional<GameInfo> read = ParseSaveInfo(SaveInfoLine(info) + "(trn a\n)\n");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->time, info.time);
+    EXPECT_EQ(read->stamp, info.stamp);
+    EXPECT_EQ(read->flags, info.flags);
+    EXPECT_EQ(read->title.value_or("?"), *info.title);
+    info.title.reset();
+    ASSERT_TRUE(ParseSaveInfo(SaveInfoLine(info)));
+    EXPECT_FALSE(ParseSaveInfo(SaveInfoLine(info))->title);
+    for (const char* broken : {"", "(trn a\n)\n", "(saveInfo 1 2 3", "(saveInfo 1 2)\n", "(saveInfo 1 x 3)\n",
+                               "(saveInfo 1 2 99999999999)\n", "(saveInfo 1 2 3 \"open)\n"})
+        EXPECT_FALSE(ParseSaveInfo(broken)) << broken;
+}
+
+// The slot list's header: the ".inf" when its ".sav" carries the same stamp or none (an older save); the
+// ".sav"'s own copy, without the picture, when the ".inf" is another save's or missing.
+TEST(SaveInfoLine, TheHeaderShownIsTheSavesOwn) {
+    ScratchDirectory scratch;
+    GameInfo mine, other;
+    mine.time = 1000;
+    mine.stamp = 7;
+    mine.SetTitle("mine", false);
+    other.time = 2000;
+    other.stamp = 8;
+    other.SetTitle("cut off", false);
+    struct Case {
+        const char* what;
+        std::optional<GameInfo> header;
+        bool copy;
+        bool found;
+        const char* title;
+        bool picture;
+    } cases[] = {
+        {"the same stamp", mine, true, true, "mine", true},
+        {"another save's header", other, true, true, "mine", false},
+        {"no header", std::nullopt, true, true, "mine", false},
+        {"an older save: no copy", other, false, true, "cut off", true},
+        {"neither", std::nullopt, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("save");
+        ScratchDirectory::Write("save/s.sav", (c.copy ? SaveInfoLine(mine) : "") + "(loaded\n (+ a.trn)\n)\n");
+        if (c.header) ScratchDirectory::Write("save/s.inf", c.header->Bytes());
+        const SaveHeader shown = ReadSaveHeader("save\\s.sav");
+        EXPECT_EQ(shown.found, c.found);
+        if (c.found) {
+            EXPECT_EQ(shown.info.title.value_or("?"), c.title);
+        }
+        EXPECT_EQ(shown.pictureIsItsOwn, c.picture);
+    }
+}
+
 TEST(GameInfoBytes, TheHeaderIsThreeWordsAndTheTitleWithItsZero) {
     GameInfo info;
     info.time = 0x01020304;

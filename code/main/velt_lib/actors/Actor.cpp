@@ -252,6 +252,7 @@ bool Actor::Load(const char* file, bool skipProperties) {
         Vitals().SetHp(Stats().actHpMax);
         Stats().RecalcEnergy();
         Stats().energy = Stats().actEnergyMax;
+        RecalcAfterLoad();
     }
     return loaded != 0;
 }

@@ -210,6 +210,9 @@ protected:
     virtual void Think();
     // The current points, the maxima and the resistances from the item bonus.
     virtual void RecalcStats();
+    // What follows the characteristics once the actor's file is read: the hero's fight skill, condition and
+    // damage factor (other actors keep their file's).
+    virtual void RecalcAfterLoad() {}
     // The stored attack speed; the hero's follows its characteristics.
     virtual float GetAttackSpeed() { return stats.attackSpeed; }
     // The stats part's news: energy was set (from the value before).

@@ -272,6 +272,14 @@ void Hero::RecalcDamageFactor() {
     Stats().damageBonus = GetDamageFactor(true) + Stats().itemBonus.damage;
 }
 
+// A new hero's fight skill, condition and damage are its characteristics' from the start, as a restored
+// hero's are: a game saved before the first change of equipment loads with the values it was saved with.
+void Hero::RecalcAfterLoad() {
+    RecalcFightSkill();
+    RecalcCondition();
+    RecalcDamageFactor();
+}
+
 void Hero::RecalcStats() {
     Actor::RecalcStats();
     RecalcFightSkill();

@@ -63,6 +63,7 @@ public:
     void RecalcCondition();
     void RecalcDamageFactor();
     void RecalcStats() override;
+    void RecalcAfterLoad() override;
     float GetAttackDamage() override;
     // From the characteristics: 0.8 with dexterity far below the mean of the base points, 1.0 at it, 1.2
     // far above.

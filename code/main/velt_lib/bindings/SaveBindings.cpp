@@ -126,10 +126,12 @@ int GetUsersList(lua4::State* state) {
 
 int GetGameInfo(lua4::State* state) {
     const std::string file = SaveRequiredText(state, 1);
-    GameInfo info;
+    // The header that describes the save beside it (the save's own copy when the header is another save's).
+    const SaveHeader header = ReadSaveHeader(file);
+    const GameInfo& info = header.info;
     std::time_t time = 0;
     std::string name;
-    if (info.Read(ChangeExtension(file, "inf").c_str())) {
+    if (header.found) {
         time = static_cast<std::time_t>(info.time);
         if (info.title) {
             if (info.flags & GameInfo::kTitleIsKey) {
@@ -156,6 +158,8 @@ int GetGameInfo(lua4::State* state) {
         SetField(state, "year", local.tm_year + 1900);
     }
     SetField(state, "name", name.c_str());
+    // Whether the picture beside the save is its own: not when the save's header was another save's.
+    if (header.found && header.pictureIsItsOwn) SetField(state, "picture", 1);
     return 1;
 }
 

@@ -4,10 +4,14 @@
 #include "gameflow/SavedGames.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <unistd.h>
 
@@ -15,9 +19,13 @@
 #include "base/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/DataStream.h"
+#include "foundation/Exception.h"
+#include "foundation/FileStream.h"
 #include "foundation/FrameClock.h"
 #include "foundation/GameFileWriter.h"
 #include "foundation/Log.h"
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/EnemyScaling.h"
@@ -121,6 +129,15 @@ bool MakesActor(const StateRecord& record) {
     return (probe->kind & kKindActor) != 0;
 }
 
+// A save's stamp: never 0 (a save without one), and another for each save of a run and, most likely, of
+// any other run.
+int32_t NewSaveStamp() {
+    static std::mt19937 random(std::random_device{}() ^ static_cast<uint32_t>(std::time(nullptr)));
+    uint32_t stamp = 0;
+    while (stamp == 0) stamp = static_cast<uint32_t>(random());
+    return static_cast<int32_t>(stamp);
+}
+
 bool StageBytes(GameFileSet& files, const std::string& name, const std::string& bytes) {
     return files.Stage(name.c_str(), [&bytes](DataStream* stream) {
         stream->Write(bytes.data(), static_cast<int>(bytes.size()));
@@ -142,7 +159,7 @@ std::string GameInfo::Bytes() const {
     std::string out;
     PutI32(out, time);
     PutI32(out, static_cast<uint32_t>(flags));
-    PutI32(out, static_cast<uint32_t>(reserved));
+    PutI32(out, static_cast<uint32_t>(stamp));
     if (title) {
         out += *title;
         out += '\0';
@@ -154,7 +171,7 @@ bool GameInfo::Parse(const std::string& bytes) {
     if (bytes.size() < 12) return false;
     time = GetI32(bytes, 0);
     flags = static_cast<int32_t>(GetI32(bytes, 4));
-    reserved = static_cast<int32_t>(GetI32(bytes, 8));
+    stamp = static_cast<int32_t>(GetI32(bytes, 8));
     title.reset();
     if (bytes.size() > 12) {
         const std::string rest = bytes.substr(12, kMaxTitle);
@@ -166,6 +183,74 @@ bool GameInfo::Parse(const std::string& bytes) {
 bool GameInfo::Read(const char* path) {
     std::string bytes;
     return path && ReadFileHead(path, 12 + kMaxTitle, &bytes) && Parse(bytes);
+}
+
+std::string SaveInfoLine(const GameInfo& info) {
+    std::string line = "(saveInfo ";
+    line += std::to_string(static_cast<uint32_t>(info.stamp)) + ' ' + std::to_string(info.time) + ' ' +
+            std::to_string(static_cast<uint32_t>(info.flags));
+    if (info.title) {
+        line += ' ';
+        AppendParconText(line, info.title->c_str());
+    }
+    line += ")\n";
+    return line;
+}
+
+std::optional<GameInfo> ParseSaveInfo(const std::string& savText) {
+    static constexpr char kKey[] = "(saveInfo ";
+    const size_t end = savText.find('\n');
+    if (savText.compare(0, sizeof kKey - 1, kKey) != 0 || end == std::string::npos) return std::nullopt;
+    const std::string line = savText.substr(0, end + 1);
+    Parcon parcon([&line](const char* opened) -> std::unique_ptr<DataStream> {
+        if (!opened || std::strcmp(opened, "saveInfo") != 0) return nullptr;
+        auto stream = std::make_unique<FileStream>();
+        stream->OpenMemory(line.data(), static_cast<int>(line.size()));
+        return stream;
+    });
+    GameInfo info;
+    try {
+        if (!parcon.Parse("saveInfo", false) || !parcon.root || parcon.openAtEnd > 0) return std::nullopt;
+        ParconCursor top(parcon.root);
+        if (!top.Next() || !top.IsList()) return std::nullopt;
+        ParconCursor list(top.GetList());
+        uint32_t numbers[3];
+        for (uint32_t& number : numbers) {
+            const char* text = list.NextString(false, nullptr);
+            char* after = nullptr;
+            if (!text || !*text) return std::nullopt;
+            const unsigned long long value = std::strtoull(text, &after, 10);
+            if (*after || value > UINT32_MAX) return std::nullopt;
+            number = static_cast<uint32_t>(value);
+        }
+        info.stamp = static_cast<int32_t>(numbers[0]);
+        info.time = numbers[1];
+        info.flags = static_cast<int32_t>(numbers[2]);
+        if (const char* title = list.NextString(false, nullptr))
+            info.title = std::string(title).substr(0, GameInfo::kMaxTitle);
+    } catch (const Exception& failure) {
+        if ((failure.code == kErrorPlain && !failure.message[0]) || failure.code == kErrorOutOfMemory) throw;
+        return std::nullopt;
+    }
+    return info;
+}
+
+SaveHeader ReadSaveHeader(const std::string& savPath) {
+    SaveHeader header;
+    const bool hasHeader = header.info.Read(ChangeExtension(savPath, "inf").c_str());
+    // The copy stands on the first line: the title's 255 letters, each at most doubled, and the numbers.
+    std::string head;
+    const std::optional<GameInfo> copy =
+        ReadFileHead(savPath, 1024, &head) ? ParseSaveInfo(head) : std::optional<GameInfo>();
+    if (copy && (!hasHeader || header.info.stamp != copy->stamp)) {
+        header.info = *copy;
+        header.found = true;
+        header.pictureIsItsOwn = false;
+        return header;
+    }
+    header.found = hasHeader;
+    header.pictureIsItsOwn = hasHeader;
+    return header;
 }
 
 std::optional<std::string> ParseUserName(const std::string& bytes) {
@@ -272,11 +357,14 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     const bool pictured = RenderScreenImage(kThumbnailSize, kThumbnailSize, true, &tga);
     GameInfo info;
     info.time = static_cast<uint32_t>(std::time(nullptr));
+    info.stamp = NewSaveStamp();
     info.SetTitle(title, titleIsKey);
+    const std::string savText = SaveInfoLine(info) + sav;
 
-    // The three files are written aside in the save's folder and installed together: the picture and the
-    // header first, the ".sav" last, so that a save cut off at any moment leaves the slot's previous save
-    // loadable, whole. The folder is where the save folder was settled, and nowhere else.
+    // The three files are written aside in the save's folder and installed together: the header, the picture,
+    // the ".sav" last, so that a save cut off at any moment leaves the slot's previous save loadable, whole;
+    // a header and picture installed before the cut are known by the stamp the ".sav" does not carry. The
+    // folder is where the save folder was settled, and nowhere else.
     GameWriteOptions options;
     const std::string place = WritePlaceOf(file, &options);
     GameFileSet files(place.c_str(), options);
@@ -286,16 +374,16 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     bool saved = files.Folder() == GameWrite::kWritten;
     if (saved) {
         for (const std::string& name : {imageName, infName, savName}) files.RemoveLeftovers(name.c_str());
-        saved = (!pictured || StageBytes(files, imageName, tga)) && StageBytes(files, infName, info.Bytes()) &&
-                StageBytes(files, savName, sav) && files.Commit();
+        // Without a picture of its own the slot shows none rather than another save's.
+        if (!pictured) RemoveGameFile(Slashed(files.RealFolder() + "/" + imageName));
+        saved = StageBytes(files, infName, info.Bytes()) && (!pictured || StageBytes(files, imageName, tga)) &&
+                StageBytes(files, savName, savText) && files.Commit();
     }
     RequestTimerReset();
     if (!saved) {
         appLog->Printf("The game could not be saved to \"%s\"; the slot keeps what it held\n", file);
         return false;
     }
-    // Without a picture of its own the slot shows none rather than another save's.
-    if (!pictured) RemoveGameFile(Slashed(files.RealFolder() + "/" + imageName));
     // A menu that shows the slot's picture may hold it already: it is read again, and nothing else is.
     ReloadCachedTexture(StripExtension(SaveImagePath(file)).c_str());
     world.SetLastFile(file);

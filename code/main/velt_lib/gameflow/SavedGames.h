@@ -8,14 +8,15 @@
 #include <string>
 
 // The header of a saved game, little-endian: int32 time (seconds since 1970, the low 32 bits), int32 flags
-// (bit 0: the title is a localisation key), int32 0, then the title and its zero byte (none without a title).
+// (bit 0: the title is a localisation key), int32 stamp, then the title and its zero byte (none without a
+// title). The stamp (0 in older saves) is the save's own number, which its ".sav" carries too.
 struct GameInfo {
     static constexpr uint32_t kTitleIsKey = 0x1;
     static constexpr size_t kMaxTitle = 255;
 
     uint32_t time = 0;
     int32_t flags = 0;
-    int32_t reserved = 0;
+    int32_t stamp = 0;
     std::optional<std::string> title;
 
     void SetTitle(const char* text, bool isKey);
@@ -25,6 +26,23 @@ struct GameInfo {
     // The header file at the game path; false when it is missing, cannot be read or is shorter than 12 bytes.
     bool Read(const char* path);
 };
+
+// A ".sav" begins with a copy of its header, "(saveInfo stamp time flags title)", which the save's reader passes
+// over. The header and the picture are installed before the ".sav": a save cut off between them leaves a
+// header that is not its ".sav"'s, and the copy tells.
+std::string SaveInfoLine(const GameInfo& info);
+// The copy at the start of a ".sav"'s text; none for a save without one (an older save) or a broken line.
+std::optional<GameInfo> ParseSaveInfo(const std::string& savText);
+
+// What describes the save at that game path: its header when its ".sav" carries no copy (an older save) or a
+// copy of the same stamp; the ".sav"'s copy when the header is missing or another save's (the picture beside
+// it is then another save's too). found: false when there is neither.
+struct SaveHeader {
+    GameInfo info;
+    bool found = false;
+    bool pictureIsItsOwn = false;
+};
+SaveHeader ReadSaveHeader(const std::string& savPath);
 
 // A user's name from the bytes of a user folder's "name" file: its first line (a carriage return before the
 // line feed dropped), of at most the first 255 bytes; none for an empty file.

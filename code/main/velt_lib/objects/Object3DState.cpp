@@ -2,7 +2,10 @@
 
 #include "objects/Object3DState.h"
 
+#include <cmath>
+
 #include "anim/AnimModel.h"
+#include "foundation/Angles.h"
 #include "models/ModelInstance.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
@@ -10,6 +13,13 @@
 #include "objects/ObjectsHooks.h"
 #include "objects/ToDestroy.h"
 #include "objects/Trajectory.h"
+
+namespace {
+
+// A saved heading this close to the one its saved facing gives is that facing's, written to fewer places.
+constexpr float kSameHeadingDegrees = 0.1f;
+
+}  // namespace
 
 void Object3DRecord::TakeAnimation(ModelInstance* model, int channel) {
     if (!model || channel < 0 || channel >= ModelInstance::kChannels) return;
@@ -147,6 +157,11 @@ void Object3D::RestoreState(const StateRecord& base) {
     if (location && location->DropOnGround(at, &dropped)) at = dropped;
     Place(at.x, at.y, at.z);
     SetFacing(record->facing);
+    // The facing gives the heading again, in the range the direction's arc tangent has (a facing of -0, 0, 1
+    // gives -270 for 90): a saved heading that is that facing's keeps the turn it was written with, so that a
+    // game loaded and saved again writes what it read.
+    if (std::isfinite(record->angle) && std::fabs(AngleDifference(angle, record->angle)) < kSameHeadingDegrees)
+        angle = record->angle;
     SetUp(record->up);
     record->RestoreAnimation(model, 0);
     if (Trajectory* path = record->MakeTrajectory()) SetTrajectory(path);

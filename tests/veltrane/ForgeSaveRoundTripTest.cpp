@@ -1,0 +1,216 @@
+// The sample game's saves as the game writes them. A game continued from the game's own autosave counts its
+// time on from the time kept beside that save. And the game saved, loaded and saved again writes what it
+// read: a few seconds into the yard (the apprentice as the game made him, the villagers on their rounds, the
+// smith) the game is saved twice, the first save loaded back from its file and saved at once. The third save
+// is the first line for line, but for what a load hands out afresh (the objects' ids), the yard's own entry
+// among the places the game may travel to, which the load adds, and the copy of the new save's header.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+const char* const kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+function Update()
+    gameUpdate()
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and not saved and currentTime >= enteredAt + 3 then
+        saved = 1
+        -- The second save makes the first a file to read, not the state in memory.
+        write(_STDERR, format("saved %s %s\n", tostring(SaveGame("one", "save\\one.sav")),
+                              tostring(SaveGame("two", "save\\two.sav"))))
+        write(_STDERR, format("loaded %s\n", tostring(LoadGame("save\\one.sav"))))
+        GameLoaded("save\\one.sav")
+        write(_STDERR, format("saved again %s\n", tostring(SaveGame("three", "save\\three.sav"))))
+        Exit()
+    end
+end
+)";
+
+// A new game taken through the gate onto the path, whose arrival the game saves into the autosave; the log
+// shows the time file beside it and the game's time then.
+const char* const kTraveller = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    -- While the gate's teleport waits for its destination, a shot a second for the test to choose from.
+    if travelled and TrnName() == "forge_yard" and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        write(_STDERR, "menu shot menu.tga\n")
+    end
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and not travelled and currentTime >= enteredAt + 2 then
+        travelled = 1
+        TeleportStart(5, nil, "apprentice")
+    elseif travelled and TrnName() == "forge_path" and GetGameInfo(AutoSaveFile()).time then
+        local kept = ReadPairs(PlayTimeFile(AutoSaveFile()))
+        write(_STDERR, format("autosaved played %d saved %d header %d now %d\n", kept.played or -1, kept.saved or -1,
+                              GetGameInfo(AutoSaveFile()).time, PlayedSeconds()))
+        Exit()
+    end
+end
+)";
+
+// A new run that takes the game up from the autosave: its clock goes on from the time kept beside it.
+const char* const kContinuer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if not loaded and currentTime >= 1 then
+        loaded = 1
+        ChooseProfile()
+        if LoadGame(AutoSaveFile()) then
+            GameLoaded(AutoSaveFile())
+            write(_STDERR, format("continued played %d\n", PlayedSeconds()))
+        end
+        Exit()
+    end
+end
+)";
+
+ProgramRun RunGame(const ScratchDirectory& game, const char* script, std::chrono::seconds timeout) {
+    ScratchDirectory::Write("play.lua", script);
+    ScratchDirectory::Write("input.txt", "# the gate's menu: the test chooses\n");
+    return RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"ALSOFT_DRIVERS", "null"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM},
+        [chooser = menu_choice::Chooser{"input.txt"}](
+            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
+        timeout);
+}
+
+TEST(ForgeSaveRoundTripTest, AGameContinuedFromTheAutosaveCountsOnFromTheTimeItWasMadeAt) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    const ProgramRun first = RunGame(game, kTraveller, std::chrono::seconds(120));
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    int played = 0, saved = 0, header = 0, now = 0;
+    const size_t at = first.output.find("autosaved played ");
+    ASSERT_NE(at, std::string::npos) << first.output;
+    ASSERT_EQ(std::sscanf(first.output.c_str() + at, "autosaved played %d saved %d header %d now %d", &played, &saved,
+                          &header, &now),
+              4);
+    // The time file is the autosave's: made with it, and the game's time then (two seconds in the yard at least).
+    EXPECT_EQ(saved, header);
+    EXPECT_GE(played, 2);
+    EXPECT_LE(played, now);
+
+    const ProgramRun second = RunGame(game, kContinuer, std::chrono::seconds(90));
+    ASSERT_EQ(second.exitStatus, 0) << second.output;
+    int continued = -1;
+    const size_t from = second.output.find("continued played ");
+    ASSERT_NE(from, std::string::npos) << second.output;
+    ASSERT_EQ(std::sscanf(second.output.c_str() + from, "continued played %d", &continued), 1);
+    EXPECT_GE(continued, played);
+    EXPECT_LE(continued, played + 2);
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The key of a record's item line: "(id 3)" gives "id".
+std::string KeyOf(const std::string& line) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) return {};
+    const size_t end = line.find_first_of(" )", open);
+    return line.substr(open + 1, end - open - 1);
+}
+
+TEST(ForgeSaveRoundTripTest, ALoadedGameSavedAgainWritesWhatItRead) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("play.lua", kPlayer);
+    const ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "800", "600", "-luamain", "play.lua"},
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"ALSOFT_DRIVERS", "null"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(90));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    for (const char* step : {"saved 1 1\n", "loaded 1\n", "saved again 1\n"})
+        ASSERT_NE(run.output.find(step), std::string::npos) << step << run.output;
+
+    // The save folder is the user's: found by the file.
+    std::string first, again;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("save")) {
+        if (entry.path().filename() == "one.sav") first = ScratchDirectory::Read(entry.path().string());
+        if (entry.path().filename() == "three.sav") again = ScratchDirectory::Read(entry.path().string());
+    }
+    // The places to travel to: the load puts its own entry among them (so their order may change too).
+    std::vector<std::string> before, after, placesBefore, placesAfter;
+    for (const auto& [text, lines, places] :
+         {std::tie(first, before, placesBefore), std::tie(again, after, placesAfter)})
+        for (const std::string& line : Lines(text)) (KeyOf(line) == "av" ? places : lines).push_back(line);
+    for (const std::string& place : placesBefore)
+        EXPECT_NE(std::find(placesAfter.begin(), placesAfter.end(), place), placesAfter.end()) << place;
+    EXPECT_LE(placesAfter.size(), placesBefore.size() + 1);
+    ASSERT_GT(before.size(), 100u) << first;
+    // Each kind of record the yard holds is in the save: the hero, the villagers, the items lying about.
+    for (const char* part : {"(obj D_HER", "(obj D_ACT", "(obj D_IT", "(fight ", "(cond ", "(angle "})
+        EXPECT_NE(first.find(part), std::string::npos) << part;
+
+    size_t b = 0, a = 0;
+    while (b < before.size() && a < after.size()) {
+        const std::string& was = before[b];
+        const std::string& is = after[a];
+        if (was == is) {
+            ++b, ++a;
+            continue;
+        }
+        const std::string key = KeyOf(was);
+        EXPECT_EQ(KeyOf(is), key) << "line " << b + 1 << ": " << was << " / " << is;
+        if (key == "id" || key == "traceObj" || key == "saveInfo") {
+            // Renumbered; the header's copy is the new save's.
+        } else if (key == "pos") {
+            // A walker stands where the ground under it is found again: within a fraction of a unit.
+            float x0, y0, z0, x1, y1, z1;
+            ASSERT_EQ(std::sscanf(was.c_str(), " (pos %f %f %f)", &x0, &y0, &z0), 3) << was;
+            ASSERT_EQ(std::sscanf(is.c_str(), " (pos %f %f %f)", &x1, &y1, &z1), 3) << is;
+            EXPECT_LT(std::fabs(x1 - x0) + std::fabs(y1 - y0) + std::fabs(z1 - z0), 0.2f) << was << " / " << is;
+        } else {
+            ADD_FAILURE() << "line " << b + 1 << " was written again as another: " << was << " / " << is;
+        }
+        ++b, ++a;
+    }
+    EXPECT_EQ(b, before.size());
+    EXPECT_EQ(after.size() - a, 0u) << "the save written again ends as the first";
+}
+
+}  // namespace

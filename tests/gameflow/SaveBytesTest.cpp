@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,21 @@ namespace fs = std::filesystem;
 std::string BytesOf(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A save opens with a copy of its slot's header: a stamp drawn anew for every save and the time it was made,
+// so that line is checked for its shape and the bytes are compared from the line after it.
+std::string WithoutHeaderCopy(const std::string& written) {
+    const size_t end = written.find('\n');
+    EXPECT_NE(end, std::string::npos);
+    const std::string first = written.substr(0, end);
+    unsigned long stamp = 0, time = 0;
+    unsigned flags = 0;
+    char title[32] = {};
+    EXPECT_EQ(std::sscanf(first.c_str(), "(saveInfo %lu %lu %u %31[^)])", &stamp, &time, &flags, title), 4) << first;
+    EXPECT_NE(stamp, 0u) << first;
+    EXPECT_STREQ(title, "fixed");
+    return end == std::string::npos ? written : written.substr(end + 1);
 }
 
 fs::path ExpectedFile() {
@@ -118,7 +134,7 @@ TEST_F(SaveBytesTest, AFixedGameSavesTheSameBytes) {
     dialogs.Find("d\\b.dlg")->deactivated = true;
 
     ASSERT_TRUE(game.SaveGame("save\\fixed.sav", "fixed", false));
-    const std::string written = BytesOf("save/fixed.sav");
+    const std::string written = WithoutHeaderCopy(BytesOf("save/fixed.sav"));
     ASSERT_FALSE(written.empty());
     const std::string expected = BytesOf(ExpectedFile());
     ASSERT_FALSE(expected.empty()) << ExpectedFile();

@@ -16,6 +16,7 @@ RunConfig(qz_config_local2)
 dofile("data\\lua_scripts\\font_chars.lua")
 dofile("data\\lua_scripts\\title.lua")
 dofile("data\\lua_scripts\\yard.lua")
+dofile("data\\lua_scripts\\quarry.lua")
 dofile("data\\lua_scripts\\menu.lua")
 
 -- The model layers the figures wear (the charm's shield among them) and the table of random items that

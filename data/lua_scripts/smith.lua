@@ -52,7 +52,7 @@ function SmithUpdate()
         ForgeEndUpdate()
         return
     end
-    if yard.onPath or not SmithQuestDone() then
+    if TrnName() ~= "forge_yard" or not SmithQuestDone() then
         return
     end
     ActivateDialog(smith.thanks)

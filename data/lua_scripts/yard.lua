@@ -195,7 +195,7 @@ function YardUpdate()
         StartRain()
     end
     SmithUpdate()
-    if not yard.onPath then
+    if TrnName() == "forge_yard" then
         VillagerRound("villager1")
         VillagerRound("villager2")
     end

@@ -67,9 +67,11 @@ TEST(ForgeYardBuildTest, TheGeneratorWritesTheCommittedBytesUnderADecimalCommaLo
     EXPECT_FALSE(fs::exists(Source() / "tools" / "__pycache__"));
 }
 
-// The engine's build of both locations in a game folder of its own: the sources and the assets are the
-// repository's, the saved files land in the scratch folder and equal the committed ones.
-TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
+// The engine's build of locations in a game folder of its own, by the build script of the tool's folder: the
+// sources and the assets are the repository's, the saved files land in the scratch folder and equal the
+// committed ones.
+// The first location's text gives its size in the C locale's numbers: the line is looked for in it.
+void ExpectBakedAsCommitted(const std::string& tool, const std::vector<const char*>& names, const std::string& size) {
     ScratchDirectory scratch;
     const auto comma = DecimalCommaEnvironment(scratch.Path());
     fs::create_directories("data/locations");
@@ -77,8 +79,8 @@ TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
         if (entry.path().filename() != "locations")
             fs::create_directory_symlink(entry.path(), "data" / entry.path().filename());
     fs::create_directory_symlink(Source() / "data" / "locations" / "src", "data/locations/src");
-    fs::create_directories("tools/forge_yard");
-    fs::copy_file(Source() / "tools" / "forge_yard" / "build.lua", "tools/forge_yard/build.lua");
+    fs::create_directories("tools/" + tool);
+    fs::copy_file(Source() / "tools" / tool / "build.lua", "tools/" + tool + "/build.lua");
 
     std::vector<std::pair<std::string, std::string>> environment = {
         {"SDL_AUDIODRIVER", "dummy"},
@@ -86,14 +88,14 @@ TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
         {"XDG_DATA_HOME", (scratch.Path() / "home").string()}};
     environment.insert(environment.end(), comma.begin(), comma.end());
     ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "tools\\forge_yard\\build.lua"},
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "tools\\" + tool + "\\build.lua"},
         environment, {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; },
         std::chrono::seconds(120));
     // The script ends the program with status 0 only after its last save.
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_FALSE(fs::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
 
-    for (const char* name : {"forge_yard", "forge_path"}) {
+    for (const char* name : names) {
         for (const char* extension : {".trn", ".col", ".dyn"}) {
             const std::string file = std::string(name) + extension;
             EXPECT_EQ(ScratchDirectory::Read("data/locations/" + file),
@@ -113,9 +115,16 @@ TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
         // A save makes no backup where nothing was replaced.
         EXPECT_FALSE(fs::exists("data/locations/_old.trn"));
     }
-    // The numbers of the yard's text are the C locale's.
-    const std::string yard = ScratchDirectory::Read("data/locations/forge_yard.trn");
-    EXPECT_NE(yard.find("(size 64 64 40.00 0.50)"), std::string::npos) << yard.substr(0, 200);
+    const std::string first = ScratchDirectory::Read("data/locations/" + std::string(names.front()) + ".trn");
+    EXPECT_NE(first.find(size), std::string::npos) << first.substr(0, 200);
+}
+
+TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
+    ExpectBakedAsCommitted("forge_yard", {"forge_yard", "forge_path"}, "(size 64 64 40.00 0.50)");
+}
+
+TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedQuarry) {
+    ExpectBakedAsCommitted("forge_quarry", {"forge_quarry"}, "(size 32 32 40.00 0.50)");
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         AssetSet{"Menu", {{"python3", "menu/make_menu_assets.py"}}, 19, false},
         // The smith's definition and face, the coal and its picture, the quest, three dialogs, five texts and
         // their recordings in each of two languages, six window files, four pictures of the windows and the roar.
-        AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 39, false}),
+        AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 39, false},
+        // The quarry's lever and quarried blocks, its two source texts, the chest's, the tongs' and the lever's
+        // definitions, the tongs' icon, the load screen and the sluice's sound.
+        AssetSet{"ForgeQuarry", {{"python3", "forge_quarry/make_forge_quarry.py"}}, 10, false}),
     [](const ::testing::TestParamInfo<AssetSet>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,0 +1,125 @@
+-- The flooded quarry beyond the gate, where the smith's old tool chest went down with the flood: offered at
+-- the gate once the smith has given his quest. The apprentice breaks the chest open with his hammer, takes
+-- the tongs home to the smith, and may work the sluice's lever; it snows there.
+
+quarry = {
+    file = "data\\locations\\forge_quarry.trn",
+    routes = nil,       -- the places the teleports offer now, as offered last (nil: offer them again)
+    snow = nil,
+    sluiceOpen = nil,   -- the lever was pulled
+    toolsHome = nil,    -- the tongs were given back to the smith
+}
+
+-- The quarry's way out, by its id in the location's file: the teleport the quarry is entered by.
+wayOut.forge_quarry = 1
+
+-- The places each way out offers: the gate the path and, once the smith has asked for his coal, the quarry;
+-- the path's and the quarry's ends lead home.
+function QuarryRoutes()
+    local where = TrnName() or ""
+    local state = QuestState(smith.quest)
+    local routes = "home"
+    if where == "forge_yard" and state and state.taken then
+        routes = "gate and quarry"
+    elseif where == "forge_yard" or where == "forge_path" then
+        routes = "gate"
+    end
+    if routes == quarry.routes then
+        return
+    end
+    quarry.routes = routes
+    ClearTrnAvailable()
+    AddTrnAvailable("yard", "data\\locations\\forge_yard.trn")
+    if routes ~= "home" then
+        AddTrnAvailable("path", "data\\locations\\forge_path.trn")
+    end
+    if routes == "gate and quarry" then
+        AddTrnAvailable("quarry", quarry.file)
+    end
+end
+
+-- Snow over the quarry: flakes drifting down onto the ground about the camera.
+function StartSnow()
+    if not quarry.snow then
+        quarry.snow = CreateSnow()
+    end
+    SnowStart(quarry.snow, 300, 500, 0, 3, 5, 4)
+end
+
+-- The chest's handler as it breaks: the tongs fall out.
+function ToolChestBroken()
+    HudText(Text("quarry.chestOpen"), 4)
+end
+
+-- The lever: its name beside the mouse, and a pull that opens the sluice once.
+function QuarryLeverOver(id, actor)
+    MouseText(Text("quarry.lever"))
+end
+
+function QuarryLeverClick(id, actor)
+    if quarry.sluiceOpen then
+        return
+    end
+    quarry.sluiceOpen = 1
+    PlaySound("forge_quarry\\sluice.wav")
+    -- The race below the gate pulls the silt up: the pool runs brown.
+    WaterColor(150, 105, 55)
+    HudText(Text("quarry.sluice"), 4)
+end
+
+-- The tongs handed back to the smith, once the apprentice carries them up to him.
+function ToolsHomeUpdate()
+    if quarry.toolsHome or TrnName() ~= "forge_yard" or not go("apprentice", "isItem", "tongs") then
+        return
+    end
+    local a, s = go("apprentice", "pos"), go("smith", "pos")
+    if abs(a.x - s.x) < 220 and abs(a.z - s.z) < 220 then
+        quarry.toolsHome = 1
+        go("apprentice", "removeItem", "tongs")
+        PlaySound("forge_yard\\anvil.wav")
+        HudText(Text("quarry.toolsHome"), 5)
+    end
+end
+
+-- The yard's handlers, each followed by the quarry's part.
+quarry.enterYard = EnterYard
+function EnterYard()
+    quarry.enterYard()
+    quarry.routes = nil
+    quarry.snow = nil
+    quarry.sluiceOpen = nil
+    quarry.toolsHome = nil
+    QuarryRoutes()
+end
+
+quarry.teleportOut = TeleportOut
+function TeleportOut(teleport, traveller)
+    quarry.teleportOut(teleport, traveller)
+    if TrnName() == "forge_quarry" then
+        StartSnow()
+    else
+        quarry.snow = nil
+    end
+    QuarryRoutes()
+end
+
+quarry.yardUpdate = YardUpdate
+function YardUpdate()
+    quarry.yardUpdate()
+    -- A loaded game may begin in the quarry, in the snow.
+    if TrnName() == "forge_quarry" and not quarry.snow then
+        StartSnow()
+    end
+    QuarryRoutes()
+    ToolsHomeUpdate()
+end
+
+quarry.yardRender = YardRender
+function YardRender()
+    if quarry.snow then
+        SetBlending("sa 1-sa")
+        SnowRender(quarry.snow)
+        SetBlending("1 0")
+    end
+    quarry.yardRender()
+end

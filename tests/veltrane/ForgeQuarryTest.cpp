@@ -1,0 +1,513 @@
+// The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
+// quarry row found in a shot and clicked), the snow, the smith's tool chest broken with the hammer, the
+// sluice's lever clicked and the pool gone brown, the way home's menu. The player script reads the
+// game to know when to act and where to look; it changes nothing. Each step says in the log what it saw; the
+// test checks those lines in order and the shots taken there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "PlayerSteps.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::kHeight;
+using title::kWidth;
+using title::LoadRgb;
+
+constexpr const char* kSettings =
+    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
+
+bool Near(uint32_t c, uint32_t rgb, int tolerance) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
+
+// A window's button by its outline (dark brown, or pale gold under the mouse): the outline's top edge and its
+// bottom edge of the same span 20 to 80 pixels below, inside the window's brass frame. The window is the
+// smallest framed one: a question stands over a larger window.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct Run {
+    int y, left, right;
+};
+
+std::vector<Run> RunsOf(const Bitmap& shot, Box box, bool (*colour)(uint32_t), int least, int bridge) {
+    std::vector<Run> runs;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, kHeight); ++y) {
+        int start = -1, last = -1;
+        const int right = std::min(box.right, kWidth);
+        for (int x = std::max(box.left, 0); x <= right; ++x) {
+            const bool in = x < right && colour(Pixel(shot, x, y));
+            if (in) {
+                if (start < 0) start = x;
+                last = x;
+            } else if (start >= 0 && (x - last > bridge || x == right)) {
+                if (last + 1 - start >= least) runs.push_back({y, start, last + 1});
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+bool FrameColour(uint32_t c) { return Near(c, 0xAC7639, 22); }
+bool ButtonEdge(uint32_t c) { return Near(c, 0x684D2E, 10) || Near(c, 0xFBD38B, 16); }
+bool SameSpan(const Run& a, const Run& b, int slack) {
+    return std::abs(a.left - b.left) <= slack && std::abs(a.right - b.right) <= slack;
+}
+
+bool TopWindow(const Bitmap& shot, Box* window) {
+    const std::vector<Run> runs = RunsOf(shot, {0, 0, kWidth, kHeight}, FrameColour, 200, 16);
+    bool found = false;
+    for (const Run& top : runs)
+        for (const Run& bottom : runs) {
+            if (bottom.y < top.y + 100 || !SameSpan(top, bottom, 3)) continue;
+            const Box box{top.left, top.y, top.right, bottom.y + 1};
+            if (FrameColour(Pixel(shot, (box.left + box.right) / 2, (box.top + box.bottom) / 2))) continue;
+            const auto area = [](const Box& b) { return (b.right - b.left) * (b.bottom - b.top); };
+            if (!found || area(box) < area(*window)) *window = box;
+            found = true;
+        }
+    return found;
+}
+
+std::vector<Box> TopButtons(const Bitmap& shot) {
+    Box window;
+    if (!TopWindow(shot, &window)) return {};
+    std::vector<Run> edges;
+    for (const Run& run :
+         RunsOf(shot, {window.left + 12, window.top + 12, window.right - 12, window.bottom - 4}, ButtonEdge, 50, 2))
+        if (std::none_of(edges.begin(), edges.end(),
+                         [&](const Run& e) { return SameSpan(e, run, 2) && run.y - e.y <= 3; }))
+            edges.push_back(run);
+    std::vector<Box> buttons;
+    std::vector<bool> used(edges.size(), false);
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = i + 1; j < edges.size() && !used[i]; ++j) {
+            const int gap = edges[j].y - edges[i].y;
+            if (used[j] || gap < 20 || gap > 80 || !SameSpan(edges[i], edges[j], 3)) continue;
+            used[i] = used[j] = true;
+            buttons.push_back({edges[i].left, edges[i].y, edges[i].right, edges[j].y + 1});
+        }
+    std::sort(buttons.begin(), buttons.end(), [](const Box& a, const Box& b) {
+        return a.top + 8 < b.top || (std::abs(a.top - b.top) <= 8 && a.left < b.left);
+    });
+    return buttons;
+}
+
+// The lowest destination row of a teleport's menu (the gate lists the path, then the quarry): its pixels
+// within a text line's height above the last one found.
+bool LastRow(const Bitmap& shot, int* x, int* y) {
+    const auto matches = [&](int px, int py) { return Near(Pixel(shot, px, py), menu_choice::kDestinationRow, 12); };
+    int last = -1;
+    for (int py = kHeight - 1; py >= 0 && last < 0; --py)
+        for (int px = 0; px < kWidth; ++px)
+            if (matches(px, py)) {
+                last = py;
+                break;
+            }
+    if (last < 0) return false;
+    long sumX = 0, sumY = 0, count = 0;
+    for (int py = std::max(last - 15, 0); py <= last; ++py)
+        for (int px = 0; px < kWidth; ++px)
+            if (matches(px, py)) sumX += px, sumY += py, ++count;
+    if (count < 8) return false;
+    *x = int(sumX / count), *y = int(sumY / count);
+    return true;
+}
+
+// Reads the log as it grows: "look FILE N" gets a click on the Nth button of the window on top in that shot;
+// "last row FILE" a click on the lowest destination row of a teleport's menu; "menu shot FILE" a click on its
+// first row (MenuChoice.h). A look that finds nothing is kept in misses, and the player looks again.
+struct Eye {
+    std::string replay;
+    size_t lookRead = 0, rowRead = 0;
+    menu_choice::Chooser chooser{"input.txt"};
+    std::vector<std::string> misses;
+    int rowsChosen = 0;
+    bool operator()(const std::string& output) {
+        chooser(output);
+        const auto click = [this](int x, int y) {
+            std::ofstream(replay, std::ios::app) << "0.1 move " << x << ' ' << y << "\n0.1 down left\n0.1 up left\n";
+        };
+        menu_choice::ForNewLines(output, "\nlook ", lookRead, [&](const std::string& request) {
+            std::istringstream line(request);
+            std::string file;
+            int n = 0;
+            line >> file >> n;
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            const std::vector<Box> buttons = shot ? TopButtons(*shot) : std::vector<Box>{};
+            if (n < 1 || n > int(buttons.size())) {
+                misses.push_back(request + ": " + std::to_string(buttons.size()) + " buttons");
+                return;
+            }
+            const Box& b = buttons[size_t(n - 1)];
+            click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        });
+        menu_choice::ForNewLines(output, "\nlast row ", rowRead, [&](const std::string& file) {
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            int x = 0, y = 0;
+            if (!shot || !LastRow(*shot, &x, &y)) return;
+            click(x, y);
+            ++rowsChosen;
+        });
+        return false;
+    }
+};
+
+// The player: the game's main script, a hand on the replay, the world's points on the screen, shots.
+constexpr const char* kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+limit = 300
+function Input(line)
+    appendto("input.txt")
+    write(line .. "\n")
+    writeto()
+    againAt = currentTime
+end
+function Screen(p)
+    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
+end
+function OnScreen(s)
+    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
+end
+function Near(p, target, distance)
+    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
+end
+function Hero()
+    return go("apprentice", "pos")
+end
+function ClickToward(target)
+    local p = Hero()
+    for k = 5, 1, -1 do
+        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
+        local s = Screen(q)
+        if OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+            return 1
+        end
+    end
+end
+-- A walk's path is searched within twelve squares of its start: a click at most seven and a half away.
+function WalkStep(target)
+    local a = Hero()
+    local dx, dz = target.x - a.x, target.z - a.z
+    local d = sqrt(dx * dx + dz * dz)
+    local k = d > 300 and 300 / d or 1
+    return ClickToward({x = a.x + dx * k, y = target.y, z = a.z + dz * k})
+end
+function ClickOn(p)
+    local s = Screen(p)
+    Input(format("0 click left %d %d", s.x, s.y))
+end
+-- Legs walked one after another, a click each time the apprentice has stopped; done at the last one.
+function Walk(legs, reach)
+    return function()
+        if not %legs.at then
+            %legs.at = 1
+        end
+        local leg = %legs[%legs.at]
+        if Near(Hero(), leg, %reach) then
+            if %legs.at == getn(%legs) then
+                return 1
+            end
+            %legs.at = %legs.at + 1
+            leg = %legs[%legs.at]
+            WalkStep(leg)
+        elseif currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") and not GUIIsModal() then
+            walkAt = currentTime
+            WalkStep(leg)
+        end
+    end
+end
+-- Every second without input while the condition does not hold, the act again.
+function Until(holds, act)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (againAt or 0) + 1 then
+            againAt = currentTime
+            %act()
+        end
+    end
+end
+function Shoot(file)
+    shot = file
+    lookFor = nil
+end
+function LookUntil(holds, file, n)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (lookAt or 0) + 3 then
+            lookAt = currentTime
+            shot = %file
+            lookFor = %n
+        end
+    end
+end
+function Render()
+    gameRender()
+    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        Say(rowLine .. " menu.tga")
+    elseif choosing and TrnName() ~= choosing then
+        choosing = nil
+        Say("arrived in " .. TrnName())
+    end
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        if lookFor then
+            Say("look " .. shot .. " " .. lookFor)
+        else
+            Say("shot " .. shot)
+        end
+        shot = nil
+        lookFor = nil
+    end
+end
+function Update()
+    gameUpdate()
+    RunSteps(limit)
+end
+function Choose(from, line)
+    choosing = from
+    rowLine = line
+end
+function QuestWord()
+    local state = QuestState("data\\quests\\relight_forge.txt") or {}
+    if state.complete then
+        return "complete"
+    elseif state.taken then
+        return "taken"
+    end
+    return "offered"
+end
+-- The pool's middle, where the screen shows it: the test looks at its colour in a shot.
+function SayPool(file)
+    local w = Screen({x = 0, y = -8, z = 80})
+    Say(format("pool %s %d %d", file, w.x, w.y))
+end
+
+hammer = {x = 120, y = 15, z = 260}
+chest = {x = 360, y = 30, z = 200}
+lever = {x = -320, y = 110, z = 40}
+arrival = {x = 0, y = 0, z = -480}
+gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+chestLegs = {{x = 260, z = -300}, {x = 300, z = 40}}
+leverLegs = {{x = 260, z = -300}, {x = -300, z = -300}, {x = -320, z = -120}}
+
+Step(function() return GUIVisible("menu") end, function()
+    Input("0 move 1000 60")
+    Shoot("start.tga")
+    lookFor = 1
+end)
+Step(LookUntil(function() return game.mode == "yard" end, "start.tga", 1), function()
+    Say("step: a new game")
+    ClickOn(hammer)
+end)
+Step(Until(function() return go("apprentice", "isItem", "hammer") end, function()
+    if Near(Hero(), hammer, 200) then ClickOn(hammer) else WalkStep(hammer) end
+end), Always)
+Step(function()
+    if GUIVisible("text_view") then
+        return 1
+    end
+    if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
+        return
+    end
+    towardAt = currentTime
+    local p = go("smith", "pos")
+    local s = Screen({x = p.x, y = p.y + 80, z = p.z})
+    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+        Input(format("0 click left %d %d", s.x, s.y))
+    else
+        WalkStep({x = p.x - 160, z = p.z})
+    end
+end, Always)
+Step(function()
+    if currentTime < (enterAt or 0) + 1 then
+        return
+    end
+    enterAt = currentTime
+    if GUIVisible("text_view") or GUIVisible("actor_list") then
+        Input("0 key enter")
+    elseif GUIVisible("shop") or HeroGUIVis("inv") then
+        Input("0 key i")
+    else
+        return 1
+    end
+end, function()
+    Say("step: the smith's quest " .. QuestWord())
+    Choose("forge_yard", "last row")
+end)
+Step(function() return TrnName() == "forge_quarry" or Walk(gateLegs, 60)() end, Always)
+Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, function()
+    Shoot("quarry.tga")
+end)
+Step(Walk(chestLegs, 80), function() Say("step: at the chest") end)
+Step(Until(function() return not go("tool_chest", "isAlive") end, function()
+    ClickOn(chest)
+end), function()
+    Say("step: the chest broken, hud [" .. (yard.hud or "") .. "]")
+    Shoot("chest_open.tga")
+end)
+Step(Walk(leverLegs, 80), function()
+    SayPool("pool_before.tga")
+    Shoot("pool_before.tga")
+end)
+Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
+    Say("step: the lever pulled, hud [" .. (yard.hud or "") .. "]")
+end)
+Step(function() return currentTime > at + 1 end, function()
+    SayPool("pool_after.tga")
+    Shoot("pool_after.tga")
+    Choose("forge_quarry", "menu shot")
+end)
+Step(Until(function() return TrnName() == "forge_yard" end, function()
+    if not go("apprentice", "isMoving") and not GUIIsModal() then
+        if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+    end
+end), function()
+    Say("step: home in the yard")
+    Shoot("home.tga")
+end)
+Step(Always, function() Input("0 key esc") end)
+Step(Until(function() return GUIVisible("quit") end, function() Input("0 key esc") end), function()
+    Shoot("leave.tga")
+    lookFor = 1
+end)
+Step(LookUntil(function() return nil end, "leave.tga", 1), Always)
+)";
+
+// The colour of the screen about the pool's middle, where the log's line "pool FILE X Y" gives it.
+struct Pool {
+    uint32_t water = 0;
+};
+
+Pool PoolIn(const std::string& output, const std::string& file) {
+    const size_t at = output.find("pool " + file + " ");
+    if (at == std::string::npos) return {};
+    std::istringstream line(output.substr(at + 6 + file.size()));
+    int wx = 0, wy = 0;
+    line >> wx >> wy;
+    const BitmapPtr shot = LoadRgb(file.c_str());
+    if (!shot) return {};
+    // The average of a small square about each point.
+    const auto average = [&](int cx, int cy) {
+        int r = 0, g = 0, b = 0, n = 0;
+        for (int y = cy - 4; y <= cy + 4; ++y)
+            for (int x = cx - 4; x <= cx + 4; ++x) {
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                const uint32_t c = Pixel(*shot, x, y);
+                r += int(c >> 16 & 0xFF), g += int(c >> 8 & 0xFF), b += int(c & 0xFF), ++n;
+            }
+        return n ? uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n) : 0u;
+    };
+    return {average(wx, wy)};
+}
+
+int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
+
+// Snowflakes: pale points standing out from the ground on both sides, in the band of the screen between the
+// keys' line and the panels (a flake's soft dot is a few pixels across).
+int Flakes(const Bitmap& shot) {
+    const auto light = [&](int x, int y) {
+        const uint32_t c = Pixel(shot, x, y);
+        return std::min({Channel(c, 16), Channel(c, 8), Channel(c, 0)});
+    };
+    int count = 0;
+    for (int y = 180; y < kHeight - 180; ++y)
+        for (int x = 4; x < kWidth - 4; ++x) {
+            const int l = light(x, y);
+            count += l > 200 && l > light(x - 4, y) + 25 && l > light(x + 4, y) + 25;
+        }
+    return count;
+}
+
+TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + kPlayer);
+    ScratchDirectory::Write("input.txt", "2.5 key enter\n");
+    Eye eye{"input.txt"};
+    const ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"ALSOFT_DRIVERS", "null"},
+         {"XDG_CONFIG_HOME", (std::filesystem::current_path() / "config").string()},
+         {"XDG_DATA_HOME", (std::filesystem::current_path() / "home").string()}},
+        {SIGKILL}, [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+        std::chrono::seconds(600));
+    std::string out = run.output;
+    for (const std::string& miss : eye.misses) out += "missed: " + miss + "\n";
+    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(out.find("stopped at step"), std::string::npos) << out;
+
+    size_t at = 0;
+    for (const char* line : {
+             "step: a new game",
+             "step: the smith's quest taken",
+             "arrived in forge_quarry",
+             "step: at the chest",
+             "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
+             "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",
+             "arrived in forge_yard",
+             "step: home in the yard",
+         }) {
+        const size_t found = out.find(std::string("\n") + line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
+        at = found + 1;
+    }
+    EXPECT_EQ(run.exitStatus, 0) << "left by its own question: " << out;
+    // The quarry's row was found in the gate's menu, and the way home's row in its own.
+    EXPECT_EQ(eye.rowsChosen, 1);
+    EXPECT_GE(eye.chooser.clicks, 1);
+
+    // Snow falls over the quarry once the apprentice is there a while, and not over the yard.
+    for (const char* file : {"chest_open.tga", "pool_after.tga", "home.tga"}) {
+        const BitmapPtr shot = LoadRgb(file);
+        ASSERT_TRUE(shot) << file;
+        if (std::string(file) == "home.tga")
+            EXPECT_LT(Flakes(*shot), 20) << file;
+        else
+            EXPECT_GT(Flakes(*shot), 60) << file;
+    }
+    // The pool: blue before the lever, brown after it.
+    const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
+    ASSERT_NE(before.water, 0u) << out;
+    ASSERT_NE(after.water, 0u) << out;
+    EXPECT_GT(Channel(before.water, 0), Channel(before.water, 16)) << std::hex << before.water;
+    EXPECT_GT(Channel(after.water, 16), Channel(after.water, 0)) << std::hex << after.water;
+}
+
+}  // namespace

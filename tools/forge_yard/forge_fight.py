@@ -36,35 +36,37 @@ def label(name, x, y, width, key, size=""):
         name, x, y, width, size and " (fontSize %s)" % size, key)
 
 
-# The apprentice's characteristics, left of the middle: his level and experience, the points a new level
-# gives him to spend, the four characteristics each with its "+" button (lit while points wait), and what they
-# make of his life, energy, fight and damage. The key "C" or the HUD's button shows it (data/lua_scripts/yard.lua).
+# The apprentice's characteristics at the left: his level and experience, the points a new level gives him to
+# spend, the four characteristics each with its "+" button (lit while points wait), and what they make of his
+# life, energy and fight. The letters keep their size on a smaller screen while the window shrinks: the rows
+# are written small, their names kept short. The key "C" or the HUD's button shows it (data/lua_scripts/yard.lua).
 def value_row(title_key, keyword, name, y):
-    return (" (field LABEL (name %sTitle) (pos 30 %d) (size 150 22) (text %s))\n"
-            " (%s (name %s) (pos 150 %d) (size 114 22) (align right))\n" % (name, y, title_key, keyword, name, y))
+    return (" (field LABEL (name %sTitle) (pos 26 %d) (size 180 22) (fontSize 0.75) (text %s))\n"
+            " (%s (name %s) (pos 196 %d) (size 60 22) (fontSize 0.75) (align right))\n"
+            % (name, y, title_key, keyword, name, y))
 
 
 def point_row(title_key, characteristic, y):
     name = characteristic.lower()
-    image = ("  (img (name %%s) (pos 214 %d) (size 50 22) (alpha 255) (def (fileName \"data\\gui\\%%s\") "
+    image = ("  (img (name %%s) (pos 270 %d) (size 60 22) (alpha 255) (def (fileName \"data\\gui\\%%s\") "
              "(screenSize 1024 768)))\n" % y)
-    return (" (field LABEL (name %sTitle) (pos 30 %d) (size 120 22) (text %s))\n"
-            " (labPoints %s NOW (name %s) (pos 150 %d) (size 50 22) (align right))\n"
-            " (addPointBut %s (name %sAdd) (pos 214 %d) (size 50 22) (text char.add) (align center)"
-            " (hint char.hint.add)\n" % (name, y, title_key, characteristic, name, y, characteristic, name, y)
+    return (value_row(title_key, "labPoints %s NOW" % characteristic, name, y)
+            + " (addPointBut %s (name %sAdd) (pos 270 %d) (size 60 22) (text char.add) (align center)"
+            " (hint char.hint.add)\n" % (characteristic, name, y)
             + image % ("off", "slot") + image % ("on", "button") + image % ("on_over", "button_lit") + " )\n")
 
 
 CHARACTERISTICS = (
     "(characteristics\n"
-    " (name characteristics) (screenSize 1024 768) (screenPos 40 240) (size 300 400)\n"
+    " (name characteristics) (screenSize 1024 768) (screenPos 16 240) (size 360 400)\n"
     " (fontColor 1 0.92 0.78 1) (fontColorBase 1 0.92 0.78 1) (fontColorNow 0.6 1 0.6 1)"
     " (fontColorInactive 0.7 0.66 0.6 1)\n"
-    " (img (name bkg) (size 300 400) (pos 0 400) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+    " (img (name bkg) (size 360 400) (pos 0 400) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
-    + label("caption", 20, 40, 260, "char.caption")
+    + label("caption", 20, 40, 320, "char.caption", "0.9")
     + value_row("char.level", "labLevelVal", "level", 76) + value_row("char.exp", "labExpVal", "experience", 100)
-    + value_row("char.next", "labExpNextVal", "nextLevel", 124) + value_row("char.points", "labFreePoints", "points", 156)
+    + value_row("char.next", "labExpNextVal", "nextLevel", 124)
+    + value_row("char.points", "labFreePoints", "points", 156)
     + point_row("char.strength", "STRENGTH", 192) + point_row("char.dexterity", "DEXTERITY", 220)
     + point_row("char.knowledge", "KNOWLEDGE", 248) + point_row("char.endurance", "ENDURANCE", 276)
     + value_row("char.life", "labLifeVal NOW", "life", 312) + value_row("char.energy", "labEnergyVal NOW", "energy", 336)

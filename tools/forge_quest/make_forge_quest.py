@@ -70,9 +70,9 @@ def shop():
             "  (img (name slot) (pos 22 270) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
             "(screenSize 1024 768))))\n"
             " (field LABEL (name hint) (pos 20 304) (size 260 22) (fontSize 0.6) (text shop.hint) (align center))\n"
-            " (field BUTTON (name close) (pos 90 348) (size 120 28) (text shop.close) (align center)"
+            " (field BUTTON (name close) (pos 90 350) (size 120 32) (text shop.close) (align center)"
             " (onClick CloseWindowOf)\n"
-            "  (img (name dark) (pos 90 348) (size 120 28) (alpha 255) (def (fileName \"data\\gui\\button\") "
+            "  (img (name dark) (pos 90 350) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
             "(screenSize 1024 768))))\n"
             " (items 2 2 MEDKIT)\n"
             ")\n")

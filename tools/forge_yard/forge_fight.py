@@ -46,31 +46,35 @@ def value_row(title_key, keyword, name, y):
             % (name, y, title_key, keyword, name, y))
 
 
+# A "+" button is as high as its picture (32 texels), so that its outline keeps both edges; its row's words
+# stand level with its middle.
+
+
 def point_row(title_key, characteristic, y):
     name = characteristic.lower()
-    image = ("  (img (name %%s) (pos 270 %d) (size 60 22) (alpha 255) (def (fileName \"data\\gui\\%%s\") "
+    image = ("  (img (name %%s) (pos 270 %d) (size 60 32) (alpha 255) (def (fileName \"data\\gui\\%%s\") "
              "(screenSize 1024 768)))\n" % y)
-    return (value_row(title_key, "labPoints %s NOW" % characteristic, name, y)
-            + " (addPointBut %s (name %sAdd) (pos 270 %d) (size 60 22) (text char.add) (align center)"
+    return (value_row(title_key, "labPoints %s NOW" % characteristic, name, y - 5)
+            + " (addPointBut %s (name %sAdd) (pos 270 %d) (size 60 32) (text char.add) (align center)"
             " (hint char.hint.add)\n" % (characteristic, name, y)
             + image % ("off", "slot") + image % ("on", "button") + image % ("on_over", "button_lit") + " )\n")
 
 
 CHARACTERISTICS = (
     "(characteristics\n"
-    " (name characteristics) (screenSize 1024 768) (screenPos 16 240) (size 360 400)\n"
+    " (name characteristics) (screenSize 1024 768) (screenPos 16 220) (size 360 420)\n"
     " (fontColor 1 0.92 0.78 1) (fontColorBase 1 0.92 0.78 1) (fontColorNow 0.6 1 0.6 1)"
     " (fontColorInactive 0.7 0.66 0.6 1)\n"
-    " (img (name bkg) (size 360 400) (pos 0 400) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
+    " (img (name bkg) (size 360 420) (pos 0 420) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
     + label("caption", 20, 40, 320, "char.caption", "0.9")
     + value_row("char.level", "labLevelVal", "level", 76) + value_row("char.exp", "labExpVal", "experience", 100)
     + value_row("char.next", "labExpNextVal", "nextLevel", 124)
     + value_row("char.points", "labFreePoints", "points", 156)
-    + point_row("char.strength", "STRENGTH", 192) + point_row("char.dexterity", "DEXTERITY", 220)
-    + point_row("char.knowledge", "KNOWLEDGE", 248) + point_row("char.endurance", "ENDURANCE", 276)
-    + value_row("char.life", "labLifeVal NOW", "life", 312) + value_row("char.energy", "labEnergyVal NOW", "energy", 336)
-    + value_row("char.fight", "labFightVal", "fight", 360)
+    + point_row("char.strength", "STRENGTH", 194) + point_row("char.dexterity", "DEXTERITY", 230)
+    + point_row("char.knowledge", "KNOWLEDGE", 266) + point_row("char.endurance", "ENDURANCE", 302)
+    + value_row("char.life", "labLifeVal NOW", "life", 336) + value_row("char.energy", "labEnergyVal NOW", "energy", 360)
+    + value_row("char.fight", "labFightVal", "fight", 384)
     + ")\n")
 
 

@@ -244,6 +244,8 @@ function HudButton(name)
         ShowSaves(name)
     elseif name == "options" then
         GUIVisible("options", 1, 1)
+    elseif name == "hero" and not GUIIsModal() then
+        HeroGUIChangeVis("char")
     end
 end
 

@@ -1,8 +1,9 @@
 -- The forge yard and the path beyond it: entered from the title, walked by the apprentice (a click on the
 -- ground sends it there, a click on an item picks it up, a right click on the hound attacks it or, with a
 -- gadget chosen, runs the gadget), left through the gate's teleport and back through the path's. H uses a
--- medkit, B a battery, the key 1 chooses the ward charm, I shows or hides the apprentice's pack, M shows or
--- hides the location's map; Esc asks whether to leave the game. With the developer switch on (locationEditor = 1 in config_local.lua), F9
+-- medkit, B a battery, the key 1 chooses the ward charm, I shows or hides the apprentice's pack (C or the HUD's
+-- button his characteristics, data/gui/hud_menu.txt), M shows or hides the location's map; Esc closes the
+-- smith's shop, or asks whether to leave the game. With the developer switch on (locationEditor = 1 in config_local.lua), F9
 -- switches the location editor on and off.
 
 yard = {
@@ -212,6 +213,7 @@ function YardUpdate()
         ToggleMap()
     end
     FirstHintUpdate()
+    CloseShopByEsc()
     if KbdStruck("esc") and not GUIIsModal() then
         MenuQuit()
         -- The keys of this frame are spent: the question's own short cuts (Esc stays, Enter leaves), read by
@@ -330,4 +332,13 @@ function YardRender()
     end
     SetBlending("1 0")
     HUDEnd()
+end
+
+-- Esc closes the smith's shop (and the pack beside it) rather than asking whether to leave. A buy box open over
+-- the shop is modal: the GUI's Esc closes it first, and the shop stays.
+function CloseShopByEsc()
+    if KbdStruck("esc") and GUIVisible("shop") and not GUIIsModal() then
+        GUIVisible("shop", 0)
+        KbdReset()
+    end
 end

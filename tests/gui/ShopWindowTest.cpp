@@ -2,7 +2,8 @@
 // by a hero through synthetic clicks: the stock entries' counts, restocking that pays nobody, buying with
 // the right button or through the buy dialog, selling by a drop (refused, placed, or sold and destroyed by
 // a full shop), a sale without a buyer paying nobody, the hint's requirement and price lines (none in a
-// cursor mode), and hiding the shop ending the trade and its links.
+// cursor mode), hiding the shop ending the trade and its links, and a bought item still at the mouse going
+// into the pack when the trade closes.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,47 @@ TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {
         EXPECT_EQ(Batteries(), c.bought ? c.extra : price + c.extra) << c.what;
         EXPECT_EQ(Carries(item), c.bought) << c.what;
         EXPECT_EQ(goods->pPlace == shelf, !c.bought) << c.what;
+    }
+}
+
+// An item bought through the dialog hangs at the mouse; the trade closed before it is put down, it goes into
+// the buyer's pack rather than waiting for the next click on the ground to throw it there. A full pack leaves
+// it at the mouse.
+TEST_F(ShopWindowTest, ClosingTheTradePutsTheBoughtItemAtTheMouseIntoThePack) {
+    struct Case {
+        const char* what;
+        bool fill;  // swords in every free cell of the pack
+        bool packed;
+    };
+    const Case cases[] = {{"a pack with room", false, true}, {"a full pack", true, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(trader->OpenShop(hero));
+        shop->Restock();
+        GuiDynamic* goods = shelf->pictures.front();
+        ItemView* item = goods->pItem;
+        const int32_t price = dynamic_cast<Item*>(item)->GetPrice();
+        GiveBatteries(price + 5);
+        for (int i = 0; c.fill && i < 16; ++i) {
+            ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
+            if (hero->TakeItem(sword)) continue;
+            delete sword;
+            break;
+        }
+        const int cell = shelf->CellAt(0, 0)->pPicture == goods ? 0 : 1;
+        Click(CellX(cell), kShelfY);
+        GuiRowDialog* dialog = nullptr;
+        for (GuiWindow* window : gui.VisibleWindows())
+            if (window->kindFlags & kGuiWindowBuy) dialog = dynamic_cast<GuiRowDialog*>(window);
+        ASSERT_NE(dialog, nullptr) << c.what;
+        const GuiObject* now = dialog->Rows()[3].object;
+        Click((now->rect.left + now->rect.right) / 2, (now->rect.top + now->rect.bottom) / 2);
+        ASSERT_EQ(goods->pWindow, &gui.dragWindow) << c.what;
+        // The pack closes, and the shop with it.
+        gui.ShowWindow(shop, false);
+        EXPECT_EQ(Batteries(), 5) << c.what << ": paid once";
+        EXPECT_EQ(Carries(item), c.packed) << c.what;
+        EXPECT_EQ(goods->pWindow == &gui.dragWindow, !c.packed) << c.what;
+        EXPECT_EQ(gui.DraggingItem(), !c.packed) << c.what;
     }
 }
 

@@ -149,11 +149,77 @@ std::vector<Box> TopButtons(const Bitmap& shot) {
     return TopWindow(shot, &window) ? Buttons(shot, window) : std::vector<Box>{};
 }
 
+// The buttons of the leftmost framed window (a shop, left of the pack it opened with).
+std::vector<Box> LeftButtons(const Bitmap& shot) {
+    const std::vector<Box> windows = Windows(shot);
+    if (windows.empty()) return {};
+    return Buttons(shot, *std::min_element(windows.begin(), windows.end(),
+                                           [](const Box& a, const Box& b) { return a.left < b.left; }));
+}
+
+// The lowest of the HUD's buttons at the bottom right, which stand in no frame: its outline's bottom edge,
+// the lowest edge there, and the top edge of the same span 20 to 80 pixels above it. (A button above it may have
+// lost an edge to its picture's scaling: the lowest is found from the bottom up.)
+std::vector<Box> HudButtons(const Bitmap& shot) {
+    const std::vector<Run> edges =
+        RunsOf(shot, {kWidth - 188, kHeight - 248, kWidth - 12, kHeight - 4}, ButtonEdge, 50, 2);
+    if (edges.empty()) return {};
+    const Run bottom =
+        *std::max_element(edges.begin(), edges.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
+    const Run* top = nullptr;
+    for (const Run& run : edges)
+        if (bottom.y - run.y >= 20 && bottom.y - run.y <= 80 && SameSpan(run, bottom, 3) && (!top || run.y > top->y))
+            top = &run;
+    if (!top) return {};
+    return {{bottom.left, top->y, bottom.right, bottom.y + 1}};
+}
+
+// The "+" signs at the right of the window on top, from the top: a box round each glyph's ink.
+bool Ink(uint32_t c) { return Near(c, 0xFFE6BF, 30); }
+std::vector<Box> PlusSigns(const Bitmap& shot) {
+    Box window;
+    if (!TopWindow(shot, &window)) return {};
+    std::vector<Box> signs;
+    for (const Run& run :
+         RunsOf(shot, {window.left + window.Width() * 3 / 4, window.top + 12, window.right - 12, window.bottom - 12},
+                Ink, 1, 0)) {
+        if (!signs.empty() && run.y <= signs.back().bottom + 2) {
+            signs.back().bottom = run.y + 1;
+            signs.back().left = std::min(signs.back().left, run.left);
+            signs.back().right = std::max(signs.back().right, run.right);
+            continue;
+        }
+        signs.push_back({run.left, run.y, run.right, run.y + 1});
+    }
+    return signs;
+}
+
+// The rows of a list in the window on top, by their round bullets: a box over each row's words, right of its
+// bullet.
+bool TagColour(uint32_t c) { return Near(c, 0xE0A040, 16); }
+std::vector<Box> TaggedRows(const Bitmap& shot) {
+    Box window;
+    if (!TopWindow(shot, &window)) return {};
+    std::vector<Box> rows;
+    for (const Run& run :
+         RunsOf(shot, {window.left + 12, window.top + 12, window.left + 80, window.bottom - 12}, TagColour, 4, 0)) {
+        if (run.right - run.left > 14) continue;  // an outline, not a bullet
+        if (!rows.empty() && run.y <= rows.back().bottom + 8) {
+            rows.back().bottom = run.y;
+            continue;
+        }
+        rows.push_back({run.right + 10, run.y, run.right + 110, run.y});
+    }
+    return rows;
+}
+
 // Keys struck one after another while a game loads, as an impatient hand strikes them.
 constexpr const char* kMash = "0.05 key space\n0.05 key enter\n0.05 key i\n0.05 key t\n0.05 key f5\n0.05 key esc\n";
 
 // Reads the log as it grows: a line "look FILE button N [mash]" gets a click on the Nth button (from 1; from
-// the last, -1, when negative) of the window over the others in that shot (and, with mash, keys struck right after); a line "menu shot FILE"
+// the last, -1, when negative) of the window over the others in that shot (and, with mash, keys struck right
+// after); "left" in place of "button" looks in the leftmost window, "hud" at the HUD's lowest button, "row" at the
+// Nth bulleted row of the window on top, "plus" at its Nth "+" sign; a line "menu shot FILE"
 // a click on a teleport menu's destination row. A look that finds nothing is kept in misses, and the player
 // script looks again. Answers false, so that it stands as a run's signal condition.
 struct Eye {
@@ -169,9 +235,14 @@ struct Eye {
             int n = 0;
             line >> file >> kind >> n >> extra;
             const BitmapPtr shot = LoadRgb(file.c_str());
-            const std::vector<Box> buttons = shot ? TopButtons(*shot) : std::vector<Box>{};
+            std::vector<Box> buttons;
+            if (shot && kind == "button") buttons = TopButtons(*shot);
+            if (shot && kind == "left") buttons = LeftButtons(*shot);
+            if (shot && kind == "hud") buttons = HudButtons(*shot);
+            if (shot && kind == "row") buttons = TaggedRows(*shot);
+            if (shot && kind == "plus") buttons = PlusSigns(*shot);
             const int index = n < 0 ? int(buttons.size()) + n : n - 1;
-            if (kind != "button" || index < 0 || index >= int(buttons.size())) {
+            if (index < 0 || index >= int(buttons.size())) {
                 misses.push_back(request + ": " + std::to_string(buttons.size()) + " buttons");
                 return;
             }
@@ -361,6 +432,37 @@ function HearTheSmith()
         return 1
     end
 end
+-- The smith's list of services, his texts before it read and closed by Enter.
+function SmithsServices()
+    if GUIVisible("actor_list") then
+        return 1
+    end
+    if GUIVisible("text_view") then
+        if currentTime >= (enterAt or 0) + 1 then
+            enterAt = currentTime
+            Input("0 key enter")
+        end
+        return
+    end
+    TalkToSmith()
+end
+-- Two clicks on the ground, the second as soon as the first has the apprentice walking; done once he stands
+-- where the second sent him.
+function TwoClicks()
+    local p = Hero()
+    firstAt = {x = p.x - 100, z = p.z}
+    secondAt = {x = p.x - 100, z = p.z + 100}
+    clicks = 1
+    ClickToward(firstAt)
+end
+function TwoClicksWalked()
+    if clicks == 1 and go("apprentice", "isMoving") then
+        clicks = 2
+        ClickToward(secondAt)
+        return
+    end
+    return clicks == 2 and not go("apprentice", "isMoving") and Near(Hero(), secondAt, 60)
+end
 function QuestWord()
     local state = QuestState("data\\quests\\relight_forge.txt") or {}
     if state.complete then
@@ -443,6 +545,33 @@ Step(Until(function() return go("apprentice", "isItem", "medkit") end, function(
 end), function() Say("step: the hammer and the medkits taken") end)
 Step(TalkToSmith, Always)
 Step(HearTheSmith, function() Say("step: heard the smith, quest " .. QuestWord()) end)
+-- His shop, the first of his services: closed by its button, then by Esc; two clicks on the ground right after
+-- each walk the apprentice.
+Step(SmithsServices, function()
+    Input("0 move 1000 60")
+    Look("services.tga", "row 1")
+end)
+Step(LookUntil(Visible("shop"), "services.tga", "row 1"), function()
+    Say("step: the shop is open")
+    Input("0 move 1000 60")
+    Look("shop.tga", "left 1")
+end)
+Step(LookUntil(Hidden("shop"), "shop.tga", "left 1"), function()
+    Say("step: the shop closed by its button, the pack " .. (HeroGUIVis("inv") and "open" or "closed"))
+    TwoClicks()
+end)
+Step(TwoClicksWalked, function() Say("step: both clicks walked") end)
+Step(SmithsServices, function()
+    Input("0 move 1000 60")
+    Look("services2.tga", "row 1")
+end)
+Step(LookUntil(Visible("shop"), "services2.tga", "row 1"), function() Input("0 key esc") end)
+Step(Hidden("shop"), function()
+    Say("step: the shop closed by Esc, the pack " .. (HeroGUIVis("inv") and "open" or "closed") ..
+        (GUIVisible("quit") and ", asked to leave" or ""))
+    TwoClicks()
+end)
+Step(TwoClicksWalked, function() Say("step: both clicks walked") end)
 Step(Always, function() Input("0 key f5") end)
 Step(Until(Visible("saves"), function() Input("0 key f5") end), function()
     Input("0 move 1000 60")
@@ -526,6 +655,36 @@ end), Always)
 Step(function() return currentTime > at + 1 end, function()
     Say("step: the hound's drop taken, the HUD's counts [" .. carried .. "] [" .. HudCounts() .. "]")
 end)
+-- The level the kill brought: the characteristics by the key C, a point spent on strength by its button, and
+-- the window again by the HUD's button.
+Step(function() return FreePoints() end, function()
+    pointsWere = FreePoints()
+    Say(format("step: points to spend after the kill: %d", pointsWere))
+    Input("0 key c")
+end)
+Step(function() return HeroGUIVis("char") end, function()
+    strengthWas = GUIObjText("characteristics", "strength")
+    Input("0 move 1000 60")
+    Look("char.tga", "plus 1")
+end)
+Step(LookUntil(function() return GUIObjText("characteristics", "strength") ~= strengthWas end, "char.tga",
+               "plus 1"), function()
+    local spent = tonumber(GUIObjText("characteristics", "strength")) == tonumber(strengthWas) + 1 and
+                      (FreePoints() or 0) == pointsWere - 1
+    Say(format("step: %s - strength %s to %s, %d points left", spent and "one point spent on strength" or "no point spent",
+               strengthWas, GUIObjText("characteristics", "strength"), FreePoints() or 0))
+    Input("0 key c")
+end)
+Step(function() return not HeroGUIVis("char") end, function()
+    Input("0 move 1000 60")
+    Look("hud.tga", "hud 1")
+end)
+Step(LookUntil(function() return HeroGUIVis("char") end, "hud.tga", "hud 1"), function()
+    Say("step: the characteristics from the HUD")
+    Shoot("char_hud.tga")
+    Input("0 key c")
+end)
+Step(function() return not HeroGUIVis("char") end, Always)
 Step(Until(function() return go("apprentice", "isItem", "coal") end, function()
     if Near(Hero(), coal, 140) then ClickOn(coal) elseif not go("apprentice", "isMoving") then WalkStep(coal) end
 end), function()
@@ -754,11 +913,19 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
                            {"step: stayed", {"stayed.tga", -1, false}},
                            {"step: the hammer and the medkits taken", {nullptr, 0, false}},
                            {"step: heard the smith, quest taken", {nullptr, 0, false}},
+                           {"step: the shop is open", {nullptr, 0, false}},
+                           {"step: the shop closed by its button, the pack closed", {nullptr, 0, false}},
+                           {"step: both clicks walked", {nullptr, 0, false}},
+                           {"step: the shop closed by Esc, the pack closed\n", {nullptr, 0, false}},
+                           {"step: both clicks walked", {nullptr, 0, false}},
                            {"step: saved into slot 1", {"save_free.tga", 6, false}},
                            {"step: on the path", {"path.tga", -1, false}},
                            {"step: the hound is dead", {nullptr, 0, false}},
                            {"step: the hound's drop lies at", {nullptr, 0, false}},
                            {"step: the hound's drop taken", {nullptr, 0, false}},
+                           {"step: points to spend after the kill: ", {nullptr, 0, false}},
+                           {"step: one point spent on strength - ", {"char.tga", 0, false}},
+                           {"step: the characteristics from the HUD", {"char_hud.tga", 0, false}},
                            {"step: the coal taken, quest in glory", {nullptr, 0, false}},
                            {"step: home in the yard", {"home.tga", -1, false}},
                            {"asked: Save over slot 1?", {"overwrite.tga", 2, true}},

@@ -1,7 +1,7 @@
 // The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
 // keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
-// options, the load menu, the HUD, the yard's map, the save menu in the yard and on the rainy path, the smith's
-// talk window.
+// options, the load menu, the HUD, the yard's map, the apprentice's characteristics, the save menu in the yard
+// and on the rainy path, the smith's talk window and his shop (its first service, clicked).
 // From each picture: the title's fire in its door and its lines above the menu, the speaker's face in the talk
 // window, the windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen,
 // the pixels of a window do not change between two frames while the title's fire and ember or the rain move
@@ -107,6 +107,16 @@ function TalkToSmith()
         ClickToward({x = a.x + dx * k, z = a.z + dz * k})
     end
 end
+-- Enter on each of his texts, a second apart, until his list of services shows; its first row opens his shop.
+function ToTheServices()
+    if GUIVisible("actor_list") then
+        return 1
+    end
+    if GUIVisible("text_view") and currentTime >= (closedAt or 0) + 1 then
+        closedAt = currentTime
+        Key("enter")
+    end
+end
 -- Enter on each of his texts and Esc on his list of services, a second apart; answers 1 once none is up.
 function CloseTheTalk()
     if currentTime < (closedAt or 0) + 1 then
@@ -160,7 +170,12 @@ Step(Always, function() Shoot("hud.tga") end)
 Step(Always, function() Key("m") end)
 Step(function() return MapEnable() end, function() Shoot("map.tga") end)
 Step(Always, function() Key("m") end)
-Step(function() return not MapEnable() end, function() Key("f5") end)
+Step(function() return not MapEnable() end, Always)
+Step(Always, function() Key("c") end)
+Step(function() return HeroGUIVis("char") end, function() Shoot("char_a.tga") end)
+Step(Always, function() Shoot("char_b.tga") end)
+Step(Always, function() Key("c") end)
+Step(function() return not HeroGUIVis("char") end, function() Key("f5") end)
 Step(function() return GUIVisible("saves") end, function() Shoot("save_a.tga") end)
 Step(Always, function() Shoot("save_b.tga") end)
 Step(Always, function() Key("esc") end)
@@ -169,6 +184,11 @@ Step(TalkToSmith, Always)
 Step(function() return GUIVisible("text_view") end, function() Input("0 move 4 300") end)
 Step(Always, function() Shoot("talk_a.tga") end)
 Step(Always, function() Shoot("talk_b.tga") end)
+Step(ToTheServices, function() D(380, 180) end)
+Step(function() return GUIVisible("shop") end, function() Input("0 move 4 300") end)
+Step(Always, function() Shoot("shop_a.tga") end)
+Step(Always, function() Shoot("shop_b.tga") end)
+Step(Always, function() Key("esc") end)
 Step(CloseTheTalk, Always)
 Step(WalkToThePath, function() Say("on the path") end)
 Step(Always, function() Key("f5") end)
@@ -243,6 +263,7 @@ struct WindowScreen {
 const WindowScreen kWindows[] = {
     {"menu", {332, 252, 692, 672}}, {"options", {262, 178, 762, 618}}, {"load", {120, 198, 540, 664}},
     {"save", {120, 198, 540, 664}}, {"rain", {120, 198, 540, 664}},    {"talk", {152, 120, 872, 520}},
+    {"char", {16, 128, 376, 548}},  {"shop", {380, 148, 680, 528}},
 };
 
 struct ScreenSize {

@@ -57,17 +57,23 @@ def smith():
 def shop():
     """The smith's trade: two pairs of medkits on his shelf, restocked each time the yard is entered, priced
     by the random items' table (tools/forge_yard/forge_fight.py) and paid in batteries. The shelf takes medkits
-    back. It opens left of the apprentice's pack, in the same frame."""
+    back. It opens left of the apprentice's pack, its top level with the pack's; the shelf stands low enough
+    that the buy box, which opens with its foot 40 units below the ware clicked, leaves the caption clear. Its
+    button (or Esc, data/lua_scripts/yard.lua) closes both."""
     return ("(shop\n"
-            " (name shop) (screenSize 1024 768) (screenPos 380 300) (size 300 320)\n"
+            " (name shop) (screenSize 1024 768) (screenPos 380 240) (size 300 380)\n"
             " (fontColor 1 0.92 0.78 1)\n"
-            " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
+            " (img (name bkg) (size 300 380) (pos 0 380) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n"
-            " (field LABEL (name caption) (pos 20 40) (size 260 22) (text shop.caption) (align center))\n"
-            " (field PLACE (name shelf) (pos 22 200) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
-            "  (img (name slot) (pos 22 200) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
+            " (field LABEL (name caption) (pos 20 40) (size 260 22) (fontSize 0.8) (text shop.caption) (align center))\n"
+            " (field PLACE (name shelf) (pos 22 270) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
+            "  (img (name slot) (pos 22 270) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
             "(screenSize 1024 768))))\n"
-            " (field LABEL (name hint) (pos 20 300) (size 260 22) (fontSize 0.7) (text shop.hint) (align center))\n"
+            " (field LABEL (name hint) (pos 20 304) (size 260 22) (fontSize 0.6) (text shop.hint) (align center))\n"
+            " (field BUTTON (name close) (pos 90 350) (size 120 32) (text shop.close) (align center)"
+            " (onClick CloseWindowOf)\n"
+            "  (img (name dark) (pos 90 350) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
+            "(screenSize 1024 768))))\n"
             " (items 2 2 MEDKIT)\n"
             ")\n")
 
@@ -224,11 +230,12 @@ def windows():
         write(os.path.join(gui, name + ".gui"),
               "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"
               "(name %s) (screenSize 1024 768)\n%s" % (name, name, body))
-    # The frame the engine's own menus (the teleports' destinations, the shop's buy dialog) copy: a dark veil
-    # under the light ink of the talk windows, drawn over the panels and the HUD that opened them.
+    # The frame the engine's own menus (the teleports' destinations, the shop's buy dialog) copy: an opaque
+    # dark ground under the light ink of the talk windows, drawn over the panels and the HUD that opened them
+    # (nothing of the ware under a buy box shows through).
     write(os.path.join(gui, "sizeable.gui"),
           "// The template \"sizeable\": made by tools/forge_quest/make_forge_quest.py.\n"
-          "(name sizeable) (screenSize 1024 768) (renderLevel 6)\n(bkgColor 0.16 0.11 0.08 0.92) (fontColor 1 0.92 0.78 1)\n")
+          "(name sizeable) (screenSize 1024 768) (renderLevel 6)\n(bkgColor 0.16 0.11 0.08 1) (fontColor 1 0.92 0.78 1)\n")
     magick("-size", "64x64", "xc:#281c14", "-fill", "none", "-stroke", "#b08040", "-strokewidth", "3",
            "-draw", "rectangle 1,1 62,62", *tga(os.path.join(gui, "talk_panel.tga")))
     magick("-size", "110x28", "xc:#5a3a20", "-fill", "none", "-stroke", "#e0a040", "-strokewidth", "2",

@@ -22,16 +22,60 @@ HEADER = "// %s: made by tools/forge_yard/forge_fight.py.\n"
 # The apprentice's panels. The inventory, on the 1024 x 768 design screen right of the middle: the hand (the
 # weapon is equipped there) and the charm's place side by side under the caption, the backpack "pMain" of
 # four by two cells below, each place on a dark slot, the cells 64 units square; the key "I" shows it
-# (data/lua_scripts/yard.lua), and a trader's shop opens beside it. Then the gadget's quick slot on the key
-# "1".
+# (data/lua_scripts/yard.lua), and a trader's shop opens beside it. The letters keep their size on a smaller
+# screen while the frame shrinks: the caption and the places' names are written small enough to fit at 800 x 600.
+# Then the gadget's quick slot on the key "1".
 def slot(kind, name, x, y, width, height, keys):
     return (" (field %s (name %s) (pos %d %d) (size %d %d) %s\n"
             "  (img (name slot) (pos %d %d) (size %d %d) (alpha 200) (def (fileName \"data\\gui\\slot\") "
             "(screenSize 1024 768))))\n" % (kind, name, x, y, width, height, keys, x, y, width, height))
 
 
-def label(name, x, y, width, key):
-    return " (field LABEL (name %s) (pos %d %d) (size %d 22) (text %s) (align center))\n" % (name, x, y, width, key)
+def label(name, x, y, width, key, size=""):
+    return " (field LABEL (name %s) (pos %d %d) (size %d 22)%s (text %s) (align center))\n" % (
+        name, x, y, width, size and " (fontSize %s)" % size, key)
+
+
+# The apprentice's characteristics at the left: his level and experience, the points a new level gives him to
+# spend, the four characteristics each with its "+" button (lit while points wait), and what they make of his
+# life, energy and fight. The letters keep their size on a smaller screen while the window shrinks: the rows
+# are written small, their names kept short. The key "C" or the HUD's button shows it (data/lua_scripts/yard.lua).
+def value_row(title_key, keyword, name, y):
+    return (" (field LABEL (name %sTitle) (pos 26 %d) (size 180 22) (fontSize 0.75) (text %s))\n"
+            " (%s (name %s) (pos 196 %d) (size 60 22) (fontSize 0.75) (align right))\n"
+            % (name, y, title_key, keyword, name, y))
+
+
+# A "+" button is as high as its picture (32 texels), so that its outline keeps both edges; its row's words
+# stand level with its middle.
+
+
+def point_row(title_key, characteristic, y):
+    name = characteristic.lower()
+    image = ("  (img (name %%s) (pos 270 %d) (size 60 32) (alpha 255) (def (fileName \"data\\gui\\%%s\") "
+             "(screenSize 1024 768)))\n" % y)
+    return (value_row(title_key, "labPoints %s NOW" % characteristic, name, y - 5)
+            + " (addPointBut %s (name %sAdd) (pos 270 %d) (size 60 32) (text char.add) (align center)"
+            " (hint char.hint.add)\n" % (characteristic, name, y)
+            + image % ("off", "slot") + image % ("on", "button") + image % ("on_over", "button_lit") + " )\n")
+
+
+CHARACTERISTICS = (
+    "(characteristics\n"
+    " (name characteristics) (screenSize 1024 768) (screenPos 16 220) (size 360 420)\n"
+    " (fontColor 1 0.92 0.78 1) (fontColorBase 1 0.92 0.78 1) (fontColorNow 0.6 1 0.6 1)"
+    " (fontColorInactive 0.7 0.66 0.6 1)\n"
+    " (img (name bkg) (size 360 420) (pos 0 420) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
+    "(screenSize 1024 768)))\n"
+    + label("caption", 20, 40, 320, "char.caption", "0.9")
+    + value_row("char.level", "labLevelVal", "level", 76) + value_row("char.exp", "labExpVal", "experience", 100)
+    + value_row("char.next", "labExpNextVal", "nextLevel", 124)
+    + value_row("char.points", "labFreePoints", "points", 156)
+    + point_row("char.strength", "STRENGTH", 194) + point_row("char.dexterity", "DEXTERITY", 230)
+    + point_row("char.knowledge", "KNOWLEDGE", 266) + point_row("char.endurance", "ENDURANCE", 302)
+    + value_row("char.life", "labLifeVal NOW", "life", 336) + value_row("char.energy", "labEnergyVal NOW", "energy", 360)
+    + value_row("char.fight", "labFightVal", "fight", 384)
+    + ")\n")
 
 
 HERO_PANELS = (
@@ -40,13 +84,14 @@ HERO_PANELS = (
     " (fontColor 1 0.92 0.78 1)\n"
     " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
-    + label("caption", 20, 40, 260, "inv.caption")
-    + label("handLabel", 22, 70, 80, "inv.hand") + label("charmLabel", 110, 70, 80, "inv.charm")
+    + label("caption", 20, 40, 260, "inv.caption", "0.7")
+    + label("handLabel", 22, 70, 80, "inv.hand", "0.8") + label("charmLabel", 110, 70, 80, "inv.charm", "0.8")
     + slot("PLACE", "pWeapon", 30, 140, 64, 64, "(acceptClass WEAPON) (cells 1 1 1)")
     + slot("HITECHPLACE", "pHiTech", 118, 140, 64, 64, "(acceptClass HITECH) (cells 1 1 1)")
     + label("packLabel", 22, 172, 256, "inv.pack")
     + slot("PLACE", "pMain", 22, 304, 256, 128, "(acceptClass ALL) (inventory 1) (cells 4 2 1 1 1 1 1 1 1 1)")
     + ")\n"
+    + CHARACTERISTICS +
     "(hiTech\n"
     " (field HITECHPLACE (name q1) (acceptClass HITECH) (cells 1 1 1) (on) (off) (shortcutKey 1))\n"
     ")\n")

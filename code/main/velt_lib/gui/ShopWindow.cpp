@@ -70,6 +70,7 @@ bool ShopWindow::Update(bool mouseActive, bool inputActive) {
 void ShopWindow::OnVisibilityChanged(bool fireEvent) {
     ItemContainerWindow::OnVisibilityChanged(fireEvent);
     if (visible) return;
+    GiveDraggedGoodsToBuyer();
     hasBuyer = false;
     // The trade is over: the windows it linked go with the shop, and the links with them.
     const std::vector<GuiWindow*> others = linked;
@@ -78,6 +79,16 @@ void ShopWindow::OnVisibilityChanged(bool fireEvent) {
         other->Unlink(this);
         if (pManager && other->pManager == pManager) pManager->ShowWindow(other, false);
     }
+}
+
+void ShopWindow::GiveDraggedGoodsToBuyer() {
+    Actor* buyer = Buyer();
+    if (!buyer || !pManager) return;
+    // A bought item is nobody's while it hangs at the mouse (as is one taken out of the pack to be sold); an
+    // item some actor still owns stays where it is.
+    for (GuiObject* object : std::vector<GuiObject*>(pManager->dragWindow.ItemObjects()))
+        if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem && !picture->pItem->pOwner)
+            buyer->TakeItem(picture->pItem);
 }
 
 void ShopWindow::OnItemPlaced(GuiPlace*, GuiDynamic*) {}

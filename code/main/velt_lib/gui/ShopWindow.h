@@ -34,7 +34,8 @@ public:
     bool ParseKeyword(ParconCursor& key) override;
     // The pictures tinted for the buyer first.
     bool Update(bool mouseActive, bool inputActive) override;
-    // Hidden, the shop forgets its buyer.
+    // Hidden, the shop forgets its buyer; what the buyer bought and still holds at the mouse goes into the
+    // buyer's pack first (it stays at the mouse when the pack has no room).
     void OnVisibilityChanged(bool fireEvent) override;
     // Goods on the shelves are nobody's: placing and taking them changes no actor's items.
     void OnItemPlaced(GuiPlace* place, GuiDynamic* picture) override;
@@ -71,6 +72,9 @@ public:
 
 private:
     bool IsOurs(const GuiPlace* place) const;
+    // The trade ends: the items at the mouse that nobody owns (bought here) into the buyer's pack. Left there,
+    // the player's next click on the ground would be spent throwing them down.
+    void GiveDraggedGoodsToBuyer();
     // Random goods of the entry's type at the game's progress plus its offset, whole and identified.
     void FillFromEntry(const StockEntry& entry);
     // The item's picture into the first place that takes it; false (the item left to the caller) when none.

@@ -54,10 +54,22 @@ def smith():
                                                                                  "smith.tga")))
 
 
+def service(name, mode, x):
+    """A switch below the shelf that starts one of the smith's services on the pack's items: the cursor
+    then repairs, charges or identifies the item clicked, through its dialog."""
+    looks = ""
+    for look, picture in (("off", "button"), ("off_over", "button_lit"), ("on", "button_lit"), ("on_over", "button_lit")):
+        looks += ("  (img (name %s) (pos %d 252) (size 80 32) (alpha %d) (def (fileName \"data\\gui\\%s\") "
+                  "(screenSize 1024 768)))\n" % (look, x, 255 if look == "off" else 0, picture))
+    return (" (field BUTTON_EX (name %s) (pos %d 252) (size 80 32) (switch 1) (cursorMode %s) (text shop.%s)"
+            " (align center) (fontSize 0.8) (hint shop.hint.%s)\n%s )\n" % (name, x, mode, mode, mode, looks))
+
+
 def shop():
     """The smith's trade: two pairs of medkits on his shelf, restocked each time the yard is entered, priced
     by the random items' table (tools/forge_yard/forge_fight.py) and paid in batteries. The shelf takes medkits
-    back. It opens left of the apprentice's pack, in the same frame."""
+    back. It opens left of the apprentice's pack, in the same frame; below the shelf, the switches of his
+    services."""
     return ("(shop\n"
             " (name shop) (screenSize 1024 768) (screenPos 380 300) (size 300 320)\n"
             " (fontColor 1 0.92 0.78 1)\n"
@@ -69,6 +81,7 @@ def shop():
             "(screenSize 1024 768))))\n"
             " (field LABEL (name hint) (pos 20 300) (size 260 22) (fontSize 0.7) (text shop.hint) (align center))\n"
             " (items 2 2 MEDKIT)\n"
+            + service("bRepair", "repair", 22) + service("bCharge", "charge", 110) + service("bIdentify", "identify", 198) +
             ")\n")
 
 

@@ -31,6 +31,22 @@ GuiHooks guiHooks;
 
 namespace {
 
+template <class T>
+std::unique_ptr<GuiWindow> MakeWindow() {
+    return std::make_unique<T>();
+}
+
+// The window classes a GUI file may be loaded as, with their own behaviour; any other class, or none, is a
+// plain window.
+constexpr struct {
+    const char* name;
+    std::unique_ptr<GuiWindow> (*make)();
+} kWindowClasses[] = {
+    {"GuiTextView", MakeWindow<GuiTextView>},     {"GuiSizeable", MakeWindow<GuiSizeable>},
+    {"HiTechRunning", MakeWindow<HiTechRunning>}, {"DefectiveItems", MakeWindow<DefectiveItems>},
+    {"TalkAlert", MakeWindow<TalkAlert>},
+};
+
 // A missing name sorts before every name; names compare without regard to case.
 int CompareWindowName(const void* key, const void* element) {
     const auto* a = static_cast<const GuiWindow*>(key);
@@ -97,6 +113,12 @@ GuiManager::GuiManager() {
     SetupEmbedded(itemWindow);
 }
 
+std::vector<std::string> GuiWindowClassNames() {
+    std::vector<std::string> names;
+    for (const auto& windowClass : kWindowClasses) names.emplace_back(windowClass.name);
+    return names;
+}
+
 GuiManager::~GuiManager() {
     busy = 0;
     Clear();
@@ -111,20 +133,13 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
         const char* dot = std::strchr(fileName, '.');
         if (dot) kind = dot + 1;
     }
-    // The classes of their own; any other class, or none, is a plain window.
     std::unique_ptr<GuiWindow> window;
-    if (EqualNoCase(kind, "GuiTextView"))
-        window = std::make_unique<GuiTextView>();
-    else if (EqualNoCase(kind, "GuiSizeable"))
-        window = std::make_unique<GuiSizeable>();
-    else if (EqualNoCase(kind, "HiTechRunning"))
-        window = std::make_unique<HiTechRunning>();
-    else if (EqualNoCase(kind, "DefectiveItems"))
-        window = std::make_unique<DefectiveItems>();
-    else if (EqualNoCase(kind, "TalkAlert"))
-        window = std::make_unique<TalkAlert>();
-    else
-        window = std::make_unique<GuiWindow>();
+    for (const auto& windowClass : kWindowClasses)
+        if (EqualNoCase(kind, windowClass.name)) {
+            window = windowClass.make();
+            break;
+        }
+    if (!window) window = std::make_unique<GuiWindow>();
     window->pManager = this;
     window->LoadFile(fileName);
     if (!window->hasName) window->SetName(FileNamePart(fileName, false).c_str());

@@ -29,6 +29,9 @@ class Hero;
 extern GuiWindow* guiActiveWindow;
 extern GuiObject* guiActiveMemo;
 
+// The window classes AddGUI may name (any case), with behaviour of their own; any other is a plain window.
+std::vector<std::string> GuiWindowClassNames();
+
 class GuiManager {
 public:
     GuiManager();

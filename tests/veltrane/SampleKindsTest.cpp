@@ -137,10 +137,10 @@ std::vector<KindFamily> EngineKinds() {
 
 bool Named(const DataNames& data, const std::string& kind, Match match) {
     switch (match) {
-        case Match::kWord: return data.HasWord(kind, false);
-        case Match::kWordAnyCase: return data.HasWord(kind, true);
-        case Match::kWordStart: return data.HasWordStartingWith(kind);
-        case Match::kExtension: return data.extensions.count(Lower(kind)) != 0;
+    case Match::kWord: return data.HasWord(kind, false);
+    case Match::kWordAnyCase: return data.HasWord(kind, true);
+    case Match::kWordStart: return data.HasWordStartingWith(kind);
+    case Match::kExtension: return data.extensions.count(Lower(kind)) != 0;
     }
     return false;
 }
@@ -191,7 +191,8 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"gadget class", "POSSESSION"}, kNoGadget},
     {{"gadget class", "FREEZE"}, kNoGadget},
     {{"gadget class", "SCANER_ITEM"}, kNoGadget},
-    {{"gadget class", "SCANER_ENEMY"}, "the engine has no class behind the name: a definition naming it makes no gadget"},
+    {{"gadget class", "SCANER_ENEMY"},
+     "the engine has no class behind the name: a definition naming it makes no gadget"},
     {{"item kind", "WEAPON_THROW"}, kQuarry},
     {{"item kind", "WEAPON_ENERGY"}, kNoItem},
     {{"item kind", "ARMOUR_HELMET"}, kNoItem},

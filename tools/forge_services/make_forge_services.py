@@ -40,8 +40,9 @@ def sox(*args):
 # ---- the old tongs ----------------------------------------------------------------------------------------
 
 def tongs():
-    """A smith's tongs, swung like the hammer, lying in the yard. Their roll comes from the random items' table
-    (tools/forge_yard/forge_fight.py), which gives them their wear and a hidden virtue."""
+    """A smith's tongs, swung like the hammer: the ash hound on the path leaves them when it dies. Their roll
+    comes from the random items' table (tools/forge_yard/forge_fight.py), which gives them their wear and a
+    hidden virtue."""
     write(os.path.join(DATA, "items", "tongs.weapon"),
           HEADER % "The smith's old tongs: close combat, worn" +
           "(name \"tongs\")\n(model \"data\\models\\items\\hammer.mdl\")\n(itemType WEAPON_HIT_MACE)\n"
@@ -72,7 +73,7 @@ def warnings():
     write(os.path.join(gui, "worn_items.gui"),
           HEADER % "The worn-item warning over the HUD" +
           "(name worn_items) (screenSize 1024 768) (screenPos 20 236) (size 40 84) (renderLevel 5)\n" + pictures)
-    # The talk alert: at the top right, a gold mark while someone has a task to give, a blue one while
+    # The talk alert: at the top right below the key hints, a gold mark while someone has a task to give, a blue one while
     # someone has something to say; the hint names them.
     alert = ""
     for key, name, x in (("quest", "alertQuest", 0), ("dialog", "alertDialog", 40)):
@@ -81,7 +82,7 @@ def warnings():
                   "(screenSize 1024 768))))\n" % (key, name, x, x, "alert_" + key))
     write(os.path.join(gui, "talk_alert.gui"),
           HEADER % "The talk alert at the top right" +
-          "(name talk_alert) (screenSize 1024 768) (screenPos 936 720) (size 72 32) (renderLevel 5)\n" + alert)
+          "(name talk_alert) (screenSize 1024 768) (screenPos 936 664) (size 72 32) (renderLevel 5)\n" + alert)
     magick("-size", "32x32", "xc:none", "-fill", "#281c14", "-stroke", "#e0a040", "-strokewidth", "2",
            "-draw", "circle 16,16 16,2", "-stroke", "none", "-fill", "#f0c050",
            "-draw", "rectangle 14,7 18,19", "-draw", "rectangle 14,22 18,26", *tga(os.path.join(gui, "alert_quest.tga")))
@@ -95,11 +96,13 @@ def warnings():
 
 LETTER = {
     "en": "To the smith of the forge village. Old friend: the quarry road is open again, and I have kept your "
-          "tongs all these years. I send them back with the carrier; they want mending, and they hold a little "
-          "of the old craft still. Mind the hound. - Wren, at the quarry",
+          "tongs all these years. I sent them back with the carrier, but the ash hound on the path snatched the "
+          "bundle from him. Should you get them back, they want mending, and they hold a little of the old "
+          "craft still. - Wren, at the quarry",
     "pl": "Do kowala z kuźniczej wsi. Stary druhu: droga do kamieniołomu znów otwarta, a ja przez te lata "
-          "przechowałem twoje obcęgi. Odsyłam je z posłańcem; trzeba je naprawić, ale wciąż jest w nich trochę "
-          "dawnego kunsztu. Uważaj na ogara. - Wren, z kamieniołomu",
+          "przechowałem twoje obcęgi. Odesłałem je z posłańcem, ale popielny ogar na ścieżce wyrwał mu zawiniątko. "
+          "Jeśli je odzyskasz, trzeba je naprawić, ale wciąż jest w nich trochę dawnego kunsztu. "
+          "- Wren, z kamieniołomu",
 }
 
 

@@ -82,6 +82,8 @@ def actors(data):
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
           "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
           "(itemOnDie 1 1)\n"
+          # The smith's old tongs, snatched from the carrier (tools/forge_services/make_forge_services.py).
+          "(itemOnDie \"data\\items\\tongs.weapon\")\n"
           "(timeRemoveAfterDie 30)\n")
     write(os.path.join(data, "ai", "hound.ai"),
           HEADER % "The ash hound's mind" +
@@ -128,16 +130,16 @@ def items(data):
     # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll.
     write(os.path.join(folder, "random_items.txt"),
           HEADER % "The random items" +
-          "(identifyPrice 3)\n"
+          "(identifyPrice 2)\n(priceModifier STRENGTH 6)\n"
           "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 8))\n"
           "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n"
-          # Asked for by name only, never drawn at random (no weight), by the items the yard places: the charm
-          # holds three charges and comes with one; the smith's old tongs are worn and hide a little strength
-          # until identified.
+          # Asked for by name only, never drawn at random (no weight): the charm the yard places holds three
+          # charges and comes with one; the old tongs the hound leaves are worn and hide a point of strength
+          # until identified, which raises their price (priceModifier).
           "(child HITECH_SHIELD (file \"data\\items\\charm.hiTech\") (probability 0) (property HITECH 3 3)"
           " (price 60))\n"
           "(child WEAPON_HIT_MACE (file \"data\\items\\tongs.weapon\") (probability 0) (durablity 6 6)"
-          " (special STRENGTH 1 2) (specialProbability 1) (price 12))\n")
+          " (special STRENGTH 1 1) (specialProbability 1) (price 3))\n")
 
 
 def layers(data):
@@ -244,16 +246,14 @@ def definitions(data):
 # The items on the yard's ground, between the apprentice and the forge's ramp: (file, x, z).
 YARD_ITEMS = [("hammer.weapon", 120, 260), ("apron.armour", -60, 320), ("medkit.item", 160, 120),
               ("battery.item", 60, 40), ("charm.hiTech", 200, 200)]
-# Those placed after the smith, so that the objects before keep their ids: his old tongs, worn.
-LATER_YARD_ITEMS = [("tongs.weapon", 40, 180)]
 
 # The hound's round on the path's track, and where it starts: the first point.
 HOUND_ROUND = [(-140, 0), (53, -160), (3, 240)]
 
 
-def yard_items(fmt, items=YARD_ITEMS):
+def yard_items(fmt):
     return "".join("(obj \"data\\items\\%s\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-                   for name, x, z in items)
+                   for name, x, z in YARD_ITEMS)
 
 
 def path_objects(fmt):

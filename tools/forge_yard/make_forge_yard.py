@@ -296,8 +296,7 @@ def yard_objects():
         text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
     # The old smith last, so that the objects before keep their ids: beside the anvil, below the forge's ramp.
     text += forge_fight.yard_items(fmt)
-    return (text + "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1])) +
-            forge_fight.yard_items(fmt, forge_fight.LATER_YARD_ITEMS))
+    return text + "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1]))
 
 
 # Where the smith stands in the yard, and the coal his quest asks for lies on the path: (x, z).

@@ -165,7 +165,8 @@ end
 -- the dialog's first white row ("now") picked; done once the batteries went down.
 function Service(name, switchRect, itemX, itemY)
     local switchShot, dialogShot = name .. "_switch.tga", name .. "_dialog.tga"
-    local switchPick = "ffeac6 " .. switchRect .. " " .. itemX .. " " .. itemY
+    -- The switch by its dark outline.
+    local switchPick = "684d2e " .. switchRect .. " " .. itemX .. " " .. itemY
     -- The dialog opens at the item: its "now" row, small white letters, the first neutral grey from the top.
     local nowPick = "c0c0c0 " .. (itemX - 150) .. " 100 " .. (itemX + 150) .. " 700"
     Step(Always, function()
@@ -199,7 +200,7 @@ Step(PickUntil(function() return GUIVisible("shop") end, "services.tga", "ffeac6
 end)
 -- The charge switch picked in a shot of the shop, then the charm clicked in the pack's charm place (its
 -- middle on the 1024 x 768 screen), then the dialog's "now" row picked.
-Service("charge", "492 368 568 400", 850, 256)
+Service("charge", "492 364 568 404", 850, 256)
 Step(Always, function()
     Input("0 key i")
 end)

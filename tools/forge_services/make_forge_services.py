@@ -95,14 +95,11 @@ def warnings():
 # ---- the letter -------------------------------------------------------------------------------------------
 
 LETTER = {
-    "en": "To the smith of the forge village. Old friend: the quarry road is open again, and I have kept your "
-          "tongs all these years. I sent them back with the carrier, but the ash hound on the path snatched the "
-          "bundle from him. Should you get them back, they want mending, and they hold a little of the old "
-          "craft still. - Wren, at the quarry",
-    "pl": "Do kowala z kuźniczej wsi. Stary druhu: droga do kamieniołomu znów otwarta, a ja przez te lata "
-          "przechowałem twoje obcęgi. Odesłałem je z posłańcem, ale popielny ogar na ścieżce wyrwał mu zawiniątko. "
-          "Jeśli je odzyskasz, trzeba je naprawić, ale wciąż jest w nich trochę dawnego kunsztu. "
-          "- Wren, z kamieniołomu",
+    "en": "To the smith. Old friend: I sent your tongs back with the carrier, but the ash hound on the path "
+          "snatched them from him. Get them back. They want mending, and some of the old craft is in them "
+          "still. - Wren, at the quarry",
+    "pl": "Do kowala. Stary druhu: odesłałem ci obcęgi z posłańcem, ale popielny ogar na ścieżce mu je wyrwał. "
+          "Odzyskaj je. Trzeba je naprawić, a wciąż jest w nich trochę dawnego kunsztu. - Wren, z kamieniołomu",
 }
 
 

@@ -45,7 +45,7 @@ def tongs():
     hidden virtue."""
     write(os.path.join(DATA, "items", "tongs.weapon"),
           HEADER % "The smith's old tongs: close combat, worn" +
-          "(name \"tongs\")\n(model \"data\\models\\items\\hammer.mdl\")\n(itemType WEAPON_HIT_MACE)\n"
+          "(name \"tongs\")\n(model \"data\\models\\items\\tongs.mdl\")\n(itemType WEAPON_HIT_MACE)\n"
           "(guiObject (name tongs) (dClass WEAPON) (pos 0 56) (size 56 56)\n"
           " (img (name icon) (pos 0 56) (size 56 56) (alpha 255) (def (fileName \"data\\bitmap\\items\\tongs\") "
           "(screenSize 1024 768))))\n"

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         AssetSet{"Menu", {{"python3", "menu/make_menu_assets.py"}}, 19, false},
         // The smith's definition and face, the coal and its picture, the quest, three dialogs, five texts and
         // their recordings in each of two languages, six window files, four pictures of the windows and the roar.
-        AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 39, false}),
+        AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 39, false},
+        // The old tongs' definition and picture, the worn-item warning and the talk alert with its two marks, the
+        // carrier's letter (its dialog, its text and rustle in each of two languages) and his face.
+        AssetSet{"ForgeServices", {{"python3", "forge_services/make_forge_services.py"}}, 12, false}),
     [](const ::testing::TestParamInfo<AssetSet>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -234,6 +234,8 @@ function HudKeep()
         GUIVisible("hud", 1)
         GUIVisible("hud_menu", 1)
         GUIVisible("hint", 1)
+        GUIVisible("worn_items", 1)
+        GUIVisible("talk_alert", 1)
     end
 end
 
@@ -749,7 +751,7 @@ end
 -- them to it.
 frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
                 "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "overwrite", "note", "hint",
-                "quit"}
+                "quit", "worn_items", "talk_alert"}
 
 function DrawWindows()
     HUDBegin()

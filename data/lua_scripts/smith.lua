@@ -9,14 +9,16 @@ smith = {
 
 -- The faces beside what the characters say, and the windows they say it in.
 AddFaces("data\\bitmap\\faces\\*.tga")
-for i, window in {"text_view", "actor_list", "tasks", "quests_list", "dialogs_list"} do
+for i, window in {"actor_list", "tasks", "quests_list", "dialogs_list"} do
     AddGUI("data\\gui\\" .. window .. ".gui")
 end
+AddGUI("data\\gui\\text_view.gui", "GuiTextView")
 
 AddQuest(smith.quest)
 AddDialogs("data\\dialogs\\smith_cold_forge.txt")
 AddDialogs("data\\dialogs\\smith_hound.txt")
 AddDialogs(smith.thanks)
+dofile("data\\lua_scripts\\services.lua")
 
 -- The quest has been handed in: the smith's thanks wait for the apprentice.
 function SmithQuestDone()

@@ -18,6 +18,7 @@
 #include "gui/HeroPanels.h"
 #include "gui/ItemServiceDialogs.h"
 #include "gui/ShopWindow.h"
+#include "items/HiTech.h"
 #include "items/ItemGenerator.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -128,6 +129,33 @@ TEST_F(ShopWindowTest, StockEntriesFillTheShelvesAndRestockingPaysNobody) {
     trader->RemoveItemsFromShop();
     EXPECT_TRUE(shelf->pictures.empty());
     EXPECT_EQ(Batteries(), 100);
+}
+
+// A gadget on sale comes fully charged, whatever its roll left it.
+TEST_F(ShopWindowTest, AGadgetOnSaleIsFullyCharged) {
+    delete NewItem("ward.hiTech", "(itemType HITECH_SHIELD)", "blue");
+    itemGenerator.Clear();
+    ScratchDirectory::Write(
+        "data/gen2.txt",
+        "(child HITECH_SHIELD (file \"data\\items\\ward.hiTech\") (property HITECH 3 3) (price 40))\n");
+    itemGenerator.LoadDefinitions("data\\gen2.txt");
+    ScratchDirectory::Write("data/g.npc",
+                            "(shop (name gadgets) (screenSize 64 64) (size 64 64)"
+                            " (field PLACE (name shelf) (pos 0 16) (size 32 16) (acceptClass HITECH) (cells 2 1 1 1))"
+                            " (items 1 1 HITECH))\n");
+    auto* seller = new Npc();
+    ASSERT_TRUE(seller->Load("data\\g.npc", false));
+    location->Objects()->Add(seller, -1);
+    auto* window = dynamic_cast<ShopWindow*>(seller->ShopPanel());
+    ASSERT_NE(window, nullptr);
+    window->Restock();
+    GuiPlace* place = PlaceOf(*window, "shelf");
+    ASSERT_NE(place, nullptr);
+    ASSERT_EQ(place->pictures.size(), 1u);
+    auto* gadget = dynamic_cast<HiTech*>(place->pictures.front()->pItem);
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_EQ(gadget->maxCharges, 3);
+    EXPECT_EQ(gadget->charges, 3) << "rolled with one charge, sold with all three";
 }
 
 TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {

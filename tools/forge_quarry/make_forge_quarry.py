@@ -2,10 +2,11 @@
 """Makes the flooded quarry of the sample game, the third place: the smith's old tools lie there in his chest.
 
 Python's standard library writes the location's source texts (terrain, water, developer objects, the game
-objects) and the definitions of its objects; ImageMagick paints the tongs' icon and the loading picture;
+objects) and the definitions of its objects; ImageMagick paints the loading picture;
 tools/mdl2.py writes the lever's and the boulders' static models. It borrows the yard's ground tiles, water
 and material pictures (tools/forge_yard/make_forge_yard.py makes them). Running it again gives the same bytes.
-The chest's and the tongs' figures come from tools/models/make_items.sh.
+The chest's figure comes from tools/models/make_items.sh; the tongs it holds are the services' own
+(tools/forge_services/make_forge_services.py: worn, their virtue unknown).
 
     python3 tools/forge_quarry/make_forge_quarry.py [repository root]
     bash tools/forge_quarry/build_quarry.sh      # the engine bakes and saves the quarry
@@ -142,27 +143,16 @@ def definitions():
                HEADER % "The smith's tool chest, sunk by the flood; the hammer breaks it open" +
                "(name \"tool_chest\")\n(codeName \"tool_chest\")\n"
                "(model \"data\\models\\items\\tool_chest.mdl\")\n(boundingRadius 45)\n(hp 6)\n"
-               "(targetHeight 40)\n(itemOnDie \"data\\items\\tongs.item\")\n(timeRemoveAfterDie 0.5)\n"
+               "(targetHeight 40)\n(itemOnDie \"data\\items\\tongs.weapon\")\n(timeRemoveAfterDie 0.5)\n"
                "(fxDieFull \"data\\fx_class\\fight\\sparks.fxparticle\")\n"
                "(fxDieEmpty \"data\\fx_class\\fight\\sparks.fxparticle\")\n"
                "(onDie \"ToolChestBroken\")\n")
-    yard.write(os.path.join(DATA, "items", "tongs.item"),
-               HEADER % "The smith's old tongs" +
-               "(name \"tongs\")\n(model \"data\\models\\items\\tongs.mdl\")\n"
-               "(guiObject (name tongs) (pos 0 56) (size 56 56)\n"
-               " (img (name icon) (pos 0 56) (size 56 56) (alpha 255) (def (fileName \"data\\bitmap\\items\\tongs\") "
-               "(screenSize 1024 768))))\n(value 8)\n")
     yard.write(os.path.join(DATA, "actions", "quarry_lever.txt"),
                HEADER % "The quarry's sluice lever, a spot of the world the mouse works" +
                "(onClick \"QuarryLeverClick\")\n(onOver \"QuarryLeverOver\")\n")
 
 
 def pictures():
-    # The tongs' icon: two dark iron arms crossed at a rivet, their jaws at the top.
-    yard.magick("-size", "64x64", "xc:none", "-stroke", "#141416", "-strokewidth", "2", "-fill", "#5a5e66",
-                "-draw", "polygon 14,58 20,58 40,14 34,12", "-draw", "polygon 50,58 44,58 24,14 30,12",
-                "-fill", "#2a2a2e", "-draw", "circle 32,34 32,30",
-                *yard.tga(os.path.join(DATA, "bitmap", "items", "tongs.tga")))
     # The load screen: a grey winter sky over dark water, with pale flecks of snow.
     yard.magick("-size", "256x192", "gradient:#8a96a8-#24364a", "(", "-seed", "73", "-size", "256x192",
                 "xc:black", "+noise", "Random", "-colorspace", "Gray", "-threshold", "97%", "-blur", "0x0.6", ")",

@@ -54,27 +54,41 @@ def smith():
                                                                                  "smith.tga")))
 
 
+def service(name, mode, x, y):
+    """A switch below the shelf that starts one of the smith's services on the pack's items: the cursor
+    then repairs, charges or identifies the item clicked, through its dialog."""
+    looks = ""
+    for look, picture in (("off", "button"), ("off_over", "button_lit"), ("on", "button_lit"), ("on_over", "button_lit")):
+        looks += ("  (img (name %s) (pos %d %d) (size 80 32) (alpha %d) (def (fileName \"data\\gui\\%s\") "
+                  "(screenSize 1024 768)))\n" % (look, x, y, 255 if look == "off" else 0, picture))
+    return (" (field BUTTON_EX (name %s) (pos %d %d) (size 80 32) (switch 1) (cursorMode %s) (text shop.%s)"
+            " (align center) (fontSize 0.7) (hint shop.hint.%s)\n%s )\n" % (name, x, y, mode, mode, mode, looks))
+
+
 def shop():
     """The smith's trade: two pairs of medkits on his shelf, restocked each time the yard is entered, priced
     by the random items' table (tools/forge_yard/forge_fight.py) and paid in batteries. The shelf takes medkits
     back. It opens left of the apprentice's pack, its top level with the pack's; the shelf stands low enough
-    that the buy box, which opens with its foot 40 units below the ware clicked, leaves the caption clear. Its
-    button (or Esc, data/lua_scripts/yard.lua) closes both."""
+    that the buy box, which opens with its foot 40 units below the ware clicked, leaves the caption clear. Below
+    the shelf, the switches of his services, the hint, and the button that (as Esc does, data/lua_scripts/yard.lua)
+    closes both."""
     return ("(shop\n"
-            " (name shop) (screenSize 1024 768) (screenPos 380 240) (size 300 380)\n"
+            " (name shop) (screenSize 1024 768) (screenPos 380 190) (size 300 430)\n"
             " (fontColor 1 0.92 0.78 1)\n"
-            " (img (name bkg) (size 300 380) (pos 0 380) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
+            " (img (name bkg) (size 300 430) (pos 0 430) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n"
             " (field LABEL (name caption) (pos 20 40) (size 260 22) (fontSize 0.8) (text shop.caption) (align center))\n"
             " (field PLACE (name shelf) (pos 22 270) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
             "  (img (name slot) (pos 22 270) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
             "(screenSize 1024 768))))\n"
-            " (field LABEL (name hint) (pos 20 304) (size 260 22) (fontSize 0.6) (text shop.hint) (align center))\n"
-            " (field BUTTON (name close) (pos 90 350) (size 120 32) (text shop.close) (align center)"
+            " (field LABEL (name hint) (pos 20 346) (size 260 22) (fontSize 0.6) (text shop.hint) (align center))\n"
+            " (field BUTTON (name close) (pos 90 394) (size 120 32) (text shop.close) (align center)"
             " (onClick CloseWindowOf)\n"
-            "  (img (name dark) (pos 90 350) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
+            "  (img (name dark) (pos 90 394) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
             "(screenSize 1024 768))))\n"
             " (items 2 2 MEDKIT)\n"
+            + service("bRepair", "repair", 22, 314) + service("bCharge", "charge", 110, 314) +
+            service("bIdentify", "identify", 198, 314) +
             ")\n")
 
 

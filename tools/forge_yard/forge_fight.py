@@ -127,6 +127,8 @@ def actors(data):
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
           "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
           "(itemOnDie 1 1)\n"
+          # The smith's old tongs, snatched from the carrier (tools/forge_services/make_forge_services.py).
+          "(itemOnDie \"data\\items\\tongs.weapon\")\n"
           "(timeRemoveAfterDie 30)\n")
     write(os.path.join(data, "ai", "hound.ai"),
           HEADER % "The ash hound's mind" +
@@ -167,15 +169,22 @@ def items(data):
           HEADER % "The ward charm: a shield" +
           "(name \"charm\")\n(model \"data\\models\\items\\charm.mdl\")\n(itemType HITECH_SHIELD)\n"
           + picture("guiObject", "charm", "HITECH") + "(guiObjectQuick (name charm) (dClass HITECH))\n"
-          "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4))\n(value 120)\n")
+          "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4) (chargeCost 1 1))\n(value 120)\n")
     # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
     # template's roll when it loads, so the medkits come in pairs there too. The prices are also what the
     # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll.
     write(os.path.join(folder, "random_items.txt"),
           HEADER % "The random items" +
-          "(identifyPrice 10)\n"
+          "(identifyPrice 2)\n(priceModifier STRENGTH 6)\n"
           "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 8))\n"
-          "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n")
+          "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n"
+          # Asked for by name only, never drawn at random (no weight): the charm the yard places holds three
+          # charges and comes with one; the old tongs the hound leaves are worn and hide a point of strength
+          # until identified, which raises their price (priceModifier).
+          "(child HITECH_SHIELD (file \"data\\items\\charm.hiTech\") (probability 0) (property HITECH 3 3)"
+          " (price 60))\n"
+          "(child WEAPON_HIT_MACE (file \"data\\items\\tongs.weapon\") (probability 0) (durablity 6 6)"
+          " (special STRENGTH 1 1) (specialProbability 1) (price 3))\n")
 
 
 def layers(data):

@@ -1,5 +1,5 @@
 // Writes the items of data/models/items: the smith's hammer, the leather apron, the medkit, the battery, the
-// ward charm, the sack of coal, and the smith's old tongs and the tool chest they lie in (the flooded quarry's
+// ward charm, the sack of coal, the smith's old tongs and the tool chest they lie in (the flooded quarry's
 // chest), each a rigid figure of boxes on the bones the engine looks for: "uchwyt_0", where an
 // actor's grip holds the item, and on the hammer "blade_0" and "blade_1", the two ends of the line its
 // weapon trail sweeps. All share one texture of colour strips. Run tools/models/make_items.sh to write them
@@ -40,6 +40,13 @@ std::vector<Item> Items() {
           Box(-0.02f, 0.03f, kHandle - 0.02f, 0.02f, 0.08f, kHandle + 0.02f, kLeather),  // the grip's wrap
           Box(-0.035f, -0.42f, 0.0f, 0.035f, -0.33f, 0.14f, kIron),
           Box(-0.028f, -0.41f, 0.14f, 0.028f, -0.34f, 0.16f, kDark)}},  // the striking face
+        {"tongs",
+         "The smith's old tongs, held like the hammer: two long iron arms riveted where they cross, the jaws closed",
+         {{"uchwyt_0", -1, 0, 0, 0.015f}, {"blade_0", 0, 0, -0.2f, 0.015f}, {"blade_1", 0, 0, -0.43f, 0.015f}},
+         {Box(-0.032f, -0.4f, 0.0f, -0.012f, 0.08f, 0.025f, kIron),
+          Box(0.012f, -0.4f, 0.0f, 0.032f, 0.08f, 0.025f, kIron),
+          Box(-0.036f, -0.21f, 0.0f, 0.036f, -0.18f, 0.03f, kBrass),  // the rivet
+          Box(-0.03f, -0.46f, 0.0f, 0.03f, -0.4f, 0.03f, kDark)}},    // the jaws
         {"apron",
          "The leather apron, laid flat: its bib, the skirt and the straps",
          {{"uchwyt_0", -1, 0, 0, 0.01f}},
@@ -76,13 +83,6 @@ std::vector<Item> Items() {
           Box(-0.11f, -0.09f, 0.18f, 0.11f, 0.09f, 0.2f, kWood),  // the rolled rim
           Box(-0.08f, -0.06f, 0.2f, 0.02f, 0.03f, 0.24f, kDark), Box(-0.02f, -0.04f, 0.2f, 0.07f, 0.06f, 0.26f, kDark),
           Box(-0.05f, 0.0f, 0.2f, 0.03f, 0.07f, 0.23f, kDark)}},
-        {"tongs",
-         "The smith's old tongs, lost in the quarry: two long iron jaws crossed at their rivet",
-         {{"uchwyt_0", -1, 0, 0, 0.02f}},
-         {Box(-0.035f, -0.36f, 0.0f, -0.015f, 0.1f, 0.02f, kIron),
-          Box(0.015f, -0.36f, 0.0f, 0.035f, 0.1f, 0.02f, kIron),
-          Box(-0.045f, 0.1f, 0.0f, 0.045f, 0.16f, 0.025f, kIron),     // the jaws
-          Box(-0.02f, -0.02f, 0.02f, 0.02f, 0.02f, 0.035f, kDark)}},  // the rivet
         {"tool_chest",
          "The smith's iron-bound tool chest: a wooden box, its lid, two iron bands and a brass lock",
          {{"uchwyt_0", -1, 0, 0, 0.25f}},

@@ -62,6 +62,12 @@ const FxKind kFxKinds[] = {
 
 }  // namespace
 
+std::vector<std::string> FxKindExtensions() {
+    std::vector<std::string> names;
+    for (const FxKind& kind : kFxKinds) names.emplace_back(kind.extension);
+    return names;
+}
+
 Fx* NewFxOfKind(const char* fileName) {
     if (!fileName) return nullptr;
     const char* dot = std::strrchr(fileName, '.');

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Math3D.h"
 #include "objects/ObjectEffects.h"
@@ -78,3 +79,5 @@ protected:
 // The class of the file by its extension (after the last '.', any case), constructed with its defaults;
 // null when the name has no '.' or the extension is no effect kind.
 Fx* NewFxOfKind(const char* fileName);
+// The effect kinds' file extensions, in the order they are tried.
+std::vector<std::string> FxKindExtensions();

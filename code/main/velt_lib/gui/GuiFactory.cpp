@@ -102,3 +102,9 @@ const GuiWindowClassRow* FindGuiWindowClass(std::string_view className) {
     }
     return nullptr;
 }
+
+std::vector<std::string> GuiWindowClassNames() {
+    std::vector<std::string> names;
+    for (const GuiWindowClassRow& row : kWindowClasses) names.emplace_back(row.name);
+    return names;
+}

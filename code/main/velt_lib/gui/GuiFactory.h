@@ -5,7 +5,9 @@
 // row of their own table: a new control or window class is its own files plus one row.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class GuiObject;
 class GuiWindow;
@@ -48,3 +50,6 @@ const GuiWindowClassRow* GuiWindowClassTable(int* count);
 
 // The row of the window class; null for any other class, or none: such a window is a plain GuiWindow.
 const GuiWindowClassRow* FindGuiWindowClass(std::string_view className);
+
+// The names of those classes, as AddGUI may name them (any case).
+std::vector<std::string> GuiWindowClassNames();

@@ -19,6 +19,7 @@
 #include "gui/ItemPlaces.h"
 #include "gui/ItemServiceDialogs.h"
 #include "item_types/ItemTypes.h"
+#include "items/HiTech.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "items/ItemText.h"
@@ -235,7 +236,8 @@ void ShopWindow::FillFromEntry(const StockEntry& entry) {
         Item* item =
             itemGenerator.Generate(level, currentLocation, entry.factor, entry.itemType, nullptr, -1.0f, entry.factor);
         if (!item) continue;
-        // Goods on sale are whole and known.
+        // Goods on sale are whole, known and fully charged.
+        if (auto* gadget = dynamic_cast<HiTech*>(item)) gadget->SetCharges(gadget->maxCharges);
         item->durability = item->maxDurability;
         item->SetUnidentified(false);
         if (!Shelve(item)) delete item;

@@ -62,6 +62,12 @@ void CopyList(std::vector<FxRef>& to, const std::vector<FxRef>& from) {
 
 }  // namespace
 
+std::vector<std::string> HiTechGadgetNames() {
+    std::vector<std::string> names;
+    for (const GadgetClass& row : kGadgetClasses) names.emplace_back(row.name);
+    return names;
+}
+
 uint32_t HiTechTypeBit(const char* name) {
     const GadgetClass* row = FindGadgetClass(name);
     return row ? row->type : 0;

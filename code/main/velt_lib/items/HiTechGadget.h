@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -121,6 +122,8 @@ void SpawnFxList(const std::vector<FxRef>& list, const Vector3& point, const Vec
 
 // The type bit of a gadget type name (any case); 0 when unknown.
 uint32_t HiTechTypeBit(const char* name);
+// The gadget class names a hi-tech definition may give, in table order.
+std::vector<std::string> HiTechGadgetNames();
 // A new gadget of the named class (any case); null for "SCANER_ENEMY" and unknown names.
 std::unique_ptr<HiTechGadget> CreateHiTechGadget(const char* name);
 // The value of "hiTechObject": the type name, then key lists for the new gadget (other elements and unknown

@@ -65,6 +65,12 @@ constexpr LocationObjectType kLocationObjectTypes[] = {
 
 }  // namespace
 
+std::vector<std::string> LocationObjectTypeNames() {
+    std::vector<std::string> names;
+    for (const LocationObjectType& type : kLocationObjectTypes) names.emplace_back(type.name);
+    return names;
+}
+
 LocationObject* CreateLocationObject(const char* typeName) {
     if (!typeName) return nullptr;
     for (const LocationObjectType& type : kLocationObjectTypes)

@@ -3,6 +3,7 @@
 // readers use to resolve the ids a file gives.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "location_objects/LocationObject.h"
@@ -16,6 +17,8 @@ class ObjectGroup;
 // "TE_WEAPONFIRE", "TE_MOVINGOBJECT", "TE_WAVEGEN", "TE_FOG", without location; null for any other name and
 // for a type whose class makes no objects yet.
 LocationObject* CreateLocationObject(const char* typeName);
+// Those type names, in the order the factory compares them.
+std::vector<std::string> LocationObjectTypeNames();
 // Enters those type names and "CAMERA_MODEL" (never made from a file) in the location's factory table
 // (placedObjectFactory), with their constructors and baked-light records.
 void InstallLocationObjectHooks();

@@ -70,6 +70,8 @@ GameObject* ConstructObject() {
 }
 // The constructor of a class name; null when none has that name.
 ObjectConstructor FindObjectClass(const char* className);
+// The class names registered so far, in the order they were.
+std::vector<std::string> ObjectClassNames();
 
 class GoList {
 public:

@@ -57,6 +57,12 @@ ObjectConstructor FindObjectClass(const char* className) {
     return nullptr;
 }
 
+std::vector<std::string> ObjectClassNames() {
+    std::vector<std::string> names;
+    for (const FactoryClass& entry : FactoryTable()) names.push_back(entry.name);
+    return names;
+}
+
 GameObject* GoList::CreateObject(const char* file, const char* className, bool add) {
     std::string extension;
     if (!className) {

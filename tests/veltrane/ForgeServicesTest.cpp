@@ -1,0 +1,278 @@
+// The smith's services and what calls at the smith, played headless by replayed input alone: the apprentice
+// picks up the battery and the ward charm in the yard; the talk alert at the top right shows that the smith
+// and a villager have something to say; he answers the villager who calls and reads the letter he carries in
+// the text view; at the smith's service list he opens the shop, whose repair, charge and identify switches
+// start their cursors, and has the charm charged through the charge dialog, paid in batteries. Then the
+// console, open with cheats on, takes a typed line and closes again. The test finds each target on the
+// screen: the service line, the switch and the dialog's row by their colours in shots the player asks for.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "PlayerSteps.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::LoadRgb;
+
+constexpr const char* kSettings =
+    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
+
+// The player: the game's main script, a hand on the replay, the world's points on the screen; a shot of the
+// next drawn frame, and with it a pick the test answers with a click.
+constexpr const char* kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+function Input(line)
+    appendto("input.txt")
+    write(line .. "\n")
+    writeto()
+end
+function Screen(p)
+    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
+end
+function OnScreen(s)
+    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
+end
+function Near(p, target, distance)
+    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
+end
+function Hero()
+    return go("apprentice", "pos")
+end
+function ClickToward(target)
+    local p = Hero()
+    for k = 5, 1, -1 do
+        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
+        local s = Screen(q)
+        if OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+            return 1
+        end
+    end
+end
+-- Toward a figure until it shows well inside the screen, then a click on it: the apprentice walks up and
+-- talks. Tried again every second and a half while the answer is not there.
+function TalkTo(name, answered)
+    return function()
+        if %answered() then
+            return 1
+        end
+        if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
+            return
+        end
+        towardAt = currentTime
+        local p = go(%name, "pos")
+        local s = Screen({x = p.x, y = p.y + 80, z = p.z})
+        if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+            Input(format("0 click left %d %d", s.x, s.y))
+            return
+        end
+        local a = Hero()
+        local dx, dz = p.x - 160 - a.x, p.z - a.z
+        local d = sqrt(dx * dx + dz * dz)
+        local k = d > 320 and 320 / d or 1
+        ClickToward({x = a.x + dx * k, z = a.z + dz * k})
+    end
+end
+-- The things on the yard's ground, each picked up by a click on it (walked toward while it is far).
+errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
+function Fetched()
+    local i = 1
+    while errands[i] and go("apprentice", "isItem", errands[i].name) do
+        i = i + 1
+    end
+    local errand = errands[i]
+    if not errand then
+        return 1
+    end
+    if currentTime >= (fetchAt or 0) + 1 and not go("apprentice", "isMoving") then
+        fetchAt = currentTime
+        local s = Screen(errand.at)
+        if Near(Hero(), errand.at, 200) and OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+        else
+            ClickToward(errand.at)
+        end
+    end
+end
+function Batteries()
+    return GUIObjText("hud", "batteries") or "?"
+end
+-- A shot of the next frame, with a pick of the colour in the rectangle (and a drop point) for the test.
+function Shoot(file, pick)
+    shot = file
+    shotPick = pick
+    shotAt = currentTime
+end
+-- The pick asked again every three seconds while the condition does not hold.
+function PickUntil(holds, file, pick)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (shotAt or 0) + 3 then
+            Shoot(%file, %pick)
+        end
+    end
+end
+function Visible(window)
+    return function() return GUIVisible(%window) end
+end
+function Hidden(window)
+    return function() return not GUIVisible(%window) end
+end
+function Render()
+    gameRender()
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        Say("shot " .. shot)
+        if shotPick then
+            Say("pick " .. shot .. " " .. shotPick)
+        end
+        shot = nil
+        shotPick = nil
+    end
+end
+function Update()
+    gameUpdate()
+    RunSteps(150)
+end
+-- The talk windows of the smith, read and closed by Enter a second apart, until his service list shows.
+function HearTheSmith()
+    if GUIVisible("actor_list") then
+        return 1
+    end
+    if GUIVisible("text_view") and currentTime >= (enterAt or 0) + 1 then
+        enterAt = currentTime
+        Input("0 key enter")
+    end
+end
+-- A service: its switch picked from a shot of the shop, then the item clicked where the pack shows it, then
+-- the dialog's first white row ("now") picked; done once the batteries went down.
+function Service(name, switchRect, itemX, itemY)
+    local switchShot, dialogShot = name .. "_switch.tga", name .. "_dialog.tga"
+    -- The switch by its dark outline.
+    local switchPick = "684d2e " .. switchRect .. " " .. itemX .. " " .. itemY
+    -- The dialog opens at the item: its "now" row, small white letters, the first neutral grey from the top.
+    local nowPick = "c0c0c0 " .. (itemX - 150) .. " 100 " .. (itemX + 150) .. " 700"
+    Step(Always, function()
+        serviceFrom = Batteries()
+        Shoot(%switchShot, %switchPick)
+    end)
+    Step(PickUntil(function() return GUIIsModal() end, switchShot, switchPick), function()
+        Shoot(%dialogShot, %nowPick)
+    end)
+    Step(PickUntil(function() return not GUIIsModal() end, dialogShot, nowPick), function()
+        Say(format("step: %s, batteries %s to %s", %name, serviceFrom, Batteries()))
+    end)
+end
+
+Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)
+Step(Fetched, function()
+    Say("step: fetched, batteries " .. Batteries())
+    Shoot("called.tga")
+end)
+Step(TalkTo("villager1", Visible("text_view")), function() Shoot("letter.tga") end)
+Step(Always, function()
+    Say(format("step: the letter in the text view, talk alert %s", GUIVisible("talk_alert") and "up" or "down"))
+    Input("0 key enter")
+end)
+Step(Hidden("text_view"), Always)
+Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
+Step(HearTheSmith, function() Shoot("services.tga", "ffeac6 312 140 712 388") end)
+Step(PickUntil(function() return GUIVisible("shop") end, "services.tga", "ffeac6 312 140 712 388"), function()
+    Say("step: the shop and its services")
+    Shoot("shop.tga")
+end)
+-- The charge switch picked in a shot of the shop, then the charm clicked in the pack's charm place (its
+-- middle on the 1024 x 768 screen), then the dialog's "now" row picked.
+Service("charge", "492 364 568 404", 850, 256)
+Step(Always, function()
+    Input("0 key i")
+end)
+-- The console stops the game's update while it is open: the whole line is given at once.
+Step(Hidden("shop"), function()
+    Input("0.2 key tab")
+    Input("0.3 text immortal")
+    Input("0.3 key enter")
+end)
+Step(function() return currentTime >= at + 2 end, function()
+    Say("step: after the console, batteries " .. Batteries())
+    Exit()
+end)
+)";
+
+int PixelsNear(const Bitmap& shot, int left, int top, int right, int bottom, uint32_t rgb, int tolerance) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= tolerance;
+            count += near;
+        }
+    return count;
+}
+
+// A service's batteries before and after, from its step line: "step: NAME, batteries A to B".
+bool Paid(const std::string& output, const std::string& name, int* before, int* after) {
+    const std::string line = "step: " + name + ", batteries ";
+    const size_t at = output.find(line);
+    return at != std::string::npos && std::sscanf(output.c_str() + at + line.size(), "%d to %d", before, after) == 2;
+}
+
+TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceByInputAlone) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + kPlayer);
+    ScratchDirectory::Write("input.txt", "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
+    const ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {},
+        {"-window", "-size", "1024", "768", "-cheat", "-luamain", "play.lua", "-replay", "input.txt"},
+        RecordedGameEnvironment(game.Path(), (game.Path() / "sound.raw").string()), {SIGKILL},
+        [picker = menu_choice::Picker{"input.txt"}](const std::string& output, std::chrono::duration<double>) mutable {
+            return picker(output);
+        },
+        std::chrono::seconds(240));
+    const std::string& out = run.output;
+    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    ASSERT_NE(out.find("step: after the console"), std::string::npos) << out;
+
+    // The talk alert at the top right, below the key hints: on the way in, the gold mark of the smith's task;
+    // once it is taken, the blue mark of those who still have a word.
+    BitmapPtr called = LoadRgb("called.tga"), shop = LoadRgb("shop.tga");
+    ASSERT_TRUE(called && shop) << out;
+    EXPECT_GT(PixelsNear(*called, 936, 72, 1008, 104, 0xF0C050, 24), 40) << "the task mark";
+    EXPECT_GT(PixelsNear(*shop, 936, 72, 1008, 104, 0xA8C8F0, 24), 20) << "the word mark";
+    EXPECT_EQ(PixelsNear(*shop, 936, 72, 1008, 104, 0xF0C050, 24), 0) << "no task left to give";
+    EXPECT_NE(out.find("talk alert up"), std::string::npos) << out;
+
+    // The letter: the text view over the yard with the carrier's words.
+    BitmapPtr letter = LoadRgb("letter.tga");
+    ASSERT_TRUE(letter) << out;
+    EXPECT_GT(PixelsNear(*letter, 192, 160, 832, 480, 0xFFEAC6, 40), 300) << "the letter's text";
+
+    // The charge took its price: the charm's two missing charges at one battery each.
+    int before = 0, after = 0;
+    ASSERT_TRUE(Paid(out, "charge", &before, &after)) << out;
+    EXPECT_EQ(before - after, 2) << out;
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Every kind the engine reads from a game's data is named somewhere in the sample game's files, so that a
+// run of the game reaches it. The kinds come from the engine's own tables; the sample's names from its text
+// files (comments left out) and the extensions of its files. A kind the sample does not name needs a line
+// in the allow-list below that says why; a line for a kind that is named, or that the engine no longer
+// knows, is stale and fails too.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actors/Actors.h"
+#include "effects/Fx.h"
+#include "gui/GuiFactory.h"
+#include "gui/GuiManager.h"
+#include "item_types/ItemTypes.h"
+#include "items/HiTechGadget.h"
+#include "items/Items.h"
+#include "location_objects/LocationEntries.h"
+#include "objects/GoList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// What a folder of game data names: the words of its text files outside comments ("--" in scripts, "//"
+// elsewhere) and the file extensions, both of files on disk and of file names written in the texts.
+struct DataNames {
+    std::set<std::string> words;       // as written
+    std::set<std::string> extensions;  // lower case
+
+    void ReadFolder(const fs::path& folder) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string extension = entry.path().extension().string();
+            if (extension.size() > 1) extensions.insert(Lower(extension.substr(1)));
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string content = text.str();
+            if (content.find('\0') != std::string::npos) continue;  // a picture, a sound, a baked table
+            ReadText(content, Lower(extension) == ".lua" ? "--" : "//");
+        }
+    }
+
+    void ReadText(const std::string& content, const std::string& comment) {
+        std::istringstream lines(content);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t cut = line.find(comment);
+            if (cut != std::string::npos) line.resize(cut);
+            for (size_t i = 0; i < line.size();) {
+                if (!IsWordChar(line[i])) {
+                    ++i;
+                    continue;
+                }
+                size_t end = i;
+                while (end < line.size() && IsWordChar(line[end])) ++end;
+                const std::string word = line.substr(i, end - i);
+                words.insert(word);
+                if (i >= 2 && line[i - 1] == '.' && IsWordChar(line[i - 2])) extensions.insert(Lower(word));
+                i = end;
+            }
+        }
+    }
+
+    bool HasWord(const std::string& kind, bool anyCase) const {
+        if (!anyCase) return words.count(kind) != 0;
+        for (const std::string& word : words)
+            if (Lower(word) == Lower(kind)) return true;
+        return false;
+    }
+    // The engine reads an item type by the start of its word (WEAPON_HIT_MACE is a weapon too).
+    bool HasWordStartingWith(const std::string& kind) const {
+        for (const std::string& word : words)
+            if (word.compare(0, kind.size(), kind) == 0) return true;
+        return false;
+    }
+};
+
+enum class Match { kWord, kWordAnyCase, kWordStart, kExtension };
+
+struct KindFamily {
+    const char* family;
+    std::vector<std::string> kinds;
+    Match match;
+};
+
+// The item classes and their refinements that have names of their own, as the engine writes them.
+std::vector<std::string> ItemKindNames() {
+    std::set<std::string> names;
+    for (int bit = 16; bit < 32; ++bit) {
+        const uint32_t classBit = 1u << bit;
+        for (uint32_t type : {classBit, classBit | kItemWeapon, classBit | kItemArmour}) {
+            const std::string name = ItemTypeToName(type, true);
+            if (!name.empty()) names.insert(name);
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> GuiKindNames() {
+    int count = 0;
+    const GuiKindRow* rows = GuiKindTable(&count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.emplace_back(rows[i].name);
+    return names;
+}
+
+std::vector<KindFamily> EngineKinds() {
+    RegisterActorClasses();
+    RegisterItemClasses();
+    return {
+        {"object class", ObjectClassNames(), Match::kExtension},
+        {"effect kind", FxKindExtensions(), Match::kExtension},
+        {"location object type", LocationObjectTypeNames(), Match::kWord},
+        {"GUI object kind", GuiKindNames(), Match::kWord},
+        {"GUI window class", GuiWindowClassNames(), Match::kWordAnyCase},
+        {"gadget class", HiTechGadgetNames(), Match::kWord},
+        {"item kind", ItemKindNames(), Match::kWordStart},
+    };
+}
+
+bool Named(const DataNames& data, const std::string& kind, Match match) {
+    switch (match) {
+    case Match::kWord: return data.HasWord(kind, false);
+    case Match::kWordAnyCase: return data.HasWord(kind, true);
+    case Match::kWordStart: return data.HasWordStartingWith(kind);
+    case Match::kExtension: return data.extensions.count(Lower(kind)) != 0;
+    }
+    return false;
+}
+
+// The kinds the sample leaves out, by family and kind, and why.
+const char* const kQuarry = "the quarry (third place) names it";
+const char* const kNoEffect = "no effect of the sample is of this kind yet (sparks, embers, flashes and shafts are)";
+const char* const kNoPlaced = "no location of the sample places one yet";
+const char* const kNoGadget = "no gadget of the sample is of this class yet";
+const char* const kNoItem = "the sample has no item of this kind yet";
+const char* const kNoWidget = "the sample's windows are small enough to need no scrolling, tabs or tag column yet";
+const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
+    {{"object class", "object3d"}, "the sample's props are location models; its game objects are actors and items"},
+    {{"object class", "chest"}, kQuarry},
+    {{"object class", "missile"}, kQuarry},
+    {{"object class", "mine"}, kQuarry},
+    {{"effect kind", "fxwelder"}, kNoEffect},
+    {{"effect kind", "fxwshaft"}, kNoEffect},
+    {{"effect kind", "fxgroup"}, kNoEffect},
+    {{"effect kind", "fxcross"}, kNoEffect},
+    {{"effect kind", "fxcrossEx"}, kNoEffect},
+    {{"effect kind", "fxmpmodel"}, kNoEffect},
+    {{"effect kind", "fxtube"}, kNoEffect},
+    {{"location object type", "EXTENDED_MODEL"}, kQuarry},
+    {{"location object type", "BRIDGE_MODEL"}, kQuarry},
+    {{"location object type", "TE_WAVEGEN"}, kQuarry},
+    {{"location object type", "WATERFALL"}, kNoPlaced},
+    {{"location object type", "TORCH"}, kNoPlaced},
+    {{"location object type", "TE_MDL_ANIM"}, kNoPlaced},
+    {{"location object type", "TE_SHOCKWAVE"}, kNoPlaced},
+    {{"location object type", "TE_WEAPONFIRE"}, kNoPlaced},
+    {{"location object type", "TE_MOVINGOBJECT"}, kNoPlaced},
+    {{"GUI object kind", "DYNAMIC"}, "an item's picture: each item's guiObject list makes one, no GUI file names it"},
+    {{"GUI object kind", "PLACE_MIRROR"}, "the apprentice has one hand: no pair of places mirrors another"},
+    {{"GUI object kind", "MULTIPLACE"}, "no place of the sample's panels stacks its items yet"},
+    {{"GUI object kind", "HITECHPLACE_RUNNING"}, kQuarry},
+    {{"GUI object kind", "SCROLL_BAR"}, kNoWidget},
+    {{"GUI object kind", "SCROLL_BAR_ELEMENT"}, kNoWidget},
+    {{"GUI object kind", "TAB_BUTTON"}, kNoWidget},
+    {{"GUI object kind", "LIST_TAG"}, kNoWidget},
+    {{"GUI window class", "HiTechRunning"}, kQuarry},
+    {{"gadget class", "HOLOGRAM"}, kQuarry},
+    {{"gadget class", "PORTAL"}, kQuarry},
+    {{"gadget class", "INVISIBLE"}, kNoGadget},
+    {{"gadget class", "HEAL"}, kNoGadget},
+    {{"gadget class", "FLASH"}, kNoGadget},
+    {{"gadget class", "BULLET_TIME"}, kNoGadget},
+    {{"gadget class", "POSSESSION"}, kNoGadget},
+    {{"gadget class", "FREEZE"}, kNoGadget},
+    {{"gadget class", "SCANER_ITEM"}, kNoGadget},
+    {{"gadget class", "SCANER_ENEMY"},
+     "the engine has no class behind the name: a definition naming it makes no gadget"},
+    {{"item kind", "WEAPON_THROW"}, kQuarry},
+    {{"item kind", "WEAPON_ENERGY"}, kNoItem},
+    {{"item kind", "ARMOUR_HELMET"}, kNoItem},
+    {{"item kind", "ARMOUR_SHIELD"}, kNoItem},
+    {{"item kind", "BIOCHIP"}, kNoItem},
+};
+
+TEST(SampleKinds, EveryKindTheEngineReadsIsNamedByTheSampleOrLeftOutWithAReason) {
+    DataNames data;
+    data.ReadFolder(fs::path(std::getenv("VELT_SOURCE_DIR")) / "data");
+    ASSERT_FALSE(data.words.empty());
+
+    std::set<std::pair<std::string, std::string>> known;
+    for (const KindFamily& family : EngineKinds()) {
+        ASSERT_FALSE(family.kinds.empty()) << family.family;
+        for (const std::string& kind : family.kinds) {
+            const std::pair<std::string, std::string> key{family.family, kind};
+            known.insert(key);
+            const bool named = Named(data, kind, family.match);
+            const auto leftOut = kLeftOut.find(key);
+            if (leftOut == kLeftOut.end())
+                EXPECT_TRUE(named) << "the " << family.family << " " << kind << " is named by no file of the sample";
+            else
+                EXPECT_FALSE(named) << "the " << family.family << " " << kind
+                                    << " is named by the sample now: its line in the allow-list goes";
+        }
+    }
+    for (const auto& [key, reason] : kLeftOut) {
+        EXPECT_FALSE(reason.empty()) << key.first << " " << key.second;
+        EXPECT_TRUE(known.count(key)) << "the allow-list names the " << key.first << " " << key.second
+                                      << ", which the engine does not read";
+    }
+}
+
+// The scan itself: what counts as naming a kind and what does not.
+TEST(SampleKinds, TheScanTakesWordsAndFileNamesOutsideComments) {
+    struct Case {
+        const char* text;
+        const char* comment;
+        const char* kind;
+        Match match;
+        bool named;
+    };
+    const Case cases[] = {
+        {"(obj TE_FOG (init x))", "//", "TE_FOG", Match::kWord, true},
+        {"// (obj TE_FOG (init x))", "//", "TE_FOG", Match::kWord, false},
+        {"(field LABEL (name a))", "//", "label", Match::kWord, false},
+        {"AddGUI(\"a.txt\", \"talkalert\")", "--", "TalkAlert", Match::kWordAnyCase, true},
+        {"-- AddGUI(\"a.txt\", \"TalkAlert\")", "--", "TalkAlert", Match::kWordAnyCase, false},
+        {"(itemType WEAPON_HIT_MACE)", "//", "WEAPON_HIT", Match::kWordStart, true},
+        {"(itemType WEAPON_HIT_MACE)", "//", "WEAPON_THROW", Match::kWordStart, false},
+        {"(fx \"data\\fx_class\\a.fxGroup\")", "//", "fxgroup", Match::kExtension, true},
+        {"a fxgroup without its dot", "//", "fxgroup", Match::kExtension, false},
+    };
+    for (const Case& c : cases) {
+        DataNames data;
+        data.ReadText(c.text, c.comment);
+        EXPECT_EQ(Named(data, c.kind, c.match), c.named) << c.text << " / " << c.kind;
+    }
+}
+
+}  // namespace

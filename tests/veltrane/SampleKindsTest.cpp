@@ -146,7 +146,7 @@ bool Named(const DataNames& data, const std::string& kind, Match match) {
 }
 
 // The kinds the sample leaves out, by family and kind, and why.
-const char* const kQuarry = "the quarry (third place) names it";
+const char* const kQuarry = "planned for the flooded quarry (the third place), not built there yet";
 const char* const kNoEffect = "no effect of the sample is of this kind yet (sparks, embers, flashes and shafts are)";
 const char* const kNoPlaced = "no location of the sample places one yet";
 const char* const kNoGadget = "no gadget of the sample is of this class yet";
@@ -154,7 +154,6 @@ const char* const kNoItem = "the sample has no item of this kind yet";
 const char* const kNoWidget = "the sample's windows are small enough to need no scrolling, tabs or tag column yet";
 const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"object class", "object3d"}, "the sample's props are location models; its game objects are actors and items"},
-    {{"object class", "chest"}, kQuarry},
     {{"object class", "missile"}, kQuarry},
     {{"object class", "mine"}, kQuarry},
     {{"effect kind", "fxwelder"}, kNoEffect},

@@ -743,7 +743,7 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
 constexpr uint32_t kFrame = 0xB08040, kCross = 0xC02A22, kHandle = 0x8A6238, kBand = 0xE0C030, kPrice = 0xAABBFF;
 
 // The trade and the pack, from the shots of the first run. Screen pixels of the windows: the shop
-// 380..680 x 148..468, its shelf 402..658 x 220..348; the pack 700..1000 x 148..468, the hand's place
+// 380..680 x 148..578, its shelf 402..658 x 290..418; the pack 700..1000 x 148..468, the hand's place
 // 730..794 x 224..288, the backpack 722..978 x 324..452 (its last cell from 914, 388). The HUD's medkit count
 // 160..205 x 612..644.
 void ExpectTradeAndPack(const ProgramRun& run) {
@@ -751,14 +751,14 @@ void ExpectTradeAndPack(const ProgramRun& run) {
     ASSERT_TRUE(shop) << run.output;
     EXPECT_GT(PixelsNear(*shop, 380, 148, 680, 468, kFrame), 5000) << "the shop's frame";
     EXPECT_GT(PixelsNear(*shop, 700, 148, 1000, 468, kFrame), 5000) << "the pack's frame beside it";
-    EXPECT_GT(PixelsNear(*shop, 402, 220, 658, 348, kCross), 2 * 200) << "two medkits on the shelf";
+    EXPECT_GT(PixelsNear(*shop, 402, 290, 658, 418, kCross), 2 * 200) << "two medkits on the shelf";
     EXPECT_GT(PixelsNear(*shop, 730, 224, 794, 288, kHandle), 40) << "the hammer picked up went to the hand";
     EXPECT_GT(PixelsNear(*shop, 722, 324, 978, 452, kBand), 100) << "the battery in the pack";
 
     // The buy dialog over the medkit clicked: its veil dims the ware, its price row shows.
     BitmapPtr buy = LoadRgb("buy.tga");
     ASSERT_TRUE(buy) << run.output;
-    EXPECT_LT(PixelsNear(*buy, 402, 220, 466, 284, kCross), PixelsNear(*shop, 402, 220, 466, 284, kCross) / 4)
+    EXPECT_LT(PixelsNear(*buy, 402, 290, 466, 354, kCross), PixelsNear(*shop, 402, 290, 466, 354, kCross) / 4)
         << "the dialog over the first medkit";
     EXPECT_GT(PixelsNear(*buy, 280, 100, 780, 480, kPrice), 2) << "the price";
 

@@ -200,7 +200,7 @@ Step(PickUntil(function() return GUIVisible("shop") end, "services.tga", "ffeac6
 end)
 -- The charge switch picked in a shot of the shop, then the charm clicked in the pack's charm place (its
 -- middle on the 1024 x 768 screen), then the dialog's "now" row picked.
-Service("charge", "492 364 568 404", 850, 256)
+Service("charge", "492 426 568 466", 850, 256)
 Step(Always, function()
     Input("0 key i")
 end)
@@ -259,9 +259,9 @@ TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceBy
     // once it is taken, the blue mark of those who still have a word.
     BitmapPtr called = LoadRgb("called.tga"), shop = LoadRgb("shop.tga");
     ASSERT_TRUE(called && shop) << out;
-    EXPECT_GT(PixelsNear(*called, 936, 72, 1008, 104, 0xF0C050, 24), 40) << "the task mark";
-    EXPECT_GT(PixelsNear(*shop, 936, 72, 1008, 104, 0xA8C8F0, 24), 20) << "the word mark";
-    EXPECT_EQ(PixelsNear(*shop, 936, 72, 1008, 104, 0xF0C050, 24), 0) << "no task left to give";
+    EXPECT_GT(PixelsNear(*called, 936, 116, 1008, 148, 0xF0C050, 24), 40) << "the task mark";
+    EXPECT_GT(PixelsNear(*shop, 936, 116, 1008, 148, 0xA8C8F0, 24), 20) << "the word mark";
+    EXPECT_EQ(PixelsNear(*shop, 936, 116, 1008, 148, 0xF0C050, 24), 0) << "no task left to give";
     EXPECT_NE(out.find("talk alert up"), std::string::npos) << out;
 
     // The letter: the text view over the yard with the carrier's words.

@@ -62,7 +62,7 @@ def service(name, mode, x, y):
         looks += ("  (img (name %s) (pos %d %d) (size 80 32) (alpha %d) (def (fileName \"data\\gui\\%s\") "
                   "(screenSize 1024 768)))\n" % (look, x, y, 255 if look == "off" else 0, picture))
     return (" (field BUTTON_EX (name %s) (pos %d %d) (size 80 32) (switch 1) (cursorMode %s) (text shop.%s)"
-            " (align center) (fontSize 0.7) (hint shop.hint.%s)\n%s )\n" % (name, x, y, mode, mode, mode, looks))
+            " (align center) (fontSize 0.6) (hint shop.hint.%s)\n%s )\n" % (name, x, y, mode, mode, mode, looks))
 
 
 def shop():

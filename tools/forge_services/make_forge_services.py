@@ -82,7 +82,7 @@ def warnings():
                   "(screenSize 1024 768))))\n" % (key, name, x, x, "alert_" + key))
     write(os.path.join(gui, "talk_alert.gui"),
           HEADER % "The talk alert at the top right" +
-          "(name talk_alert) (screenSize 1024 768) (screenPos 936 664) (size 72 32) (renderLevel 5)\n" + alert)
+          "(name talk_alert) (screenSize 1024 768) (screenPos 936 620) (size 72 32) (renderLevel 5)\n" + alert)
     magick("-size", "32x32", "xc:none", "-fill", "#281c14", "-stroke", "#e0a040", "-strokewidth", "2",
            "-draw", "circle 16,16 16,2", "-stroke", "none", "-fill", "#f0c050",
            "-draw", "rectangle 14,7 18,19", "-draw", "rectangle 14,22 18,26", *tga(os.path.join(gui, "alert_quest.tga")))

@@ -8,33 +8,14 @@ standard library, ImageMagick and sox, the same bytes on every run.
 """
 
 import os
-import subprocess
 import sys
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__))))
-DATA = os.path.join(ROOT, "data")
-HEADER = "// %s: made by tools/forge_quest/make_forge_quest.py.\n"
+sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from sample_files import data_folder, header, magick, sox, tga, write  # noqa: E402
 
-
-def write(path, text, encoding="ascii"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n", encoding=encoding) as f:
-        f.write(text)
-
-
-def magick(*args):
-    subprocess.run(["convert", *args], check=True)
-
-
-def tga(path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    # No creation date or software name in the header: the same bytes every run.
-    return ["-define", "tga:write-comment=false", "-compress", "None", "TGA:" + path]
-
-
-def sox(*args):
-    subprocess.run(["sox", "-D", "-V1", "-R", *args], check=True)
+DATA = data_folder()
+HEADER = header(__file__)
 
 
 # ---- the smith ------------------------------------------------------------------------------------------

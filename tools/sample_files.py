@@ -28,6 +28,16 @@ def write(path, text, encoding="ascii"):
         f.write(text)
 
 
+def write_local(data, language, file, text):
+    """One of the game's texts in a language ("en" or another), its file named as the game names it
+    ("dialogs\\x.txt"): English under data/local, another language under data/local/<language>, each in its
+    code page as its strings.txt. Gives the path written."""
+    folder = os.path.join(data, "local") if language == "en" else os.path.join(data, "local", language)
+    path = os.path.join(folder, *file.split("\\"))
+    write(path, text + "\n", "ascii" if language == "en" else "cp1250")
+    return path
+
+
 def magick(*args):
     subprocess.run(["convert", *args], check=True)
 

@@ -12,7 +12,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from sample_files import data_folder, header, magick, sox, tga, write  # noqa: E402
+from sample_files import data_folder, header, magick, sox, tga, write, write_local  # noqa: E402
 
 DATA = data_folder()
 HEADER = header(__file__)
@@ -138,12 +138,8 @@ def quest_and_dialogs():
               "(title \"%s\")\n(from \"smith\")\n(txt \"dialogs\\%s.txt\")\n%s" % (title, name, rules))
     # "thanks" waits for the quest's end: the forge's lighting activates it.
     for language, texts in sorted(TEXTS.items()):
-        folder = os.path.join(DATA, "local") if language == "en" else os.path.join(DATA, "local", language)
         for file, text in sorted(texts.items()):
-            path = os.path.join(folder, *file.split("\\"))
-            # Each language's texts in its code page, as its strings.txt.
-            write(path, text + "\n", "ascii" if language == "en" else "cp1250")
-            speech(path[:-4] + ".wav", len(text))
+            speech(write_local(DATA, language, file, text)[:-4] + ".wav", len(text))
 
 
 def speech(path, length):

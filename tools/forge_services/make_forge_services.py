@@ -12,7 +12,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from sample_files import data_folder, header, magick, sox, tga, write  # noqa: E402
+from sample_files import data_folder, header, magick, sox, tga, write, write_local  # noqa: E402
 
 DATA = data_folder()
 HEADER = header(__file__)
@@ -92,9 +92,7 @@ def letter():
           "(title \"dialog.letter\")\n(from \"villager1\")\n(txt \"dialogs\\letter.txt\")\n"
           "(whereActive \"forge_yard\")\n")
     for language, text in sorted(LETTER.items()):
-        folder = os.path.join(DATA, "local") if language == "en" else os.path.join(DATA, "local", language)
-        path = os.path.join(folder, "dialogs", "letter.txt")
-        write(path, text + "\n", "ascii" if language == "en" else "cp1250")
+        path = write_local(DATA, language, "dialogs\\letter.txt", text)
         # The page unfolding: a short rustle.
         sox("-n", "-r", "22050", "-c", "1", "-b", "16", path[:-4] + ".wav", "synth", "1.2", "pinknoise",
             "highpass", "1500", "tremolo", "9", "80", "gain", "-14", "fade", "0.05", "1.2", "0.4")

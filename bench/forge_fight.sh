@@ -9,18 +9,13 @@
 # is measured alone, and said so.
 # Not run by CI. Usage: bash bench/forge_fight.sh [frames] (default 600); build/bin/veltrane must exist.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/bench_program.sh"
 frames="${1:-600}"
 warmup=60
-program="$root/build/bin/veltrane"
-[ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
 yard="$(bash "$root/bench/forge_yard.sh" "$frames")"
 yard="$(grep -m1 'all cores' <<<"$yard")"
 
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
-ln -s "$root/data" "$run/data"
 printf '# the title prompt is up after two seconds: the menu, a new game, the intro skipped\n2.5 key enter\n0.5 key enter\n0.5 key enter\n' > "$run/input.txt"
 cat > "$run/bench.lua" <<LUA
 dofile("data\\\\lua_scripts\\\\_main.lua")
@@ -82,7 +77,7 @@ else
   scene="the path (no hound in the game data yet)"
 fi
 cd "$run"
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 /usr/bin/time -f "%M" -o "$run/peak.txt" "$program" -window -size 1024 768 -luamain bench.lua -replay input.txt \
   2>"$run/log.txt" || true
 if [ ! -s "$run/bench.txt" ]; then

@@ -11,17 +11,12 @@
 # VELT_GUI_CORES names the two cores (default 2,3); VELT_GUI_ROUNDS the rounds over every scene (default 3),
 # each scene's best frame rate and highest memory peak reported.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/bench_program.sh"
 frames="${1:-300}"
 rounds="${VELT_GUI_ROUNDS:-3}"
 warmup=60
 pinned="${VELT_GUI_CORES:-2,3}"
-program="$root/build/bin/veltrane"
-[ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
-ln -s "$root/data" "$run/data"
 # One scene a run: SCENE picks it. Each waits until its scene stands, then counts frames.
 cat > "$run/bench.lua" <<LUA
 dofile("data\\\\lua_scripts\\\\_main.lua")
@@ -140,7 +135,6 @@ cd "$run"
 mkdir -p config/veltrane
 printf '[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n' \
   > config/veltrane/settings
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/home"
 declare -A fps mb
 # measure SCENE CORES: one run of the scene on those cores ("" for every core the script may use); the key

@@ -9,16 +9,11 @@
 # VELT_YARD_CORES names the two cores of the pinned run (default 0,1); VELT_YARD_PINNED_ONLY=1 skips the run
 # on all cores.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/bench_program.sh"
 frames="${1:-600}"
 warmup=60
 pinned="${VELT_YARD_CORES:-0,1}"
-program="$root/build/bin/veltrane"
-[ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
-ln -s "$root/data" "$run/data"
 cat > "$run/bench.lua" <<LUA
 dofile("data\\\\lua_scripts\\\\_main.lua")
 -- The route: from the gate past the pond's north shore, round the fence's south end, up the ramp to the
@@ -62,7 +57,6 @@ function Render()
 end
 LUA
 cd "$run"
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 measure() {
   local label="$1"
   shift

@@ -9,15 +9,10 @@
 # Usage: bash bench/start_title.sh [runs] [other-program] (default 7 runs); build/bin/veltrane must exist.
 # CORES="6,7" pins every run to those cores (taskset).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/bench_program.sh"
 runs="${1:-7}"
-program="$root/build/bin/veltrane"
 other="${2:-}"
-[ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
-ln -s "$root/data" "$run/data"
 cat > "$run/title.lua" <<'LUA'
 dofile("data\\lua_scripts\\_main.lua")
 gameRender = Render
@@ -34,7 +29,7 @@ function Render()
 end
 LUA
 cd "$run"
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 pin=()
 [ -n "${CORES:-}" ] && pin=(taskset -c "$CORES")
 

@@ -3,15 +3,10 @@
 # frames per second over a fixed run after a warm-up, and the peak resident memory of the whole program.
 # Not run by CI. Usage: bash bench/title_screen.sh [frames] (default 600); build/bin/veltrane must exist.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/bench_program.sh"
 frames="${1:-600}"
 warmup=60
-program="$root/build/bin/veltrane"
-[ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
-ln -s "$root/data" "$run/data"
 # The game's own scripts, driven by a script that counts drawn frames and times them with the game clock.
 cat > "$run/bench.lua" <<LUA
 dofile("data\\\\lua_scripts\\\\_main.lua")
@@ -31,7 +26,6 @@ function Render()
 end
 LUA
 cd "$run"
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 /usr/bin/time -f "%M" -o "$run/peak.txt" "$program" -window -size 1024 768 -luamain bench.lua 2>"$run/log.txt" || true
 if [ ! -s "$run/bench.txt" ]; then
   echo "the run did not finish; its log:" >&2

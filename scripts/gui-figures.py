@@ -128,39 +128,30 @@ def window_class_chain():
     return found
 
 
+def figure(title, lines, detail="", count=None):
+    """One figure: how many there are (the lines', unless counted otherwise), what they are made of, and with
+    --list each line."""
+    print(f"{title}: {len(lines) if count is None else count}{detail}")
+    if LIST:
+        for line in lines:
+            print(f"  {line}")
+
+
 def main():
     ci = check_includes_module()
     data = public_data(ci)
-    total = sum(len(v) for v in data.values())
-    print(f"public data members: {total} (" + ", ".join(f"{c} {len(v)}" for c, v in data.items()) + ")")
-    if LIST:
-        for cls, members in data.items():
-            print(f"  {cls}: " + " ".join(n for n, _ in members))
+    figure("public data members", [f"{cls}: " + " ".join(n for n, _ in members) for cls, members in data.items()],
+           " (" + ", ".join(f"{c} {len(v)}" for c, v in data.items()) + ")", sum(len(v) for v in data.values()))
     readers = mouse_readers()
     folders = {}
     for rel in readers:
         folder = rel.split("/")[1] if rel.startswith("velt_lib/") else rel.split("/")[0]
         folders[folder] = folders.get(folder, 0) + 1
-    print(f"files reading the global mouse: {len(readers)} (" +
-          ", ".join(f"{f} {n}" for f, n in sorted(folders.items())) + ")")
-    if LIST:
-        for rel in readers:
-            print(f"  {rel}")
-    up = arrows_up()
-    print(f"includes back up inside gui/ (toolkit < manager < game): {len(up)}")
-    if LIST:
-        for line in up:
-            print(f"  {line}")
-    casts = dynamic_casts()
-    print(f"dynamic_casts in gui/: {len(casts)}")
-    if LIST:
-        for line in casts:
-            print(f"  {line}")
-    chain = window_class_chain()
-    print(f"window classes chosen by a string compare in GuiManager.cpp: {len(chain)}")
-    if LIST:
-        for line in chain:
-            print(f"  {line}")
+    figure("files reading the global mouse", readers,
+           " (" + ", ".join(f"{f} {n}" for f, n in sorted(folders.items())) + ")")
+    figure("includes back up inside gui/ (toolkit < manager < game)", arrows_up())
+    figure("dynamic_casts in gui/", dynamic_casts())
+    figure("window classes chosen by a string compare in GuiManager.cpp", window_class_chain())
     return 0
 
 

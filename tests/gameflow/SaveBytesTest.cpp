@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
@@ -21,16 +19,12 @@
 #include "gameflow/WorldState.h"
 #include "items/Items.h"
 #include "objects/ToDestroy.h"
+#include "support/ScratchDirectory.h"
 #include "support/TravelFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string BytesOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 // A save opens with a copy of its slot's header: a stamp drawn anew for every save and the time it was made,
 // so that line is checked for its shape and the bytes are compared from the line after it.
@@ -134,9 +128,9 @@ TEST_F(SaveBytesTest, AFixedGameSavesTheSameBytes) {
     dialogs.Find("d\\b.dlg")->deactivated = true;
 
     ASSERT_TRUE(game.SaveGame("save\\fixed.sav", "fixed", false));
-    const std::string written = WithoutHeaderCopy(BytesOf("save/fixed.sav"));
+    const std::string written = WithoutHeaderCopy(ScratchDirectory::Read("save/fixed.sav"));
     ASSERT_FALSE(written.empty());
-    const std::string expected = BytesOf(ExpectedFile());
+    const std::string expected = ScratchDirectory::Read(ExpectedFile().string());
     ASSERT_FALSE(expected.empty()) << ExpectedFile();
     EXPECT_EQ(written, expected);
 }

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
 #include <sys/resource.h>
@@ -26,14 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 // A slot's world text: its ".sav" without the copy of its header on the first line.
 std::string SlotBytes(const fs::path& path) {
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = ScratchDirectory::Read(path.string());
     if (bytes.rfind("(saveInfo ", 0) != 0) return bytes;
     const size_t end = bytes.find('\n');
     return end == std::string::npos ? bytes : bytes.substr(end + 1);
@@ -193,7 +187,7 @@ TEST_F(SaveCrashTest, WritesFailingPastASizeOrInAReadOnlyFolderFailTheSaveAndKee
     SetGeneration(4);
     ASSERT_TRUE(game.SaveGame("save\\save_0002.sav", "old", false));
     const std::string old = SlotBytes("save/save_0002.sav");
-    const std::string header = FileBytes("save/save_0002.inf");
+    const std::string header = ScratchDirectory::Read("save/save_0002.inf");
     for (const rlim_t limit : {rlim_t{0}, rlim_t{5}, rlim_t{12}, rlim_t{old.size() - 1}}) {
         SCOPED_TRACE(limit);
         const int status = InChild([limit] {
@@ -205,7 +199,7 @@ TEST_F(SaveCrashTest, WritesFailingPastASizeOrInAReadOnlyFolderFailTheSaveAndKee
         });
         EXPECT_EQ(status, 1);
         EXPECT_EQ(SlotBytes("save/save_0002.sav"), old);
-        EXPECT_EQ(FileBytes("save/save_0002.inf"), header);
+        EXPECT_EQ(ScratchDirectory::Read("save/save_0002.inf"), header);
         ExpectWhole("save_0002.sav", {old});
     }
 

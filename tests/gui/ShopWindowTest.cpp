@@ -45,12 +45,6 @@ protected:
                                 "(child WEAPON (file \"data\\items\\sword.weapon\") (price 40))\n");
         itemGenerator.LoadDefinitions("data\\gen.txt");
         randomTable.SetValues({0.5f});
-        // The shelf: two cells at the top left that take kits; two kits and no sword on each restock.
-        ScratchDirectory::Write(
-            "data/t.npc",
-            "(shop (name shop) (screenSize 64 64) (size 64 64)"
-            " (field PLACE (name shelf) (pos 0 16) (size 32 16) (acceptClass MEDKIT) (cells 2 1 1 1))"
-            " (items 2 1 MEDKIT) (items 0 0 WEAPON))\n");
         ScratchDirectory::Write("data/h.hero",
                                 "(inventory (field PLACE (name pMain) (acceptClass ALL) (inventory 1)"
                                 " (cells 8 1 1 1 1 1 1 1 1 1)))\n");
@@ -60,9 +54,12 @@ protected:
         ASSERT_TRUE(hero->Load("data\\h.hero", false));
         location->Objects()->Add(hero, -1);
         hero->OnLocationStart();
-        trader = new Npc();
-        ASSERT_TRUE(trader->Load("data\\t.npc", false));
-        location->Objects()->Add(trader, -1);
+        // The shelf: two cells at the top left that take kits; two kits and no sword on each restock.
+        trader = NewTrader("t",
+                           "(shop (name shop) (screenSize 64 64) (size 64 64)"
+                           " (field PLACE (name shelf) (pos 0 16) (size 32 16) (acceptClass MEDKIT) (cells 2 1 1 1))"
+                           " (items 2 1 MEDKIT) (items 0 0 WEAPON))\n");
+        ASSERT_NE(trader, nullptr);
         shop = dynamic_cast<ShopWindow*>(trader->ShopPanel());
         ASSERT_NE(shop, nullptr);
         trader->RegisterPanels();
@@ -79,6 +76,17 @@ protected:
         itemGenerator.Clear();
         randomTable.Free();
         ItemWindowTest::TearDown();
+    }
+    // A trader loaded from the shop written to data/<name>.npc, placed in the location; null if it does not load.
+    Npc* NewTrader(const std::string& name, const std::string& shopText) {
+        ScratchDirectory::Write("data/" + name + ".npc", shopText);
+        auto* npc = new Npc();
+        if (!npc->Load(("data\\" + name + ".npc").c_str(), false)) {
+            delete npc;
+            return nullptr;
+        }
+        location->Objects()->Add(npc, -1);
+        return npc;
     }
     // n batteries in a new stack after the first, spent one: a payment takes them from any stack.
     void GiveBatteries(int32_t n) {
@@ -139,13 +147,11 @@ TEST_F(ShopWindowTest, AGadgetOnSaleIsFullyCharged) {
         "data/gen2.txt",
         "(child HITECH_SHIELD (file \"data\\items\\ward.hiTech\") (property HITECH 3 3) (price 40))\n");
     itemGenerator.LoadDefinitions("data\\gen2.txt");
-    ScratchDirectory::Write("data/g.npc",
+    Npc* seller = NewTrader("g",
                             "(shop (name gadgets) (screenSize 64 64) (size 64 64)"
                             " (field PLACE (name shelf) (pos 0 16) (size 32 16) (acceptClass HITECH) (cells 2 1 1 1))"
                             " (items 1 1 HITECH))\n");
-    auto* seller = new Npc();
-    ASSERT_TRUE(seller->Load("data\\g.npc", false));
-    location->Objects()->Add(seller, -1);
+    ASSERT_NE(seller, nullptr);
     auto* window = dynamic_cast<ShopWindow*>(seller->ShopPanel());
     ASSERT_NE(window, nullptr);
     window->Restock();
@@ -293,13 +299,11 @@ TEST_F(ShopWindowTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
 }
 
 TEST_F(ShopWindowTest, BatteriesSoldJoinTheShopsPileAndArePaidFor) {
-    ScratchDirectory::Write("data/t2.npc",
+    Npc* banker = NewTrader("t2",
                             "(shop (name shop) (screenSize 64 64) (size 64 64)"
                             " (field MULTIPLACE (name pile) (pos 0 16) (size 16 16) (acceptClass BATTERY)"
                             " (cells 1 1 1)))\n");
-    auto* banker = new Npc();
-    ASSERT_TRUE(banker->Load("data\\t2.npc", false));
-    location->Objects()->Add(banker, -1);
+    ASSERT_NE(banker, nullptr);
     auto* bank = dynamic_cast<ShopWindow*>(banker->ShopPanel());
     ASSERT_NE(bank, nullptr);
     banker->RegisterPanels();

@@ -20,11 +20,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "forge_yard"))
 from mdl2 import box, model_bytes  # noqa: E402
+from sample_files import data_folder, header, write  # noqa: E402
 import make_forge_yard as yard  # noqa: E402
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..")
-DATA = os.path.join(ROOT, "data")
-HEADER = "// %s: made by tools/forge_quarry/make_forge_quarry.py.\n"
+DATA = data_folder()
+HEADER = header(__file__)
 
 # ---- the quarry's plan -----------------------------------------------------------------------------------
 # 32 x 32 squares of 40 units, x and z from -640 to 640; squares named by column (x) and row (z) from 0.
@@ -77,17 +77,8 @@ def quarry_source():
         "(waterColor 50 80 105)",
         "(standardCamRxPoxY 0.9 900)",
     ]
-    for row in range(SIDE + 1):
-        for column in range(SIDE + 1):
-            code, steps, base = vertex_plan(column, row)
-            lines.append("(vert %d %d 0 %s %d 0)" % (row * (SIDE + 1) + column, code, yard.fmt(base), steps))
-    lines += ["(randomTextures)", "(computeNormals)"]
-    pc, pr, radius = PIT
-    for row in range(SIDE):
-        for column in range(SIDE):
-            if math.hypot(column + 0.5 - pc, row + 0.5 - pr) < radius:
-                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 1 %d 0 0)" % (row * SIDE + column, PIT_LEVEL))
-    lines += ["(randomTextures)", "(setWaterWavesGenerators)"]
+    lines += yard.vertex_lines(SIDE, vertex_plan)
+    lines += yard.water_lines(SIDE, PIT, PIT_LEVEL)
     lines += dev_objects()
     return "\n".join(lines) + "\n"
 
@@ -139,7 +130,7 @@ def boulder_model():
 # ---- definitions ----------------------------------------------------------------------------------------------
 
 def definitions():
-    yard.write(os.path.join(DATA, "objects", "tool_chest.chest"),
+    write(os.path.join(DATA, "objects", "tool_chest.chest"),
                HEADER % "The smith's tool chest, sunk by the flood; the hammer breaks it open" +
                "(name \"tool_chest\")\n(codeName \"tool_chest\")\n"
                "(model \"data\\models\\items\\tool_chest.mdl\")\n(boundingRadius 45)\n(hp 6)\n"
@@ -147,7 +138,7 @@ def definitions():
                "(fxDieFull \"data\\fx_class\\fight\\sparks.fxparticle\")\n"
                "(fxDieEmpty \"data\\fx_class\\fight\\sparks.fxparticle\")\n"
                "(onDie \"ToolChestBroken\")\n")
-    yard.write(os.path.join(DATA, "actions", "quarry_lever.txt"),
+    write(os.path.join(DATA, "actions", "quarry_lever.txt"),
                HEADER % "The quarry's sluice lever, a spot of the world the mouse works" +
                "(onClick \"QuarryLeverClick\")\n(onOver \"QuarryLeverOver\")\n")
 
@@ -173,8 +164,8 @@ def main():
     for name, data in (("lever", lever_model()), ("boulder", boulder_model())):
         with open(os.path.join(DATA, "models", "forge_yard", name + ".mdl"), "wb") as f:
             f.write(data)
-    yard.write(os.path.join(DATA, "locations", "src", "forge_quarry.trn"), quarry_source())
-    yard.write(os.path.join(DATA, "locations", "src", "forge_quarry.dyn"), quarry_objects())
+    write(os.path.join(DATA, "locations", "src", "forge_quarry.trn"), quarry_source())
+    write(os.path.join(DATA, "locations", "src", "forge_quarry.dyn"), quarry_objects())
     definitions()
     pictures()
     sounds()

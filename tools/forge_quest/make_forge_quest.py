@@ -8,33 +8,14 @@ standard library, ImageMagick and sox, the same bytes on every run.
 """
 
 import os
-import subprocess
 import sys
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__))))
-DATA = os.path.join(ROOT, "data")
-HEADER = "// %s: made by tools/forge_quest/make_forge_quest.py.\n"
+sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from sample_files import data_folder, header, magick, sox, tga, write, write_local  # noqa: E402
 
-
-def write(path, text, encoding="ascii"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n", encoding=encoding) as f:
-        f.write(text)
-
-
-def magick(*args):
-    subprocess.run(["convert", *args], check=True)
-
-
-def tga(path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    # No creation date or software name in the header: the same bytes every run.
-    return ["-define", "tga:write-comment=false", "-compress", "None", "TGA:" + path]
-
-
-def sox(*args):
-    subprocess.run(["sox", "-D", "-V1", "-R", *args], check=True)
+DATA = data_folder()
+HEADER = header(__file__)
 
 
 # ---- the smith ------------------------------------------------------------------------------------------
@@ -157,12 +138,8 @@ def quest_and_dialogs():
               "(title \"%s\")\n(from \"smith\")\n(txt \"dialogs\\%s.txt\")\n%s" % (title, name, rules))
     # "thanks" waits for the quest's end: the forge's lighting activates it.
     for language, texts in sorted(TEXTS.items()):
-        folder = os.path.join(DATA, "local") if language == "en" else os.path.join(DATA, "local", language)
         for file, text in sorted(texts.items()):
-            path = os.path.join(folder, *file.split("\\"))
-            # Each language's texts in its code page, as its strings.txt.
-            write(path, text + "\n", "ascii" if language == "en" else "cp1250")
-            speech(path[:-4] + ".wav", len(text))
+            speech(write_local(DATA, language, file, text)[:-4] + ".wav", len(text))
 
 
 def speech(path, length):

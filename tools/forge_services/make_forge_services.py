@@ -8,33 +8,14 @@ Python's standard library, ImageMagick and sox, the same bytes on every run.
 """
 
 import os
-import subprocess
 import sys
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__))))
-DATA = os.path.join(ROOT, "data")
-HEADER = "// %s: made by tools/forge_services/make_forge_services.py.\n"
+sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from sample_files import data_folder, header, magick, sox, tga, write, write_local  # noqa: E402
 
-
-def write(path, text, encoding="ascii"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n", encoding=encoding) as f:
-        f.write(text)
-
-
-def magick(*args):
-    subprocess.run(["convert", *args], check=True)
-
-
-def tga(path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    # No creation date or software name in the header: the same bytes every run.
-    return ["-define", "tga:write-comment=false", "-compress", "None", "TGA:" + path]
-
-
-def sox(*args):
-    subprocess.run(["sox", "-D", "-V1", "-R", *args], check=True)
+DATA = data_folder()
+HEADER = header(__file__)
 
 
 # ---- the old tongs ----------------------------------------------------------------------------------------
@@ -111,9 +92,7 @@ def letter():
           "(title \"dialog.letter\")\n(from \"villager1\")\n(txt \"dialogs\\letter.txt\")\n"
           "(whereActive \"forge_yard\")\n")
     for language, text in sorted(LETTER.items()):
-        folder = os.path.join(DATA, "local") if language == "en" else os.path.join(DATA, "local", language)
-        path = os.path.join(folder, "dialogs", "letter.txt")
-        write(path, text + "\n", "ascii" if language == "en" else "cp1250")
+        path = write_local(DATA, language, "dialogs\\letter.txt", text)
         # The page unfolding: a short rustle.
         sox("-n", "-r", "22050", "-c", "1", "-b", "16", path[:-4] + ".wav", "synth", "1.2", "pinknoise",
             "highpass", "1500", "tremolo", "9", "80", "gain", "-14", "fade", "0.05", "1.2", "0.4")

@@ -9,15 +9,9 @@ import os
 import struct
 
 from mdl2 import box, face, model_bytes
+from sample_files import header, write
 
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n", encoding="ascii") as f:
-        f.write(text)
-
-
-HEADER = "// %s: made by tools/forge_yard/forge_fight.py.\n"
+HEADER = header(__file__)
 
 # The apprentice's panels. The inventory, on the 1024 x 768 design screen right of the middle: the hand (the
 # weapon is equipped there) and the charm's place side by side under the caption, the backpack "pMain" of

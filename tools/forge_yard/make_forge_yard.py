@@ -21,10 +21,10 @@ import tempfile
 sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from mdl2 import box, gable_roof, model_bytes  # noqa: E402
+from sample_files import data_folder, write  # noqa: E402
 import forge_fight  # noqa: E402
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-DATA = os.path.join(ROOT, "data")
+DATA = data_folder()
 ENV = dict(os.environ, LC_ALL="C", LANG="C")
 
 # ---- the yard's plan ------------------------------------------------------------------------------------
@@ -95,29 +95,46 @@ def yard_source():
         # From the gate's side, looking north: the forge shows its door and its fire.
         "(cam 0 315 -160 0 -0.634 0.774)",
     ]
-    for row in range(SIDE + 1):
-        for column in range(SIDE + 1):
-            code, steps, base = vertex_plan(column, row)
-            lines.append("(vert %d %d 0 %s %d 0)" % (row * (SIDE + 1) + column, code, fmt(base), steps))
-    lines.append("(randomTextures)")
-    lines.append("(computeNormals)")
-    pc, pr, radius = POND
-    for row in range(SIDE):
-        for column in range(SIDE):
-            cx, cz = column + 0.5, row + 0.5
-            if math.hypot(cx - pc, cz - pr) < radius:
-                # Water over the pond's squares, its level a step below the yard: the shore's ground above
-                # it is where the waves are sent from. The tiles come from the vertices' codes, so the
-                # rect's own slots are left empty.
-                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 1 %d 0 0)" % (row * SIDE + column, POND_LEVEL))
-    lines.append("(randomTextures)")
-    lines.append("(setWaterWavesGenerators)")
+    lines += vertex_lines(SIDE, vertex_plan)
+    lines += water_lines(SIDE, POND, POND_LEVEL)
     lines += dev_objects()
     lines += terrain_effects()
     return "\n".join(lines) + "\n"
 
 
+
+def vertex_lines(side, plan):
+    """The vertices of a location side squares across, row by row: plan(column, row) gives each one's tile
+    code, height in steps and height in units above them; then the tiles and normals that follow from them."""
+    lines = []
+    for row in range(side + 1):
+        for column in range(side + 1):
+            code, steps, base = plan(column, row)
+            lines.append("(vert %d %d 0 %s %d 0)" % (row * (side + 1) + column, code, fmt(base), steps))
+    return lines + ["(randomTextures)", "(computeNormals)"]
+
+
+def water_lines(side, pool, level):
+    """Water over the squares whose centres lie within the pool (centre column, row and radius in squares),
+    its level in steps below the ground about it: the shore's ground above it is where the waves are sent
+    from. The tiles come from the vertices' codes, so the rect's own slots are left empty."""
+    pc, pr, radius = pool
+    lines = []
+    for row in range(side):
+        for column in range(side):
+            if math.hypot(column + 0.5 - pc, row + 0.5 - pr) < radius:
+                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 1 %d 0 0)" % (row * side + column, level))
+    return lines + ["(randomTextures)", "(setWaterWavesGenerators)"]
+
+
 PATH_SIDE = 24
+
+
+def path_vertex(column, row):
+    """The track winds north through the grass; the grass swells gently about it."""
+    track = 12 + 4 * math.sin(row * 0.35)
+    code = DIRT if abs(column - track) <= 1.5 else GRASS
+    return code, 0, 0 if code == DIRT else round(8 * math.sin(column * 0.5) * math.sin(row * 0.4), 2)
 
 
 def path_source():
@@ -135,13 +152,7 @@ def path_source():
         "(lightColor 255 220 170)",
         "(standardCamRxPoxY 0.9 900)",
     ]
-    for row in range(PATH_SIDE + 1):
-        for column in range(PATH_SIDE + 1):
-            track = 12 + 4 * math.sin(row * 0.35)
-            code = DIRT if abs(column - track) <= 1.5 else GRASS
-            swell = 0 if code == DIRT else round(8 * math.sin(column * 0.5) * math.sin(row * 0.4), 2)
-            lines.append("(vert %d %d 0 %s 0 0)" % (row * (PATH_SIDE + 1) + column, code, fmt(swell)))
-    lines += ["(randomTextures)", "(computeNormals)"]
+    lines += vertex_lines(PATH_SIDE, path_vertex)
     half = PATH_SIDE * SQUARE / 2
     ax, az = 0, -half + 120
     lines += dev_model(921, "path_arrival", ax, 0, az, [
@@ -553,12 +564,6 @@ def sounds(folder, music):
 
 
 # ---- definitions and action files --------------------------------------------------------------------
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n", encoding="ascii") as f:
-        f.write(text)
-
 
 def definitions():
     forge_fight.definitions(DATA)

@@ -38,7 +38,8 @@ end
 )";
 
 // The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
-// Near(p, target, distance) on the ground, Hero() where the apprentice stands, ClickToward(target) a walk.
+// Near(p, target, distance) on the ground, Hero() where the apprentice stands, ClickToward(target) a walk,
+// Fetched() the errands' things picked up.
 constexpr const char* kWorld = R"(
 function Screen(p)
     return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
@@ -62,6 +63,27 @@ function ClickToward(target)
         if OnScreen(s) then
             Input(format("0 click left %d %d", s.x, s.y))
             return 1
+        end
+    end
+end
+-- The things of the player's errands ({name = NAME, at = POINT} each) picked up one after another, each by a
+-- click on it (walked toward while it is far); answers 1 once the apprentice carries them all.
+function Fetched()
+    local i = 1
+    while errands[i] and go("apprentice", "isItem", errands[i].name) do
+        i = i + 1
+    end
+    local errand = errands[i]
+    if not errand then
+        return 1
+    end
+    if currentTime >= (fetchAt or 0) + 1 and not go("apprentice", "isMoving") then
+        fetchAt = currentTime
+        local s = Screen(errand.at)
+        if Near(Hero(), errand.at, 200) and OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+        else
+            ClickToward(errand.at)
         end
     end
 end

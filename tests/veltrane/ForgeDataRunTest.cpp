@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MenuChoice.h"
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ScratchDirectory.h"
@@ -21,25 +22,12 @@ namespace {
 // second later, the path chosen in its menu, and on the path prints the hound's place each frame until it has walked a little way, and the
 // line a level-up shows a second after it came.
 const char* const kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameRender = Render
 function Render()
     gameRender()
-    -- While the gate's teleport waits for its destination, a shot a second for the test to choose from.
-    if travelled and TrnName() == "forge_yard" and currentTime >= (menuShotAt or 0) + 1 then
-        menuShotAt = currentTime
-        SaveBitmap("menu.tga", GetScreenBitmap())
-        write(_STDERR, "menu shot menu.tga\n")
+    if not ThroughTheGate(1) then
+        return
     end
-    if not begun and currentTime >= 1 then
-        begun = 1
-        TitleBegin()
-    elseif begun and game.mode == "yard" and not enteredAt then
-        enteredAt = currentTime
-    elseif enteredAt and not travelled and currentTime >= enteredAt + 1 then
-        travelled = 1
-        TeleportStart(5, nil, "apprentice")
-    elseif travelled and not onPathAt and TrnName() == "forge_path" then
+    if travelled and not onPathAt and TrnName() == "forge_path" then
         onPathAt = currentTime
         -- As the engine shows a level-up: for no time of its own.
         HudText(Text("msg.newLevel"), -1, RGBA(1, 0.9, 0.6), nil, "newLevel")
@@ -63,18 +51,11 @@ end
 TEST(ForgeDataRunTest, TheGameReadsEveryFileOfTheYardAndThePath) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", kPlayer);
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kGame) + player_steps::kGate + kPlayer);
     ScratchDirectory::Write("input.txt", "# the gate's menu: the test chooses\n");
-    ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"ALSOFT_DRIVERS", "null"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM},
-        [chooser = menu_choice::Chooser{"input.txt"}](
-            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
-        std::chrono::seconds(90));
+    ProgramRun run =
+        RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(), player_steps::SilentEnvironment(game.Path()),
+                     {SIGTERM}, player_steps::Choosing(), std::chrono::seconds(90));
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("on the path, rain 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("hud [A new level"), std::string::npos) << "the level-up stays a while";

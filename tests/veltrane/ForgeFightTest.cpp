@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MenuChoice.h"
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
@@ -31,9 +32,6 @@ using title::kHeight;
 using title::kWidth;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
 // The replay's fixed start: the title's prompt shows two seconds in; enter brings the start menu, enter again
 // (its first button's key) begins a new game, and a third skips the intro.
 constexpr const char* kReplayStart =
@@ -42,25 +40,12 @@ constexpr const char* kReplayStart =
     "0.5 key enter\n"
     "0.5 key enter\n";
 
-// What every player script starts with: the game's main script, a way to append input to the replay, a
-// report of the apprentice's place every frame in a location, and screen points of world points.
+// What every player script starts with, after the game and the world's points (PlayerSteps.h): a walk that
+// says its clicks, shots from a camera of the script's choice, the teleport's menu shots, and a report of the
+// apprentice's place every frame in a location.
 constexpr const char* kPlayerBase = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
-function Screen(p)
-    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
-end
-function OnScreen(s)
-    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
-end
 -- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
--- that shows.
+-- that shows; the click and a miss said in the log.
 function ClickToward(target)
     local p = go("apprentice", "pos")
     for k = 5, 1, -1 do
@@ -73,9 +58,6 @@ function ClickToward(target)
         end
     end
     write(_STDERR, "nothing toward the target shows\n")
-end
-function Near(p, target, distance)
-    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
 end
 -- A shot asked for in the update is taken once the frame is drawn; with a camera given, the frame is drawn
 -- from there: the location's update, which runs after the script's and would turn its camera back to the
@@ -130,10 +112,8 @@ struct FightRun {
 // Plays the game in a scratch folder (the caller's) with the player script, the replay file's start and
 // both recordings, until the script ends the program.
 FightRun Play(const ScratchDirectory& game, const std::string& player, std::chrono::seconds timeout) {
-    std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", std::string(kPlayerBase) + player);
-    ScratchDirectory::Write("input.txt", kReplayStart);
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    player_steps::WriteGame(std::string(player_steps::kGame) + player_steps::kWorld + kPlayerBase + player,
+                            kReplayStart);
     const std::string samples = (game.Path() / "samples.raw").string();
     const std::string positional = (game.Path() / "positional.wav").string();
     ScratchDirectory::Write("alsoft.conf",
@@ -141,18 +121,14 @@ FightRun Play(const ScratchDirectory& game, const std::string& player, std::chro
                             "frequency=44100\n[wave]\nfile=" +
                                 positional + "\n");
     FightRun result;
-    result.run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        {{"SDL_AUDIODRIVER", "disk"},
-         {"SDL_DISKAUDIOFILE", samples},
-         {"ALSOFT_CONF", (game.Path() / "alsoft.conf").string()},
-         {"ALSOFT_DRIVERS", "wave"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM},
-        [chooser = menu_choice::Chooser{"input.txt"}](
-            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
-        timeout);
+    result.run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(),
+                              {{"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", samples},
+                               {"ALSOFT_CONF", (game.Path() / "alsoft.conf").string()},
+                               {"ALSOFT_DRIVERS", "wave"},
+                               {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+                               {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+                              {SIGTERM}, player_steps::Choosing(), timeout);
     result.samples = ScratchDirectory::Read(samples);
     result.positional = ScratchDirectory::Read(positional);
     return result;

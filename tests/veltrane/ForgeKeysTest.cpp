@@ -23,9 +23,6 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
 // The title's prompt shows two seconds in; enter brings the start menu.
 constexpr const char* kReplayStart = "2.5 key enter\n";
 
@@ -33,25 +30,6 @@ constexpr const char* kReplayStart = "2.5 key enter\n";
 // and the route (PlayerSteps.h). Mash() strikes the keys of a hand hitting the keyboard, all in one pass.
 // CloseQuestions() answers every question up with Esc, one press at a time, and holds once none is up.
 constexpr const char* kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
-function Shoot(name)
-    shot = name
-end
-function Render()
-    gameRender()
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        Say("shot " .. shot)
-        shot = nil
-    end
-end
 function Update()
     gameUpdate()
     RunSteps(120)
@@ -104,15 +82,11 @@ end)
 )";
 
 ProgramRun Play(const ScratchDirectory& game, const std::string& route) {
-    std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", std::string(kPlayer) + player_steps::kLua + route);
-    ScratchDirectory::Write("input.txt", kReplayStart);
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    player_steps::WriteGame(
+        std::string(player_steps::kGame) + player_steps::kShots + kPlayer + player_steps::kLua + route, kReplayStart);
     const std::string samples = (game.Path() / "samples.raw").string();
-    return RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        RecordedGameEnvironment(game.Path(), samples), {SIGTERM},
-        [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(170));
+    return RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(), RecordedGameEnvironment(game.Path(), samples),
+                        {SIGTERM}, player_steps::Never, std::chrono::seconds(170));
 }
 
 uint32_t PixelAt(const Bitmap& shot, int x, int y) {

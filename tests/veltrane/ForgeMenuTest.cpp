@@ -28,9 +28,6 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
 // The title's prompt shows two seconds in; enter brings the start menu.
 constexpr const char* kReplayStart = "2.5 key enter\n";
 
@@ -38,25 +35,6 @@ constexpr const char* kReplayStart = "2.5 key enter\n";
 // and the route through the menus (PlayerSteps.h), one step a frame once the step before has had its effect.
 // Screen points are those of the windows' files on the 1024 x 768 design screen.
 constexpr const char* kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
-function Shoot(name)
-    shot = name
-end
-function Render()
-    gameRender()
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        Say("shot " .. shot)
-        shot = nil
-    end
-end
 function Update()
     gameUpdate()
     RunSteps(150)
@@ -136,13 +114,9 @@ struct MenuRun {
 };
 
 MenuRun Play(const ScratchDirectory& game, const std::string& route, const std::vector<std::string>& extra) {
-    std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", std::string(kPlayer) + player_steps::kLua + route);
-    ScratchDirectory::Write("input.txt", kReplayStart);
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    player_steps::WriteGame(
+        std::string(player_steps::kGame) + player_steps::kShots + kPlayer + player_steps::kLua + route, kReplayStart);
     const std::string samples = (game.Path() / "samples.raw").string();
-    std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"};
-    args.insert(args.end(), extra.begin(), extra.end());
     MenuRun result;
     auto watch = [&](const std::string& output, std::chrono::duration<double>) {
         std::error_code error;
@@ -151,8 +125,9 @@ MenuRun Play(const ScratchDirectory& game, const std::string& route, const std::
         if (!result.endTo && output.find("the menu again\n") != std::string::npos) result.endTo = size;
         return false;
     };
-    result.run = RunProgramIn(VeltraneProgram(), {}, args, RecordedGameEnvironment(game.Path(), samples), {SIGTERM},
-                              watch, std::chrono::seconds(170));
+    result.run =
+        RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(extra),
+                     RecordedGameEnvironment(game.Path(), samples), {SIGTERM}, watch, std::chrono::seconds(170));
     result.samples = ScratchDirectory::Read(samples);
     return result;
 }

@@ -19,20 +19,9 @@
 
 namespace {
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
-// The player: the game's main script, input appended to the replay, the route
-// (PlayerSteps.h). Show() writes what the options window shows and what the engine holds.
+// The player, over the game and its route (PlayerSteps.h). Show() writes what the options window shows and
+// what the engine holds.
 constexpr const char* kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
 function Render()
     gameRender()
 end
@@ -97,17 +86,12 @@ struct GameRun {
 
 // One run of the game in the test's folder (the save folder and the settings stay from run to run).
 GameRun Play(const ScratchDirectory& game, const std::string& route) {
-    std::error_code error;
-    std::filesystem::create_directory_symlink(title::GameData(), "data", error);
-    ScratchDirectory::Write("play.lua", std::string(kPlayer) + player_steps::kLua + route);
-    ScratchDirectory::Write("input.txt", "2.5 key enter\n");
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    player_steps::WriteGame(std::string(player_steps::kGame) + kPlayer + player_steps::kLua + route, "2.5 key enter\n");
     const std::string samples = (game.Path() / "samples.raw").string();
     GameRun result;
-    result.run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        RecordedGameEnvironment(game.Path(), samples), {SIGTERM},
-        [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(170));
+    result.run =
+        RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(), RecordedGameEnvironment(game.Path(), samples),
+                     {SIGTERM}, player_steps::Never, std::chrono::seconds(170));
     EXPECT_EQ(result.run.exitStatus, 0) << result.run.output;
     EXPECT_EQ(FaultLines(result.run.output), std::vector<std::string>{}) << result.run.output;
     EXPECT_EQ(result.run.output.find("stopped at step"), std::string::npos) << result.run.output;

@@ -32,9 +32,6 @@ using title::kHeight;
 using title::kWidth;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
 // ---- the test's eye -----------------------------------------------------------------------------------
 
 struct Box {
@@ -258,25 +255,9 @@ struct Eye {
 
 // ---- the player -------------------------------------------------------------------------------------
 
-// What both runs start with: the game's main script, a hand on the replay, the world's points on the screen,
-// a shot of the next drawn frame (and, for a look, a line the test answers with a click), and the shots a
-// teleport's menu is chosen from.
+// What both runs start with: the game under the player and its journey (PlayerSteps.h), and what the HUD and
+// the location show.
 constexpr const char* kBase = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-    againAt = currentTime
-end
-function Screen(p)
-    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
-end
-function OnScreen(s)
-    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
-end
 -- The medkits and the batteries the HUD says the apprentice carries.
 function HudCounts()
     return (GUIObjText("hud", "medkits") or "") .. " " .. (GUIObjText("hud", "batteries") or "")
@@ -290,105 +271,6 @@ function Objects()
         i = i + 1
     end
     return set
-end
-function Near(p, target, distance)
-    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
-end
-function Hero()
-    return go("apprentice", "pos")
-end
--- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
--- that shows.
-function ClickToward(target)
-    local p = Hero()
-    for k = 5, 1, -1 do
-        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
-        local s = Screen(q)
-        if OnScreen(s) then
-            Input(format("0 click left %d %d", s.x, s.y))
-            return 1
-        end
-    end
-end
--- A step toward the target: a walk's path is searched within twelve squares of its start, so a click at most
--- seven and a half squares away.
-function WalkStep(target)
-    local a = Hero()
-    local dx, dz = target.x - a.x, target.z - a.z
-    local d = sqrt(dx * dx + dz * dz)
-    local k = d > 300 and 300 / d or 1
-    return ClickToward({x = a.x + dx * k, y = target.y, z = a.z + dz * k})
-end
--- A click on a thing of the world, where it shows.
-function ClickOn(p)
-    local s = Screen(p)
-    Input(format("0 click left %d %d", s.x, s.y))
-end
--- Every second without input while the condition does not hold, the act again (a click a hand may have to
--- repeat).
-function Until(holds, act)
-    return function()
-        if %holds() then
-            return 1
-        end
-        if currentTime >= (againAt or 0) + (againEvery or 1) then
-            againAt = currentTime
-            %act()
-        end
-    end
-end
-function Shoot(file)
-    shot = file
-    lookFor = nil
-end
--- The test finds the button in the shot of the window on top and clicks it; looked at again every three
--- seconds while the condition does not hold.
-function Look(file, target)
-    shot = file
-    lookFor = target
-    lookAt = currentTime
-end
-function LookUntil(holds, file, target)
-    return function()
-        if %holds() then
-            return 1
-        end
-        if currentTime >= (lookAt or 0) + 3 then
-            lookAt = currentTime
-            Look(%file, %target)
-        end
-    end
-end
-function Render()
-    gameRender()
-    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
-        menuShotAt = currentTime
-        SaveBitmap("menu.tga", GetScreenBitmap())
-        Say("menu shot menu.tga")
-    elseif choosing and TrnName() ~= choosing then
-        choosing = nil
-        Say("arrived in " .. TrnName())
-    end
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        if lookFor then
-            Say("look " .. shot .. " " .. lookFor)
-        else
-            Say("shot " .. shot)
-        end
-        shot = nil
-        lookFor = nil
-    end
-end
-function Update()
-    gameUpdate()
-    RunSteps(limit)
-end
-function Hidden(window)
-    return function() return not GUIVisible(%window) end
-end
-function Visible(window)
-    return function() return GUIVisible(%window) end
 end
 -- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
 -- talks.
@@ -802,17 +684,15 @@ struct Played {
 };
 
 Played Play(const std::string& route, const std::string& replay) {
-    ScratchDirectory::Write("play.lua", std::string(kBase) + player_steps::kLua + route);
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                            player_steps::kJourney + kBase + route);
     ScratchDirectory::Write("input.txt", replay);
     Played played;
     Eye eye{"input.txt"};
     played.run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"ALSOFT_DRIVERS", "null"},
-         {"XDG_CONFIG_HOME", (std::filesystem::current_path() / "config").string()},
-         {"XDG_DATA_HOME", (std::filesystem::current_path() / "home").string()}},
-        {SIGKILL}, [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+        VeltraneProgram(), {}, player_steps::PlayArgs(),
+        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+        [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
         std::chrono::seconds(420));
     played.misses = eye.misses;
     played.rowsChosen = eye.chooser.clicks;
@@ -900,7 +780,7 @@ bool ShowsAClock(const std::string& output, const std::string& start) {
 TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    ScratchDirectory::Write("config/veltrane/settings", player_steps::Settings());
 
     // The title's prompt is up two seconds in: Enter brings the start menu.
     const Played first = Play(kFirstRun, "2.5 key enter\n");

@@ -31,9 +31,6 @@ using title::kHeight;
 using title::kWidth;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
 bool Near(uint32_t c, uint32_t rgb, int tolerance) {
     for (int shift : {16, 8, 0})
         if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
@@ -177,53 +174,10 @@ struct Eye {
     }
 };
 
-// The player: the game's main script, a hand on the replay, the world's points on the screen, shots.
+// The player: the game under it and its journey (PlayerSteps.h), legs walked one after another, the teleport's
+// menu shot with the line that asks for its row.
 constexpr const char* kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
 limit = 300
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-    againAt = currentTime
-end
-function Screen(p)
-    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
-end
-function OnScreen(s)
-    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
-end
-function Near(p, target, distance)
-    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
-end
-function Hero()
-    return go("apprentice", "pos")
-end
-function ClickToward(target)
-    local p = Hero()
-    for k = 5, 1, -1 do
-        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
-        local s = Screen(q)
-        if OnScreen(s) then
-            Input(format("0 click left %d %d", s.x, s.y))
-            return 1
-        end
-    end
-end
--- A walk's path is searched within twelve squares of its start: a click at most seven and a half away.
-function WalkStep(target)
-    local a = Hero()
-    local dx, dz = target.x - a.x, target.z - a.z
-    local d = sqrt(dx * dx + dz * dz)
-    local k = d > 300 and 300 / d or 1
-    return ClickToward({x = a.x + dx * k, y = target.y, z = a.z + dz * k})
-end
-function ClickOn(p)
-    local s = Screen(p)
-    Input(format("0 click left %d %d", s.x, s.y))
-end
 -- Legs walked one after another, a click each time the apprentice has stopped; done at the last one.
 function Walk(legs, reach)
     return function()
@@ -243,59 +197,6 @@ function Walk(legs, reach)
             WalkStep(leg)
         end
     end
-end
--- Every second without input while the condition does not hold, the act again.
-function Until(holds, act)
-    return function()
-        if %holds() then
-            return 1
-        end
-        if currentTime >= (againAt or 0) + 1 then
-            againAt = currentTime
-            %act()
-        end
-    end
-end
-function Shoot(file)
-    shot = file
-    lookFor = nil
-end
-function LookUntil(holds, file, n)
-    return function()
-        if %holds() then
-            return 1
-        end
-        if currentTime >= (lookAt or 0) + 3 then
-            lookAt = currentTime
-            shot = %file
-            lookFor = %n
-        end
-    end
-end
-function Render()
-    gameRender()
-    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
-        menuShotAt = currentTime
-        SaveBitmap("menu.tga", GetScreenBitmap())
-        Say(rowLine .. " menu.tga")
-    elseif choosing and TrnName() ~= choosing then
-        choosing = nil
-        Say("arrived in " .. TrnName())
-    end
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        if lookFor then
-            Say("look " .. shot .. " " .. lookFor)
-        else
-            Say("shot " .. shot)
-        end
-        shot = nil
-        lookFor = nil
-    end
-end
-function Update()
-    gameUpdate()
-    RunSteps(limit)
 end
 function Choose(from, line)
     choosing = from
@@ -454,18 +355,14 @@ int Flakes(const Bitmap& shot) {
 
 TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
     ScratchDirectory game;
-    std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
-    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + kPlayer);
-    ScratchDirectory::Write("input.txt", "2.5 key enter\n");
+    player_steps::WriteGame(
+        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kJourney + kPlayer,
+        "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"ALSOFT_DRIVERS", "null"},
-         {"XDG_CONFIG_HOME", (std::filesystem::current_path() / "config").string()},
-         {"XDG_DATA_HOME", (std::filesystem::current_path() / "home").string()}},
-        {SIGKILL}, [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+        VeltraneProgram(), {}, player_steps::PlayArgs(),
+        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+        [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
         std::chrono::seconds(600));
     std::string out = run.output;
     for (const std::string& miss : eye.misses) out += "missed: " + miss + "\n";

@@ -33,43 +33,10 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
-// The player: the game's main script; a click on the smith once the yard is up; each talk window shot and
-// closed by Enter; the service list shot, closed, and the task list shown and shot.
-constexpr const char* kBase = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
+// The player, over the game and the world's points (PlayerSteps.h): the quest's file; a click on the smith
+// once the yard is up; the journey through a teleport and the shots its menu is chosen from.
+constexpr const char* kQuest = R"(
 quest = "data\\quests\\relight_forge.txt"
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
-function Screen(p)
-    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
-end
-function OnScreen(s)
-    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
-end
-function Near(p, target, distance)
-    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
-end
--- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
--- that shows.
-function ClickToward(target)
-    local p = go("apprentice", "pos")
-    for k = 5, 1, -1 do
-        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
-        local s = Screen(q)
-        if OnScreen(s) then
-            Input(format("0 click left %d %d", s.x, s.y))
-            return 1
-        end
-    end
-end
 -- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
 -- talks. Answers 1 once he is clicked.
 function TalkToSmith()
@@ -188,25 +155,6 @@ end
 // to drop there after).
 constexpr const char* kTradePlayer = R"(
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "hammer", at = {x = 120, y = 15, z = 260}}}
-function Fetched()
-    local i = 1
-    while errands[i] and go("apprentice", "isItem", errands[i].name) do
-        i = i + 1
-    end
-    local errand = errands[i]
-    if not errand then
-        return 1
-    end
-    if currentTime >= (fetchAt or 0) + 1 and not go("apprentice", "isMoving") then
-        fetchAt = currentTime
-        local s = Screen(errand.at)
-        if Near(go("apprentice", "pos"), errand.at, 200) and OnScreen(s) then
-            Input(format("0 click left %d %d", s.x, s.y))
-        else
-            ClickToward(errand.at)
-        end
-    end
-end
 function Counts()
     return format("batteries %s, medkits %s", GUIObjText("hud", "batteries") or "?", GUIObjText("hud", "medkits") or "?")
 end
@@ -535,9 +483,9 @@ QuestRun PlayQuest(const ScratchDirectory& game, const std::string& player, cons
             result.lines.emplace_back(output.substr(read, end - read), error ? 0 : size);
         return !killAt.empty() && output.find(killAt) != std::string::npos;
     };
-    result.run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        RecordedGameEnvironment(game.Path(), samples), {SIGKILL}, watch, std::chrono::seconds(180));
+    result.run =
+        RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(), RecordedGameEnvironment(game.Path(), samples),
+                     {SIGKILL}, watch, std::chrono::seconds(180));
     result.samples = ScratchDirectory::Read(samples);
     return result;
 }
@@ -658,7 +606,9 @@ constexpr uint32_t kDone = 0x40C060;
 // The second program: the slot from the load menu (its picture shown), the journey back to the yard, the
 // coal handed in, the forge relit, and the end that brings.
 void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
-    const QuestRun second = PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kEndPlayer,
+    const QuestRun second = PlayQuest(game,
+                                      std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                          kQuest + kMenuPoints + kEndPlayer,
                                       "2.5 key enter\n", "", "second.raw");
     const std::string& out = second.run.output;
     ExpectClean(second.run);
@@ -808,9 +758,11 @@ void ExpectHammerInHand(const std::string& saved) {
 TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    ScratchDirectory::Write("config/veltrane/settings", player_steps::Settings());
     const QuestRun first =
-        PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kPlayer + kTradePlayer + kPathPlayer,
+        PlayQuest(game,
+                  std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + kQuest + kMenuPoints +
+                      kPlayer + kTradePlayer + kPathPlayer,
                   "2.5 key enter\n0.5 key enter\n0.5 key enter\n", "saving over the slot", "first.raw");
     const ProgramRun& run = first.run;
     ExpectClean(run);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MenuChoice.h"
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ScratchDirectory.h"
@@ -25,8 +26,6 @@
 namespace {
 
 const char* const kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
 function Update()
     gameUpdate()
     if not begun and currentTime >= 1 then
@@ -50,25 +49,9 @@ end
 // A new game taken through the gate onto the path, whose arrival the game saves into the autosave; the log
 // shows the time file beside it and the game's time then.
 const char* const kTraveller = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameRender = Render
 function Render()
     gameRender()
-    -- While the gate's teleport waits for its destination, a shot a second for the test to choose from.
-    if travelled and TrnName() == "forge_yard" and currentTime >= (menuShotAt or 0) + 1 then
-        menuShotAt = currentTime
-        SaveBitmap("menu.tga", GetScreenBitmap())
-        write(_STDERR, "menu shot menu.tga\n")
-    end
-    if not begun and currentTime >= 1 then
-        begun = 1
-        TitleBegin()
-    elseif begun and game.mode == "yard" and not enteredAt then
-        enteredAt = currentTime
-    elseif enteredAt and not travelled and currentTime >= enteredAt + 2 then
-        travelled = 1
-        TeleportStart(5, nil, "apprentice")
-    elseif travelled and TrnName() == "forge_path" and GetGameInfo(AutoSaveFile()).time then
+    if ThroughTheGate(2) and travelled and TrnName() == "forge_path" and GetGameInfo(AutoSaveFile()).time then
         local kept = ReadPairs(PlayTimeFile(AutoSaveFile()))
         write(_STDERR, format("autosaved played %d saved %d header %d now %d\n", kept.played or -1, kept.saved or -1,
                               GetGameInfo(AutoSaveFile()).time, PlayedSeconds()))
@@ -79,8 +62,6 @@ end
 
 // A new run that takes the game up from the autosave: its clock goes on from the time kept beside it.
 const char* const kContinuer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameRender = Render
 function Render()
     gameRender()
     if not loaded and currentTime >= 1 then
@@ -95,19 +76,11 @@ function Render()
 end
 )";
 
-ProgramRun RunGame(const ScratchDirectory& game, const char* script, std::chrono::seconds timeout) {
-    ScratchDirectory::Write("play.lua", script);
+ProgramRun RunGame(const ScratchDirectory& game, const std::string& script, std::chrono::seconds timeout) {
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kGame) + player_steps::kGate + script);
     ScratchDirectory::Write("input.txt", "# the gate's menu: the test chooses\n");
-    return RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"ALSOFT_DRIVERS", "null"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM},
-        [chooser = menu_choice::Chooser{"input.txt"}](
-            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
-        timeout);
+    return RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(), player_steps::SilentEnvironment(game.Path()),
+                        {SIGTERM}, player_steps::Choosing(), timeout);
 }
 
 TEST(ForgeSaveRoundTripTest, AGameContinuedFromTheAutosaveCountsOnFromTheTimeItWasMadeAt) {
@@ -155,14 +128,10 @@ std::string KeyOf(const std::string& line) {
 TEST(ForgeSaveRoundTripTest, ALoadedGameSavedAgainWritesWhatItRead) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", kPlayer);
+    ScratchDirectory::Write("play.lua", std::string(player_steps::kGame) + kPlayer);
     const ProgramRun run = RunProgramIn(
         VeltraneProgram(), {}, {"-window", "-size", "800", "600", "-luamain", "play.lua"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"ALSOFT_DRIVERS", "null"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(90));
+        player_steps::SilentEnvironment(game.Path()), {SIGTERM}, player_steps::Never, std::chrono::seconds(90));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     for (const char* step : {"saved 1 1\n", "loaded 1\n", "saved again 1\n"})
         ASSERT_NE(run.output.find(step), std::string::npos) << step << run.output;

@@ -27,43 +27,9 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-constexpr const char* kSettings =
-    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
-
-// The player: the game's main script, a hand on the replay, the world's points on the screen; a shot of the
-// next drawn frame, and with it a pick the test answers with a click.
+// The player, over the game and the world's points (PlayerSteps.h): talks, errands, a shot of the next drawn
+// frame, and with it a pick the test answers with a click.
 constexpr const char* kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
-function Screen(p)
-    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
-end
-function OnScreen(s)
-    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
-end
-function Near(p, target, distance)
-    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
-end
-function Hero()
-    return go("apprentice", "pos")
-end
-function ClickToward(target)
-    local p = Hero()
-    for k = 5, 1, -1 do
-        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
-        local s = Screen(q)
-        if OnScreen(s) then
-            Input(format("0 click left %d %d", s.x, s.y))
-            return 1
-        end
-    end
-end
 -- Toward a figure until it shows well inside the screen, then a click on it: the apprentice walks up and
 -- talks. Tried again every second and a half while the answer is not there.
 function TalkTo(name, answered)
@@ -90,25 +56,6 @@ function TalkTo(name, answered)
 end
 -- The things on the yard's ground, each picked up by a click on it (walked toward while it is far).
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
-function Fetched()
-    local i = 1
-    while errands[i] and go("apprentice", "isItem", errands[i].name) do
-        i = i + 1
-    end
-    local errand = errands[i]
-    if not errand then
-        return 1
-    end
-    if currentTime >= (fetchAt or 0) + 1 and not go("apprentice", "isMoving") then
-        fetchAt = currentTime
-        local s = Screen(errand.at)
-        if Near(Hero(), errand.at, 200) and OnScreen(s) then
-            Input(format("0 click left %d %d", s.x, s.y))
-        else
-            ClickToward(errand.at)
-        end
-    end
-end
 function Batteries()
     return GUIObjText("hud", "batteries") or "?"
 end
@@ -128,12 +75,6 @@ function PickUntil(holds, file, pick)
             Shoot(%file, %pick)
         end
     end
-end
-function Visible(window)
-    return function() return GUIVisible(%window) end
-end
-function Hidden(window)
-    return function() return not GUIVisible(%window) end
 end
 function Render()
     gameRender()
@@ -238,18 +179,11 @@ bool Paid(const std::string& output, const std::string& name, int* before, int* 
 
 TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceByInputAlone) {
     ScratchDirectory game;
-    std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("config/veltrane/settings", kSettings);
-    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + kPlayer);
-    ScratchDirectory::Write("input.txt", "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
-    const ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {},
-        {"-window", "-size", "1024", "768", "-cheat", "-luamain", "play.lua", "-replay", "input.txt"},
-        RecordedGameEnvironment(game.Path(), (game.Path() / "sound.raw").string()), {SIGKILL},
-        [picker = menu_choice::Picker{"input.txt"}](const std::string& output, std::chrono::duration<double>) mutable {
-            return picker(output);
-        },
-        std::chrono::seconds(240));
+    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + kPlayer,
+                            "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
+    const ProgramRun run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({"-cheat"}),
+                                        RecordedGameEnvironment(game.Path(), (game.Path() / "sound.raw").string()),
+                                        {SIGKILL}, player_steps::Picking(), std::chrono::seconds(240));
     const std::string& out = run.output;
     EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");

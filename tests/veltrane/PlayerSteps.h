@@ -1,10 +1,218 @@
 #pragma once
-// Lua for the player scripts of the program's tests: a hand on the menus and a route of steps. The script it
-// joins defines Input(line), which appends a line to the replay file.
+// The harness of the program's tests that play the sample game by replayed input: the player's Lua (the game
+// under it, a hand on the menus and a route of steps, the world's points on the screen, shots) and the run of
+// build/bin/veltrane on a 1024 x 768 window replaying input.txt, with play.lua as its main script.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ScratchDirectory.h"
 
 namespace player_steps {
 
-// Say(text) writes a line to the log; Click(x, y) presses and releases the left button a little later, as a
+// The settings of a window of width x height in 32-bit colour, as config/veltrane/settings holds them.
+inline std::string Settings(int width = 1024, int height = 768) {
+    return "[Software\\Corvane\\Veltrane]\nScrWidth=dword:" + std::to_string(width) +
+           "\nScrHeight=dword:" + std::to_string(height) + "\nScrBitDepth=dword:32\n";
+}
+
+// The game under the player: its main script, its Update and Render kept as gameUpdate and gameRender for the
+// player's own to call; Input(line) appends a line to the replay file and notes when (againAt).
+constexpr const char* kGame = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+function Input(line)
+    appendto("input.txt")
+    write(line .. "\n")
+    writeto()
+    againAt = currentTime
+end
+)";
+
+// The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
+// Near(p, target, distance) on the ground, Hero() where the apprentice stands, ClickToward(target) a walk,
+// Fetched() the errands' things picked up.
+constexpr const char* kWorld = R"(
+function Screen(p)
+    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
+end
+function OnScreen(s)
+    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
+end
+function Near(p, target, distance)
+    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
+end
+function Hero()
+    return go("apprentice", "pos")
+end
+-- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
+-- that shows.
+function ClickToward(target)
+    local p = Hero()
+    for k = 5, 1, -1 do
+        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
+        local s = Screen(q)
+        if OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+            return 1
+        end
+    end
+end
+-- The things of the player's errands ({name = NAME, at = POINT} each) picked up one after another, each by a
+-- click on it (walked toward while it is far); answers 1 once the apprentice carries them all.
+function Fetched()
+    local i = 1
+    while errands[i] and go("apprentice", "isItem", errands[i].name) do
+        i = i + 1
+    end
+    local errand = errands[i]
+    if not errand then
+        return 1
+    end
+    if currentTime >= (fetchAt or 0) + 1 and not go("apprentice", "isMoving") then
+        fetchAt = currentTime
+        local s = Screen(errand.at)
+        if Near(Hero(), errand.at, 200) and OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+        else
+            ClickToward(errand.at)
+        end
+    end
+end
+)";
+
+// A journey through the world by clicks, with kWorld: WalkStep(target) a click at most 300 units ahead (a
+// walk's path is searched within twelve squares of its start), ClickOn(p) a click on a thing where it shows,
+// Until(holds, act) the act again every againEvery seconds (1 unless set) without input while the condition
+// does not hold. Shoot(file) asks for a shot of the next drawn frame, Look(file, target) for one the test finds
+// the target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a look every three
+// seconds while the condition does not hold. While a journey started in the location "choosing" waits for its
+// destination (the teleport's menu), Render saves menu.tga every second for the test to choose a row from
+// (rowLine, "menu shot" unless set, tells which), and says the arrival. Update runs the steps for limit
+// seconds.
+constexpr const char* kJourney = R"(
+function WalkStep(target)
+    local a = Hero()
+    local dx, dz = target.x - a.x, target.z - a.z
+    local d = sqrt(dx * dx + dz * dz)
+    local k = d > 300 and 300 / d or 1
+    return ClickToward({x = a.x + dx * k, y = target.y, z = a.z + dz * k})
+end
+function ClickOn(p)
+    local s = Screen(p)
+    Input(format("0 click left %d %d", s.x, s.y))
+end
+function Until(holds, act)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (againAt or 0) + (againEvery or 1) then
+            againAt = currentTime
+            %act()
+        end
+    end
+end
+function Shoot(file)
+    shot = file
+    lookFor = nil
+end
+function Look(file, target)
+    shot = file
+    lookFor = target
+    lookAt = currentTime
+end
+function LookUntil(holds, file, target)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (lookAt or 0) + 3 then
+            lookAt = currentTime
+            Look(%file, %target)
+        end
+    end
+end
+function Render()
+    gameRender()
+    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        Say((rowLine or "menu shot") .. " menu.tga")
+    elseif choosing and TrnName() ~= choosing then
+        choosing = nil
+        Say("arrived in " .. TrnName())
+    end
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        if lookFor then
+            Say("look " .. shot .. " " .. lookFor)
+        else
+            Say("shot " .. shot)
+        end
+        shot = nil
+        lookFor = nil
+    end
+end
+function Update()
+    gameUpdate()
+    RunSteps(limit)
+end
+)";
+
+// A new game through the gate by the script's hand: ThroughTheGate(after), called every frame, begins a new
+// game from the title a second in, notes when the yard is entered (enteredAt) and after that many seconds
+// starts the gate's teleport (the yard's fifth developer object); while it waits for its destination, a shot
+// a second for the test to choose from. It answers 1 once none of that was done in this frame.
+constexpr const char* kGate = R"(
+function ThroughTheGate(after)
+    if travelled and TrnName() == "forge_yard" and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        write(_STDERR, "menu shot menu.tga\n")
+    end
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and not travelled and currentTime >= enteredAt + after then
+        travelled = 1
+        TeleportStart(5, nil, "apprentice")
+    else
+        return 1
+    end
+end
+)";
+
+// Shoot(name) asks for a shot of the next drawn frame; SaveShot(), called from Render, saves it and says so.
+// Render as it stands here draws the game and then the shot.
+constexpr const char* kShots = R"(
+function Shoot(name)
+    shot = name
+end
+function SaveShot()
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        Say("shot " .. shot)
+        shot = nil
+    end
+end
+function Render()
+    gameRender()
+    SaveShot()
+end
+)";
+
+// Say(text) writes a line to the log; Visible(window) and Hidden(window) make waits for a window; Click(x, y) presses and releases the left button a little later, as a
 // hand clicks, at a point of the design screen. Step(wait, act) adds a step to the route: a condition to wait
 // for, then what to do. RunSteps(limit), called every update, runs the next step once its wait holds and half
 // a second has passed since the step before, and ends the program after limit seconds of game time, saying at
@@ -27,6 +235,12 @@ end
 function Always()
     return 1
 end
+function Visible(window)
+    return function() return GUIVisible(%window) end
+end
+function Hidden(window)
+    return function() return not GUIVisible(%window) end
+end
 function RunSteps(limit)
     local s = steps[step + 1]
     if s and currentTime >= at + 0.5 and s.wait() then
@@ -40,5 +254,49 @@ function RunSteps(limit)
     end
 end
 )";
+
+// The arguments of a run on a window of width x height with play.lua as the main script replaying input.txt,
+// and extra after them.
+inline std::vector<std::string> PlayArgs(const std::vector<std::string>& extra = {}, int width = 1024,
+                                         int height = 768) {
+    std::vector<std::string> args = {
+        "-window", "-size",    std::to_string(width), std::to_string(height), "-luamain", "play.lua",
+        "-replay", "input.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// The environment of a silent game run (no sound device) with its configuration and data homes in folder.
+inline std::vector<std::pair<std::string, std::string>> SilentEnvironment(const std::filesystem::path& folder) {
+    return {{"SDL_AUDIODRIVER", "dummy"},
+            {"ALSOFT_DRIVERS", "null"},
+            {"XDG_CONFIG_HOME", (folder / "config").string()},
+            {"XDG_DATA_HOME", (folder / "home").string()}};
+}
+
+// The game in the test's folder: the sample's data linked in (kept from an earlier run in the same folder),
+// the player's script and the replay's start, and the settings of a window of width x height.
+inline void WriteGame(const std::string& script, const std::string& replay, int width = 1024, int height = 768) {
+    std::error_code kept;
+    std::filesystem::create_directory_symlink(title::GameData(), "data", kept);
+    ScratchDirectory::Write("play.lua", script);
+    ScratchDirectory::Write("input.txt", replay);
+    ScratchDirectory::Write("config/veltrane/settings", Settings(width, height));
+}
+
+// Signal conditions that never hold: Never (the player's script ends the run), Choosing (a teleport menu's
+// destination row clicked in each shot the log names, menu_choice::Chooser) and Picking (each pick the log
+// asks for answered, menu_choice::Picker), both appending to the replay file.
+inline bool Never(const std::string&, std::chrono::duration<double>) { return false; }
+inline SignalCondition Choosing(const std::string& replay = "input.txt") {
+    return [chooser = menu_choice::Chooser{replay}](const std::string& output, std::chrono::duration<double>) mutable {
+        return chooser(output);
+    };
+}
+inline SignalCondition Picking(const std::string& replay = "input.txt") {
+    return [picker = menu_choice::Picker{replay}](const std::string& output, std::chrono::duration<double>) mutable {
+        return picker(output);
+    };
+}
 
 }  // namespace player_steps

@@ -31,27 +31,12 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-// The player: the game's main script, the replay to append to, a shot of each chosen frame, the walk to the
-// gate by clicks on the ground, and a shot a second while the gate's destination menu may be up.
+// The player, over the game, its shots and the world's points (PlayerSteps.h): the walk to the gate by clicks
+// on the ground, and a shot a second while the gate's destination menu may be up.
 constexpr const char* kPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
-function Input(line)
-    appendto("input.txt")
-    write(line .. "\n")
-    writeto()
-end
-function Shoot(name)
-    shot = name
-end
 function Render()
     gameRender()
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        Say("shot " .. shot)
-        shot = nil
-    end
+    SaveShot()
     if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
         menuShotAt = currentTime
         SaveBitmap("choice.tga", GetScreenBitmap())
@@ -68,9 +53,6 @@ function D(x, y)
 end
 function Key(name)
     Input("0 key " .. name)
-end
-function Near(p, target, distance)
-    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
 end
 -- A left click on the ground toward the target, at most 320 units ahead: on that point when it shows, else
 -- on the farthest fifth of the way that shows.
@@ -275,12 +257,9 @@ class ScreenLayoutTest : public ::testing::TestWithParam<ScreenSize> {};
 TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
     const ScreenSize size = GetParam();
     ScratchDirectory game;
-    std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + kPlayer);
-    ScratchDirectory::Write("input.txt", "2.5 key enter\n");
-    ScratchDirectory::Write("config/veltrane/settings",
-                            "[Software\\Corvane\\Veltrane]\nScrWidth=dword:" + std::to_string(size.width) +
-                                "\nScrHeight=dword:" + std::to_string(size.height) + "\nScrBitDepth=dword:32\n");
+    player_steps::WriteGame(
+        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kShots + player_steps::kWorld + kPlayer,
+        "2.5 key enter\n", size.width, size.height);
     const std::string samples = (game.Path() / "samples.raw").string();
     // The destination row of the gate's menu found on the screen and clicked, as a player's hand would.
     size_t read = 0;
@@ -296,9 +275,7 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
         return false;
     };
     const ProgramRun run =
-        RunProgramIn(VeltraneProgram(), {},
-                     {"-window", "-size", std::to_string(size.width), std::to_string(size.height), "-luamain",
-                      "play.lua", "-replay", "input.txt"},
+        RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({}, size.width, size.height),
                      RecordedGameEnvironment(game.Path(), samples), {SIGTERM}, choose, std::chrono::seconds(220));
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;

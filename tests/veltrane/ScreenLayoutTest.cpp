@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,13 @@ constexpr const char* kPlayer = R"(
 function Render()
     gameRender()
     SaveShot()
+    -- The gate from the way to it: a shot and where its lintel's middle stands on the screen this frame.
+    if gateShot == 1 then
+        gateShot = 2
+        local s = MapWorldToScreen(gateLintel)
+        SaveBitmap("gate.tga", GetScreenBitmap())
+        Say(format("gate shot %d %d", s.x, s.y))
+    end
     if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
         menuShotAt = currentTime
         SaveBitmap("choice.tga", GetScreenBitmap())
@@ -115,6 +123,7 @@ function CloseTheTalk()
 end
 -- Back to where the game began, round the fence's south end and west to the gate, a click each time the
 -- apprentice stands still; answers 1 once he is on the path.
+gateLintel = {x = -1160, y = 320, z = 0}
 legs = {{x = 0, z = 160}, {x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 leg = 1
 function WalkToThePath()
@@ -123,6 +132,13 @@ function WalkToThePath()
         return 1
     end
     choosing = "forge_yard"
+    local p = go("apprentice", "pos")
+    if not gateShot and Near(p, legs[getn(legs)], 480) then
+        local s = MapWorldToScreen(gateLintel)
+        if s.x > 60 and s.x < ScreenWidth() - 60 and s.y > 60 and s.y < ScreenHeight() - 60 then
+            gateShot = 1
+        end
+    end
     if leg < getn(legs) and Near(go("apprentice", "pos"), legs[leg], 60) then
         leg = leg + 1
         clickedAt = currentTime
@@ -326,6 +342,23 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
     const Rect screen{0, 0, size.width, size.height};
     EXPECT_GT(InkIn(*map, 0x3A6A9A, screen, 28).count, InkIn(*hud, 0x3A6A9A, screen, 28).count + 3000)
         << "the map's pond";
+
+    // The yard's gate on the way to it: grey stone where its lintel's middle stands on the screen, over the
+    // grass, the beaten earth and the evening's sky that lie behind it.
+    const size_t at = run.output.find("gate shot ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    int gateX = 0, gateY = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "gate shot %d %d", &gateX, &gateY), 2);
+    const BitmapPtr gate = LoadRgb("gate.tga");
+    ASSERT_TRUE(gate);
+    int stone = 0;
+    for (int y = std::max(gateY - 16, 0); y <= std::min(gateY + 16, size.height - 1); ++y)
+        for (int x = std::max(gateX - 16, 0); x <= std::min(gateX + 16, size.width - 1); ++x) {
+            const uint32_t c = Pixel(*gate, x, y);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            stone += std::max({r, g, b}) - std::min({r, g, b}) <= 14 && std::max({r, g, b}) >= 0x1C;
+        }
+    EXPECT_GT(stone, 33 * 33 / 4) << "the gate's stone at " << gateX << ' ' << gateY;
 
     // The smith's face beside the talk window's title: its skin and its grey hair at the caption's left.
     const BitmapPtr talk = LoadRgb("talk_a.tga");

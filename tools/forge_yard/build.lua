@@ -32,6 +32,8 @@ function BuildYard()
     Place("well", -320, 0, -80)
     Place("cottage", -720, 0, 640, 1, 0)
     Place("cottage", -1040, 0, 1000, 1, 0)
+    -- The gate over the teleport in the west, its posts wide of the ground that sends the apprentice on.
+    Place("gate", -1160, 0, 0)
 end
 
 function Bake()

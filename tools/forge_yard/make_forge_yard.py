@@ -3,7 +3,8 @@
 
 Python's standard library computes the height map and writes the locations' source texts, the definition,
 action and particle files; ImageMagick paints the ground tiles, the models' textures and the sprites; sox
-and oggenc make the sounds; tools/mdl2.py writes the static models (forge, anvil, fence, well, cottage).
+and oggenc make the sounds; tools/mdl2.py writes the static models (forge, anvil, fence, well, cottage,
+the gate).
 Running it again gives the same bytes, under any locale: every number is formatted here, by Python, and
 the tools are run in the C locale.
 
@@ -371,6 +372,14 @@ def cottage_model():
                         ("roof", roof)])
 
 
+def gate_model():
+    """The yard's gate across y: two stone posts wide of the way through and a stone lintel over them, grey
+    against the grass and the beaten earth so that the way out shows from the yard."""
+    posts = box(-0.2, -2.5, 0.0, 0.2, -2.1, 3.0, repeat=1.5) + box(-0.2, 2.1, 0.0, 0.2, 2.5, 3.0, repeat=1.5)
+    lintel = box(-0.25, -2.8, 3.0, 0.25, 2.8, 3.4, bottom=True, repeat=1.5)
+    return model_bytes([("stone", posts + lintel)])
+
+
 def marker_model():
     """What the editor shows developer objects with: a small post."""
     return model_bytes([("metal", box(-0.1, -0.1, 0.0, 0.1, 0.1, 0.6))])
@@ -629,7 +638,7 @@ def main():
                    os.path.join(DATA, "locations", "src"), os.path.join(DATA, "music")):
         os.makedirs(folder, exist_ok=True)
     models = {"forge": forge_model(), "anvil": anvil_model(), "fence": fence_model(), "well": well_model(),
-              "cottage": cottage_model(), "marker": marker_model()}
+              "cottage": cottage_model(), "gate": gate_model(), "marker": marker_model()}
     for name, data in sorted(models.items()):
         with open(os.path.join(DATA, "models", "forge_yard", name + ".mdl"), "wb") as f:
             f.write(data)

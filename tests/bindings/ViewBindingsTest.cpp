@@ -32,6 +32,9 @@ const std::string kViewCheck = std::string(kLuaCaseCheck) + "function pack(...) 
 
 class ViewBindingsTest : public DeviceScriptTest {
 protected:
+    // The program's own folder, where it stands before a test's scratch folder: it lasts as long as the program.
+    static void SetUpTestSuite() { programFolder = std::filesystem::current_path(); }
+    static inline std::filesystem::path programFolder;
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         DeviceScriptTest::SetUp();
@@ -186,8 +189,10 @@ TEST_F(ViewBindingsTest, CheatTakesWordsAndIgnoresTheRest) {
 
 // The listener's gain reaches OpenAL Soft (never below 0); clearing stops and removes every positional source.
 TEST_F(ViewBindingsTest, ListenerGainAndClearingReachOpenAl) {
-    const std::string config = std::filesystem::current_path() / ("openal-" + std::to_string(getpid()) + ".conf");
-    const std::string wave = std::filesystem::current_path() / ("openal-" + std::to_string(getpid()) + ".wav");
+    // OpenAL Soft reads its configuration once a process: the wave file it names must stay reachable for the
+    // tests that open the device after this one, so it lies in the program's folder, not this test's own.
+    const std::string config = programFolder / ("openal-" + std::to_string(getpid()) + ".conf");
+    const std::string wave = programFolder / ("openal-" + std::to_string(getpid()) + ".wav");
     std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave << "\n";
     setenv("ALSOFT_CONF", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -219,6 +224,8 @@ TEST_F(ViewBindingsTest, ListenerGainAndClearingReachOpenAl) {
     soundSystem.Shutdown();
     unsetenv("ALSOFT_CONF");
     unsetenv("ALSOFT_DRIVERS");
+    std::filesystem::remove(config);
+    std::filesystem::remove(wave);
 }
 
 }  // namespace

@@ -579,13 +579,25 @@ TEST(ForgeYardTest, TheWaterRingsByThePondsShoreMove) {
     EXPECT_GT(mostChanged, 300) << "the rings moved between the moments";
 }
 
-// Stands the apprentice by the gate, then before the forge's door, a second and a half for the camera (and the
-// listener that goes with it) to settle and a second and a half of listening at each; says when each
-// listening begins and ends.
+// Stands the apprentice by the gate, then before the forge's door, a second and a half and ten still frames for
+// the camera (and the listener that goes with it) to settle and a second and a half of listening at each; says
+// when each listening begins and ends. The game's clock runs slower than the wall's on a loaded machine, and
+// the camera follows frame by frame, so the time alone does not tell it has arrived.
 const char* const kListenPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameUpdate = Update
 places = {{name = "gate", x = -960, y = 0, z = 0}, {name = "forge", x = 330, y = 40, z = 440}}
+stillFrames = 0
+function CameraStill()
+    local c = CameraPos()
+    if last and abs(c.x - last.x) + abs(c.y - last.y) + abs(c.z - last.z) < 0.5 then
+        stillFrames = stillFrames + 1
+    else
+        stillFrames = 0
+    end
+    last = c
+    return stillFrames >= 10
+end
 function Update()
     gameUpdate()
     if not begun and currentTime >= 1 then
@@ -595,7 +607,7 @@ function Update()
         stage = 1
         at = currentTime
         go("apprentice", "place", places[1])
-    elseif stage and not listening and currentTime >= at + 1.5 then
+    elseif stage and not listening and CameraStill() and currentTime >= at + 1.5 then
         listening = 1
         at = currentTime
         write(_STDERR, format("listen %s from\n", places[stage].name))

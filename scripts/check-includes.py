@@ -15,8 +15,8 @@ app/EngineHooks.cpp assigns a hook (someHooks.field = ..., someHooks = ...). Tes
 
 Facade pass: the location (class Location in location/Location.h) keeps its data private, and the files
 of its parts (a file of location/ that defines no Location member; calling one does not make a file the
-location's own) do not include Location.h. A public data member still there is listed below, and the list
-may only shrink.
+location's own) do not include Location.h. Every class of PRIVATE_DATA keeps its data private too: a public
+data member still there is listed with its class, and the lists may only shrink.
 
 Lists each offence and exits 1; exits 0 when there is none. An argument names another root to check (a
 copy of the tree, as the check's own test makes)."""
@@ -38,8 +38,11 @@ HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?
 HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
 FACADE_HEADER = "velt_lib/location/Location.h"
 FACADE_CLASS = "Location"
-# The location has no public data member left (none may be added).
-FACADE_DATA_LEFT = set()
+# Classes that keep their data private: header, class, and the public data members still left (a row's
+# list may only shrink; none may be added).
+PRIVATE_DATA = [
+    ("velt_lib/location/Location.h", "Location", set()),
+]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)
 
@@ -177,6 +180,8 @@ def public_data_members(text, cls):
             continue
         if re.match(r"(using|friend|typedef|template|static\s+constexpr|enum|struct|class)\b", declaration):
             continue
+        if re.search(r"\boperator\b", declaration):
+            continue  # an operator declared "= delete" or "= default"
         depth_names, names, part = 0, [], ""
         for ch in declaration + ",":
             if ch in "([{<":
@@ -195,15 +200,23 @@ def public_data_members(text, cls):
     return found
 
 
-def check_facade():
+def check_private_data():
     offences = []
-    header = os.path.join(CODE, FACADE_HEADER)
-    if os.path.isfile(header):
+    for rel, cls, left in PRIVATE_DATA:
+        header = os.path.join(CODE, rel)
+        if not os.path.isfile(header):
+            continue
         with open(header, encoding="utf-8", errors="replace") as source:
-            for name, line in public_data_members(source.read(), FACADE_CLASS):
-                if name not in FACADE_DATA_LEFT:
-                    offences.append(f"code/main/{FACADE_HEADER}:{line}: public data member {name} of "
-                                    f"{FACADE_CLASS}: a facade keeps its data in its parts or private")
+            for name, line in public_data_members(source.read(), cls):
+                if name not in left:
+                    offences.append(f"code/main/{rel}:{line}: public data member {name} of {cls}: "
+                                    f"its data stay private, asked for by intent")
+    return offences
+
+
+def check_facade():
+    offences = check_private_data()
+    header = os.path.join(CODE, FACADE_HEADER)
     folder = os.path.dirname(header)
     for path in sources(folder) if os.path.isdir(folder) else []:
         rel = os.path.relpath(path, CODE)

@@ -61,6 +61,8 @@ class FacadePass(unittest.TestCase):
             ("    static constexpr int kPlanted = 3;", []),
             ("    int PlantedCount() const { return 1; }", []),
             ("    void Planted(int a, int b = 0);", []),
+            ("    Location& operator=(const Location&) = delete;", []),
+            ("    bool operator==(const Location&) const = default;", []),
             ("private:\n    int plantedPrivate = 0;\npublic:", []),
         ]
         for declaration, names in cases:

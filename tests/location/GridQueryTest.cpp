@@ -129,33 +129,54 @@ TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveTh
 }
 
 // Authored points often stand on a square's corner, edge or diagonal, where its two walk triangles meet: a
-// ray down such a point may slip between them, yet the point is on the walk area all the same.
+// ray down such a point may slip between them, yet the point is on the walk area all the same. Every drop
+// keeps the point where it is and finds the height of the surface there, the objects' drop of a saved position
+// too (near a square's edge as well: a walker saved there comes back where it stood).
 TEST_F(GridQuery, APointWhereTheWalkTrianglesMeetIsOnTheWalkArea) {
     WalkNode& node = Square(1, 1).walkNode;
     AreaTriangle triangles[2];
     node.pTriangle1 = &triangles[0];
     node.pTriangle2 = &triangles[1];
-    // A sloping square, as swelling ground gives: no two corners at one height.
+    // A sloping square, as swelling ground gives: no two corners at one height. Corners (x, z): A (0, 0),
+    // B (10, 0), C (10, 10), D (0, 10); the triangles A B C and A C D.
     node.cornerA = {0, 2.62f, 0};
     node.cornerB = {10, 1.17f, 0};
     node.cornerC = {10, 0.38f, 10};
     node.cornerD = {0, 5.03f, 10};
+    // Heights on the planes: A B C falls 0.145 a unit along x and 0.079 along z; A C D rises 0.241 along z
+    // and falls 0.465 along x.
     struct Case {
         const char* where;
         Vector3 point;
+        float height;
     };
-    const Case cases[] = {{"corner", {0, 0, 0}},    {"bottom edge", {5, 0, 0}},
-                          {"left edge", {0, 0, 5}}, {"diagonal", {5, 0, 5}},
-                          {"inside", {7, 0, 2}},    {"diagonal, off the middle", {2.5f, 0, 2.5f}}};
+    const Case cases[] = {{"corner", {0, 0, 0}, 2.62f},
+                          {"bottom edge", {5, 0, 0}, (2.62f + 1.17f) / 2},
+                          {"left edge", {0, 0, 5}, (2.62f + 5.03f) / 2},
+                          {"diagonal", {5, 0, 5}, (2.62f + 0.38f) / 2},
+                          {"inside", {7, 0, 2}, 2.62f - 0.145f * 7 - 0.079f * 2},
+                          {"diagonal, off the middle", {2.5f, 0, 2.5f}, 2.62f + (0.38f - 2.62f) / 4},
+                          {"a hair from the right edge", {9.99f, 0, 3}, 2.62f - 0.145f * 9.99f - 0.079f * 3},
+                          {"a hair from the top edge", {3, 0, 9.99f}, 2.62f + 0.241f * 9.99f - 0.465f * 3}};
+    // The drop's ray runs 200,000 units down: its hit is as fine as a float at that length.
+    const float kRayPrecision = 0.01f;
     for (const Case& c : cases) {
         Vector3 walk;
         const void* triangle = nullptr;
         ASSERT_EQ(location.DropPoint(c.point, nullptr, &walk, &triangle), 2) << c.where;
         EXPECT_TRUE(triangle == &triangles[0] || triangle == &triangles[1]) << c.where;
-        EXPECT_NEAR(walk.x, c.point.x, 0.2f) << c.where;
-        EXPECT_NEAR(walk.z, c.point.z, 0.2f) << c.where;
+        EXPECT_FLOAT_EQ(walk.x, c.point.x) << c.where;
+        EXPECT_FLOAT_EQ(walk.z, c.point.z) << c.where;
+        EXPECT_NEAR(walk.y, c.height, kRayPrecision) << c.where;
         WalkerView* walker = location.NewWalker();
         EXPECT_TRUE(location.DropPoint(c.point, walker)) << c.where;
+        EXPECT_FLOAT_EQ(walker->position.x, c.point.x) << c.where;
+        EXPECT_FLOAT_EQ(walker->position.z, c.point.z) << c.where;
+        Vector3 ground;
+        ASSERT_TRUE(static_cast<LocationView&>(location).DropOnGround(c.point, &ground)) << c.where;
+        EXPECT_FLOAT_EQ(ground.x, c.point.x) << c.where;
+        EXPECT_FLOAT_EQ(ground.z, c.point.z) << c.where;
+        EXPECT_NEAR(ground.y, c.height, kRayPrecision) << c.where;
     }
 }
 

@@ -168,11 +168,14 @@ TEST(ForgeSaveRoundTripTest, ALoadedGameSavedAgainWritesWhatItRead) {
         if (key == "id" || key == "traceObj" || key == "saveInfo") {
             // Renumbered; the header's copy is the new save's.
         } else if (key == "pos") {
-            // A walker stands where the ground under it is found again: within a fraction of a unit.
+            // A walker stands where it stood; its height is the walk surface's found again under the place
+            // as written, as fine as the drop's long ray finds it.
             float x0, y0, z0, x1, y1, z1;
             ASSERT_EQ(std::sscanf(was.c_str(), " (pos %f %f %f)", &x0, &y0, &z0), 3) << was;
             ASSERT_EQ(std::sscanf(is.c_str(), " (pos %f %f %f)", &x1, &y1, &z1), 3) << is;
-            EXPECT_LT(std::fabs(x1 - x0) + std::fabs(y1 - y0) + std::fabs(z1 - z0), 0.2f) << was << " / " << is;
+            EXPECT_EQ(x1, x0) << was << " / " << is;
+            EXPECT_EQ(z1, z0) << was << " / " << is;
+            EXPECT_LE(std::fabs(y1 - y0), 0.01f) << was << " / " << is;
         } else {
             ADD_FAILURE() << "line " << b + 1 << " was written again as another: " << was << " / " << is;
         }

@@ -161,7 +161,16 @@ bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
     return found;
 }
 
-bool Location::DropOnGround(const Vector3& point, Vector3* out) { return DropOnGround(point, out, nullptr); }
+// An object that stood on the walk area comes back exactly where it stood: the point is dropped where it is,
+// and only a point beside the walk surface is moved inside its square to find it.
+bool Location::DropOnGround(const Vector3& point, Vector3* out) {
+    Vector3 hit;
+    if (grid.DropPoint(point, nullptr, &hit, nullptr) == 2) {
+        if (out) *out = hit;
+        return true;
+    }
+    return DropOnGround(point, out, nullptr);
+}
 
 float Location::SurfaceHeightAt(float x, float z) const {
     TerrainRect* rect = grid.RectAtPoint(x, z);

@@ -110,6 +110,21 @@ TerrainRect* TerrainGrid::NearestUpperRect(const Vector3& point) const {
     return found;
 }
 
+namespace {
+
+// The point (x, z) on the plane of the square's walk triangle; the fallback where the plane stands upright.
+Vector3 OnWalkTriangle(const WalkNode& node, const void* triangle, const Vector3& point, const Vector3& fallback) {
+    const Vector3& a = node.cornerA;
+    const Vector3& b = triangle == node.pTriangle1 ? node.cornerB : node.cornerC;
+    const Vector3& c = triangle == node.pTriangle1 ? node.cornerC : node.cornerD;
+    const Vector3 u = b - a, v = c - a;
+    const float nx = u.y * v.z - u.z * v.y, ny = u.z * v.x - u.x * v.z, nz = u.x * v.y - u.y * v.x;
+    if (std::fabs(ny) < 1e-9f) return fallback;
+    return {point.x, a.y - (nx * (point.x - a.x) + nz * (point.z - a.z)) / ny, point.z};
+}
+
+}  // namespace
+
 int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
     TerrainRect* rect = RectAtPoint(point.x, point.z);
     if (!rect) return 0;
@@ -121,8 +136,13 @@ int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* wa
         return rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
     };
     // A point on the square's corner, edge or diagonal lies where its triangles meet, and the ray may slip
-    // between them: it is looked for again a hair inside the square.
-    bool onWalk = walkDown(point) || (rect->walkNode.pTriangle1 && walkDown(InsideSquare(*rect, point)));
+    // between them: it is looked for again a hair inside the square, and the point keeps its own place on the
+    // plane of the triangle found there.
+    bool onWalk = walkDown(point);
+    if (!onWalk && rect->walkNode.pTriangle1 && walkDown(InsideSquare(*rect, point))) {
+        onWalk = true;
+        walkPoint = OnWalkTriangle(rect->walkNode, walkTriangle, point, walkPoint);
+    }
     const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
     if (groundHit) {
         float groundNearest = 1e30f;

@@ -70,7 +70,8 @@ public:
     // Drops the point onto the walk surface into the walker's position and triangle; false (the walker kept)
     // when there is none under it.
     virtual bool DropPoint(const Vector3& /*point*/, WalkerView* /*walker*/) { return false; }
-    // The walk surface under the point, moved inside its terrain square; false outside the grid.
+    // The walk surface under the point (moved inside its terrain square only when the walk surface is not
+    // right under it); false outside the grid.
     virtual bool DropOnGround(const Vector3& /*point*/, Vector3* /*out*/) { return false; }
     // The height of the walk surface under (x, z); the terrain's where there is none; 0 outside the grid.
     virtual float SurfaceHeightAt(float /*x*/, float /*z*/) const { return 0.0f; }

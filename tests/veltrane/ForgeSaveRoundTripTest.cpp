@@ -3,7 +3,8 @@
 // read: a few seconds into the yard (the apprentice as the game made him, the villagers on their rounds, the
 // smith) the game is saved twice, the first save loaded back from its file and saved at once. The third save
 // is the first line for line, but for what a load hands out afresh (the objects' ids), the yard's own entry
-// among the places the game may travel to, which the load adds, and the copy of the new save's header.
+// among the places the game may travel to, which the load adds, the copy of the new save's header, and the
+// walkers' heights, found again on the walk surface under the places as written.
 
 #include <gtest/gtest.h>
 

@@ -386,8 +386,10 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
         at = found + 1;
     }
     EXPECT_EQ(run.exitStatus, 0) << "left by its own question: " << out;
-    // The quarry's row was found in the gate's menu, and the way home's row in its own.
-    EXPECT_EQ(eye.rowsChosen, 1);
+    // The quarry's row was found in the gate's menu (the menu is shot each second until the journey starts, so
+    // a loaded machine that is slow to take the first click sees the row chosen again), and the way home's row
+    // in its own.
+    EXPECT_GE(eye.rowsChosen, 1);
     EXPECT_GE(eye.chooser.clicks, 1);
 
     // Snow falls over the quarry once the apprentice is there a while, and not over the yard.

@@ -14,6 +14,8 @@
 #include "actors/Actors.h"
 #include "bindings/GameBindings.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/GuiCommands.h"
+#include "gui/GuiHooks.h"
 #include "gui/HeroPanels.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -36,6 +38,9 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         ItemWindowTest::SetUp();
+        // The game takes back the items left at the mouse, as the shell has it.
+        savedGuiHooks = guiHooks;
+        guiHooks.playerCommand = RunGuiPlayerCommand;
         RegisterScriptClasses();
         RegisterFactoryClasses();
         location = std::make_unique<Location>();
@@ -51,6 +56,7 @@ protected:
     }
     void TearDown() override {
         gui.Clear();
+        guiHooks = savedGuiHooks;
         SetCurrentLocation(nullptr);
         location.reset();
         ItemWindowTest::TearDown();
@@ -82,6 +88,7 @@ protected:
     std::unique_ptr<Location> location;
     GuiWindow* bar = nullptr;
     ItemView* kit = nullptr;
+    GuiHooks savedGuiHooks;
 };
 
 TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsAtOrUnderTheMouse) {

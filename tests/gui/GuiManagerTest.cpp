@@ -447,6 +447,54 @@ TEST_F(GuiManagerWindowsTest, ARightClickOverABlockingWindowAsksTheGameForTheGad
     guiHooks = saved;
 }
 
+// Each frame's item input hands the game the hero's part: the quick-slot keys first, but not while a modal
+// window is shown, then the windows' owner and the HUD. Unanswered, the GUI follows no hero: every visible
+// window is told it has no owner.
+TEST_F(GuiManagerWindowsTest, EachFrameAsksTheGameForTheHerosPartQuickSlotsOnlyWithoutAModalWindow) {
+    struct OwnedWindow : GuiWindow {
+        bool SetOwner(GameObject* owner) override {
+            owners.push_back(owner);
+            return owner != nullptr;
+        }
+        std::vector<GameObject*> owners;
+    };
+    static std::vector<GuiHeroEvent::Kind> events;
+    static bool answered;
+    const GuiHooks saved = guiHooks;
+    guiHooks.heroEvent = [](const GuiHeroEvent& event) {
+        events.push_back(event.kind);
+        return answered;
+    };
+    ScratchDirectory::Write("data/gui/owned.gui", "(name owned) (screenSize 64 64) (size 8 8)");
+    auto* window = new OwnedWindow();
+    window->LoadFile("data\\gui\\owned.gui");
+    gui.RegisterWindow(window, false);
+    struct Case {
+        bool modal, answered;
+        std::vector<GuiHeroEvent::Kind> events;
+        size_t ownersCleared;
+    };
+    using Kind = GuiHeroEvent::Kind;
+    const Case cases[] = {
+        {false, true, {Kind::kQuickSlotKeys, Kind::kFollowHero}, 0},
+        {true, true, {Kind::kFollowHero}, 0},
+        {false, false, {Kind::kQuickSlotKeys, Kind::kFollowHero}, 1},
+        {true, false, {Kind::kFollowHero}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modal " << c.modal << " answered " << c.answered);
+        gui.ShowWindow(window, false);
+        ASSERT_TRUE(gui.ShowWindow(window, true, c.modal));
+        answered = c.answered;
+        events.clear();
+        window->owners.clear();
+        ManagerFrame();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(window->owners, std::vector<GameObject*>(c.ownersCleared, nullptr));
+    }
+    guiHooks = saved;
+}
+
 // The localised caption formats come from data: only one "%s" is given the speaker's name.
 TEST_F(GuiManagerWindowsTest, ASpeakersListCaptionUsesItsFormatOnlyWhenItAsksForOneText) {
     struct Case {

@@ -167,21 +167,25 @@ public:
     // ---- item input (gui/GuiInput.cpp) ----
     // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
     // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
-    // owner. What the player does to the game (the gadget, a drop on the ground, a gadget put into a quick
-    // slot) goes to the game as a command (guiHooks.playerCommand).
+    // owner and the HUD. What the player does to the game (the gadget, a drop on the ground, a gadget put
+    // into a quick slot) goes to the game as a command (guiHooks.playerCommand); the hero's part of the
+    // frame (the quick-slot keys, the owner and the HUD) is the game's answer to an event (guiHooks.heroEvent).
     void HandleInput();
+    // The visible windows take the hero as their owner and the HUD follows it (the game's answer to the
+    // frame's kFollowHero; none: every window without an owner, the HUD at nothing).
+    void FollowHero(Hero* hero);
     // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
     // (none: every ratio and count 0).
     void UpdateHud(Hero* hero);
     // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
     void RefreshTalkAlert();
-    // A dragged picture's item dropped at the ground point by the game (guiHooks.playerCommand): once the
-    // game took it, the picture waits in the item window. False without an item, or when the game did not
-    // take it.
-    bool DropOnGround(GuiDynamic* picture, const Vector3& ground);
-    // The items of the pictures hanging at the mouse that nobody holds go back to the living actor of the
-    // current location that last held them; one that cannot be given back goes with its picture, rather
-    // than being forgotten by it (the drag window is about to be emptied).
+    // A dragged picture's item dropped on the ground under the mouse by the game (guiHooks.playerCommand):
+    // once the game took it, the picture waits in the item window. False without an item, or when the game
+    // did not take it (no ground under the mouse).
+    bool DropOnGround(GuiDynamic* picture);
+    // The items of the pictures hanging at the mouse that nobody holds are handed back to the game
+    // (guiHooks.playerCommand); one the game does not take back goes with its picture, rather than being
+    // forgotten by it (the drag window is about to be emptied).
     void ReturnDraggedItems();
     // The places and item pictures the mouse was over in this frame's window updates.
     void AddUnderMouse(GuiObject* object);

@@ -290,17 +290,18 @@ void GuiObject::AlignImgIn() {
     image->UpdateScreenPos(pWindow, true);
 }
 
-void GuiObject::FireChangeOver() {
-    guiCurrentObject = this;
-    onChangeOver.Call(PushGuiObjectEventArgs, this);
+void CallObjectHandler(GuiHandler& handler, GuiObject* object) {
+    guiCurrentObject = object;
+    handler.Call(PushGuiObjectEventArgs, object);
 }
 
+void GuiObject::FireChangeOver() { CallObjectHandler(onChangeOver, this); }
+
 void GuiObject::FireOver() {
-    guiCurrentObject = this;
     // The handler may delete windows; the hint is read before it runs.
     const std::string shownHint = hint;
     GuiManager* manager = pWindow ? pWindow->pManager : nullptr;
-    onOver.Call(PushGuiObjectEventArgs, this);
+    CallObjectHandler(onOver, this);
     if (!shownHint.empty() && manager) manager->SetHint(shownHint.c_str(), 0xFF90E6F5, 1);
 }
 

@@ -295,9 +295,7 @@ void GuiWindow::OnVisibilityChanged(bool fireEvent) {
     for (const auto* list : {&objects, &itemObjects})
         for (GuiObject* object : std::vector<GuiObject*>(*list)) object->OnOwnerVisibility(fireEvent);
     if (fireEvent) {
-        GuiObject* const current = guiCurrentObject;
         guiCurrentWindow = this;
-        guiCurrentObject = current;
         onChangeVis.Call(PushWindowEventArgs, this);
     }
     if (clearImgsOnClose) {

@@ -380,7 +380,7 @@ TEST_F(ItemServiceDialogsTest, BuyingLiftsThePictureAndThePricePaid) {
     ClickRow(*dialog, 3);
     EXPECT_EQ(Dialog(kGuiWindowBuy), nullptr);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 40);
-    EXPECT_EQ(picture->pWindow, &gui.dragWindow) << "the bought item hangs at the mouse";
+    EXPECT_EQ(picture->pWindow, &gui.DragWindow()) << "the bought item hangs at the mouse";
     EXPECT_TRUE(shelf->pictures.empty());
     // Dropped into the bag, it is the actor's to carry; the picture's window keeps it till then.
     ASSERT_EQ(bag->PlaceItem(picture), 1);

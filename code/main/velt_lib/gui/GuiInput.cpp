@@ -75,7 +75,7 @@ bool GuiWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) { return !rig
 
 bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
     if (!picture) return false;
-    GuiWindow& drag = gui.dragWindow;
+    GuiWindow& drag = gui.DragWindow();
     if (GuiPlace* place = picture->pPlace) {
         if (place->kindFlags & kGuiKindMultiPlace) return false;
         place->RemoveItem(picture, &drag);

@@ -502,6 +502,17 @@ void GuiManager::Update() {
     if (updateEnabled) HandleInput();
 }
 
+void GuiManager::BeginSavePicture(bool pictureMode) {
+    renderEnabledBeforePicture = renderEnabled;
+    savingImage = pictureMode;
+    renderEnabled = true;
+}
+
+void GuiManager::EndSavePicture() {
+    savingImage = false;
+    renderEnabled = renderEnabledBeforePicture;
+}
+
 void GuiManager::Render() {
     ResetGuiTextureFilter();
     SetGuiTextureFilter(false);

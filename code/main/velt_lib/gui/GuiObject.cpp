@@ -40,7 +40,7 @@ GuiObject::~GuiObject() {
     children.clear();
     if (pWindow) pWindow->RemoveObject(this);
     // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
-    if (inManagerLists || gui.draggedPicture == this || guiActiveMemo == this) gui.ForgetObject(this);
+    if (inManagerLists || gui.GetDraggedPicture() == this || guiActiveMemo == this) gui.ForgetObject(this);
     if (guiCurrentObject == this) guiCurrentObject = nullptr;
 }
 
@@ -170,7 +170,7 @@ void GuiObject::Update(bool mouseActive, bool inputActive) {
     isOver = mouseActive && IsMouseOver();
     if (isOver != wasOver) FireChangeOver();
     if (isOver) FireOver();
-    const uint32_t edges = gui.mouseEdges;
+    const uint32_t edges = gui.MouseEdges();
     if (takesMouse && edges != 0) {
         if (edges & GuiManager::kLeftReleased)
             OnLeftRelease(isOver);

@@ -138,7 +138,7 @@ public:
     using ServiceCommand::ServiceCommand;
     bool Perform(Item& item, GuiDynamic& picture, Actor& buyer) override {
         // A picture in a multi-place stays: nothing is bought.
-        if (!gui.dragWindow.PickUpFromPlace(&picture)) return false;
+        if (!gui.DragWindow().PickUpFromPlace(&picture)) return false;
         buyer.Equipment().AddBatteries(-item.GetPrice());
         return true;
     }

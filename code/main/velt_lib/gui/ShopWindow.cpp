@@ -87,7 +87,7 @@ void ShopWindow::GiveDraggedGoodsToBuyer() {
     if (!buyer || !pManager) return;
     // A bought item is nobody's while it hangs at the mouse (as is one taken out of the pack to be sold); an
     // item some actor still owns stays where it is.
-    for (GuiObject* object : std::vector<GuiObject*>(pManager->dragWindow.ItemObjects()))
+    for (GuiObject* object : std::vector<GuiObject*>(pManager->DragWindow().ItemObjects()))
         if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem && !picture->pItem->pOwner)
             buyer->TakeItem(picture->pItem);
 }

@@ -257,14 +257,14 @@ TEST_F(GuiManagerWindowsTest, TheTopOfTheModalChainIsAlwaysAShownWindow) {
         window->comebackModal = c.comebackModal;
         gui.ShowWindow(window, false);
         EXPECT_TRUE(window->visible) << "the handler's show holds";
-        EXPECT_NE(window->modalBelow, window);
+        EXPECT_NE(window->ModalBelow(), window);
         EXPECT_EQ(gui.ModalTop(), c.comebackModal ? window : under);
         gui.ShowWindow(window, false);
         EXPECT_FALSE(window->visible);
         EXPECT_EQ(gui.ModalTop(), under) << "not the hidden window";
         EXPECT_EQ(gui.AnyModal(), c.belowShown);
         if (under) {
-            EXPECT_EQ(under->modalAbove, nullptr);
+            EXPECT_EQ(under->ModalAbove(), nullptr);
         }
         gui.ShowWindow(below, false);
         EXPECT_EQ(gui.ModalTop(), nullptr);

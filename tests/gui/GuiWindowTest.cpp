@@ -130,7 +130,7 @@ TEST_F(GuiWindowTest, CopyAndCloneTakeTheDisplaySettingsOnly) {
     EXPECT_FLOAT_EQ(copy->fontSize, 1.5f);
     EXPECT_EQ(copy->name, "source");
     EXPECT_EQ(copy->renderLevel, 4);
-    EXPECT_FALSE(copy->renderOnSaving);
+    EXPECT_FALSE(copy->DrawnOnSavePicture());
     EXPECT_TRUE(copy->alwaysUpdate);
     EXPECT_EQ(copy->screenSize[0], 1024);
     EXPECT_FLOAT_EQ(copy->size.x, 300);

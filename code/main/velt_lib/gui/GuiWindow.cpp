@@ -49,6 +49,36 @@ GuiWindow::~GuiWindow() {
     if (guiCurrentWindow == this) guiCurrentWindow = nullptr;
 }
 
+void GuiWindow::JoinModalChain(GuiWindow* below) {
+    modalBelow = below;
+    if (below) below->modalAbove = this;
+}
+
+void GuiWindow::LeaveModalChain(bool wasTop) {
+    if (!modalAbove) {
+        if (wasTop && modalBelow) modalBelow->modalAbove = nullptr;
+    } else {
+        modalAbove->modalBelow = modalBelow;
+        if (modalBelow) modalBelow->modalAbove = modalAbove;
+    }
+    modalAbove = modalBelow = nullptr;
+}
+
+void GuiWindow::ReplaceCloseCallback(void (*callback)(void* data), void* data, void (*release)(void* data)) {
+    if (closeRelease) closeRelease(closeData);
+    closeCallback = callback;
+    closeData = data;
+    closeRelease = release;
+}
+
+GuiWindow::CloseCall GuiWindow::TakeCloseCallback(const CloseCall& next) {
+    const CloseCall taken{closeCallback, closeData, closeRelease};
+    closeCallback = next.callback;
+    closeData = next.data;
+    closeRelease = next.release;
+    return taken;
+}
+
 void GuiWindow::Release() {
     name.clear();
     hasName = false;

@@ -138,8 +138,8 @@ TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mutual " << c.mutual << ", hide " << (c.hideA ? "a" : "b"));
-        a->linked.clear();
-        b->linked.clear();
+        a->TakeLinks();
+        b->TakeLinks();
         a->Link(b, c.mutual);
         GuiWindow* hidden = c.hideA ? a : b;
         GuiWindow* other = c.hideA ? b : a;
@@ -149,8 +149,8 @@ TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
             EXPECT_TRUE(gui.ShowWindow(hidden, false));
             EXPECT_EQ(other->visible, round == 0 ? c.otherShown : true) << "round " << round << ": a link acts once";
         }
-        EXPECT_EQ(a->linked.size(), c.aLinks);
-        EXPECT_EQ(b->linked.size(), c.bLinks);
+        EXPECT_EQ(a->Links().size(), c.aLinks);
+        EXPECT_EQ(b->Links().size(), c.bLinks);
         gui.ShowWindow(other, false);
     }
 }
@@ -370,7 +370,7 @@ TEST_F(GuiManagerWindowsTest, HideAllDeletesTheWindowsDeletedOnCloseAndRefireGoe
     gui.RefireVisibility();
     EXPECT_EQ(TakeLog(), "vis(c,1,nil);vis(b,1,nil);vis(a,1,nil);");
 
-    AddWindow("gone", "(size 10 10) (margin B 10)")->deleteOnClose = true;
+    AddWindow("gone", "(size 10 10) (margin B 10)")->DeleteOnClose();
     gui.ShowWindowByName("gone", true);
     EXPECT_EQ(background.marginBottom, 10);
     gui.HideAll();

@@ -237,7 +237,7 @@ TEST_F(ItemServiceDialogsTest, RowsPricesInBlueOrRedAndTheServicePaid) {
         ASSERT_NE(OpenItemServiceDialog(c.dialog, 32, 60, item, actor), nullptr) << c.what;
         GuiRowDialog* dialog = Dialog(c.dialog);
         ASSERT_NE(dialog, nullptr) << c.what;
-        EXPECT_TRUE(dialog->modal && dialog->deleteOnClose) << c.what;
+        EXPECT_TRUE(dialog->modal && dialog->DeletedOnClose()) << c.what;
         std::vector<std::string> rows = Texts(*dialog);
         ASSERT_EQ(rows.size(), c.rows.size() + 1) << c.what;
         rows.erase(rows.begin());

@@ -385,8 +385,8 @@ TEST_F(ShopWindowTest, HidingTheShopEndsTheTradeAndItsLinks) {
     gui.ShowWindow(&inventory, false);
     EXPECT_FALSE(shop->visible);
     EXPECT_EQ(shop->Buyer(), nullptr);
-    EXPECT_TRUE(shop->linked.empty());
-    EXPECT_TRUE(inventory.linked.empty()) << "hiding unlinks the shop";
+    EXPECT_TRUE(shop->Links().empty());
+    EXPECT_TRUE(inventory.Links().empty()) << "hiding unlinks the shop";
     // Shown again alone, the inventory no longer takes the shop along.
     gui.ShowWindow(&inventory, true);
     EXPECT_FALSE(shop->visible);

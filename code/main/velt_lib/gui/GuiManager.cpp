@@ -172,7 +172,7 @@ int32_t MarginPixels(float margin) {
 }  // namespace
 
 void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
-    const uint32_t edge = window->dockEdge;
+    const uint32_t edge = window->DockEdge();
     const float horizontal = shown ? static_cast<float>(window->margin) * window->scale.x : 0.0f;
     const float vertical = shown ? static_cast<float>(window->margin) * window->scale.y : 0.0f;
     switch (edge) {
@@ -212,7 +212,7 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     window->pFocus = nullptr;
     window->visible = show;
     window->render = render;
-    if (show) HideDocked(window->dockEdge, false);
+    if (show) HideDocked(window->DockEdge(), false);
     SetEdgeMargin(window, show);
     window->OnVisibilityChanged(true);
     // The handler may have cleared the GUI or shown or hidden the window again: that holds.
@@ -253,7 +253,7 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     const GuiWindow::CloseCall old = window->TakeCloseCallback({closeCallback, closeData, closeRelease});
     if (old.callback) old.callback(old.data);
     if (old.release) old.release(old.data);
-    if (!show && window->deleteOnClose && window->pManager == this) DeleteWindow(window);
+    if (!show && window->DeletedOnClose() && window->pManager == this) DeleteWindow(window);
     return true;
 }
 
@@ -266,7 +266,7 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
     Busy busyGuard(*this);
     for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) {
         if (!Holds(visibleWindows, window) || window->AlwaysVisible()) continue;
-        const bool match = exact ? window->dockEdge == edge : (window->dockEdge & edge) != 0;
+        const bool match = exact ? window->DockEdge() == edge : (window->DockEdge() & edge) != 0;
         if (!match) continue;
         ShowWindow(window, false);
         // The view grew: what is in view is worked out again, under the camera of the new margins.
@@ -368,7 +368,7 @@ void GuiManager::HideAll() {
         mouseEdges = 0;
         for (GuiWindow* window : std::vector<GuiWindow*>(windows)) {
             window->visible = false;
-            if (window->deleteOnClose) DeleteWindow(window);
+            if (window->DeletedOnClose()) DeleteWindow(window);
         }
         ResetMargins();
         talkAlertDirty = true;
@@ -435,7 +435,7 @@ void GuiManager::ResizeToScreen() {
     screenSize[1] = height;
     for (GuiWindow* window : windows) window->Resize(width, height, true);
     for (GuiWindow* window : visibleWindows)
-        if (window->dockEdge) SetEdgeMargin(window, true);
+        if (window->DockEdge()) SetEdgeMargin(window, true);
     for (GuiWindow* window : std::vector<GuiWindow*>(windows))
         if (Holds(windows, window)) window->OnVisibilityChanged(true);
     for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->Resize(width, height, true);
@@ -472,7 +472,7 @@ void GuiManager::Update() {
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         GuiWindow* window = *it;
         if (!Holds(visibleWindows, window)) continue;
-        if (!(updateEnabled || !window->DrawnOnSavePicture() || window->alwaysUpdate)) continue;
+        if (!(updateEnabled || !window->DrawnOnSavePicture() || window->UpdatedAlways())) continue;
         if (window->modal && window != modalTop) continue;
         const bool inputActive = modalTop == nullptr || window == modalTop;
         const bool isModal = window->modal;

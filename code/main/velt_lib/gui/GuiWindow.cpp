@@ -406,6 +406,16 @@ void GuiWindow::Link(GuiWindow* other, bool mutual) {
 
 void GuiWindow::Unlink(GuiWindow* other) { std::erase(linked, other); }
 
+bool GuiWindow::LinkedTo(const GuiWindow* other) const {
+    return std::find(linked.begin(), linked.end(), other) != linked.end();
+}
+
+std::vector<GuiWindow*> GuiWindow::TakeLinks() {
+    std::vector<GuiWindow*> taken;
+    taken.swap(linked);
+    return taken;
+}
+
 void GuiWindow::HideLinked() {
     // One at a time from the list itself: a hide's handlers may delete a linked window, which leaves the list.
     while (!linked.empty()) {

@@ -164,7 +164,6 @@ public:
     bool visible = false;
     GuiManager* pManager = nullptr;
     int32_t renderLevel = 0;
-    uint32_t dockEdge = 0;
     int32_t margin = 0;
     GuiVec2 scale{1, 1};
     uint32_t fontColor = 0xFFFFFFFF;
@@ -177,9 +176,19 @@ public:
     int32_t modalResult = 0;  // 1 ok, 2 cancel
     bool mouseOver = false;
     bool render = true;
-    bool alwaysUpdate = false;
-    bool deleteOnClose = false;
-    std::vector<GuiWindow*> linked;
+
+    // The edge the window is docked at ("margin": kGuiDockLeft and the others; 0 undocked).
+    uint32_t DockEdge() const { return dockEdge; }
+    // Updated even while the GUI's updating is switched off ("alwaysUpdate").
+    bool UpdatedAlways() const { return alwaysUpdate; }
+    // Deleted by the manager once it hides it.
+    bool DeletedOnClose() const { return deleteOnClose; }
+    void DeleteOnClose() { deleteOnClose = true; }
+    // The windows this one hides with it (Link); whether other is one of them.
+    const std::vector<GuiWindow*>& Links() const { return linked; }
+    bool LinkedTo(const GuiWindow* other) const;
+    // Every link of this window, taken out of it (the others keep theirs to it).
+    std::vector<GuiWindow*> TakeLinks();
 
     // ---- what the manager keeps with the window ----
     // Drawn into the picture of a saved game ("renderOnSaving"); kept shown when the manager hides the
@@ -227,6 +236,10 @@ private:
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward
     std::vector<GuiObject*> objects;      // owned, sorted by name
     std::vector<GuiObject*> itemObjects;  // owned "DYNAMIC" objects, sorted by name
+    uint32_t dockEdge = 0;
+    bool alwaysUpdate = false;
+    bool deleteOnClose = false;
+    std::vector<GuiWindow*> linked;
     bool renderOnSaving = true;
     bool clearImgsOnClose = false;
     bool alwaysVisible = false;

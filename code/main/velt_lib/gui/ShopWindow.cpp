@@ -74,8 +74,7 @@ void ShopWindow::OnVisibilityChanged(bool fireEvent) {
     GiveDraggedGoodsToBuyer();
     hasBuyer = false;
     // The trade is over: the windows it linked go with the shop, and the links with them.
-    const std::vector<GuiWindow*> others = linked;
-    linked.clear();
+    const std::vector<GuiWindow*> others = TakeLinks();
     for (GuiWindow* other : others) {
         other->Unlink(this);
         if (pManager && other->pManager == pManager) pManager->ShowWindow(other, false);

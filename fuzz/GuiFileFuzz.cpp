@@ -105,7 +105,7 @@ void Steps(Frame frame) {
 
 void Frames(GuiWindow& window) {
     Steps([&window](const Step& s) {
-        gui.mouseEdges = static_cast<uint32_t>(s.x) & 15;
+        gui.InjectMouseEdges(static_cast<uint32_t>(s.x) & 15);
         window.Update(true, true);
         window.Render();
     });
@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gui.Clear();
     plan = nullptr;
     planSize = 0;
-    gui.mouseEdges = 0;
+    gui.InjectMouseEdges(0);
     mouse.Reset();
     keyboard.Reset();
     return 0;

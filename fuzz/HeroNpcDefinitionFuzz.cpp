@@ -77,7 +77,7 @@ void PressNow() {
 
 // What hangs at the mouse is dropped into the buyer's pack, or destroyed when there is no room.
 void DropDragged(Hero& buyer) {
-    for (GuiObject* object : std::vector<GuiObject*>(gui.dragWindow.ItemObjects()))
+    for (GuiObject* object : std::vector<GuiObject*>(gui.DragWindow().ItemObjects()))
         if (auto* picture = dynamic_cast<GuiDynamic*>(object))
             if (!picture->pItem || !buyer.TakeItem(picture->pItem)) GuiPlace::DestroyWithItem(picture);
 }
@@ -115,7 +115,7 @@ void Trade(const uint8_t* data, size_t size) {
             if (shop && !carried.empty()) {
                 ItemView* item = carried[a % carried.size()];
                 auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
-                if (picture && gui.dragWindow.PickUpFromPlace(picture)) {
+                if (picture && gui.DragWindow().PickUpFromPlace(picture)) {
                     const std::vector<GuiPlace*>& places = shop->Places();
                     GuiPlace* target = places.empty() || (b & 1) ? nullptr : places[b % places.size()];
                     // Refused, the picture waits at the mouse: back into the pack. Taken, it lies on a shelf
@@ -132,7 +132,7 @@ void Trade(const uint8_t* data, size_t size) {
                 ItemView* item = picture->pItem;
                 shop->PickUpItem(picture, b & 1);
                 if (!(b & 1)) PressNow();
-                if (picture->pWindow == &gui.dragWindow && item && !buyer->TakeItem(item))
+                if (picture->pWindow == &gui.DragWindow() && item && !buyer->TakeItem(item))
                     GuiPlace::DestroyWithItem(picture);
             }
             break;

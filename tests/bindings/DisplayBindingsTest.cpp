@@ -212,7 +212,7 @@ TEST_F(DisplayBindingsTest, PlayAviPlaysAGeneratedVideoInItsRectangle) {
 TEST_F(DisplayBindingsTest, SaveScreenToFileWritesAFreshPicture) {
     static bool savingSeen = false;
     locationHooks.renderFrame = [] {
-        savingSeen = gui.savingImage;
+        savingSeen = gui.SavingPicture();
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF3366CC, 1.0f, 0);
     };
     ScratchDirectory::Write("shots/old.tga", "an older picture");
@@ -243,7 +243,7 @@ TEST_F(DisplayBindingsTest, SaveScreenToFileWritesAFreshPicture) {
         EXPECT_EQ(static_cast<uint8_t>(tga[first + 2]), 0x33) << c.call;
         EXPECT_EQ(savingSeen, c.saving) << c.call;
     }
-    EXPECT_FALSE(gui.savingImage);
+    EXPECT_FALSE(gui.SavingPicture());
     ASSERT_EQ(Run("SaveScreenToFile('..\\\\leaked.tga')"), 0) << ErrorLog();
     EXPECT_FALSE(fs::exists("../leaked.tga"));
     ExpectScriptError("SaveScreenToFile()", "(file name expected)");

@@ -97,7 +97,7 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
             body += ")";
             if (!e.buttonKey) body += "(onChangeVis act)";
             GuiWindow* menu = AddWindow("menu", body);
-            menu->deleteOnClose = true;
+            menu->DeleteOnClose();
             AddWindow("dock", "(size 16 16) (margin B 16) (renderLevel 5)" + Fill("blue", 16, 16));
             // Showing tells the objects: the change-over handler runs then.
             TakeLog();
@@ -245,7 +245,7 @@ TEST_F(GuiBindingsTest, ControlsWhoseEventsDeleteTheirOwnWindowLeaveTheManagerWh
         gui.Clear();
         ASSERT_EQ(Run(std::string("function act() log = log .. 'act;' ") + c.script + " end\n", "act.lua"), 0);
         GuiWindow* menu = AddWindow("menu", std::string("(size 64 64) (renderLevel 1)") + Fill("red") + c.field);
-        menu->deleteOnClose = true;
+        menu->DeleteOnClose();
         gui.ShowWindow(menu, true);
         TakeLog();
         ManagerFrame({Motion(c.x, c.y)});
@@ -265,7 +265,7 @@ TEST_F(GuiBindingsTest, HidingADeleteOnCloseWindowAnswersFromTheWindowBeforeItGo
     for (const char* hide : {"GUIVisible('menu', 0)", "GUIChangeVisible('menu')"}) {
         gui.Clear();
         GuiWindow* menu = AddWindow("menu", std::string("(size 64 64)") + Fill("red"));
-        menu->deleteOnClose = true;
+        menu->DeleteOnClose();
         gui.ShowWindow(menu, true);
         ASSERT_EQ(Run(std::string("answer = ") + hide + "\nif answer == nil then answer = 'nil' end\n"), 0) << hide;
         EXPECT_EQ(Global("answer"), "nil") << hide;

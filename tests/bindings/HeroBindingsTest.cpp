@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(Run(kLuaCaseCheck), 0) << ErrorLog();
     }
     void TearDown() override {
-        gui.mouseFree = true;
+        gui.SetMouseFree(true);
         GoTest::TearDown();
     }
     void Follow(GameObject* object) { location->Camera().tracedId = object ? object->id.Value() : -1; }
@@ -91,7 +91,7 @@ TEST_F(HeroBindingsTest, OnlyActiveActorsWalkToTheGroundUnderAFreeMouse) {
         {"free mouse over the ground", true, true, true},
     };
     for (const Case& c : cases) {
-        gui.mouseFree = c.mouseFree;
+        gui.SetMouseFree(c.mouseFree);
         pick.onGround = c.onGround ? 1 : 0;
         ASSERT_EQ(Run("_WalkActivesToCursor()"), 0) << c.name << ErrorLog();
         EXPECT_EQ(helper->moveState == MovingObject::kWalk, c.walks) << c.name;

@@ -14,6 +14,8 @@
 #include "actors/Actors.h"
 #include "bindings/GameBindings.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/GuiCommands.h"
+#include "gui/GuiHooks.h"
 #include "gui/HeroPanels.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -36,6 +38,9 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         ItemWindowTest::SetUp();
+        // The game takes back the items left at the mouse, as the shell has it.
+        savedGuiHooks = guiHooks;
+        guiHooks.playerCommand = RunGuiPlayerCommand;
         RegisterScriptClasses();
         RegisterFactoryClasses();
         location = std::make_unique<Location>();
@@ -51,6 +56,7 @@ protected:
     }
     void TearDown() override {
         gui.Clear();
+        guiHooks = savedGuiHooks;
         SetCurrentLocation(nullptr);
         location.reset();
         ItemWindowTest::TearDown();
@@ -82,6 +88,7 @@ protected:
     std::unique_ptr<Location> location;
     GuiWindow* bar = nullptr;
     ItemView* kit = nullptr;
+    GuiHooks savedGuiHooks;
 };
 
 TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsAtOrUnderTheMouse) {
@@ -112,7 +119,7 @@ TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsA
         ASSERT_EQ(PictureOf(kit)->pPlace, PlaceOf(*Inventory(hero), "pMain"));
         if (c.dragged) {
             Click(8, 8);
-            ASSERT_EQ(PictureOf(kit)->pWindow, &gui.dragWindow);
+            ASSERT_EQ(PictureOf(kit)->pWindow, &gui.DragWindow());
         } else {
             Step({Motion(8, 8)});
         }
@@ -126,7 +133,7 @@ TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsA
         switch (c.after) {
         case After::kAtTheMouse:
             ASSERT_NE(PictureOf(kit), nullptr);
-            EXPECT_EQ(PictureOf(kit)->pWindow, &gui.dragWindow);
+            EXPECT_EQ(PictureOf(kit)->pWindow, &gui.DragWindow());
             EXPECT_EQ(Pixel(24, 8), 0x00FF00u) << "drawn at the mouse";
             if (hero) {
                 EXPECT_EQ(InPack(*hero, kit), 0);
@@ -139,7 +146,7 @@ TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsA
             } else {
                 // No one's: it stays at the mouse until put somewhere; the test frees it.
                 EXPECT_EQ(kit->pOwner, nullptr);
-                gui.dragWindow.RemoveObject(PictureOf(kit));
+                gui.DragWindow().RemoveObject(PictureOf(kit));
                 delete kit;
             }
             break;

@@ -217,14 +217,14 @@ TEST_F(DeviceScriptTest, WindowsAndTheCursorAreDrawnInScreenPixelsOverTheScene) 
                             "(img (name normal) (pos 0 0) (size 8 8) (alpha 255)"
                             " (def (fileName data\\gui\\green)))\n");
     gui.Clear();
-    gui.screenSize[0] = gui.screenSize[1] = 0;
+    gui.AssumeLaidOutFor(0, 0);
     gui.Init();
     GuiWindow* window = gui.CreateWindow("data\\gui\\w.gui", nullptr, false);
     ASSERT_NE(window, nullptr);
     gui.ShowWindow(window, true);
     gui.LoadCursors("data\\gui\\c.gui");
     gui.SetCursor("normal");
-    gui.cursorWindow.MoveTo(40, 40);
+    gui.CursorWindow().MoveTo(40, 40);
     // The scene's camera is a perspective one looking down on the world from afar, as a location's is.
     background.cs.sx = background.cs.sy = kSize;
     background.cs.pos = {0, 300, -2000};

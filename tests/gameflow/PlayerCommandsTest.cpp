@@ -422,7 +422,7 @@ TEST_F(PlayerItemCommandsTest, AnItemLiftedWithoutAHeroFollowsTheMouseAndDropsWh
     LeftClick(x, y);
     GuiDynamic* picture = PictureOf(item);
     ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(picture->pWindow, &gui.dragWindow) << "lifted onto the mouse";
+    ASSERT_EQ(picture->pWindow, &gui.DragWindow()) << "lifted onto the mouse";
     EXPECT_NE(location.Objects()->Get(item->id), item) << "out of the location's objects, not deleted";
 
     const int dropX = Width() / 3, dropY = Height() / 2;
@@ -432,7 +432,7 @@ TEST_F(PlayerItemCommandsTest, AnItemLiftedWithoutAHeroFollowsTheMouseAndDropsWh
     ASSERT_TRUE(location.Pick().onGround);
     const Vector3 ground = location.Pick().groundPoint;
     LeftClick(dropX, dropY);
-    EXPECT_EQ(picture->pWindow, &gui.itemWindow) << "the picture waits in the item window";
+    EXPECT_EQ(picture->pWindow, &gui.ItemWindow()) << "the picture waits in the item window";
     EXPECT_FALSE(gui.DraggingItem());
     EXPECT_EQ(location.Objects()->Get(item->id), item) << "back among the location's objects";
     EXPECT_LT(Flat(item->GetPosition(), ground), 40.0f) << "near the clicked ground";

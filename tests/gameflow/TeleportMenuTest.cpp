@@ -107,7 +107,7 @@ TEST_F(TeleportMenuTest, TheFirstMenuGroupsTheOtherLocationsByBio) {
         if (c.localised) Localise();
         TeleportMenu* menu = OpenTeleportMenu(*open, nullptr);
         ASSERT_NE(menu, nullptr) << c.what;
-        EXPECT_TRUE(menu->visible && menu->modal && menu->deleteOnClose) << c.what;
+        EXPECT_TRUE(menu->visible && menu->modal && menu->DeletedOnClose()) << c.what;
         EXPECT_EQ(menu->bkgColor, 0x99000000u);
         ASSERT_EQ(menu->Rows().size(), c.rows.size()) << c.what;
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowText(*menu, i), c.rows[i]) << c.what << " row " << i;

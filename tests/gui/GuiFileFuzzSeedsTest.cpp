@@ -137,7 +137,7 @@ TEST(GuiFileFuzzSeeds, SeedsLoadIntoWindows) {
         window->Load(ParconCursor(parcon.root));
         window->Resize(1024, 768, true);
         EXPECT_EQ(window->Objects().size(), expected[i].objects) << i;
-        EXPECT_EQ(window->dockEdge, expected[i].dockEdge) << i;
+        EXPECT_EQ(window->DockEdge(), expected[i].dockEdge) << i;
     }
     guiViewHooks = GuiViewHooks();
     WriteFuzzSeeds("GuiFileFuzz", seeds);

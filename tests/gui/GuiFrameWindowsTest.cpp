@@ -72,7 +72,7 @@ TEST_F(GuiFrameWindowsTest, APictureWindowFitsItsPictureKeepingItsProportions) {
         auto picture = std::make_unique<GuiTextPicture>();
         picture->Set(nullptr, 0, 0, kSize, kSize, "data\\gui\\wide", 0, c.fit);
         EXPECT_EQ(picture->name, "data\\gui\\wide") << "named after the file";
-        EXPECT_TRUE(picture->deleteOnClose);
+        EXPECT_TRUE(picture->DeletedOnClose());
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         Begin2D(0, 0);
         SetBlendingString("sa 1-sa");
@@ -155,7 +155,7 @@ TEST_F(GuiRowDialogTest, AnEmptyDialogKeepsItsMinimumAndRowsAreCentredWithinTheM
 TEST_F(GuiRowDialogTest, RowButtonsClearTheFocusOnHoverAndRunTheirCommand) {
     UseTestFont();
     GuiRowDialog* dialog = MakeDialog("(size 64 64)");
-    dialog->deleteOnClose = true;
+    dialog->DeleteOnClose();
     auto* row = dynamic_cast<GuiRowButton*>(dialog->AddRow(GuiRowDialog::kRowButton, "close", 0, 0, 0));
     ASSERT_NE(row, nullptr);
     row->SetCommand(std::make_unique<GuiCloseCommand>());

@@ -119,13 +119,13 @@ TEST_F(GuiLabelButtonTest, InactiveOnMovingIgnoresNewPressesWhileAnItemIsDragged
     GuiObject dragged;
     // A press that began before the drag ends as usual.
     Frame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
-    gui.draggedPicture = &dragged;
+    gui.DragPicture(&dragged);
     Frame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
     EXPECT_EQ(TakeLog(), "down(b,1,1);up(b,1,nil);click(b,1,nil);");
     Frame({Button(true, SDL_BUTTON_LEFT, 5, 5), Key(true, SDL_SCANCODE_F1)});
     Frame({Button(false, SDL_BUTTON_LEFT, 5, 5), Key(false, SDL_SCANCODE_F1)});
     EXPECT_EQ(TakeLog(), "") << "neither the press nor the short cut while dragging";
-    gui.draggedPicture = nullptr;
+    gui.DragPicture(nullptr);
     Frame({Button(true, SDL_BUTTON_LEFT, 5, 5), Key(true, SDL_SCANCODE_F1)});
     EXPECT_EQ(TakeLog(), "down(b,1,1);key(b,1,1);");
 }

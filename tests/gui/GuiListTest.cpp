@@ -257,10 +257,10 @@ TEST_F(GuiTabTest, OnlyTheActiveTabsPageShowsAndDraggingMayLockTheTabs) {
         DrawManager();
         EXPECT_EQ(CountPixels(0xFF0000), c.redPixels) << c.activeTab;
         GuiObject dragged;
-        gui.draggedPicture = c.dragging ? &dragged : nullptr;
+        gui.DragPicture(c.dragging ? &dragged : nullptr);
         ManagerFrame({Motion(25, 5), Button(true, SDL_BUTTON_LEFT, 25, 5)});
         ManagerFrame({Button(false, SDL_BUTTON_LEFT, 25, 5)});
-        gui.draggedPicture = nullptr;
+        gui.DragPicture(nullptr);
         EXPECT_EQ(control->activeTab, c.afterPressOnSecond) << c.activeTab << " " << c.canChange;
         EXPECT_EQ(control->tabs[1]->tabActive, c.afterPressOnSecond == 1);
     }

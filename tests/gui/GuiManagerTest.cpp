@@ -58,12 +58,12 @@ TEST_F(GuiManagerWindowsTest, AWindowsClassComesFromItsArgumentOrElseItsFileExte
     };
     for (const Case& c : cases) {
         ScratchDirectory::Write(std::string("data/gui/") + c.file, "(screenSize 64 64) (size 10 10)");
-        GuiWindow* before[] = {gui.pDefectiveItems, gui.pTalkAlert};
+        GuiWindow* before[] = {gui.DefectiveItemsWindow(), gui.TalkAlertWindow()};
         GuiWindow* made = gui.CreateWindow((std::string("data\\gui\\") + c.file).c_str(), c.className, false);
         ASSERT_NE(made, nullptr) << c.file;
         EXPECT_EQ(std::type_index(typeid(*made)), c.type) << c.file;
-        EXPECT_EQ(gui.pDefectiveItems, c.role == GuiWindowRole::kDefectiveItems ? made : before[0]) << c.file;
-        EXPECT_EQ(gui.pTalkAlert, c.role == GuiWindowRole::kTalkAlert ? made : before[1]) << c.file;
+        EXPECT_EQ(gui.DefectiveItemsWindow(), c.role == GuiWindowRole::kDefectiveItems ? made : before[0]) << c.file;
+        EXPECT_EQ(gui.TalkAlertWindow(), c.role == GuiWindowRole::kTalkAlert ? made : before[1]) << c.file;
     }
 
     // Every class of the table is reached by its name.
@@ -138,8 +138,8 @@ TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mutual " << c.mutual << ", hide " << (c.hideA ? "a" : "b"));
-        a->linked.clear();
-        b->linked.clear();
+        a->TakeLinks();
+        b->TakeLinks();
         a->Link(b, c.mutual);
         GuiWindow* hidden = c.hideA ? a : b;
         GuiWindow* other = c.hideA ? b : a;
@@ -149,8 +149,8 @@ TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
             EXPECT_TRUE(gui.ShowWindow(hidden, false));
             EXPECT_EQ(other->visible, round == 0 ? c.otherShown : true) << "round " << round << ": a link acts once";
         }
-        EXPECT_EQ(a->linked.size(), c.aLinks);
-        EXPECT_EQ(b->linked.size(), c.bLinks);
+        EXPECT_EQ(a->Links().size(), c.aLinks);
+        EXPECT_EQ(b->Links().size(), c.bLinks);
         gui.ShowWindow(other, false);
     }
 }
@@ -204,7 +204,7 @@ TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
                                       "(field BUTTON (name bb) (pos 0 64) (size 64 64) (onChangeOver onChangeOver))");
     gui.ShowWindow(a, true, true);
     gui.ShowWindow(b, true, true);
-    EXPECT_TRUE(gui.anyModal);
+    EXPECT_TRUE(gui.AnyModal());
     EXPECT_EQ(gui.ModalTop(), b);
     TakeLog();
     ManagerFrame({Motion(5, 5)});
@@ -214,7 +214,7 @@ TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
 
     gui.ShowWindow(b, false);
     EXPECT_EQ(gui.ModalTop(), a);
-    EXPECT_TRUE(gui.anyModal);
+    EXPECT_TRUE(gui.AnyModal());
     TakeLog();
     ManagerFrame();
     EXPECT_EQ(TakeLog(), "change(ba,1,nil);");
@@ -222,7 +222,7 @@ TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
     EXPECT_EQ(CountPixels(0xFF0000), kSize * kSize);
     gui.ShowWindow(a, false);
     EXPECT_EQ(gui.ModalTop(), nullptr);
-    EXPECT_FALSE(gui.anyModal);
+    EXPECT_FALSE(gui.AnyModal());
 }
 
 // A window whose hide handler shows it again, once, modal or not.
@@ -257,14 +257,14 @@ TEST_F(GuiManagerWindowsTest, TheTopOfTheModalChainIsAlwaysAShownWindow) {
         window->comebackModal = c.comebackModal;
         gui.ShowWindow(window, false);
         EXPECT_TRUE(window->visible) << "the handler's show holds";
-        EXPECT_NE(window->modalBelow, window);
+        EXPECT_NE(window->ModalBelow(), window);
         EXPECT_EQ(gui.ModalTop(), c.comebackModal ? window : under);
         gui.ShowWindow(window, false);
         EXPECT_FALSE(window->visible);
         EXPECT_EQ(gui.ModalTop(), under) << "not the hidden window";
-        EXPECT_EQ(gui.anyModal, c.belowShown);
+        EXPECT_EQ(gui.AnyModal(), c.belowShown);
         if (under) {
-            EXPECT_EQ(under->modalAbove, nullptr);
+            EXPECT_EQ(under->ModalAbove(), nullptr);
         }
         gui.ShowWindow(below, false);
         EXPECT_EQ(gui.ModalTop(), nullptr);
@@ -289,14 +289,14 @@ TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPict
     } cases[] = {{"GUI drawing off: only windows not kept for the saving picture", false, false, kSize * kSize, 0},
                  {"the saving picture: only windows kept for it", true, true, 0, 32 * 32}};
     for (const Case& c : cases) {
-        gui.renderEnabled = c.renderEnabled;
-        gui.savingImage = c.savingImage;
+        gui.EnableRender(c.renderEnabled);
+        if (c.savingImage) gui.BeginSavePicture(true);
         DrawManager();
+        if (c.savingImage) gui.EndSavePicture();
         EXPECT_EQ(CountPixels(0xFF0000), c.red) << c.what;
         EXPECT_EQ(CountPixels(0x00FF00), c.green) << c.what;
     }
-    gui.renderEnabled = true;
-    gui.savingImage = false;
+    gui.EnableRender(true);
 
     // Not drawn, yet it takes the mouse.
     gui.ShowWindow(high, false);
@@ -305,9 +305,9 @@ TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPict
     EXPECT_EQ(CountPixels(0x00FF00), 0);
     gui.ShowWindow(low, false);
     ManagerFrame({Motion(5, 60)});
-    EXPECT_FALSE(gui.mouseFree);
+    EXPECT_FALSE(gui.MouseFree());
     ManagerFrame({Motion(60, 5)});
-    EXPECT_TRUE(gui.mouseFree);
+    EXPECT_TRUE(gui.MouseFree());
 }
 
 TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
@@ -322,7 +322,7 @@ TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
     TakeLog();
     ManagerFrame({Motion(5, 60)});
     EXPECT_EQ(TakeLog(), "change(o,1,nil);") << "only the top window's object";
-    EXPECT_FALSE(gui.mouseFree);
+    EXPECT_FALSE(gui.MouseFree());
     ManagerFrame({Motion(5, 5)});
     EXPECT_EQ(TakeLog(), "change(o,nil,nil);change(u,1,nil);");
 }
@@ -370,7 +370,7 @@ TEST_F(GuiManagerWindowsTest, HideAllDeletesTheWindowsDeletedOnCloseAndRefireGoe
     gui.RefireVisibility();
     EXPECT_EQ(TakeLog(), "vis(c,1,nil);vis(b,1,nil);vis(a,1,nil);");
 
-    AddWindow("gone", "(size 10 10) (margin B 10)")->deleteOnClose = true;
+    AddWindow("gone", "(size 10 10) (margin B 10)")->DeleteOnClose();
     gui.ShowWindowByName("gone", true);
     EXPECT_EQ(background.marginBottom, 10);
     gui.HideAll();
@@ -378,7 +378,7 @@ TEST_F(GuiManagerWindowsTest, HideAllDeletesTheWindowsDeletedOnCloseAndRefireGoe
     EXPECT_EQ(gui.FindWindow("gone"), nullptr);
     EXPECT_NE(gui.FindWindow("a"), nullptr);
     EXPECT_EQ(background.marginBottom, 0);
-    EXPECT_FALSE(gui.anyModal);
+    EXPECT_FALSE(gui.AnyModal());
 }
 
 TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
@@ -387,14 +387,13 @@ TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
     gui.ShowWindow(bar, true);
     EXPECT_EQ(background.marginBottom, 20) << "40 design units on a screen of half the design size";
     // The windows were last laid out for 1024 x 768; the frame finds the device's size.
-    gui.screenSize[0] = 1024;
-    gui.screenSize[1] = 768;
+    gui.AssumeLaidOutFor(1024, 768);
     bar->Resize(1024, 768, true);
     gui.ShowWindow(bar, false);
     gui.ShowWindow(bar, true);
     EXPECT_EQ(background.marginBottom, 240) << "40 x 768 / 128: the vertical scale";
     ManagerFrame();
-    EXPECT_EQ(gui.screenSize[0], kSize);
+    EXPECT_EQ(gui.LaidOutWidth(), kSize);
     EXPECT_FLOAT_EQ(bar->scale.y, 0.5f);
     EXPECT_EQ(background.marginBottom, 20);
 }
@@ -443,6 +442,54 @@ TEST_F(GuiManagerWindowsTest, ARightClickOverABlockingWindowAsksTheGameForTheGad
         if (c.commands) {
             EXPECT_EQ(asked[0], GuiPlayerCommand::Kind::kUseGadget);
         }
+    }
+    guiHooks = saved;
+}
+
+// Each frame's item input hands the game the hero's part: the quick-slot keys first, but not while a modal
+// window is shown, then the windows' owner and the HUD. Unanswered, the GUI follows no hero: every visible
+// window is told it has no owner.
+TEST_F(GuiManagerWindowsTest, EachFrameAsksTheGameForTheHerosPartQuickSlotsOnlyWithoutAModalWindow) {
+    struct OwnedWindow : GuiWindow {
+        bool SetOwner(GameObject* owner) override {
+            owners.push_back(owner);
+            return owner != nullptr;
+        }
+        std::vector<GameObject*> owners;
+    };
+    static std::vector<GuiHeroEvent::Kind> events;
+    static bool answered;
+    const GuiHooks saved = guiHooks;
+    guiHooks.heroEvent = [](const GuiHeroEvent& event) {
+        events.push_back(event.kind);
+        return answered;
+    };
+    ScratchDirectory::Write("data/gui/owned.gui", "(name owned) (screenSize 64 64) (size 8 8)");
+    auto* window = new OwnedWindow();
+    window->LoadFile("data\\gui\\owned.gui");
+    gui.RegisterWindow(window, false);
+    struct Case {
+        bool modal, answered;
+        std::vector<GuiHeroEvent::Kind> events;
+        size_t ownersCleared;
+    };
+    using Kind = GuiHeroEvent::Kind;
+    const Case cases[] = {
+        {false, true, {Kind::kQuickSlotKeys, Kind::kFollowHero}, 0},
+        {true, true, {Kind::kFollowHero}, 0},
+        {false, false, {Kind::kQuickSlotKeys, Kind::kFollowHero}, 1},
+        {true, false, {Kind::kFollowHero}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modal " << c.modal << " answered " << c.answered);
+        gui.ShowWindow(window, false);
+        ASSERT_TRUE(gui.ShowWindow(window, true, c.modal));
+        answered = c.answered;
+        events.clear();
+        window->owners.clear();
+        ManagerFrame();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(window->owners, std::vector<GameObject*>(c.ownersCleared, nullptr));
     }
     guiHooks = saved;
 }

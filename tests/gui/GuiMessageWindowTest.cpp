@@ -77,7 +77,7 @@ TEST_F(GuiMessageWindowTest, AQuestTextShowsItsMemoCaptionFaceAndSpeechAndCloses
     EXPECT_GT(CountPixels(0xFFFFFF), 32) << "the texts";
 
     // The conversation's own close in place of the memo's clearing, called once.
-    view->closeCallback = CountClosing;
+    view->ReplaceCloseCallback(CountClosing, nullptr, nullptr);
     ManagerFrame({Motion(5, 60), Button(true, SDL_BUTTON_LEFT, 5, 60)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 60)});
     EXPECT_FALSE(view->visible) << "closed by its own button";

@@ -127,7 +127,7 @@ TEST_F(GuiObjectTest, MouseEdgesReachTheObjectWhereverTheMouseIs) {
     };
     for (const Case& c : cases) {
         probe->heard.clear();
-        gui.mouseEdges = c.edges;
+        gui.InjectMouseEdges(c.edges);
         Frame({Motion(c.x, 5)});
         EXPECT_EQ(probe->heard, c.heard) << c.edges << " at " << c.x;
     }
@@ -135,7 +135,7 @@ TEST_F(GuiObjectTest, MouseEdgesReachTheObjectWhereverTheMouseIs) {
     probe->heard.clear();
     Frame();
     EXPECT_EQ(probe->heard, "") << "an object that takes no mouse hears nothing";
-    gui.mouseEdges = 0;
+    gui.InjectMouseEdges(0);
 }
 
 TEST_F(GuiObjectTest, ResizingFromTheDesignScreenScalesPositionsToPixels) {

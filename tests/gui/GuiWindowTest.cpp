@@ -94,7 +94,7 @@ TEST_F(GuiWindowTest, MarginDocksOnlyAtTheFourEdgeLetters) {
     } cases[] = {{"X 40", 0, 0}, {"B 40", kGuiDockBottom, 40}, {"L 8", kGuiDockLeft, 8}, {"b 40", 0, 0}};
     for (const Case& c : cases) {
         Load(std::string("(screenSize 64 64) (margin ") + c.margin + ") (renderLevel 3)");
-        EXPECT_EQ(window->dockEdge, c.edge) << c.margin;
+        EXPECT_EQ(window->DockEdge(), c.edge) << c.margin;
         EXPECT_EQ(window->margin, c.depth) << c.margin;
         EXPECT_EQ(window->renderLevel, 3) << c.margin << ": the next keyword is still read";
     }
@@ -130,13 +130,13 @@ TEST_F(GuiWindowTest, CopyAndCloneTakeTheDisplaySettingsOnly) {
     EXPECT_FLOAT_EQ(copy->fontSize, 1.5f);
     EXPECT_EQ(copy->name, "source");
     EXPECT_EQ(copy->renderLevel, 4);
-    EXPECT_FALSE(copy->renderOnSaving);
-    EXPECT_TRUE(copy->alwaysUpdate);
+    EXPECT_FALSE(copy->DrawnOnSavePicture());
+    EXPECT_TRUE(copy->UpdatedAlways());
     EXPECT_EQ(copy->screenSize[0], 1024);
     EXPECT_FLOAT_EQ(copy->size.x, 300);
     EXPECT_FLOAT_EQ(copy->screenPos.y, 20);
     EXPECT_TRUE(copy->Objects().empty()) << "no objects";
-    EXPECT_EQ(copy->dockEdge, 0u) << "no margin";
+    EXPECT_EQ(copy->DockEdge(), 0u) << "no margin";
     EXPECT_TRUE(copy->Points().empty()) << "no points";
 }
 

@@ -80,11 +80,11 @@ TEST_F(HiTechPicturesTest, BothPicturesShowTheChargesLeft) {
     EXPECT_EQ(copy.chargeCost, 0) << "a copy costs nothing until its maximum is set";
 
     // Deleting the quick picture (the GUI destroying it) lets the item forget it; unloading deletes the other.
-    const size_t held = gui.itemWindow.ItemObjects().size();
+    const size_t held = gui.ItemWindow().ItemObjects().size();
     delete quick;
     EXPECT_EQ(item->QuickSlotPicture(), nullptr);
     EXPECT_EQ(item->pGuiObject, picture);
     item->Unload();
     EXPECT_EQ(item->pGuiObject, nullptr);
-    EXPECT_EQ(gui.itemWindow.ItemObjects().size(), held - 2);
+    EXPECT_EQ(gui.ItemWindow().ItemObjects().size(), held - 2);
 }

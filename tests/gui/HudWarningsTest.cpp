@@ -68,7 +68,7 @@ TEST_F(HudWarningsTest, WornItemsShowTintedBlinkingAndInRows) {
     GuiWindow* made = gui.CreateWindow("data\\gui\\defective.gui", "DefectiveItems", false);
     auto* window = dynamic_cast<DefectiveItems*>(made);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(gui.pDefectiveItems, made);
+    EXPECT_EQ(gui.DefectiveItemsWindow(), made);
     ASSERT_TRUE(window->weaponPic && window->armourPic && window->helmetPic);
     EXPECT_EQ(window->shieldPic, nullptr);
     gui.ShowWindow(window, true);
@@ -128,9 +128,9 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
         npc->TalkState().questsC.push_back(i);
         location.Objects()->Add(npc, -1);
     }
-    gui.talkAlertDirty = true;
+    gui.RefreshTalkAlertSoon();
     gui.UpdateHud(nullptr);
-    EXPECT_FALSE(gui.talkAlertDirty);
+    EXPECT_FALSE(gui.TalkAlertPending());
     EXPECT_TRUE(alert->questAlert->visible);
     EXPECT_EQ(alert->questAlert->hint, "npc0|npc1|npc2|npc3|npc4");
     EXPECT_FALSE(alert->dialogAlert->visible);

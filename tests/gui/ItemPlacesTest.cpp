@@ -49,7 +49,7 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     EXPECT_EQ(picture->name, "sword_pic");
     EXPECT_EQ(picture->pItem, sword.get());
     EXPECT_EQ(picture->dClass, 0x140000u) << "the item's class bits when the list gives none";
-    EXPECT_EQ(picture->pWindow, &gui.itemWindow) << "a picture in no place waits in the item window";
+    EXPECT_EQ(picture->pWindow, &gui.ItemWindow()) << "a picture in no place waits in the item window";
 
     auto kit = LoadItem("(itemType MEDKIT)\n(guiObject (dClass BATTERY))\n");
     EXPECT_EQ(PictureOf(*kit)->dClass, 0x20000u) << "a class the list gives stays";
@@ -61,10 +61,10 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     EXPECT_EQ(PictureOf(*copy)->pItem, copy.get());
 
     // Unloading deletes the picture; deleting a picture lets its item forget it.
-    const size_t held = gui.itemWindow.ItemObjects().size();
+    const size_t held = gui.ItemWindow().ItemObjects().size();
     sword->Unload();
     EXPECT_EQ(sword->pGuiObject, nullptr);
-    EXPECT_EQ(gui.itemWindow.ItemObjects().size(), held - 1);
+    EXPECT_EQ(gui.ItemWindow().ItemObjects().size(), held - 1);
     delete kit->pGuiObject;
     EXPECT_EQ(kit->pGuiObject, nullptr);
 }
@@ -472,7 +472,7 @@ protected:
     GuiDynamic* Picture(const char* name) const {
         for (GuiObject* object : inventory->ItemObjects())
             if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
-        for (GuiObject* object : gui.dragWindow.ItemObjects())
+        for (GuiObject* object : gui.DragWindow().ItemObjects())
             if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
         return nullptr;
     }
@@ -500,13 +500,13 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     // Picked up: onto the drag window, out of the bag; it follows the mouse.
     Click(8, 8);
     GuiDynamic* sword = Picture("sword");
-    ASSERT_EQ(sword->pWindow, &gui.dragWindow);
+    ASSERT_EQ(sword->pWindow, &gui.DragWindow());
     EXPECT_EQ(sword->pPlace, nullptr);
     EXPECT_EQ(bag->pictures.size(), 1u);
     Step({synthetic::Motion(40, 30)});
     EXPECT_FLOAT_EQ(sword->screenPos.x, 32.0f);
     EXPECT_FLOAT_EQ(sword->screenPos.y, 38.0f);
-    EXPECT_FALSE(gui.mouseFree);
+    EXPECT_FALSE(gui.MouseFree());
     DrawManager();
     EXPECT_EQ(Pixel(40, 30), 0xFF0000u) << "the dragged picture is drawn at the mouse";
 
@@ -515,7 +515,7 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     EXPECT_EQ(sword->pPlace, hand);
     EXPECT_EQ(sword->pWindow, inventory);
     GuiDynamic* axe = Picture("axe");
-    EXPECT_EQ(axe->pWindow, &gui.dragWindow);
+    EXPECT_EQ(axe->pWindow, &gui.DragWindow());
     EXPECT_EQ(axe->pPlace, nullptr);
 
     // The axe into the bag's free cell.
@@ -526,9 +526,9 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     // The medkit is refused by the hand: it stays at the mouse.
     Click(24, 8);
     GuiDynamic* kit = Picture("kit");
-    ASSERT_EQ(kit->pWindow, &gui.dragWindow);
+    ASSERT_EQ(kit->pWindow, &gui.DragWindow());
     Click(56, 56);
-    EXPECT_EQ(kit->pWindow, &gui.dragWindow) << "a weapon place refuses a medkit";
+    EXPECT_EQ(kit->pWindow, &gui.DragWindow()) << "a weapon place refuses a medkit";
     EXPECT_EQ(sword->pPlace, hand);
 }
 
@@ -545,10 +545,10 @@ TEST_F(ItemDragTest, APictureRemovedOrItsWindowHiddenWhileUnderTheMouseIsForgott
     // The window hidden by a handler while a picture is dragged: the drag goes on, the drop finds no place.
     ASSERT_EQ(bag->PlaceItem(Picture("axe")), 1);
     Click(8, 8);
-    ASSERT_EQ(Picture("axe")->pWindow, &gui.dragWindow);
+    ASSERT_EQ(Picture("axe")->pWindow, &gui.DragWindow());
     gui.ShowWindow(inventory, false);
     Click(24, 8);
-    EXPECT_EQ(Picture("axe")->pWindow, &gui.dragWindow);
+    EXPECT_EQ(Picture("axe")->pWindow, &gui.DragWindow());
     EXPECT_EQ(Picture("axe")->pPlace, nullptr);
 }
 
@@ -591,7 +591,7 @@ TEST_F(ItemDragTest, AnItemLiftedWithoutAHeroFollowsTheMouseIntoAPlace) {
     Item plain;
     EXPECT_FALSE(gui.LiftItem(&plain, 0, 0)) << "an item without a picture is not taken";
     ASSERT_TRUE(gui.LiftItem(item.get(), 20, 20));
-    EXPECT_EQ(picture->pWindow, &gui.dragWindow);
+    EXPECT_EQ(picture->pWindow, &gui.DragWindow());
     Step({synthetic::Motion(30, 40)});
     EXPECT_FLOAT_EQ(picture->screenPos.x, 30.0f - picture->screenSize.x / 2);
     EXPECT_FLOAT_EQ(picture->screenPos.y, 40.0f + picture->screenSize.y / 2);
@@ -737,7 +737,7 @@ TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
     auto item = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
     auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->pWindow, &gui.itemWindow);
+    EXPECT_EQ(picture->pWindow, &gui.ItemWindow());
     GuiPlace loose;  // a place of no window
     loose.SetCells(1, 1);
     loose.SetUsable(0, 0, true);
@@ -745,19 +745,19 @@ TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
     ASSERT_EQ(loose.PlaceItem(picture), 1);
     EXPECT_EQ(picture->pWindow, nullptr);
     loose.RemoveItem(picture);
-    EXPECT_EQ(picture->pWindow, &gui.itemWindow) << "back in the item window";
+    EXPECT_EQ(picture->pWindow, &gui.ItemWindow()) << "back in the item window";
     ASSERT_EQ(Place("bag")->PlaceItem(picture), 1);
     EXPECT_EQ(picture->pWindow, inventory);
     Click(8, 8);
-    EXPECT_EQ(picture->pWindow, &gui.dragWindow);
+    EXPECT_EQ(picture->pWindow, &gui.DragWindow());
     Click(24, 8);
     EXPECT_EQ(picture->pWindow, inventory);
 
     auto spare = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
     ASSERT_EQ(spare->pGuiObject->LinkedItem(), spare.get());
-    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->pGuiObject)->pWindow, &gui.itemWindow);
+    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->pGuiObject)->pWindow, &gui.ItemWindow());
     gui.Clear();
-    EXPECT_TRUE(gui.itemWindow.ItemObjects().empty());
+    EXPECT_TRUE(gui.ItemWindow().ItemObjects().empty());
     EXPECT_EQ(spare->pGuiObject, nullptr) << "the item forgot the picture the item window freed";
     guiViewHooks = GuiViewHooks();
 }

@@ -237,7 +237,7 @@ TEST_F(ItemServiceDialogsTest, RowsPricesInBlueOrRedAndTheServicePaid) {
         ASSERT_NE(OpenItemServiceDialog(c.dialog, 32, 60, item, actor), nullptr) << c.what;
         GuiRowDialog* dialog = Dialog(c.dialog);
         ASSERT_NE(dialog, nullptr) << c.what;
-        EXPECT_TRUE(dialog->modal && dialog->deleteOnClose) << c.what;
+        EXPECT_TRUE(dialog->modal && dialog->DeletedOnClose()) << c.what;
         std::vector<std::string> rows = Texts(*dialog);
         ASSERT_EQ(rows.size(), c.rows.size() + 1) << c.what;
         rows.erase(rows.begin());
@@ -380,7 +380,7 @@ TEST_F(ItemServiceDialogsTest, BuyingLiftsThePictureAndThePricePaid) {
     ClickRow(*dialog, 3);
     EXPECT_EQ(Dialog(kGuiWindowBuy), nullptr);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 40);
-    EXPECT_EQ(picture->pWindow, &gui.dragWindow) << "the bought item hangs at the mouse";
+    EXPECT_EQ(picture->pWindow, &gui.DragWindow()) << "the bought item hangs at the mouse";
     EXPECT_TRUE(shelf->pictures.empty());
     // Dropped into the bag, it is the actor's to carry; the picture's window keeps it till then.
     ASSERT_EQ(bag->PlaceItem(picture), 1);

@@ -196,9 +196,9 @@ TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {
             EXPECT_EQ(dialog->Rows()[2].object->fontColor, 0xFFAABBFFu) << "a price the buyer pays: blue";
             const GuiObject* now = dialog->Rows()[3].object;
             Click((now->rect.left + now->rect.right) / 2, (now->rect.top + now->rect.bottom) / 2);
-            EXPECT_EQ(goods->pWindow, &gui.dragWindow) << c.what << ": the bought item hangs at the mouse";
+            EXPECT_EQ(goods->pWindow, &gui.DragWindow()) << c.what << ": the bought item hangs at the mouse";
             // Dropped into the hero's pack.
-            gui.dragWindow.RemoveObject(goods);
+            gui.DragWindow().RemoveObject(goods);
             ASSERT_TRUE(hero->TakeItem(item));
         }
         EXPECT_EQ(Batteries(), c.bought ? c.extra : price + c.extra) << c.what;
@@ -238,12 +238,12 @@ TEST_F(ShopWindowTest, ClosingTheTradePutsTheBoughtItemAtTheMouseIntoThePack) {
         ASSERT_NE(dialog, nullptr) << c.what;
         const GuiObject* now = dialog->Rows()[3].object;
         Click((now->rect.left + now->rect.right) / 2, (now->rect.top + now->rect.bottom) / 2);
-        ASSERT_EQ(goods->pWindow, &gui.dragWindow) << c.what;
+        ASSERT_EQ(goods->pWindow, &gui.DragWindow()) << c.what;
         // The pack closes, and the shop with it.
         gui.ShowWindow(shop, false);
         EXPECT_EQ(Batteries(), 5) << c.what << ": paid once";
         EXPECT_EQ(Carries(item), c.packed) << c.what;
-        EXPECT_EQ(goods->pWindow == &gui.dragWindow, !c.packed) << c.what;
+        EXPECT_EQ(goods->pWindow == &gui.DragWindow(), !c.packed) << c.what;
         EXPECT_EQ(gui.DraggingItem(), !c.packed) << c.what;
     }
 }
@@ -272,15 +272,15 @@ TEST_F(ShopWindowTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
         item->SetUnidentified(false);
         ASSERT_TRUE(hero->TakeItem(item)) << c.what;
         GuiDynamic* picture = PictureOf(item);
-        ASSERT_TRUE(gui.dragWindow.PickUpFromPlace(picture));
+        ASSERT_TRUE(gui.DragWindow().PickUpFromPlace(picture));
         const size_t before = shelf->pictures.size();
         Click(CellX(static_cast<int>(before) % 2), kShelfY);
         EXPECT_EQ(Batteries(), c.batteriesAfter) << c.what;
         EXPECT_EQ(shelf->pictures.size(), before + (c.placed ? 1 : 0)) << c.what;
         EXPECT_FALSE(Carries(item)) << c.what << ": lifted out of the pack";
         if (c.refused) {
-            EXPECT_EQ(picture->pWindow, &gui.dragWindow) << c.what << ": a refused picture stays at the mouse";
-            gui.dragWindow.RemoveObject(picture);
+            EXPECT_EQ(picture->pWindow, &gui.DragWindow()) << c.what << ": a refused picture stays at the mouse";
+            gui.DragWindow().RemoveObject(picture);
             ASSERT_TRUE(hero->TakeItem(item));
         }
     }
@@ -293,7 +293,7 @@ TEST_F(ShopWindowTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
     auto* kit = dynamic_cast<Item*>(LoadItemFile("data\\items\\kit.item"));
     kit->basePrice = kit->fullPrice = 100;
     ASSERT_TRUE(hero->TakeItem(kit));
-    ASSERT_TRUE(gui.dragWindow.PickUpFromPlace(PictureOf(kit)));
+    ASSERT_TRUE(gui.DragWindow().PickUpFromPlace(PictureOf(kit)));
     EXPECT_TRUE(shop->PutItem(shelf, PictureOf(kit), nullptr));
     EXPECT_EQ(Batteries(), 55);
 }
@@ -317,7 +317,7 @@ TEST_F(ShopWindowTest, BatteriesSoldJoinTheShopsPileAndArePaidFor) {
         cells->SetUnidentified(false);
         cells->SetQuantity(quantity);
         ASSERT_TRUE(hero->TakeItem(cells));
-        ASSERT_TRUE(gui.dragWindow.PickUpFromPlace(PictureOf(cells)));
+        ASSERT_TRUE(gui.DragWindow().PickUpFromPlace(PictureOf(cells)));
         EXPECT_TRUE(bank->PutItem(pile, PictureOf(cells), nullptr));
     }
     EXPECT_EQ(Batteries(), 20) << "a quarter of 40, twice";
@@ -385,8 +385,8 @@ TEST_F(ShopWindowTest, HidingTheShopEndsTheTradeAndItsLinks) {
     gui.ShowWindow(&inventory, false);
     EXPECT_FALSE(shop->visible);
     EXPECT_EQ(shop->Buyer(), nullptr);
-    EXPECT_TRUE(shop->linked.empty());
-    EXPECT_TRUE(inventory.linked.empty()) << "hiding unlinks the shop";
+    EXPECT_TRUE(shop->Links().empty());
+    EXPECT_TRUE(inventory.Links().empty()) << "hiding unlinks the shop";
     // Shown again alone, the inventory no longer takes the shop along.
     gui.ShowWindow(&inventory, true);
     EXPECT_FALSE(shop->visible);

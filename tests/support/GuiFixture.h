@@ -35,8 +35,8 @@ protected:
         mouse.x = mouse.pendingX = 10 * kSize;
         mouse.y = mouse.pendingY = 10 * kSize;
         keyboard.Reset();
-        gui.mouseEdges = 0;
-        gui.draggedPicture = nullptr;
+        gui.InjectMouseEdges(0);
+        gui.DragPicture(nullptr);
         frameClock.actFrameTime = 0.05;
         previousFont = cFont;
         cFont = nullptr;
@@ -140,9 +140,10 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         gui.Clear();
-        gui.screenSize[0] = gui.screenSize[1] = 0;
-        gui.updateEnabled = gui.renderEnabled = true;
-        gui.savingImage = false;
+        gui.AssumeLaidOutFor(0, 0);
+        if (gui.SavingPicture()) gui.EndSavePicture();
+        gui.EnableUpdate(true);
+        gui.EnableRender(true);
         gui.Init();
         DefineLoggingHandlers();
         const std::pair<const char*, uint32_t> colours[] = {

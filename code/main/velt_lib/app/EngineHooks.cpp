@@ -256,10 +256,10 @@ void InstallActorsHooks() {
     guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
     // the GUI asks whether a game is being played (a window over the scene then keeps the mouse from it)
     guiHooks.isPlaying = [] { return game.IsPlaying(); };
-    // the GUI's item input acts for the hero being played
-    guiHooks.getHero = [] { return game.GetHero(); };
-    // what the player does to the game through the windows (a gadget, a drop on the ground, a quick slot)
+    // what the player does to the game through the windows (a gadget, a drop on the ground, a quick slot,
+    // the items left at the mouse), and the hero's part of each GUI frame (quick-slot keys, owner, HUD)
     guiHooks.playerCommand = RunGuiPlayerCommand;
+    guiHooks.heroEvent = RunGuiHeroEvent;
     // the talk lists fill from the quests and dialogs, and hand back the chosen line
     guiHooks.fillSpeakerList = FillSpeakerList;
     guiHooks.chooseQuest = ChooseQuestLine;

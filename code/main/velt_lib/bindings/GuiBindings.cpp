@@ -127,13 +127,15 @@ int GuiRender(lua4::State* state) {
     return 0;
 }
 
-int GetSetGuiFlag(lua4::State* state, bool& flag) {
-    if (IsGuiNumber(state, 1)) flag = lua4::ToNumber(state, 1) != 0;
-    return PushGuiTruth(state, flag);
+int GuiEnableUpdate(lua4::State* state) {
+    if (IsGuiNumber(state, 1)) gui.EnableUpdate(lua4::ToNumber(state, 1) != 0);
+    return PushGuiTruth(state, gui.UpdateEnabled());
 }
 
-int GuiEnableUpdate(lua4::State* state) { return GetSetGuiFlag(state, gui.updateEnabled); }
-int GuiEnableRender(lua4::State* state) { return GetSetGuiFlag(state, gui.renderEnabled); }
+int GuiEnableRender(lua4::State* state) {
+    if (IsGuiNumber(state, 1)) gui.EnableRender(lua4::ToNumber(state, 1) != 0);
+    return PushGuiTruth(state, gui.RenderEnabled());
+}
 
 int LoadCursors(lua4::State* state) {
     gui.LoadCursors(GuiTextArg(state, 1));

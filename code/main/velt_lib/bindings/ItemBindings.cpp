@@ -104,7 +104,7 @@ int FreePoints(lua4::State* state) {
 // _WalkActivesToCursor (): every active actor walks to the ground point under the mouse; nothing while the
 // mouse is over a window or no ground lies under it.
 int WalkActivesToCursor(lua4::State*) {
-    if (!currentLocation || !goList || !gui.mouseFree) return 0;
+    if (!currentLocation || !goList || !gui.MouseFree()) return 0;
     const MousePick& pick = currentLocation->Pick();
     if (!pick.onGround) return 0;
     const Vector3 point = pick.groundPoint;

@@ -5,6 +5,7 @@
 #include "actors/ItemView.h"
 #include "gameflow/GameManager.h"
 #include "gui/GuiHooks.h"
+#include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
@@ -32,11 +33,12 @@ bool UseGadget() {
     return true;
 }
 
-// The item joins the current location's objects and is thrown from the actor that held it toward the
-// point, or, with that actor gone, put down at the point.
-bool DropOnGround(ItemView* item, const Vector3& ground) {
+// With the mouse on the current location's ground, the item joins the location's objects and is thrown
+// from the actor that held it toward the point under the mouse, or, with that actor gone, put down there.
+bool DropOnGround(ItemView* item) {
     GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
-    if (!item || !objects) return false;
+    if (!item || !objects || !currentLocation->Pick().onGround) return false;
+    const Vector3 ground = currentLocation->Pick().groundPoint;
     // An item lifted from the ground left the list with its old id.
     if (item->id.Value() <= 0 || objects->Get(item->id) != item) {
         item->SetLocation(currentLocation);
@@ -51,6 +53,16 @@ bool DropOnGround(ItemView* item, const Vector3& ground) {
     return true;
 }
 
+// An item nobody holds, about to leave the mouse: still among the current location's objects, or given
+// back to the living actor of the location that last held it.
+bool ReturnItem(ItemView* item) {
+    if (!item) return false;
+    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
+    if (item->id.Value() > 0 && objects && objects->Get(item->id) == item) return true;
+    auto* holder = objects ? dynamic_cast<Actor*>(objects->Get(item->ownerId, true, kKindActor)) : nullptr;
+    return holder && holder->IsAlive() && holder->TakeItem(item);
+}
+
 bool SelectHiTech(ItemView* item) {
     Hero* hero = PlayedHero();
     if (!hero || !item || !(item->kind & kKindHiTech)) return false;
@@ -63,8 +75,21 @@ bool SelectHiTech(ItemView* item) {
 bool RunGuiPlayerCommand(const GuiPlayerCommand& command) {
     switch (command.kind) {
     case GuiPlayerCommand::Kind::kUseGadget: return UseGadget();
-    case GuiPlayerCommand::Kind::kDropOnGround: return DropOnGround(command.item, command.ground);
+    case GuiPlayerCommand::Kind::kDropOnGround: return DropOnGround(command.item);
     case GuiPlayerCommand::Kind::kSelectHiTech: return SelectHiTech(command.item);
+    case GuiPlayerCommand::Kind::kReturnItem: return ReturnItem(command.item);
+    }
+    return false;
+}
+
+bool RunGuiHeroEvent(const GuiHeroEvent& event) {
+    Hero* hero = PlayedHero();
+    switch (event.kind) {
+    case GuiHeroEvent::Kind::kQuickSlotKeys:
+        if (!hero) return false;
+        gui.HandleHiTechKeys(hero);
+        return true;
+    case GuiHeroEvent::Kind::kFollowHero: gui.FollowHero(hero); return true;
     }
     return false;
 }

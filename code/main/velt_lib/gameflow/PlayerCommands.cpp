@@ -130,7 +130,7 @@ void PlayerCommands::Update(Location& location) {
         runKeyState = ctrl ? 1 : 0;
         if (hero) SetRunToggle(hero, ctrl);
     }
-    if (!gui.mouseFree) return;
+    if (!gui.MouseFree()) return;
     if (shift || !mouse.IsDown(kMouseLeft)) mouseWalking = 0;
     if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
 

@@ -468,10 +468,7 @@ void CloseIntoConversation(GuiWindow* window, Actor* speaker, Actor* initiator,
     if (initiator) close->initiatorId = initiator->id;
     close->gift = std::move(reward);
     // In place of the callback the show gave: called once, at the window's next hide.
-    if (window->closeRelease) window->closeRelease(window->closeData);
-    window->closeCallback = ConversationClose::Run;
-    window->closeData = close.release();
-    window->closeRelease = ConversationClose::Release;
+    window->ReplaceCloseCallback(ConversationClose::Run, close.release(), ConversationClose::Release);
 }
 
 const Quest* QuestList::QuestOfItem(const char* itemName) const {

@@ -264,9 +264,7 @@ std::optional<std::string> ParseUserName(const std::string& bytes) {
 std::string SaveImagePath(const std::string& savePath) { return StripExtension(savePath) + "_image.tga"; }
 
 bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga) {
-    const bool renderEnabled = gui.renderEnabled;
-    gui.savingImage = pictureMode;
-    gui.renderEnabled = true;
+    gui.BeginSavePicture(pictureMode);
     renderingThumbnail = pictureMode;
     // In picture mode the current location draws even while the scripts have its rendering switched off.
     Location* pictured = currentLocation;
@@ -274,8 +272,7 @@ bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga
     const bool rendered = RenderFramePictureTga(width, height, tga);
     if (pictured) pictured->Placed().mapImageMode = 0;
     renderingThumbnail = false;
-    gui.savingImage = false;
-    gui.renderEnabled = renderEnabled;
+    gui.EndSavePicture();
     return rendered;
 }
 

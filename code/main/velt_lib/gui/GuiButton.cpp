@@ -118,10 +118,7 @@ void GuiButton::Update(bool mouseActive, bool inputActive) {
     if (inputActive && !blocked && shortcut.active && shortcut.FirstStruckKey() != 0) FireShortcutKey();
 }
 
-void GuiButton::Fire(GuiHandler& handler) {
-    guiCurrentObject = this;
-    handler.Call(PushGuiObjectEventArgs, this);
-}
+void GuiButton::Fire(GuiHandler& handler) { CallObjectHandler(handler, this); }
 
 void GuiButton::FireClick() {
     if (pWindow) pWindow->modalResult = kindModal;

@@ -37,6 +37,6 @@ public:
 
 private:
     void ReadShortcut(ParconCursor& key);
-    // guiCurrentObject set, then the handler called with the object's event arguments.
+    // The handler called for this button (CallObjectHandler).
     void Fire(GuiHandler& handler);
 };

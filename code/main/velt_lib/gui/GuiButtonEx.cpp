@@ -40,7 +40,7 @@ bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
         {"controlGUI",
          [](GuiButtonEx& button, ParconCursor& values) {
              button.controlGUI = values.NextString(true, "");
-             if (button.pWindow) button.pWindow->listeners.push_back(&button);
+             if (button.pWindow) button.pWindow->AddVisibilityListener(&button);
          }},
         {"newLevelObject",
          [](GuiButtonEx& button, ParconCursor& /*values*/) {

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Math3D.h"
-
 class GuiList;
 class ItemView;
 class DevTeleport;
-class GameObject;
 
 // A teleport menu's destination: copies of an available location's name and file.
 struct TeleportDestination {
@@ -29,25 +26,43 @@ struct GuiPlayerCommand {
         // A right click over a window that keeps the mouse from the game: the hero's selected gadget is used,
         // or stopped when it runs and stops on reuse.
         kUseGadget,
-        // A dragged item let go over the ground at `ground`: it joins the location and is thrown from the
-        // actor that last held it toward the point (put down at the point when that actor is gone).
+        // A dragged item let go by a click while the mouse is over no window: when the click is on the
+        // current location's ground, the item joins the location and is thrown from the actor that last held
+        // it toward the point under the mouse (put down at the point when that actor is gone).
         kDropOnGround,
         // A gadget put into a quick slot of the hero's pack: the hero selects it.
         kSelectHiTech,
+        // An item hanging at the mouse that nobody holds, the drag window about to be emptied: unless it is
+        // still one of the current location's objects, it goes back to the living actor of the location that
+        // last held it. Carried out: the item is with that actor or the location again.
+        kReturnItem,
     };
     Kind kind = Kind::kUseGadget;
-    ItemView* item = nullptr;  // kDropOnGround, kSelectHiTech
-    Vector3 ground{};          // kDropOnGround
+    ItemView* item = nullptr;  // kDropOnGround, kSelectHiTech, kReturnItem
+};
+
+// The moments of each frame's item input at which the game's rules for the hero being played take part.
+struct GuiHeroEvent {
+    enum class Kind : uint8_t {
+        // Before the item input, while no modal window is shown: each quick slot whose shortcut was struck
+        // selects its gadget for the hero (GuiManager::HandleHiTechKeys).
+        kQuickSlotKeys,
+        // After the item input: the visible windows take the hero as their owner and the HUD follows the
+        // hero (GuiManager::FollowHero).
+        kFollowHero,
+    };
+    Kind kind = Kind::kFollowHero;
 };
 
 struct GuiHooks {
     // Whether a game is being played (a window then keeps the mouse from the game when it blocks input).
     bool (*isPlaying)() = nullptr;
-    // The hero being played; null when there is none.
-    GameObject* (*getHero)() = nullptr;
     // The player's command carried out by the game; whether it was (not without a hero for the hero's
     // commands, nor without a location for a drop). Unset: nothing is carried out.
     bool (*playerCommand)(const GuiPlayerCommand& command) = nullptr;
+    // The game's part of the frame's item input (without a hero: none for the quick-slot keys, every window
+    // without an owner and the HUD at nothing); whether the game answered it. Unset: the GUI follows no hero.
+    bool (*heroEvent)(const GuiHeroEvent& event) = nullptr;
     // A speaker's quest list (TASK_LIST) or dialog list (DIALOG_LIST) filled with the speaker's topics.
     void (*fillSpeakerList)(GuiList* list, const char* speaker, bool questList) = nullptr;
     // A quest line chosen: its task text, unless it is complete or no longer one of the game's quests.

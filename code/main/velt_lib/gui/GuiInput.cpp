@@ -43,6 +43,12 @@ bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(
 
 bool Command(const GuiPlayerCommand& command) { return guiHooks.playerCommand && guiHooks.playerCommand(command); }
 
+bool HeroEvent(GuiHeroEvent::Kind kind) {
+    GuiHeroEvent event;
+    event.kind = kind;
+    return guiHooks.heroEvent && guiHooks.heroEvent(event);
+}
+
 // The item pictures of the list still alive in it (a handler may have taken one out).
 std::vector<GuiDynamic*> Pictures(const std::vector<GuiObject*>& list) {
     std::vector<GuiDynamic*> out;
@@ -69,7 +75,7 @@ bool GuiWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) { return !rig
 
 bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
     if (!picture) return false;
-    GuiWindow& drag = gui.dragWindow;
+    GuiWindow& drag = gui.DragWindow();
     if (GuiPlace* place = picture->pPlace) {
         if (place->kindFlags & kGuiKindMultiPlace) return false;
         place->RemoveItem(picture, &drag);
@@ -132,29 +138,32 @@ bool GuiManager::LiftItem(GameObject* item, int x, int y) {
     return true;
 }
 
-bool GuiManager::DropOnGround(GuiDynamic* picture, const Vector3& ground) {
+bool GuiManager::DropOnGround(GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
     if (!item) return false;
     GuiPlayerCommand drop;
     drop.kind = GuiPlayerCommand::Kind::kDropOnGround;
     drop.item = item;
-    drop.ground = ground;
     if (!Command(drop)) return false;
     picture->MoveToWindow(&itemWindow);
     return true;
 }
 
 void GuiManager::ReturnDraggedItems() {
-    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
     for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
         auto* picture = dynamic_cast<GuiDynamic*>(object);
         ItemView* item = picture ? picture->pItem : nullptr;
         if (!item || item->pOwner) continue;
-        if (item->id.Value() > 0 && objects && objects->Get(item->id) == item) continue;
-        auto* holder = objects ? dynamic_cast<Actor*>(objects->Get(item->ownerId, true, kKindActor)) : nullptr;
-        if (holder && holder->IsAlive() && holder->TakeItem(item)) continue;
-        picture->ownsItem = 1;
+        GuiPlayerCommand giveBack;
+        giveBack.kind = GuiPlayerCommand::Kind::kReturnItem;
+        giveBack.item = item;
+        if (!Command(giveBack)) picture->ownsItem = 1;
     }
+}
+
+void GuiManager::FollowHero(Hero* hero) {
+    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) window->SetOwner(hero);
+    UpdateHud(hero);
 }
 
 void GuiManager::AddUnderMouse(GuiObject* object) {
@@ -165,12 +174,10 @@ void GuiManager::AddUnderMouse(GuiObject* object) {
 }
 
 void GuiManager::HandleInput() {
-    GameObject* found = guiHooks.getHero ? guiHooks.getHero() : nullptr;
-    Hero* hero = found && (found->kind & kKindHero) ? dynamic_cast<Hero*>(found) : nullptr;
     const bool leftClick = Clicked(1), rightClick = Clicked(2);
 
     // Quick slots.
-    if (hero && !anyModal) HandleHiTechKeys(hero);
+    if (!anyModal) HeroEvent(GuiHeroEvent::Kind::kQuickSlotKeys);
 
     // A gadget used by a right click over a window that keeps the mouse from the game.
     if (mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick)
@@ -211,11 +218,10 @@ void GuiManager::HandleInput() {
         // window follow the mouse.
         dragWindow.Update(false, false);
         bool droppedOnGround = false;
-        if (currentLocation && mouseFree && leftClick && currentLocation->Pick().onGround) {
-            const Vector3 ground = currentLocation->Pick().groundPoint;
+        if (mouseFree && leftClick) {
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects()))
                 if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem)
-                    droppedOnGround |= DropOnGround(picture, ground);
+                    droppedOnGround |= DropOnGround(picture);
         }
         if (droppedOnGround) {
             mouse.Reset();
@@ -271,8 +277,8 @@ void GuiManager::HandleInput() {
         }
     }
 
-    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) window->SetOwner(hero);
-    UpdateHud(hero);
+    // The windows' owner and the HUD: the game's hero, or none.
+    if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero)) FollowHero(nullptr);
     placesUnderMouse.clear();
     picturesUnderMouse.clear();
 }

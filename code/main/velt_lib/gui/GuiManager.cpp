@@ -172,7 +172,7 @@ int32_t MarginPixels(float margin) {
 }  // namespace
 
 void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
-    const uint32_t edge = window->dockEdge;
+    const uint32_t edge = window->DockEdge();
     const float horizontal = shown ? static_cast<float>(window->margin) * window->scale.x : 0.0f;
     const float vertical = shown ? static_cast<float>(window->margin) * window->scale.y : 0.0f;
     switch (edge) {
@@ -193,20 +193,13 @@ void GuiManager::ResetMargins() {
 }
 
 void GuiManager::LeaveModalChain(GuiWindow* window) {
-    if (!window->modalAbove) {
-        if (pModalTop == window) {
-            pModalTop = window->modalBelow;
-            if (pModalTop) pModalTop->modalAbove = nullptr;
-        }
-    } else {
-        window->modalAbove->modalBelow = window->modalBelow;
-        if (window->modalBelow) window->modalBelow->modalAbove = window->modalAbove;
-    }
-    window->modalAbove = window->modalBelow = nullptr;
+    const bool wasTop = !window->ModalAbove() && pModalTop == window;
+    if (wasTop) pModalTop = window->ModalBelow();
+    window->LeaveModalChain(wasTop);
 }
 
 bool GuiManager::InModalChain(const GuiWindow* window) const {
-    return pModalTop == window || window->modalAbove || window->modalBelow;
+    return pModalTop == window || window->ModalAbove() || window->ModalBelow();
 }
 
 void GuiManager::InsertVisible(GuiWindow* window) { InsertSorted(visibleWindows, window, CompareRenderLevel); }
@@ -219,7 +212,7 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     window->pFocus = nullptr;
     window->visible = show;
     window->render = render;
-    if (show) HideDocked(window->dockEdge, false);
+    if (show) HideDocked(window->DockEdge(), false);
     SetEdgeMargin(window, show);
     window->OnVisibilityChanged(true);
     // The handler may have cleared the GUI or shown or hidden the window again: that holds.
@@ -229,7 +222,8 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     }
     for (GuiWindow* other : std::vector<GuiWindow*>(visibleWindows)) {
         if (other == window || !Holds(visibleWindows, other)) continue;
-        for (GuiObject* listener : std::vector<GuiObject*>(other->listeners)) listener->OnOtherWindowVisibility(window);
+        for (GuiObject* listener : std::vector<GuiObject*>(other->VisibilityListeners()))
+            listener->OnOtherWindowVisibility(window);
     }
     if (!show) {
         window->HideLinked();
@@ -249,23 +243,17 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         // never below itself.
         if (InModalChain(window)) LeaveModalChain(window);
         if (modal) {
-            window->modalBelow = pModalTop;
-            if (pModalTop) pModalTop->modalAbove = window;
+            window->JoinModalChain(pModalTop);
             pModalTop = window;
         }
         window->OnCursorModeChanged(cursorMode);
     }
     UpdateModalFlag();
     // The callback of the previous show or hide is called now, once.
-    void (*oldCallback)(void*) = window->closeCallback;
-    void* oldData = window->closeData;
-    void (*oldRelease)(void*) = window->closeRelease;
-    window->closeCallback = closeCallback;
-    window->closeData = closeData;
-    window->closeRelease = closeRelease;
-    if (oldCallback) oldCallback(oldData);
-    if (oldRelease) oldRelease(oldData);
-    if (!show && window->deleteOnClose && window->pManager == this) DeleteWindow(window);
+    const GuiWindow::CloseCall old = window->TakeCloseCallback({closeCallback, closeData, closeRelease});
+    if (old.callback) old.callback(old.data);
+    if (old.release) old.release(old.data);
+    if (!show && window->DeletedOnClose() && window->pManager == this) DeleteWindow(window);
     return true;
 }
 
@@ -277,8 +265,8 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
     if (!exact && edge == 0) return;
     Busy busyGuard(*this);
     for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) {
-        if (!Holds(visibleWindows, window) || window->alwaysVisible) continue;
-        const bool match = exact ? window->dockEdge == edge : (window->dockEdge & edge) != 0;
+        if (!Holds(visibleWindows, window) || window->AlwaysVisible()) continue;
+        const bool match = exact ? window->DockEdge() == edge : (window->DockEdge() & edge) != 0;
         if (!match) continue;
         ShowWindow(window, false);
         // The view grew: what is in view is worked out again, under the camera of the new margins.
@@ -301,7 +289,7 @@ void GuiManager::RemoveWindow(GuiWindow* window) {
         // No longer listed, the hide stops before the callback.
         ShowWindow(window, false);
     }
-    if (window->modal || window->modalAbove || window->modalBelow || pModalTop == window) LeaveModalChain(window);
+    if (window->modal || window->ModalAbove() || window->ModalBelow() || pModalTop == window) LeaveModalChain(window);
     UpdateModalFlag();
     ForgetWindow(window);
     window->pManager = nullptr;
@@ -331,7 +319,7 @@ void GuiManager::DeleteWindow(GuiWindow* window) {
 void GuiManager::Dispose(GuiWindow* window) {
     ForgetWindow(window);
     window->pManager = nullptr;
-    if (window->keptByOwner) {
+    if (window->KeptByOwner()) {
         window->visible = false;
         return;
     }
@@ -364,11 +352,8 @@ void GuiManager::HideAll() {
         const std::vector<GuiWindow*> shown = visibleWindows;
         visibleWindows.clear();
         for (GuiWindow* window : shown) {
-            window->modalAbove = window->modalBelow = nullptr;
-            if (window->closeRelease) window->closeRelease(window->closeData);
-            window->closeCallback = nullptr;
-            window->closeData = nullptr;
-            window->closeRelease = nullptr;
+            window->ForgetModalChain();
+            window->ReplaceCloseCallback(nullptr, nullptr, nullptr);
             const bool was = window->visible;
             window->visible = false;
             window->OnVisibilityChanged(false);
@@ -383,7 +368,7 @@ void GuiManager::HideAll() {
         mouseEdges = 0;
         for (GuiWindow* window : std::vector<GuiWindow*>(windows)) {
             window->visible = false;
-            if (window->deleteOnClose) DeleteWindow(window);
+            if (window->DeletedOnClose()) DeleteWindow(window);
         }
         ResetMargins();
         talkAlertDirty = true;
@@ -404,8 +389,8 @@ void GuiManager::Clear() {
         anyModal = false;
         for (GuiWindow* window : all) {
             window->SetOwner(nullptr);
-            window->modalAbove = window->modalBelow = nullptr;
-            window->closeCallback = nullptr;
+            window->ForgetModalChain();
+            window->CancelCloseCallback();
             window->visible = false;
             Dispose(window);
         }
@@ -450,7 +435,7 @@ void GuiManager::ResizeToScreen() {
     screenSize[1] = height;
     for (GuiWindow* window : windows) window->Resize(width, height, true);
     for (GuiWindow* window : visibleWindows)
-        if (window->dockEdge) SetEdgeMargin(window, true);
+        if (window->DockEdge()) SetEdgeMargin(window, true);
     for (GuiWindow* window : std::vector<GuiWindow*>(windows))
         if (Holds(windows, window)) window->OnVisibilityChanged(true);
     for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->Resize(width, height, true);
@@ -487,7 +472,7 @@ void GuiManager::Update() {
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         GuiWindow* window = *it;
         if (!Holds(visibleWindows, window)) continue;
-        if (!(updateEnabled || !window->renderOnSaving || window->alwaysUpdate)) continue;
+        if (!(updateEnabled || !window->DrawnOnSavePicture() || window->UpdatedAlways())) continue;
         if (window->modal && window != modalTop) continue;
         const bool inputActive = modalTop == nullptr || window == modalTop;
         const bool isModal = window->modal;
@@ -502,14 +487,25 @@ void GuiManager::Update() {
     if (updateEnabled) HandleInput();
 }
 
+void GuiManager::BeginSavePicture(bool pictureMode) {
+    renderEnabledBeforePicture = renderEnabled;
+    savingImage = pictureMode;
+    renderEnabled = true;
+}
+
+void GuiManager::EndSavePicture() {
+    savingImage = false;
+    renderEnabled = renderEnabledBeforePicture;
+}
+
 void GuiManager::Render() {
     ResetGuiTextureFilter();
     SetGuiTextureFilter(false);
     for (GuiWindow* window : visibleWindows) {
-        if (!(renderEnabled || !window->renderOnSaving)) continue;
+        if (!(renderEnabled || !window->DrawnOnSavePicture())) continue;
         if (window->modal && window != pModalTop) continue;
         if (!window->render) continue;
-        if (savingImage && !window->renderOnSaving) continue;
+        if (savingImage && !window->DrawnOnSavePicture()) continue;
         window->Render();
     }
     if (renderEnabled) dragWindow.Render();

@@ -141,10 +141,13 @@ public:
     // ---- what GUI objects ask of the manager ----
     // The mouse edges of this frame that objects hear as presses and releases.
     static constexpr uint32_t kLeftReleased = 1, kRightReleased = 2, kLeftPressed = 4, kRightPressed = 8;
-    uint32_t mouseEdges = 0;
+    uint32_t MouseEdges() const { return mouseEdges; }
+    // Edges pushed in without the mouse: the objects hear them until the next Update reads the mouse's.
+    void InjectMouseEdges(uint32_t edges) { mouseEdges = edges; }
     // The item picture being dragged; null when none.
     GuiObject* GetDraggedPicture() const { return draggedPicture; }
-    GuiObject* draggedPicture = nullptr;
+    // The picture taken up to be dragged (null: none); forgotten when it goes.
+    void DragPicture(GuiObject* picture) { draggedPicture = picture; }
     // The HUD lists that objects join by their keys ("lifeObject" and the others); refreshed from the hero.
     enum class HudList { kLife, kEnergy, kCondition, kLevel, kEnemyCount, kBattery, kCount };
     void AddHudObject(HudList list, GuiObject* object);
@@ -167,43 +170,65 @@ public:
     // ---- item input (gui/GuiInput.cpp) ----
     // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
     // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
-    // owner. What the player does to the game (the gadget, a drop on the ground, a gadget put into a quick
-    // slot) goes to the game as a command (guiHooks.playerCommand).
+    // owner and the HUD. What the player does to the game (the gadget, a drop on the ground, a gadget put
+    // into a quick slot) goes to the game as a command (guiHooks.playerCommand); the hero's part of the
+    // frame (the quick-slot keys, the owner and the HUD) is the game's answer to an event (guiHooks.heroEvent).
     void HandleInput();
+    // The visible windows take the hero as their owner and the HUD follows it (the game's answer to the
+    // frame's kFollowHero; none: every window without an owner, the HUD at nothing).
+    void FollowHero(Hero* hero);
     // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
     // (none: every ratio and count 0).
     void UpdateHud(Hero* hero);
     // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
     void RefreshTalkAlert();
-    // A dragged picture's item dropped at the ground point by the game (guiHooks.playerCommand): once the
-    // game took it, the picture waits in the item window. False without an item, or when the game did not
-    // take it.
-    bool DropOnGround(GuiDynamic* picture, const Vector3& ground);
-    // The items of the pictures hanging at the mouse that nobody holds go back to the living actor of the
-    // current location that last held them; one that cannot be given back goes with its picture, rather
-    // than being forgotten by it (the drag window is about to be emptied).
+    // A dragged picture's item dropped on the ground under the mouse by the game (guiHooks.playerCommand):
+    // once the game took it, the picture waits in the item window. False without an item, or when the game
+    // did not take it (no ground under the mouse).
+    bool DropOnGround(GuiDynamic* picture);
+    // The items of the pictures hanging at the mouse that nobody holds are handed back to the game
+    // (guiHooks.playerCommand); one the game does not take back goes with its picture, rather than being
+    // forgotten by it (the drag window is about to be emptied).
     void ReturnDraggedItems();
     // The places and item pictures the mouse was over in this frame's window updates.
     void AddUnderMouse(GuiObject* object);
     const std::vector<GuiObject*>& PlacesUnderMouse() const { return placesUnderMouse; }
     const std::vector<GuiObject*>& PicturesUnderMouse() const { return picturesUnderMouse; }
-    int cursorModeNotices = 0;
+    // The mirror view that shows the selected quick slot ("hiTechMirror"); the manager forgets it when it goes.
+    void SetHiTechMirror(GuiObject* mirror) { pHiTechMirror = mirror; }
 
-    // ---- flags ----
-    bool updateEnabled = true;
-    bool renderEnabled = true;
-    bool savingImage = false;
-    // Set by Update: the mouse is over no window; over one that keeps the mouse from the game.
-    bool mouseFree = true;
-    bool mouseOverBlocking = false;
-    bool anyModal = false;
-    bool talkAlertDirty = true;
-    int32_t screenSize[2] = {};
-    GuiWindow* pDefectiveItems = nullptr;
-    GuiWindow* pTalkAlert = nullptr;
-    // The mirror view that shows the selected quick slot ("hiTechMirror").
-    GuiObject* pHiTechMirror = nullptr;
-    GuiWindow dragWindow, itemWindow, cursorWindow;
+    // ---- the state the game and the scripts ask for ----
+    // Whether the windows are updated with the item input (GUIEnableUpdate) and drawn (GUIEnableRender).
+    bool UpdateEnabled() const { return updateEnabled; }
+    void EnableUpdate(bool on) { updateEnabled = on; }
+    bool RenderEnabled() const { return renderEnabled; }
+    void EnableRender(bool on) { renderEnabled = on; }
+    // While a saved game's picture is drawn the windows are drawn whatever GUIEnableRender said, in picture
+    // mode only those kept on saving pictures; EndSavePicture draws as before.
+    void BeginSavePicture(bool pictureMode);
+    void EndSavePicture();
+    bool SavingPicture() const { return savingImage; }
+    // The mouse is over no window: set by Update, or by whoever keeps the mouse from the game outside the
+    // windows' update until the next one (false: the mouse counts as over a window).
+    bool MouseFree() const { return mouseFree; }
+    void SetMouseFree(bool free) { mouseFree = free; }
+    // A modal window is shown.
+    bool AnyModal() const { return anyModal; }
+    // The talk alert's lists are computed anew at the next HUD update (RefreshTalkAlert); pending until then.
+    void RefreshTalkAlertSoon() { talkAlertDirty = true; }
+    bool TalkAlertPending() const { return talkAlertDirty; }
+    // The screen size the windows were last laid out for: the next Update lays them out again for the
+    // device when its size differs (0 x 0: always).
+    int32_t LaidOutWidth() const { return screenSize[0]; }
+    void AssumeLaidOutFor(int32_t width, int32_t height) { screenSize[0] = width, screenSize[1] = height; }
+    // The warning windows of their roles ("defectiveItems", "talkAlert"); null when none was made.
+    GuiWindow* DefectiveItemsWindow() const { return pDefectiveItems; }
+    GuiWindow* TalkAlertWindow() const { return pTalkAlert; }
+    // The manager's own windows: the pictures hanging at the mouse, the pictures whose items went to the
+    // ground, and the cursor pictures.
+    GuiWindow& DragWindow() { return dragWindow; }
+    GuiWindow& ItemWindow() { return itemWindow; }
+    GuiWindow& CursorWindow() { return cursorWindow; }
 
 private:
     void SetEdgeMargin(const GuiWindow* window, bool shown);
@@ -217,6 +242,25 @@ private:
     void HidePanels(uint32_t edge, bool exact);
     GuiWindow* ShowSpeakerList(const char* windowName, const char* speakerName, const char* caption,
                                const GuiImage* captionPicture, bool quests);
+
+    // Declared first, as the manager's state was: built before and gone after the lists below.
+    uint32_t mouseEdges = 0;
+    GuiObject* draggedPicture = nullptr;
+    int cursorModeNotices = 0;
+    bool updateEnabled = true;
+    bool renderEnabled = true;
+    bool savingImage = false;
+    // Set by Update: the mouse is over no window; over one that keeps the mouse from the game.
+    bool mouseFree = true;
+    bool mouseOverBlocking = false;
+    bool anyModal = false;
+    bool talkAlertDirty = true;
+    int32_t screenSize[2] = {};
+    GuiWindow* pDefectiveItems = nullptr;
+    GuiWindow* pTalkAlert = nullptr;
+    GuiObject* pHiTechMirror = nullptr;
+    GuiWindow dragWindow, itemWindow, cursorWindow;
+    bool renderEnabledBeforePicture = true;
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
     std::vector<GuiObject*> newLevelButtons;

@@ -40,7 +40,7 @@ GuiObject::~GuiObject() {
     children.clear();
     if (pWindow) pWindow->RemoveObject(this);
     // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
-    if (inManagerLists || gui.draggedPicture == this || guiActiveMemo == this) gui.ForgetObject(this);
+    if (inManagerLists || gui.GetDraggedPicture() == this || guiActiveMemo == this) gui.ForgetObject(this);
     if (guiCurrentObject == this) guiCurrentObject = nullptr;
 }
 
@@ -170,7 +170,7 @@ void GuiObject::Update(bool mouseActive, bool inputActive) {
     isOver = mouseActive && IsMouseOver();
     if (isOver != wasOver) FireChangeOver();
     if (isOver) FireOver();
-    const uint32_t edges = gui.mouseEdges;
+    const uint32_t edges = gui.MouseEdges();
     if (takesMouse && edges != 0) {
         if (edges & GuiManager::kLeftReleased)
             OnLeftRelease(isOver);
@@ -290,17 +290,18 @@ void GuiObject::AlignImgIn() {
     image->UpdateScreenPos(pWindow, true);
 }
 
-void GuiObject::FireChangeOver() {
-    guiCurrentObject = this;
-    onChangeOver.Call(PushGuiObjectEventArgs, this);
+void CallObjectHandler(GuiHandler& handler, GuiObject* object) {
+    guiCurrentObject = object;
+    handler.Call(PushGuiObjectEventArgs, object);
 }
 
+void GuiObject::FireChangeOver() { CallObjectHandler(onChangeOver, this); }
+
 void GuiObject::FireOver() {
-    guiCurrentObject = this;
     // The handler may delete windows; the hint is read before it runs.
     const std::string shownHint = hint;
     GuiManager* manager = pWindow ? pWindow->pManager : nullptr;
-    onOver.Call(PushGuiObjectEventArgs, this);
+    CallObjectHandler(onOver, this);
     if (!shownHint.empty() && manager) manager->SetHint(shownHint.c_str(), 0xFF90E6F5, 1);
 }
 

@@ -143,10 +143,13 @@ private:
     GuiObject* pParent = nullptr;
 };
 
-// The object events call (set before each call; cleared when the object goes) and the window whose
-// visibility handler runs.
+// The object whose handler runs, for the script functions that act on "the current object" (set by
+// CallObjectHandler alone; cleared when the object goes), and the window whose visibility handler runs.
 extern GuiObject* guiCurrentObject;
 extern GuiWindow* guiCurrentWindow;
+
+// The object's handler called with the object's event arguments, the object named current for the call.
+void CallObjectHandler(GuiHandler& handler, GuiObject* object);
 
 // The text keys that windows (their labels' defaults) and labels share: "fontOffset", "fontSize" and
 // "fontColor" (four floats 0..1). False, with nothing read, for any other key.

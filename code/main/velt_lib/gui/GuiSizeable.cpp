@@ -189,7 +189,7 @@ void GuiTextPicture::Set(const char* newName, float x, float y, float w, float h
         }
     }
     images.Add(std::move(picture));
-    deleteOnClose = true;
+    DeleteOnClose();
 }
 
 void GuiTextPicture::Render() {

@@ -49,6 +49,36 @@ GuiWindow::~GuiWindow() {
     if (guiCurrentWindow == this) guiCurrentWindow = nullptr;
 }
 
+void GuiWindow::JoinModalChain(GuiWindow* below) {
+    modalBelow = below;
+    if (below) below->modalAbove = this;
+}
+
+void GuiWindow::LeaveModalChain(bool wasTop) {
+    if (!modalAbove) {
+        if (wasTop && modalBelow) modalBelow->modalAbove = nullptr;
+    } else {
+        modalAbove->modalBelow = modalBelow;
+        if (modalBelow) modalBelow->modalAbove = modalAbove;
+    }
+    modalAbove = modalBelow = nullptr;
+}
+
+void GuiWindow::ReplaceCloseCallback(void (*callback)(void* data), void* data, void (*release)(void* data)) {
+    if (closeRelease) closeRelease(closeData);
+    closeCallback = callback;
+    closeData = data;
+    closeRelease = release;
+}
+
+GuiWindow::CloseCall GuiWindow::TakeCloseCallback(const CloseCall& next) {
+    const CloseCall taken{closeCallback, closeData, closeRelease};
+    closeCallback = next.callback;
+    closeData = next.data;
+    closeRelease = next.release;
+    return taken;
+}
+
 void GuiWindow::Release() {
     name.clear();
     hasName = false;
@@ -295,9 +325,7 @@ void GuiWindow::OnVisibilityChanged(bool fireEvent) {
     for (const auto* list : {&objects, &itemObjects})
         for (GuiObject* object : std::vector<GuiObject*>(*list)) object->OnOwnerVisibility(fireEvent);
     if (fireEvent) {
-        GuiObject* const current = guiCurrentObject;
         guiCurrentWindow = this;
-        guiCurrentObject = current;
         onChangeVis.Call(PushWindowEventArgs, this);
     }
     if (clearImgsOnClose) {
@@ -377,6 +405,16 @@ void GuiWindow::Link(GuiWindow* other, bool mutual) {
 }
 
 void GuiWindow::Unlink(GuiWindow* other) { std::erase(linked, other); }
+
+bool GuiWindow::LinkedTo(const GuiWindow* other) const {
+    return std::find(linked.begin(), linked.end(), other) != linked.end();
+}
+
+std::vector<GuiWindow*> GuiWindow::TakeLinks() {
+    std::vector<GuiWindow*> taken;
+    taken.swap(linked);
+    return taken;
+}
 
 void GuiWindow::HideLinked() {
     // One at a time from the list itself: a hide's handlers may delete a linked window, which leaves the list.

@@ -164,7 +164,6 @@ public:
     bool visible = false;
     GuiManager* pManager = nullptr;
     int32_t renderLevel = 0;
-    uint32_t dockEdge = 0;
     int32_t margin = 0;
     GuiVec2 scale{1, 1};
     uint32_t fontColor = 0xFFFFFFFF;
@@ -177,23 +176,56 @@ public:
     int32_t modalResult = 0;  // 1 ok, 2 cancel
     bool mouseOver = false;
     bool render = true;
-    bool renderOnSaving = true;
-    bool alwaysUpdate = false;
-    bool deleteOnClose = false;
-    bool clearImgsOnClose = false;
-    bool alwaysVisible = false;
-    bool activeHiTech = false;
+
+    // The edge the window is docked at ("margin": kGuiDockLeft and the others; 0 undocked).
+    uint32_t DockEdge() const { return dockEdge; }
+    // Updated even while the GUI's updating is switched off ("alwaysUpdate").
+    bool UpdatedAlways() const { return alwaysUpdate; }
+    // Deleted by the manager once it hides it.
+    bool DeletedOnClose() const { return deleteOnClose; }
+    void DeleteOnClose() { deleteOnClose = true; }
+    // The windows this one hides with it (Link); whether other is one of them.
+    const std::vector<GuiWindow*>& Links() const { return linked; }
+    bool LinkedTo(const GuiWindow* other) const;
+    // Every link of this window, taken out of it (the others keep theirs to it).
+    std::vector<GuiWindow*> TakeLinks();
+
+    // ---- what the manager keeps with the window ----
+    // Drawn into the picture of a saved game ("renderOnSaving"); kept shown when the manager hides the
+    // windows of its edge ("alwaysVisible").
+    bool DrawnOnSavePicture() const { return renderOnSaving; }
+    bool AlwaysVisible() const { return alwaysVisible; }
     // An actor made the window and deletes it: the manager only forgets it when told to delete it.
-    bool keptByOwner = false;
-    std::vector<GuiWindow*> linked;
-    std::vector<GuiObject*> listeners;
+    bool KeptByOwner() const { return keptByOwner; }
+    // The object hears of every other window shown or hidden (OnOtherWindowVisibility) while it lives.
+    void AddVisibilityListener(GuiObject* object) { listeners.push_back(object); }
+    const std::vector<GuiObject*>& VisibilityListeners() const { return listeners; }
     // The manager's modal chain: the modal windows shown before and after this one.
-    GuiWindow* modalBelow = nullptr;
-    GuiWindow* modalAbove = nullptr;
-    // Called with closeData at the next show or hide through the manager; closeRelease frees owned data.
-    void (*closeCallback)(void* data) = nullptr;
-    void* closeData = nullptr;
-    void (*closeRelease)(void* data) = nullptr;
+    GuiWindow* ModalBelow() const { return modalBelow; }
+    GuiWindow* ModalAbove() const { return modalAbove; }
+    // On top of the chain whose top was below (null: the first modal window).
+    void JoinModalChain(GuiWindow* below);
+    // Out of the chain, the windows above and below closing over it; the top's window below is the top
+    // after it (wasTop), and no longer names it.
+    void LeaveModalChain(bool wasTop);
+    // Out of the chain the manager lets go of whole: the other windows are not told.
+    void ForgetModalChain() { modalBelow = modalAbove = nullptr; }
+    // The call at the next show or hide through the manager: callback with data, release freeing owned
+    // data. Replacing it frees the data of the one it replaces without calling it.
+    void ReplaceCloseCallback(void (*callback)(void* data), void* data, void (*release)(void* data));
+    // The one the manager's show or hide takes in place of the new one it was given, to call it now.
+    struct CloseCall {
+        void (*callback)(void* data) = nullptr;
+        void* data = nullptr;
+        void (*release)(void* data) = nullptr;
+    };
+    CloseCall TakeCloseCallback(const CloseCall& next);
+    // The callback not called when the manager lets go of the window; its data is still freed with it.
+    void CancelCloseCallback() { closeCallback = nullptr; }
+
+protected:
+    // A window an actor made and deletes itself (see KeptByOwner).
+    void KeepByOwner() { keptByOwner = true; }
 
 private:
     std::vector<GuiObject*>& ListFor(const GuiObject* object);
@@ -204,6 +236,21 @@ private:
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward
     std::vector<GuiObject*> objects;      // owned, sorted by name
     std::vector<GuiObject*> itemObjects;  // owned "DYNAMIC" objects, sorted by name
+    uint32_t dockEdge = 0;
+    bool alwaysUpdate = false;
+    bool deleteOnClose = false;
+    std::vector<GuiWindow*> linked;
+    bool renderOnSaving = true;
+    bool clearImgsOnClose = false;
+    bool alwaysVisible = false;
+    bool activeHiTech = false;
+    bool keptByOwner = false;
+    std::vector<GuiObject*> listeners;
+    GuiWindow* modalBelow = nullptr;
+    GuiWindow* modalAbove = nullptr;
+    void (*closeCallback)(void* data) = nullptr;
+    void* closeData = nullptr;
+    void (*closeRelease)(void* data) = nullptr;
 };
 
 // onChangeVis's arguments: the window's name, 1 or nil for visible, and for a modal window "ok", "cancel" or

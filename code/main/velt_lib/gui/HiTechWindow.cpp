@@ -13,7 +13,7 @@ void HiTechWindow::AdoptHiTechPlace(GuiHiTechPlace& place) {
 bool HiTechWindow::Update(bool mouseActive, bool inputActive) {
     const bool answer = ItemContainerWindow::Update(mouseActive, inputActive);
     GuiManager* manager = pManager ? pManager : &gui;
-    const uint32_t edges = manager->mouseEdges;
+    const uint32_t edges = manager->MouseEdges();
     // A pick on a quick slot is made by the slot's own press above; the panel closes in the same frame.
     if (visible && ((edges & GuiManager::kLeftPressed) || ((edges & GuiManager::kRightPressed) && !mouseOver)))
         manager->ShowWindow(this, false, false, true, nullptr);

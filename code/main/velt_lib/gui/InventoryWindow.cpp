@@ -47,9 +47,7 @@ void InventoryWindow::Release() {
     tradeWindow = nullptr;
 }
 
-GuiWindow* InventoryWindow::TradeWindow() const {
-    return tradeWindow && std::find(linked.begin(), linked.end(), tradeWindow) != linked.end() ? tradeWindow : nullptr;
-}
+GuiWindow* InventoryWindow::TradeWindow() const { return tradeWindow && LinkedTo(tradeWindow) ? tradeWindow : nullptr; }
 
 void InventoryWindow::SetTradeWindow(GuiWindow* shop) {
     tradeWindow = shop;

@@ -13,7 +13,7 @@
 
 ItemContainerWindow::ItemContainerWindow() {
     kindFlags |= kGuiWindowItemContainer;
-    keptByOwner = true;
+    KeepByOwner();
 }
 
 ItemContainerWindow::~ItemContainerWindow() {

@@ -714,7 +714,7 @@ bool GuiPlaceMirror::ParseKeyword(ParconCursor& key) {
     const char* k = key.ListName();
     if (!k || std::strcmp(k, "hiTechMirror") != 0) return GuiObject::ParseKeyword(key);
     if (pWindow && pWindow->pManager) {
-        pWindow->pManager->pHiTechMirror = this;
+        pWindow->pManager->SetHiTechMirror(this);
         inManagerLists = true;
     }
     return true;
@@ -743,12 +743,12 @@ void GuiPlaceMirror::SetSource(GuiPlace* place) {
 
 void HoldInItemWindow(GuiDynamic* picture) {
     if (!picture || picture->pWindow) return;
-    gui.itemWindow.AddObject(picture);
+    gui.ItemWindow().AddObject(picture);
     FitToWindow(picture);
 }
 
 void TakeFromItemWindow(GuiDynamic* picture) {
-    if (picture && picture->pWindow == &gui.itemWindow) gui.itemWindow.RemoveObject(picture);
+    if (picture && picture->pWindow == &gui.ItemWindow()) gui.ItemWindow().RemoveObject(picture);
 }
 
 ItemPictureView* NewItemPicture(const ParconList* list) {

@@ -234,7 +234,7 @@ public:
     GuiPlace* pSource = nullptr;
 };
 
-// A picture in no window waits in the GUI manager's item window (gui.itemWindow), which then owns it;
+// A picture in no window waits in the GUI manager's item window (gui.ItemWindow()), which then owns it;
 // taken out of it again, it is the caller's.
 void HoldInItemWindow(GuiDynamic* picture);
 void TakeFromItemWindow(GuiDynamic* picture);

@@ -59,7 +59,7 @@ void Finish(GuiRowDialog& dialog, float x, float y, int32_t price, int32_t money
     const float bottom = std::min(y - 40 * sy, screenH - h - 10 * sy);
     const float left = std::max(10 * sx, std::min(x - w / 2, screenW - w - 10 * sx));
     dialog.SetScreenRect(left, bottom, w, h);
-    dialog.deleteOnClose = true;
+    dialog.DeleteOnClose();
 }
 
 // The settings of every dialog before its rows.
@@ -138,7 +138,7 @@ public:
     using ServiceCommand::ServiceCommand;
     bool Perform(Item& item, GuiDynamic& picture, Actor& buyer) override {
         // A picture in a multi-place stays: nothing is bought.
-        if (!gui.dragWindow.PickUpFromPlace(&picture)) return false;
+        if (!gui.DragWindow().PickUpFromPlace(&picture)) return false;
         buyer.Equipment().AddBatteries(-item.GetPrice());
         return true;
     }

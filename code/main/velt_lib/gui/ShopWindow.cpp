@@ -74,8 +74,7 @@ void ShopWindow::OnVisibilityChanged(bool fireEvent) {
     GiveDraggedGoodsToBuyer();
     hasBuyer = false;
     // The trade is over: the windows it linked go with the shop, and the links with them.
-    const std::vector<GuiWindow*> others = linked;
-    linked.clear();
+    const std::vector<GuiWindow*> others = TakeLinks();
     for (GuiWindow* other : others) {
         other->Unlink(this);
         if (pManager && other->pManager == pManager) pManager->ShowWindow(other, false);
@@ -87,7 +86,7 @@ void ShopWindow::GiveDraggedGoodsToBuyer() {
     if (!buyer || !pManager) return;
     // A bought item is nobody's while it hangs at the mouse (as is one taken out of the pack to be sold); an
     // item some actor still owns stays where it is.
-    for (GuiObject* object : std::vector<GuiObject*>(pManager->dragWindow.ItemObjects()))
+    for (GuiObject* object : std::vector<GuiObject*>(pManager->DragWindow().ItemObjects()))
         if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem && !picture->pItem->pOwner)
             buyer->TakeItem(picture->pItem);
 }

@@ -45,7 +45,7 @@ void Prepare(GuiManager& manager, GuiRowDialog* menu, const char* prefix) {
     menu->bkgColor = 0x99000000;
     menu->fontSize = 0.5f;
     menu->stMarginSize = 20.0f;
-    menu->deleteOnClose = true;
+    menu->DeleteOnClose();
 }
 
 void AddLocationRows(GuiRowDialog& menu, const TeleportTrip& trip, const std::vector<TeleportDestination>& list) {
@@ -113,7 +113,7 @@ void TeleportMenu::Setup(DevTeleport& teleport, GameObject* traveller) {
     background.GetMargins(area, areaSize);
     SetScreenRect(static_cast<float>(area[0]) + (static_cast<float>(areaSize[0]) - w) / 2,
                   static_cast<float>(area[3]) + (static_cast<float>(areaSize[1]) - h) / 2, w, h);
-    deleteOnClose = true;
+    DeleteOnClose();
 }
 
 TeleportMenu* OpenTeleportMenu(DevTeleport& teleport, GameObject* traveller) {
@@ -138,7 +138,7 @@ void TeleportBioMenu::Setup(float x, float y, const TeleportTrip& trip, const Bi
     const float bottom = std::min(y - 25 * sy, GuiScreenHeight() - h - 10 * sy);
     const float left = std::max(x - w / 2, 10 * sx);
     SetScreenRect(left, bottom, w, h);
-    deleteOnClose = true;
+    DeleteOnClose();
 }
 
 // ---------------------------------------------------------------- the commands

@@ -18,8 +18,11 @@ class DevTeleport;
 class GameObject;
 class Location;
 class LocationState;
+class ParconCursor;
+class ParconWriter;
 class WorldState;
 struct ParconList;
+struct SaveSections;
 
 class GameManager {
 public:
@@ -237,6 +240,26 @@ public:
     // Whether a save keeps the portals: both ends recorded and not closing, and the return way not yet taken
     // (its location not loaded or not yet restored, or its portal teleport idle).
     bool PortalsToSave() const;
+
+    // ---- The travel and progress sections of a save: written from the lists here, read staged (the running
+    // game untouched), restored once the whole save has been read and checked ----
+    // "trnsAv": the available locations; restored, the list holds them (a name met twice: the first).
+    void WriteAvailable(ParconWriter& writer) const;
+    static std::vector<LocationEntry> ReadAvailable(ParconCursor& list);
+    void RestoreAvailable(const std::vector<LocationEntry>& entries);
+    // "trnsVis": the visited locations; restored, every quest and dialog is reset (ClearVisited) and the
+    // visited list takes those that are game locations.
+    void WriteVisited(ParconWriter& writer) const;
+    static std::vector<VisitedEntry> ReadVisited(ParconCursor& list);
+    void RestoreVisited(const std::vector<VisitedEntry>& entries);
+    // "portal0" and "portal1": both ends, when a save keeps them (PortalsToSave); restored, they replace the
+    // portals open (none read: none).
+    void WritePortals(ParconWriter& writer) const;
+    static std::unique_ptr<PortalRecord> ReadPortal(ParconCursor& list);
+    void RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]);
+    // Every owner's section of a save read whole goes back to its owner (the portals, the available and
+    // visited locations, the enemies' kept sets, the quests and dialogs), the window "tasks" emptied.
+    void RestoreSections(const SaveSections& sections);
 
     // One cheat word (any case): "ai on"/"ai off", "mortal"/"immortal", "super items"/"normal items",
     // "super damage"/"normal damage", "resurrect" (the traced actor), "off" (the four switches); others nothing.

@@ -132,14 +132,17 @@ public:
     // configuration switches movies off.
     void PlayMovie(const char* avi, const char* sound);
     void PlayIntro() { PlayMovie(media.introAvi.c_str(), media.introSound.c_str()); }
-    // Set by the script EndGame without "now": the next update ends the game.
-    bool endGameRequested = false;
+    // The script EndGame without "now": the next update ends the game (false: the request withdrawn).
+    void RequestEndGame(bool requested = true) { endGameRequested = requested; }
+    bool EndGameRequested() const { return endGameRequested; }
     // The script AutoSave: a location change that moves the hero arms the autosave.
-    bool autoSaveEnabled = false;
+    void SetAutoSave(bool enabled) { autoSaveEnabled = enabled; }
+    bool AutoSaveEnabled() const { return autoSaveEnabled; }
     // The script QZEditor: a new game enters its location at once.
-    bool editorFlag = false;
+    void SetEditorMode(bool on) { editorFlag = on; }
+    bool EditorMode() const { return editorFlag; }
     // Game updates left until the autosave; 0: none due.
-    int autoSaveCountdown = 0;
+    int AutoSaveCountdown() const { return autoSaveCountdown; }
     // "introAvi", "introSound", "outroAvi", "outroSound", "mainTheme": empty when the configuration names none.
     struct MediaNames {
         std::string introAvi, introSound, outroAvi, outroSound, mainTheme;
@@ -236,7 +239,9 @@ public:
     void ClearPortals();
     const PortalRecord* FindPortal(const char* path) const;
     const PortalRecord* Portal(int which) const { return portals[which].get(); }
-    bool clearPortals = false;
+    // The way back through the town portal has been taken: the next update closes both ends.
+    void ClosePortalsAtNextUpdate() { clearPortals = true; }
+    bool PortalsClosing() const { return clearPortals; }
     // Whether a save keeps the portals: both ends recorded and not closing, and the return way not yet taken
     // (its location not loaded or not yet restored, or its portal teleport idle).
     bool PortalsToSave() const;
@@ -266,7 +271,10 @@ public:
     void Cheat(const char* word);
 
     // From the configuration: the village, the point the portal is placed at there, the portal group file.
-    std::string village, portalPoint, portalGroup;
+    const std::string& Village() const { return village; }
+    const std::string& PortalPoint() const { return portalPoint; }
+    const std::string& PortalGroup() const { return portalGroup; }
+    void SetTownPortal(std::string villagePath, std::string point, std::string group);
 
     // "gameLocations" of a configuration file's root: the base names of the location files that count for the
     // game's progress, each once (any case), kept sorted.
@@ -274,6 +282,13 @@ public:
 
 private:
     PlayerCommands commands;
+    // The script's requests and switches (see RequestEndGame, SetAutoSave, SetEditorMode).
+    bool endGameRequested = false;
+    bool autoSaveEnabled = false;
+    bool editorFlag = false;
+    int autoSaveCountdown = 0;
+    bool clearPortals = false;
+    std::string village, portalPoint, portalGroup;
     struct LoadedLocation {
         std::unique_ptr<Location> location;
         std::string path;  // as it was asked for: the key of the list

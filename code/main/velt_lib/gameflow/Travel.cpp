@@ -37,7 +37,7 @@ std::vector<DevTeleport*> TeleportsOf(Location* location) {
     return teleports;
 }
 
-void OnPortalReturnFinished(DevTeleport& /*teleport*/) { game.clearPortals = true; }
+void OnPortalReturnFinished(DevTeleport& /*teleport*/) { game.ClosePortalsAtNextUpdate(); }
 
 }  // namespace
 
@@ -362,6 +362,12 @@ void GameManager::AddAvailableFrom(Location* location) {
     // is the path it is loaded from, never the folder it lies in.
     const char* path = location == loadingLocation ? loadingPath.c_str() : LoadedPath(location);
     AddAvailable(location->GetName(), path ? path : location->Path(), location->BioName());
+}
+
+void GameManager::SetTownPortal(std::string villagePath, std::string point, std::string group) {
+    village = std::move(villagePath);
+    portalPoint = std::move(point);
+    portalGroup = std::move(group);
 }
 
 bool GameManager::IsAwayFromVillage() const {

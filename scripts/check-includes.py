@@ -47,6 +47,7 @@ PRIVATE_DATA = [
      {"kindFlags", "name", "hasName", "screenSize", "curScreenSize", "screenPos", "size", "pixPos", "pixSize", "images",
       "visible", "pManager", "renderLevel", "margin", "scale", "fontColor", "fontSize", "fontOffset",
       "onChangeVis", "pFocus", "pDefaultFocus", "modal", "modalResult", "mouseOver", "render"}),
+    ("velt_lib/gameflow/GameManager.h", "GameManager", set()),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)

@@ -1,5 +1,5 @@
 // Texts written as Parcon tokens read back through the parser as they were, whatever characters they hold;
-// numbers are written with a point in any locale.
+// numbers are written with a point in any locale; the list writer lays lists out one a line by depth.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +97,61 @@ TEST(ParconWriterTest, NumbersHaveTheDigitsOfTheExactlyRoundedValue) {
             AppendParconFixed(out, value, decimals);
             ASSERT_EQ(out, std::string(expected, written.ptr)) << value << " with " << decimals << " decimals";
         }
+    }
+}
+
+// Each layout the list writer makes: a list of values closes on its line, one holding lists (or opened as a
+// block) closes on a line of its own at its depth, lists written in the older form sit inside at their depth.
+TEST(ParconWriterTest, ListsAreLaidOutOneALineByDepth) {
+    struct Case {
+        const char* what;
+        void (*write)(ParconWriter&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"values only",
+         [](ParconWriter& w) {
+             w.Begin("av");
+             w.Text("a b");
+             w.Int(-3);
+             w.Fixed(1.25, 1);
+             w.Word("en2");
+             w.End();
+         },
+         "(av \"a b\" -3 1.2 en2)\n"},
+        {"an empty block",
+         [](ParconWriter& w) {
+             w.Begin("portal0", true);
+             w.End();
+         },
+         "(portal0\n)\n"},
+        {"lists in lists",
+         [](ParconWriter& w) {
+             w.Begin("enemyProp", true);
+             w.Begin("ep");
+             w.Begin("once");
+             w.Word("1");
+             w.End();
+             w.End();
+             w.End();
+             w.Begin("q");
+             w.End();
+         },
+         "(enemyProp\n (ep\n  (once 1)\n )\n)\n(q)\n"},
+        {"the older form inside",
+         [](ParconWriter& w) {
+             w.Begin("trn");
+             w.Text("x");
+             w.Nested([](std::string& out, int depth) { out.append(static_cast<size_t>(depth), ' ') += "(cam 1)\n"; });
+             w.End();
+         },
+         "(trn x\n (cam 1)\n)\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ParconWriter writer(out);
+        c.write(writer);
+        EXPECT_EQ(out, c.expected) << c.what;
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(GameConfigTest, EveryKeyIsRead) {
     EXPECT_EQ(killSpeak.sampleMax, 4);
     EXPECT_EQ(killSpeak.delayMax, 6);
     EXPECT_FLOAT_EQ(killSpeak.ratio, 1.5f);
-    EXPECT_EQ(game.village, "loc\\v.trn");
+    EXPECT_EQ(game.Village(), "loc\\v.trn");
     // The next level follows the configured step and ratio: 2500, then 2500 x 1.5 more.
     EXPECT_EQ(ExperienceForLevel(1), 2500);
     EXPECT_EQ(ExperienceForLevel(2), 6250);

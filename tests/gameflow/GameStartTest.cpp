@@ -43,8 +43,8 @@ protected:
     }
     void TearDown() override {
         locationHooks.hudText = nullptr;
-        game.editorFlag = false;
-        game.autoSaveEnabled = false;
+        game.SetEditorMode(false);
+        game.SetAutoSave(false);
         locationUpdateEnabled = 1;
         game.SetHeroDead(false, 0);
         game.ClearConfig();
@@ -67,7 +67,7 @@ TEST_F(GameStartTest, ANewGameLeavesItsLocationToTheIntroUnlessTheEditorIsOn) {
     EXPECT_EQ(Global("introArg"), "TerrainLoad");
 
     ASSERT_EQ(lua4::DoString(luaState, "introArg = nil\n"), 0);
-    game.editorFlag = true;
+    game.SetEditorMode(true);
     game.StartGame("loc\\b.trn");
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
     EXPECT_EQ(Global("introArg"), "nil");
@@ -103,31 +103,31 @@ TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
 }
 
 TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {
-    game.autoSaveEnabled = true;
+    game.SetAutoSave(true);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     Hero({0, 0, 0});
     game.RequestTeleport("loc\\b.trn", "p", 0);
     game.Update();  // the arrival, which counts already
     ASSERT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
-    EXPECT_EQ(game.autoSaveCountdown, 2);
+    EXPECT_EQ(game.AutoSaveCountdown(), 2);
     locationUpdateEnabled = 0;  // the scripts switch the location off: nothing counts
     game.Update();
     game.Update();
-    EXPECT_EQ(game.autoSaveCountdown, 2);
+    EXPECT_EQ(game.AutoSaveCountdown(), 2);
     locationUpdateEnabled = 1;
     game.Update();
     EXPECT_FALSE(std::filesystem::exists("save/auto_save.sav"));
     game.Update();
     EXPECT_TRUE(std::filesystem::exists("save/auto_save.sav"));
     EXPECT_TRUE(std::filesystem::exists("save/auto_save.inf"));
-    EXPECT_EQ(game.autoSaveCountdown, 0);
+    EXPECT_EQ(game.AutoSaveCountdown(), 0);
 
     // With the autosave switched off an arrival arms nothing.
-    game.autoSaveEnabled = false;
+    game.SetAutoSave(false);
     game.RequestTeleport("loc\\a.trn", "p", 0);
     game.Update();
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
-    EXPECT_EQ(game.autoSaveCountdown, 0);
+    EXPECT_EQ(game.AutoSaveCountdown(), 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ protected:
         // As the shell fills them.
         actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
         actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
-        game.village = "LOC\\A.TRN";
+        game.SetTownPortal("LOC\\A.TRN", game.PortalPoint(), game.PortalGroup());
     }
     void TearDown() override {
         actorGameHooks = ActorGameHooks();

@@ -9,7 +9,6 @@
 #include "foundation/Local.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
-#include "gameflow/WorldState.h"
 #include "support/CapturedLog.h"
 #include "support/ScratchDirectory.h"
 
@@ -242,10 +241,9 @@ TEST_F(QuestsTest, AddNumberedAndAddDialogsByPattern) {
     EXPECT_EQ(dialogs.Find(dialogs.At(2)->name.c_str()), dialogs.At(0)) << "found: the first";
     // A saved state goes to every dialog of its name.
     dialogs.At(0)->read = true;
-    WorldState world;
-    world.CollectDialogStates(dialogs);
+    const std::vector<DialogList::SavedState> saved = dialogs.SavedStates();
     dialogs.At(0)->read = false;
-    world.ApplyDialogStates(dialogs);
+    dialogs.RestoreSaved(saved);
     EXPECT_TRUE(dialogs.At(0)->read && dialogs.At(2)->read);
     EXPECT_FALSE(dialogs.At(1)->read);
 }

@@ -52,7 +52,6 @@ void SetGeneration(int n) {
 std::string SaveText(int n) {
     SetGeneration(n);
     WorldState world;
-    world.available = game.Available();
     return world.WriteText();
 }
 

@@ -235,8 +235,7 @@ TEST_F(TravelTest, ATravellerRemovedBeforeTheSwitchIsLeftOut) {
 }
 
 TEST_F(TravelTest, APortalOpensOnlyAwayFromTheVillageWithBothEnds) {
-    game.village = "LOC\\A.TRN";
-    game.portalPoint = "p";
+    game.SetTownPortal("LOC\\A.TRN", "p", game.PortalGroup());
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     // In the village: nothing.
     EXPECT_EQ(game.OpenPortal({1, 0, 1}), nullptr);
@@ -258,11 +257,11 @@ TEST_F(TravelTest, APortalOpensOnlyAwayFromTheVillageWithBothEnds) {
     EXPECT_EQ(home->dest, "loc\\c.trn");
     EXPECT_EQ(home->posName, "p");
     EXPECT_FALSE(home->pos.has_value());
-    game.clearPortals = true;
+    game.ClosePortalsAtNextUpdate();
     game.Update();
     EXPECT_EQ(game.Portal(0), nullptr);
     EXPECT_EQ(game.Portal(1), nullptr);
-    EXPECT_FALSE(game.clearPortals);
+    EXPECT_FALSE(game.PortalsClosing());
 }
 
 // A game object whose update reloads its own location (TerrainReLoad) or frees every location (TrnMngrFree, a

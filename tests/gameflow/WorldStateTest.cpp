@@ -25,8 +25,10 @@ protected:
         RegisterActorRecords();
     }
     void TearDown() override {
+        game.RestoreSections(SaveSections());
         quests.Clear();
         dialogs.Clear();
+        game.ClearConfig();
     }
 
     static std::unique_ptr<LocationState> StateWith(const char* name, std::initializer_list<uint32_t> deadStates) {
@@ -43,8 +45,11 @@ protected:
         return state;
     }
 
-    // A state with something in every block, names that need quoting among them.
+    // A state with something in every block, names that need quoting among them: the locations in the world
+    // state, the other sections in the game's owners (the quests and dialogs reset).
     static void Fill(WorldState& world) {
+        ScratchDirectory::Write("data/config/config.txt", "(gameLocations a.trn)\n");
+        game.ReadConfig("data\\config\\config.txt");
         auto location = StateWith("loc\\(old) \"yard\".trn", {1});
         location->tracedSavedId = 1;
         location->rectsOnMapVis = {2, 7};
@@ -56,8 +61,9 @@ protected:
         world.AddLocation(StateWith("loc\\b.trn", {}));
         world.AddLoaded("loc\\b.trn", false);
         world.AddLoaded("loc\\(old) \"yard\".trn", true);
-        world.available = {{"Yard", "loc\\a.trn", "forest"}, {"Mine", "loc\\m.trn", ""}};
-        world.visited = {{"Yard", "loc\\a.trn", 120}};
+        SaveSections owned;
+        owned.available = {{"Yard", "loc\\a.trn", "forest"}, {"Mine", "loc\\m.trn", ""}};
+        owned.visited = {{"Yard", "loc\\a.trn", 120}};
         EnemyProps props;
         props.file = "act\\wolf.enemy";
         props.once = true;
@@ -67,11 +73,12 @@ protected:
         props.fight = 7.4f;
         props.energy = EnergyTypeFromName("en2");
         props.enDamInc = 1.5f;
-        world.CopyEnemyPropsFrom({std::make_shared<EnemyProps>(props)});
-        GameManager::PortalRecord portal{"loc\\a.trn", "village\\v.trn", std::nullopt, Vector3{1, 2.5f, -3}};
-        world.SetPortal(0, &portal);
-        GameManager::PortalRecord back{"village\\v.trn", "loc\\a.trn", "portal_point", std::nullopt};
-        world.SetPortal(1, &back);
+        owned.enemyProps = {props};
+        owned.portals[0] = std::make_unique<GameManager::PortalRecord>(
+            GameManager::PortalRecord{"loc\\a.trn", "village\\v.trn", std::nullopt, Vector3{1, 2.5f, -3}});
+        owned.portals[1] = std::make_unique<GameManager::PortalRecord>(
+            GameManager::PortalRecord{"village\\v.trn", "loc\\a.trn", "portal_point", std::nullopt});
+        game.RestoreSections(owned);
     }
 };
 
@@ -88,14 +95,11 @@ TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
     ScratchDirectory::Write("d1.txt", "(title \"d.one\")\n");
     quests.Add("q1.txt");
     dialogs.Load("d1.txt", false);
+    WorldState world;
+    Fill(world);
     quests.At(0)->active = true;
     quests.At(0)->glory = true;
     dialogs.Find("d1.txt")->read = true;
-
-    WorldState world;
-    Fill(world);
-    world.CollectQuestStates(quests);
-    world.CollectDialogStates(dialogs);
     const std::string text = world.WriteText();
     for (const char* line :
          {"(trn \"loc\\(old) \\\"yard\\\".trn\"\n (traceObj 1)\n", " (- loc\\b.trn)\n",
@@ -108,25 +112,29 @@ TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     }
 
+    // The owners forget their sections and take them back from the file read.
     WorldState read;
     ASSERT_TRUE(read.ReadText(text, "a.sav"));
+    game.RestoreSections(SaveSections());
+    ASSERT_NE(world.WriteText(), text) << "the owners forgot";
+    game.RestoreSections(read.Sections());
     EXPECT_EQ(read.WriteText(), text);
     EXPECT_STREQ(read.CurrentLoaded(), "loc\\(old) \"yard\".trn");
-    ASSERT_NE(read.Portal(0), nullptr);
-    EXPECT_FLOAT_EQ(read.Portal(0)->pos->y, 2.5f);
+    ASSERT_NE(read.Sections().portals[0], nullptr);
+    EXPECT_FLOAT_EQ(read.Sections().portals[0]->pos->y, 2.5f);
 
     // The states go back to the quests and dialogs of the same names.
     quests.At(0)->active = quests.At(0)->glory = false;
     dialogs.Find("d1.txt")->read = false;
-    read.ApplyQuestStates(quests);
-    read.ApplyDialogStates(dialogs);
+    quests.RestoreSaved(read.Sections().quests);
+    dialogs.RestoreSaved(read.Sections().dialogs);
     EXPECT_TRUE(quests.At(0)->active);
     EXPECT_TRUE(quests.At(0)->glory);
     EXPECT_TRUE(dialogs.Find("D1.TXT")->read);
 
     // The kept enemy sets return sorted and each file once.
     EnemyScaling scaling;
-    read.CopyEnemyPropsTo(scaling);
+    scaling.RestoreKept(read.Sections().enemyProps);
     ASSERT_EQ(scaling.Kept().size(), 1u);
     EXPECT_EQ(scaling.Kept()[0]->energy, EnergyTypeFromName("en2"));
 }
@@ -162,14 +170,12 @@ TEST_F(WorldStateTest, EveryFlagOfAQuestAndADialogComesBackToItsOwnField) {
     setQuests(true);
     setDialogs(true);
     WorldState world;
-    world.CollectQuestStates(quests);
-    world.CollectDialogStates(dialogs);
     WorldState read;
     ASSERT_TRUE(read.ReadText(world.WriteText(), "a.sav"));
     setQuests(false);
     setDialogs(false);
-    read.ApplyQuestStates(quests);
-    read.ApplyDialogStates(dialogs);
+    quests.RestoreSaved(read.Sections().quests);
+    dialogs.RestoreSaved(read.Sections().dialogs);
     for (size_t i = 0; i < std::size(questFlags); ++i)
         for (size_t f = 0; f < std::size(questFlags); ++f)
             EXPECT_EQ(quests.At(static_cast<int>(i))->*questFlags[f], f == i) << "quest " << i << ", flag " << f;
@@ -192,11 +198,10 @@ TEST_F(WorldStateTest, ARestoredBringQuestKeepsItsGloryWhenAnotherItemIsTaken) {
         quest.active = quest.taken = true;
         quest.glory = inGlory;
         WorldState world;
-        world.CollectQuestStates(quests);
         WorldState read;
         ASSERT_TRUE(read.ReadText(world.WriteText(), "a.sav"));
         quest.Reset();  // as a load finds the quests
-        read.ApplyQuestStates(quests);
+        quests.RestoreSaved(read.Sections().quests);
         ASSERT_EQ(quest.glory, inGlory);
         EXPECT_EQ(quest.OnItem("medkit"), inGlory);
         EXPECT_EQ(quest.glory, inGlory);
@@ -221,9 +226,9 @@ TEST_F(WorldStateTest, TheReaderKeepsTheLaterOfRepeatedListsAndSkipsWhatItDoesNo
     EXPECT_NE(world.WriteText().find("(obj D_ACT\n"), std::string::npos);
     EXPECT_EQ(world.Loaded(), (std::vector<std::string>{"a", "b"}));
     EXPECT_STREQ(world.CurrentLoaded(), "b");
-    ASSERT_EQ(world.EnemyPropsList().size(), 1u);
-    EXPECT_EQ(world.EnemyPropsList()[0].file, "w");
-    EXPECT_EQ(world.EnemyPropsList()[0].energy, 0u);
+    ASSERT_EQ(world.Sections().enemyProps.size(), 1u);
+    EXPECT_EQ(world.Sections().enemyProps[0].file, "w");
+    EXPECT_EQ(world.Sections().enemyProps[0].energy, 0u);
 }
 
 // A name the writer cannot write as it stands (a line end, a backslash before a quote) reads back changed, which can move it past a neighbour in a sorted list: the second save must be
@@ -312,6 +317,23 @@ TEST_F(WorldStateTest, TheLastFileIsNotReadAgainUntilALocationIsStored) {
     ASSERT_TRUE(world.Read("save\\a.sav"));
     EXPECT_STREQ(world.CurrentLoaded(), "other");
     EXPECT_EQ(world.LocationCount(), 0);
+}
+
+// A save loaded again before anything was stored comes from memory: the owners' sections too are those the
+// file was written with, not those the game has moved on to since.
+TEST_F(WorldStateTest, TheLastFileInMemoryGivesTheOwnersTheSectionsItWasWrittenWith) {
+    ScratchDirectory scratch;
+    WorldState world;
+    Fill(world);
+    const std::string saved = world.WriteText();
+    ASSERT_TRUE(world.Write("save\\a.sav"));
+    game.AddAvailable("Later", "loc\\later.trn", "");
+    enemyScaling.ClearKept();
+    ASSERT_NE(world.WriteText(), saved);
+    ScratchDirectory::Write("save/a.sav", "");
+    ASSERT_TRUE(world.Read("save\\a.sav"));
+    game.RestoreSections(world.Sections());
+    EXPECT_EQ(world.WriteText(), saved);
 }
 
 }  // namespace

@@ -63,8 +63,7 @@ public:
     void TearDownWorld() {
         game.FreeLocations();
         game.SetStartLocation(nullptr);
-        game.village.clear();
-        game.portalGroup.clear();
+        game.SetTownPortal("", game.PortalPoint(), "");
         travelHooks = TravelHooks{};
         locationLoadHooks = LocationLoadHooks{};
         CloseScripting();

@@ -240,7 +240,7 @@ void InstallLocationObjectsHooks() {
         if (actor->kind & kKindActor) static_cast<Actor*>(actor)->Motion().WalkTo(point, 0.2f, false);
     };
     travelHooks.portalGroup = []() -> const char* {
-        return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();
+        return game.PortalGroup().empty() ? nullptr : game.PortalGroup().c_str();
     };
 }
 

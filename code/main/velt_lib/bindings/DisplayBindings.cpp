@@ -128,8 +128,8 @@ int QZDemo(lua4::State* state) {
 
 // QZEditor ([flag]): the game's editor flag.
 int QZEditor(lua4::State* state) {
-    if (DisplayHasNumber(state, 1)) game.editorFlag = lua4::ToNumber(state, 1) != 0;
-    PushTruth(state, game.editorFlag);
+    if (DisplayHasNumber(state, 1)) game.SetEditorMode(lua4::ToNumber(state, 1) != 0);
+    PushTruth(state, game.EditorMode());
     return 1;
 }
 

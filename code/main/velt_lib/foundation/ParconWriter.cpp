@@ -122,3 +122,25 @@ void AppendParconBase36(std::string& out, int64_t value) {
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, 36);
     out.append(buffer, error == std::errc() ? end : buffer);
 }
+
+void ParconWriter::BreakLine() {
+    if (open.empty() || open.back()) return;
+    out += '\n';
+    open.back() = true;
+}
+
+void ParconWriter::Begin(const char* key, bool block) {
+    BreakLine();
+    out.append(open.size(), ' ');
+    out += '(';
+    out += key;
+    open.push_back(false);
+    if (block) BreakLine();
+}
+
+void ParconWriter::End() {
+    if (open.empty()) return;
+    if (open.back()) out.append(open.size() - 1, ' ');
+    out += ")\n";
+    open.pop_back();
+}

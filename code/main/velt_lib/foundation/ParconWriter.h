@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Appends the text as one Parcon token: a bare word when it holds nothing the parser splits or reads
 // specially, else a quoted string. Line ends become blanks (a token is one line); a backslash before the
@@ -18,3 +19,51 @@ void AppendParconFixed(std::string& out, double value, int decimals);
 void AppendParconInt(std::string& out, int64_t value);
 // The integer in base 36 (0-9, then lower-case letters), "-" for a negative.
 void AppendParconBase36(std::string& out, int64_t value);
+
+// Writes nested lists into a text, one list a line indented by its depth: a list holding only values closes on
+// its own line, one holding lists (or opened as a block) opens a line of its own and closes on another. The
+// sections of a saved game are written through it, each by the owner of its data.
+class ParconWriter {
+public:
+    explicit ParconWriter(std::string& out) : out(out) {}
+    ParconWriter(const ParconWriter&) = delete;
+    ParconWriter& operator=(const ParconWriter&) = delete;
+
+    // Opens "(key" on a new line at the depth of the lists open; a block ends its first line at once.
+    void Begin(const char* key, bool block = false);
+    // Closes the innermost open list.
+    void End();
+    // One value of the list open, after a blank: a text (quoted when it must be), a whole number, a number
+    // with that many decimals, a word written as it stands.
+    void Text(const std::string& text) {
+        Value();
+        AppendParconText(out, text.c_str());
+    }
+    void Int(int64_t value) {
+        Value();
+        AppendParconInt(out, value);
+    }
+    void Fixed(double value, int decimals) {
+        Value();
+        AppendParconFixed(out, value, decimals);
+    }
+    void Word(const char* word) {
+        Value();
+        out += word;
+    }
+    // Lists written by a writer of the older form (a text and a depth), inside the list open.
+    template <class Write>
+    void Nested(Write write) {
+        BreakLine();
+        write(out, static_cast<int>(open.size()));
+    }
+    std::string& Out() { return out; }
+
+private:
+    void Value() { out += ' '; }
+    // The list open gets lists: its first line ends.
+    void BreakLine();
+
+    std::string& out;
+    std::vector<bool> open;  // per open list: whether its first line has ended
+};

@@ -4,7 +4,9 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
+#include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
 #include "gui/GuiQuestLists.h"
 
@@ -135,4 +137,42 @@ void DialogList::ResetStates() {
 
 void DialogList::ReloadAll() {
     for (auto& dialog : list) dialog->Reload();
+}
+
+std::vector<DialogList::SavedState> DialogList::SavedStates() const {
+    std::vector<SavedState> states;
+    for (const auto& dialog : list) {
+        if (!dialog || dialog->name.empty()) continue;
+        InsertByName(states, SavedState{dialog->name, dialog->deactivated, dialog->active, dialog->read});
+    }
+    return states;
+}
+
+void DialogList::WriteSaved(ParconWriter& writer) const {
+    const std::vector<SavedState> states = SavedStates();
+    if (states.empty()) return;
+    writer.Begin("dialogs", true);
+    for (const SavedState& state : states) {
+        writer.Begin("d");
+        writer.Text(state.name);
+        for (bool flag : {state.deactivated, state.active, state.read}) writer.Word(flag ? "1" : "0");
+        writer.End();
+    }
+    writer.End();
+}
+
+std::vector<DialogList::SavedState> DialogList::ReadSaved(ParconCursor& list) {
+    return ReadFlaggedEntries<3, SavedState>(list, "d", [](std::string name, const bool* f) {
+        return SavedState{std::move(name), f[0], f[1], f[2]};
+    });
+}
+
+void DialogList::RestoreSaved(const std::vector<SavedState>& states) {
+    for (const auto& dialog : list) {
+        const SavedState* state = dialog ? FindByName(states, dialog->name) : nullptr;
+        if (!state) continue;
+        dialog->deactivated = state->deactivated;
+        dialog->active = state->active;
+        dialog->SetRead(state->read);
+    }
 }

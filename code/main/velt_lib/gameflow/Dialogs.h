@@ -49,5 +49,19 @@ public:
     bool ShowText(Dialog* dialog, Actor* speaker, Actor* initiator);
     void ResetStates();
     void ReloadAll();
+
+    // What a save keeps of a dialog: its flags, under its name.
+    struct SavedState {
+        std::string name;
+        bool deactivated = false, active = false, read = false;
+    };
+    // The states of the named dialogs, sorted by name (any case).
+    std::vector<SavedState> SavedStates() const;
+    // The save's "dialogs" section: nothing without a named dialog.
+    void WriteSaved(ParconWriter& writer) const;
+    // A "dialogs" section as read: sorted by the names as they read back.
+    static std::vector<SavedState> ReadSaved(ParconCursor& list);
+    // Each dialog with a saved state of its name (any case) gets it back; the others keep theirs.
+    void RestoreSaved(const std::vector<SavedState>& states);
 };
 extern DialogList dialogs;

@@ -11,9 +11,12 @@
 #include "actors/Mine.h"
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Random.h"
+#include "gameflow/SavedLists.h"
 #include "item_types/ItemTypes.h"
 #include "location/Location.h"
+#include "objects/DelayedDamage.h"
 #include "objects/GoList.h"
 
 EnemyScaling enemyScaling;
@@ -36,6 +39,71 @@ std::shared_ptr<EnemyProps>* FindIn(std::vector<std::shared_ptr<EnemyProps>>& li
 
 void InsertSorted(std::vector<std::shared_ptr<EnemyProps>>& list, std::shared_ptr<EnemyProps> props) {
     list.insert(std::upper_bound(list.begin(), list.end(), props, ByFile), std::move(props));
+}
+
+// The keys of one "ep" list.
+constexpr ParconKey<EnemyProps> kEnemyPropKeys[] = {
+    {"file", [](EnemyProps& props, ParconCursor& item) { props.file = item.NextString(true, ""); }},
+    {"once", [](EnemyProps& props, ParconCursor& item) { props.once = item.NextInt(true, 0) != 0; }},
+    {"hp", [](EnemyProps& props, ParconCursor& item) { props.hp = item.NextFloat(true, 0); }},
+    {"dam",
+     [](EnemyProps& props, ParconCursor& item) {
+         props.damMin = item.NextFloat(true, 0);
+         props.damMax = item.NextFloat(true, 0);
+     }},
+    {"fight", [](EnemyProps& props, ParconCursor& item) { props.fight = item.NextFloat(true, 0); }},
+    {"en",
+     [](EnemyProps& props, ParconCursor& item) {
+         const char* name = item.NextString(false, "");
+         const bool known =
+             std::strcmp(name, "en1") == 0 || std::strcmp(name, "en2") == 0 || std::strcmp(name, "en3") == 0;
+         props.energy = known ? EnergyTypeFromName(name) : 0;
+     }},
+    {"enDamInc", [](EnemyProps& props, ParconCursor& item) { props.enDamInc = item.NextFloat(true, 1.0f); }},
+};
+static_assert(ParconKeysUnique(kEnemyPropKeys));
+
+// One "ep" list into fresh props; false when it names no file (or an empty one).
+bool ReadEnemyProps(ParconCursor& list, EnemyProps& props) {
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        const char* key = item.ListName();
+        if (key) ReadParconKey(kEnemyPropKeys, props, key, item);
+    }
+    return !props.file.empty();  // an empty name names no file
+}
+
+void WriteEnemyProps(ParconWriter& writer, const EnemyProps& props) {
+    writer.Begin("ep", true);
+    if (!props.file.empty()) {
+        writer.Begin("file");
+        writer.Text(props.file);
+        writer.End();
+    }
+    writer.Begin("once");
+    writer.Word(props.once ? "1" : "0");
+    writer.End();
+    writer.Begin("hp");
+    writer.Fixed(props.hp, 1);
+    writer.End();
+    writer.Begin("dam");
+    writer.Fixed(props.damMin, 1);
+    writer.Fixed(props.damMax, 1);
+    writer.End();
+    writer.Begin("fight");
+    writer.Fixed(props.fight, 0);
+    writer.End();
+    const char* energy = EnergyNameOfTag(props.energy);
+    if (energy && *energy) {
+        writer.Begin("en");
+        writer.Word(energy);
+        writer.End();
+    }
+    writer.Begin("enDamInc");
+    writer.Fixed(props.enDamInc, 2);
+    writer.End();
+    writer.End();
 }
 
 }  // namespace
@@ -182,4 +250,37 @@ void EnemyScaling::Commit() {
     for (auto& props : working)
         if (props->once && !FindIn(kept, props->file)) InsertSorted(kept, props);
     working.clear();
+}
+
+void EnemyScaling::WriteKept(ParconWriter& writer) const {
+    bool any = false;
+    for (const auto& props : kept) {
+        if (!props) continue;
+        if (!any) writer.Begin("enemyProp", true);
+        any = true;
+        WriteEnemyProps(writer, *props);
+    }
+    if (any) writer.End();
+}
+
+std::vector<EnemyProps> EnemyScaling::ReadKept(ParconCursor& list) {
+    std::vector<EnemyProps> sets;
+    ReadEntries(list, "ep", [&](ParconCursor& item) {
+        EnemyProps props;
+        if (ReadEnemyProps(item, props)) sets.push_back(std::move(props));
+    });
+    return sets;
+}
+
+void EnemyScaling::RestoreKept(const std::vector<EnemyProps>& sets) {
+    std::vector<std::shared_ptr<EnemyProps>> made;
+    for (const EnemyProps& props : sets) {
+        auto at = std::lower_bound(made.begin(), made.end(), props.file,
+                                   [](const std::shared_ptr<EnemyProps>& entry, const std::string& key) {
+                                       return CompareNoCase(entry->file, key) < 0;
+                                   });
+        if (at != made.end() && EqualNoCase((*at)->file, props.file)) continue;
+        made.insert(at, std::make_shared<EnemyProps>(props));
+    }
+    kept = std::move(made);
 }

@@ -13,6 +13,8 @@
 class Enemy;
 class Location;
 class Mine;
+class ParconCursor;
+class ParconWriter;
 struct ParconList;
 
 struct EnemyProps {
@@ -48,6 +50,12 @@ public:
     const std::vector<std::shared_ptr<EnemyProps>>& Kept() const { return kept; }
     // The kept sets of a loaded game (sorted by file, any case, each file once).
     void SetKept(std::vector<std::shared_ptr<EnemyProps>> sets) { kept = std::move(sets); }
+    // The save's "enemyProp" section: the kept sets (nothing without one).
+    void WriteKept(ParconWriter& writer) const;
+    // An "enemyProp" section as read: the sets naming a file, in the file's order.
+    static std::vector<EnemyProps> ReadKept(ParconCursor& list);
+    // The kept sets become copies of these, sorted by file (a file met twice: the first).
+    void RestoreKept(const std::vector<EnemyProps>& sets);
 
     // "enemyCharIncr" (one value: the largest, from 0; two: the least and the largest) and "energyDamIncr" of
     // a configuration file's root; a line whose values are no numbers from 0 to 10 leaves what was set.

@@ -18,8 +18,11 @@ class DevTeleport;
 class GameObject;
 class Location;
 class LocationState;
+class ParconCursor;
+class ParconWriter;
 class WorldState;
 struct ParconList;
+struct SaveSections;
 
 class GameManager {
 public:
@@ -129,14 +132,17 @@ public:
     // configuration switches movies off.
     void PlayMovie(const char* avi, const char* sound);
     void PlayIntro() { PlayMovie(media.introAvi.c_str(), media.introSound.c_str()); }
-    // Set by the script EndGame without "now": the next update ends the game.
-    bool endGameRequested = false;
+    // The script EndGame without "now": the next update ends the game (false: the request withdrawn).
+    void RequestEndGame(bool requested = true) { endGameRequested = requested; }
+    bool EndGameRequested() const { return endGameRequested; }
     // The script AutoSave: a location change that moves the hero arms the autosave.
-    bool autoSaveEnabled = false;
+    void SetAutoSave(bool enabled) { autoSaveEnabled = enabled; }
+    bool AutoSaveEnabled() const { return autoSaveEnabled; }
     // The script QZEditor: a new game enters its location at once.
-    bool editorFlag = false;
+    void SetEditorMode(bool on) { editorFlag = on; }
+    bool EditorMode() const { return editorFlag; }
     // Game updates left until the autosave; 0: none due.
-    int autoSaveCountdown = 0;
+    int AutoSaveCountdown() const { return autoSaveCountdown; }
     // "introAvi", "introSound", "outroAvi", "outroSound", "mainTheme": empty when the configuration names none.
     struct MediaNames {
         std::string introAvi, introSound, outroAvi, outroSound, mainTheme;
@@ -233,17 +239,42 @@ public:
     void ClearPortals();
     const PortalRecord* FindPortal(const char* path) const;
     const PortalRecord* Portal(int which) const { return portals[which].get(); }
-    bool clearPortals = false;
+    // The way back through the town portal has been taken: the next update closes both ends.
+    void ClosePortalsAtNextUpdate() { clearPortals = true; }
+    bool PortalsClosing() const { return clearPortals; }
     // Whether a save keeps the portals: both ends recorded and not closing, and the return way not yet taken
     // (its location not loaded or not yet restored, or its portal teleport idle).
     bool PortalsToSave() const;
+
+    // ---- The travel and progress sections of a save: written from the lists here, read staged (the running
+    // game untouched), restored once the whole save has been read and checked ----
+    // "trnsAv": the available locations; restored, the list holds them (a name met twice: the first).
+    void WriteAvailable(ParconWriter& writer) const;
+    static std::vector<LocationEntry> ReadAvailable(ParconCursor& list);
+    void RestoreAvailable(const std::vector<LocationEntry>& entries);
+    // "trnsVis": the visited locations; restored, every quest and dialog is reset (ClearVisited) and the
+    // visited list takes those that are game locations.
+    void WriteVisited(ParconWriter& writer) const;
+    static std::vector<VisitedEntry> ReadVisited(ParconCursor& list);
+    void RestoreVisited(const std::vector<VisitedEntry>& entries);
+    // "portal0" and "portal1": both ends, when a save keeps them (PortalsToSave); restored, they replace the
+    // portals open (none read: none).
+    void WritePortals(ParconWriter& writer) const;
+    static std::unique_ptr<PortalRecord> ReadPortal(ParconCursor& list);
+    void RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]);
+    // Every owner's section of a save read whole goes back to its owner (the portals, the available and
+    // visited locations, the enemies' kept sets, the quests and dialogs), the window "tasks" emptied.
+    void RestoreSections(const SaveSections& sections);
 
     // One cheat word (any case): "ai on"/"ai off", "mortal"/"immortal", "super items"/"normal items",
     // "super damage"/"normal damage", "resurrect" (the traced actor), "off" (the four switches); others nothing.
     void Cheat(const char* word);
 
     // From the configuration: the village, the point the portal is placed at there, the portal group file.
-    std::string village, portalPoint, portalGroup;
+    const std::string& Village() const { return village; }
+    const std::string& PortalPoint() const { return portalPoint; }
+    const std::string& PortalGroup() const { return portalGroup; }
+    void SetTownPortal(std::string villagePath, std::string point, std::string group);
 
     // "gameLocations" of a configuration file's root: the base names of the location files that count for the
     // game's progress, each once (any case), kept sorted.
@@ -251,6 +282,13 @@ public:
 
 private:
     PlayerCommands commands;
+    // The script's requests and switches (see RequestEndGame, SetAutoSave, SetEditorMode).
+    bool endGameRequested = false;
+    bool autoSaveEnabled = false;
+    bool editorFlag = false;
+    int autoSaveCountdown = 0;
+    bool clearPortals = false;
+    std::string village, portalPoint, portalGroup;
     struct LoadedLocation {
         std::unique_ptr<Location> location;
         std::string path;  // as it was asked for: the key of the list

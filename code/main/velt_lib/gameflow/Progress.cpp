@@ -7,9 +7,11 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
 #include "gui/GuiQuestLists.h"
 #include "location/Location.h"
@@ -159,4 +161,32 @@ void GameManager::OnItemTaken(const char* item) {
         changed = true;
     }
     if (changed) RefreshTalkTopicsHere();
+}
+
+void GameManager::WriteVisited(ParconWriter& writer) const {
+    if (visited.empty()) return;
+    writer.Begin("trnsVis", true);
+    for (const VisitedEntry& entry : visited) {
+        writer.Begin("vis");
+        writer.Text(entry.file);
+        writer.Text(entry.name);
+        writer.Int(entry.value);
+        writer.End();
+    }
+    writer.End();
+}
+
+std::vector<GameManager::VisitedEntry> GameManager::ReadVisited(ParconCursor& list) {
+    std::vector<VisitedEntry> entries;
+    ReadEntries(list, "vis", [&](ParconCursor& item) {
+        std::string file = item.NextString(true, "");
+        std::string entryName = item.NextString(true, "");
+        entries.push_back({std::move(entryName), std::move(file), item.NextInt(true, 0)});
+    });
+    return entries;
+}
+
+void GameManager::RestoreVisited(const std::vector<VisitedEntry>& entries) {
+    ClearVisited();
+    for (const VisitedEntry& entry : entries) RecordVisited(entry.name.c_str(), entry.file.c_str(), entry.value);
 }

@@ -11,9 +11,11 @@
 #include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiQuestLists.h"
@@ -485,4 +487,49 @@ const Quest* QuestList::QuestOfItem(const char* itemName) const {
 std::string QuestList::TitleOf(const Quest& quest) {
     const char* title = quest.title.empty() ? nullptr : localTable.Get(quest.title.c_str(), true);
     return title && *title ? title : quest.name;
+}
+
+std::vector<QuestList::SavedState> QuestList::SavedStates() const {
+    std::vector<SavedState> states;
+    for (const auto& quest : list) {
+        if (!quest || quest->name.empty()) continue;
+        InsertByName(
+            states, SavedState{quest->name, quest->active, quest->taken, quest->complete, quest->failed, quest->glory});
+    }
+    return states;
+}
+
+void QuestList::WriteSaved(ParconWriter& writer) const {
+    const std::vector<SavedState> states = SavedStates();
+    if (states.empty()) return;
+    writer.Begin("quests", true);
+    for (const SavedState& state : states) {
+        writer.Begin("q");
+        writer.Text(state.name);
+        for (bool flag : {state.active, state.taken, state.complete, state.failed, state.glory})
+            writer.Word(flag ? "1" : "0");
+        writer.End();
+    }
+    writer.End();
+}
+
+std::vector<QuestList::SavedState> QuestList::ReadSaved(ParconCursor& list) {
+    return ReadFlaggedEntries<5, SavedState>(list, "q", [](std::string name, const bool* f) {
+        return SavedState{std::move(name), f[0], f[1], f[2], f[3], f[4]};
+    });
+}
+
+void QuestList::RestoreSaved(const std::vector<SavedState>& states) {
+    for (const auto& quest : list) {
+        const SavedState* state = quest ? FindByName(states, quest->name) : nullptr;
+        if (!state) continue;
+        quest->active = state->active;
+        quest->failed = state->failed;
+        quest->glory = state->glory;
+        // The tasks' own marks are not saved: a quest in glory has done every task, or the next item the hero
+        // takes would weigh its tasks undone and put it out of glory while he still carries what it asks for.
+        for (QuestTask& task : quest->tasks) task.done = state->glory;
+        quest->SetTaken(state->taken, false);
+        quest->SetComplete(state->complete, false);
+    }
 }

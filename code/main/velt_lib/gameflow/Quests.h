@@ -12,6 +12,7 @@
 #include "gameflow/NamedList.h"
 
 class Actor;
+class ParconWriter;
 
 // The reward item a quest or dialog hands out: made by the item generator at the game's progress.
 struct RewardItemSpec {
@@ -101,6 +102,20 @@ public:
     const Quest* QuestOfItem(const char* itemName) const;
     // The quest's localised title, or its name when the language has none.
     static std::string TitleOf(const Quest& quest);
+
+    // What a save keeps of a quest: its flags, under its name.
+    struct SavedState {
+        std::string name;
+        bool active = false, taken = false, complete = false, failed = false, glory = false;
+    };
+    // The states of the named quests, sorted by name (any case).
+    std::vector<SavedState> SavedStates() const;
+    // The save's "quests" section: nothing without a named quest.
+    void WriteSaved(ParconWriter& writer) const;
+    // A "quests" section as read: sorted by the names as they read back.
+    static std::vector<SavedState> ReadSaved(ParconCursor& list);
+    // Each quest with a saved state of its name (any case) gets it back; the others keep theirs.
+    void RestoreSaved(const std::vector<SavedState>& states);
 };
 extern QuestList quests;
 

@@ -340,15 +340,9 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     WorldState& world = *worldState;
     world.ClearLoaded();
     for (const LoadedLocation& entry : locations) world.AddLoaded(entry.path.c_str(), entry.location.get() == current);
-    world.available = available;
-    world.visited = visited;
-    world.CopyEnemyPropsFrom(enemyScaling.Kept());
-    world.CollectQuestStates(quests);
-    world.CollectDialogStates(dialogs);
-    const bool keepPortals = PortalsToSave();
-    world.SetPortal(0, keepPortals ? portals[0].get() : nullptr);
-    world.SetPortal(1, keepPortals ? portals[1].get() : nullptr);
-    const std::string sav = world.WriteText();
+    // The locations' states, then every owner's section from the running game.
+    size_t sectionsAt = 0;
+    const std::string sav = world.WriteText(&sectionsAt);
 
     std::string tga;
     const bool pictured = RenderScreenImage(kThumbnailSize, kThumbnailSize, true, &tga);
@@ -383,6 +377,7 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     }
     // A menu that shows the slot's picture may hold it already: it is read again, and nothing else is.
     ReloadCachedTexture(StripExtension(SaveImagePath(file)).c_str());
+    world.KeepSections(sav.substr(sectionsAt));
     world.SetLastFile(file);
     return true;
 }
@@ -442,22 +437,7 @@ bool GameManager::LoadGame(const char* file) {
 
     // No sound set is heard until the location entered below brings its own.
     soundSystem.DetachSoundSet(nullptr);
-    ClearPortals();
-    for (int which = 0; which < 2; ++which)
-        if (const PortalRecord* record = world.Portal(which)) portals[which] = std::make_unique<PortalRecord>(*record);
-    ClearAvailable();
-    for (const LocationEntry& entry : world.available) {
-        const bool present = std::any_of(available.begin(), available.end(),
-                                         [&](const LocationEntry& have) { return EqualNoCase(have.name, entry.name); });
-        if (!present) AddAvailable(entry.name.c_str(), entry.file.c_str(), entry.bio.c_str());
-    }
-    ClearVisited();
-    for (const VisitedEntry& entry : world.visited) RecordVisited(entry.name.c_str(), entry.file.c_str(), entry.value);
-    world.CopyEnemyPropsTo(enemyScaling);
-    // The lists of the window "tasks" show the loaded game's quests and speakers only.
-    ClearTasksWindow();
-    world.ApplyQuestStates(quests);
-    world.ApplyDialogStates(dialogs);
+    RestoreSections(world.Sections());
 
     // The loaded locations the save lists, with a state, stay (to be restored when entered); the others go.
     const char* savedCurrent = world.CurrentLoaded();
@@ -490,6 +470,18 @@ bool GameManager::LoadGame(const char* file) {
     }
     RequestTimerReset();
     return true;
+}
+
+void GameManager::RestoreSections(const SaveSections& sections) {
+    RestorePortals(sections.portals);
+    RestoreAvailable(sections.available);
+    // Resets every quest and dialog before they take their saved states back.
+    RestoreVisited(sections.visited);
+    enemyScaling.RestoreKept(sections.enemyProps);
+    // The lists of the window "tasks" show the loaded game's quests and speakers only.
+    ClearTasksWindow();
+    quests.RestoreSaved(sections.quests);
+    dialogs.RestoreSaved(sections.dialogs);
 }
 
 bool GameManager::LoadNewestGame() {

@@ -7,8 +7,10 @@
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/SavedLists.h"
 #include "gameflow/WorldState.h"
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
@@ -35,7 +37,7 @@ std::vector<DevTeleport*> TeleportsOf(Location* location) {
     return teleports;
 }
 
-void OnPortalReturnFinished(DevTeleport& /*teleport*/) { game.clearPortals = true; }
+void OnPortalReturnFinished(DevTeleport& /*teleport*/) { game.ClosePortalsAtNextUpdate(); }
 
 }  // namespace
 
@@ -362,6 +364,12 @@ void GameManager::AddAvailableFrom(Location* location) {
     AddAvailable(location->GetName(), path ? path : location->Path(), location->BioName());
 }
 
+void GameManager::SetTownPortal(std::string villagePath, std::string point, std::string group) {
+    village = std::move(villagePath);
+    portalPoint = std::move(point);
+    portalGroup = std::move(group);
+}
+
 bool GameManager::IsAwayFromVillage() const {
     return current && !village.empty() && !EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", village);
 }
@@ -396,4 +404,84 @@ const GameManager::PortalRecord* GameManager::FindPortal(const char* path) const
 
 void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* traveller) {
     OpenTeleportMenu(teleport, traveller);
+}
+
+void GameManager::WriteAvailable(ParconWriter& writer) const {
+    if (available.empty()) return;
+    writer.Begin("trnsAv", true);
+    for (const LocationEntry& entry : available) {
+        writer.Begin("av");
+        writer.Text(entry.file);
+        writer.Text(entry.name);
+        writer.Text(entry.bio);
+        writer.End();
+    }
+    writer.End();
+}
+
+std::vector<GameManager::LocationEntry> GameManager::ReadAvailable(ParconCursor& list) {
+    std::vector<LocationEntry> entries;
+    ReadEntries(list, "av", [&](ParconCursor& item) {
+        std::string file = item.NextString(true, "");
+        std::string entryName = item.NextString(true, "");
+        entries.push_back({std::move(entryName), std::move(file), item.NextString(true, "")});
+    });
+    return entries;
+}
+
+void GameManager::RestoreAvailable(const std::vector<LocationEntry>& entries) {
+    ClearAvailable();
+    for (const LocationEntry& entry : entries) {
+        const bool present = std::any_of(available.begin(), available.end(),
+                                         [&](const LocationEntry& have) { return EqualNoCase(have.name, entry.name); });
+        if (!present) AddAvailable(entry.name.c_str(), entry.file.c_str(), entry.bio.c_str());
+    }
+}
+
+void GameManager::WritePortals(ParconWriter& writer) const {
+    if (!PortalsToSave()) return;
+    const char* keys[] = {"portal0", "portal1"};
+    for (int which = 0; which < 2; ++which) {
+        const PortalRecord& portal = *portals[which];
+        writer.Begin(keys[which], true);
+        const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+            {"trn", &portal.trn}, {"dest", &portal.dest}, {"posName", &portal.posName}};
+        for (const auto& [name, value] : texts) {
+            if (!*value) continue;
+            writer.Begin(name);
+            writer.Text(**value);
+            writer.End();
+        }
+        if (portal.pos) {
+            writer.Begin("pos");
+            for (float value : {portal.pos->x, portal.pos->y, portal.pos->z}) writer.Fixed(value, 3);
+            writer.End();
+        }
+        writer.End();
+    }
+}
+
+std::unique_ptr<GameManager::PortalRecord> GameManager::ReadPortal(ParconCursor& list) {
+    auto portal = std::make_unique<PortalRecord>();
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        const char* key = item.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "trn") == 0)
+            portal->trn = item.NextString(true, "");
+        else if (std::strcmp(key, "dest") == 0)
+            portal->dest = item.NextString(true, "");
+        else if (std::strcmp(key, "posName") == 0)
+            portal->posName = item.NextString(true, "");
+        else if (std::strcmp(key, "pos") == 0)
+            portal->pos = ReadParconVector(item);
+    }
+    return portal;
+}
+
+void GameManager::RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]) {
+    ClearPortals();
+    for (int which = 0; which < 2; ++which)
+        if (records[which]) portals[which] = std::make_unique<PortalRecord>(*records[which]);
 }

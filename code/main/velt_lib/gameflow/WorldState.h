@@ -1,9 +1,9 @@
 #pragma once
 // The remembered state of the whole game world: a LocationState for every location the game has left or
-// saved, the game manager's location lists and portals, the kept enemy properties and the states of the
-// quests and dialogs. It lives in memory while the game runs and is the text of a saved game's ".sav"
-// file: written whole in one pass, and read into a fresh state that replaces the running one only when the
-// whole file has been read.
+// saved and the locations loaded. It lives in memory while the game runs and writes a saved game's ".sav"
+// in one pass through one writer: its own sections, then each of the game's owners its own (travel and
+// progress, enemy scaling, quests, dialogs, portals). A file is read into a fresh state, the owners' sections
+// staged beside it, which replaces the running one only when the whole file has been read and checked.
 
 #include <cstdint>
 #include <functional>
@@ -12,29 +12,32 @@
 #include <string>
 #include <vector>
 
+#include "gameflow/Dialogs.h"
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
 #include "objects/LocationState.h"
 
-class DialogList;
 class Location;
-class QuestList;
+class ParconWriter;
 
 // Captures the loaded location into the state: its placed objects' records (the town portal's members left
 // out), its game objects' records, its camera and traced object, the squares shown on its map.
 void CaptureLocation(LocationState& state, Location& location, const char* path);
 
+// The sections of a save that the game's other owners keep, as read: each owner reads its own, and takes it
+// back (GameManager::RestoreSections) only once the whole save has been read and checked.
+struct SaveSections {
+    std::vector<GameManager::LocationEntry> available;
+    std::vector<GameManager::VisitedEntry> visited;
+    std::vector<EnemyProps> enemyProps;
+    std::vector<QuestList::SavedState> quests;
+    std::vector<DialogList::SavedState> dialogs;
+    std::unique_ptr<GameManager::PortalRecord> portals[2];
+};
+
 class WorldState {
 public:
-    struct QuestState {
-        std::string name;
-        bool active = false, taken = false, complete = false, failed = false, glory = false;
-    };
-    struct DialogState {
-        std::string name;
-        bool deactivated = false, active = false, read = false;
-    };
-
     WorldState();
     ~WorldState();
     WorldState(const WorldState&) = delete;
@@ -65,31 +68,18 @@ public:
         return currentLoaded < 0 ? nullptr : loaded[static_cast<size_t>(currentLoaded)].c_str();
     }
 
-    std::vector<GameManager::LocationEntry> available;
-    std::vector<GameManager::VisitedEntry> visited;
+    // The owners' sections of the file last read or written: the state of that file.
+    const SaveSections& Sections() const { return sections; }
 
-    void CopyEnemyPropsFrom(const std::vector<std::shared_ptr<EnemyProps>>& kept);
-    // The scaling's kept sets become copies of these, sorted by file (a file met twice: the first).
-    void CopyEnemyPropsTo(EnemyScaling& scaling) const;
-    const std::vector<EnemyProps>& EnemyPropsList() const { return enemyProps; }
-
-    void CollectQuestStates(const QuestList& list);
-    void CollectDialogStates(const DialogList& list);
-    // Each quest or dialog with a stored state of its name (any case) gets it back; the others keep theirs.
-    void ApplyQuestStates(QuestList& list) const;
-    void ApplyDialogStates(DialogList& list) const;
-    const std::vector<QuestState>& Quests() const { return quests; }
-    const std::vector<DialogState>& Dialogs() const { return dialogs; }
-
-    // The two portal ends (null: none).
-    void SetPortal(int which, const GameManager::PortalRecord* record);
-    const GameManager::PortalRecord* Portal(int which) const { return portals[which].get(); }
-
-    // The save file's text. The states of locations not loaded lose their dead destroyable objects first,
-    // once.
-    std::string WriteText();
+    // The save file's text: the location states and the loaded list, then every owner's section as it stands
+    // now (from sectionsAt on, when asked). The states of locations not loaded lose their dead destroyable
+    // objects first, once.
+    std::string WriteText(size_t* sectionsAt = nullptr);
+    // The owners' sections of a text written become those of this state, as a read of the file would stage
+    // them: the text written is to be the last file.
+    void KeepSections(const std::string& sectionsText);
     // Writes the text to the game path (in the game folder, renamed over the old file when whole); true
-    // when written, and the file becomes the last file.
+    // when written, and the file becomes the last file, its sections kept.
     bool Write(const char* path);
     // A check of a state read whole before it replaces the running one: false (with the reason) refuses it.
     using Check = std::function<bool(const WorldState& read, std::string* why)>;
@@ -107,13 +97,14 @@ public:
 private:
     // Reads the parsed tree into this (empty) state; a required value missing throws the parser's error.
     void ReadTree(const struct ParconList* root);
+    // Parses the text of a file of that name and hands its root to read; false with the reason when it cannot
+    // be parsed, is cut short or read throws the parser's error.
+    template <class ReadRoot>
+    static bool ParseText(const std::string& text, const std::string& fileName, std::string* error, ReadRoot read);
 
     std::vector<std::unique_ptr<LocationState>> locations;  // sorted by name, any case
     std::vector<std::string> loaded;                        // sorted, any case
     int currentLoaded = -1;
-    std::vector<EnemyProps> enemyProps;
-    std::vector<QuestState> quests;    // sorted by name, any case
-    std::vector<DialogState> dialogs;  // sorted by name, any case
-    std::unique_ptr<GameManager::PortalRecord> portals[2];
+    SaveSections sections;
     std::string lastFile;
 };

@@ -59,7 +59,7 @@ bool MakeCrowd(Crowd& crowd) {
         auto* actor = new Actor();
         actor->location = crowd.location.get();
         if (!actor->Load("data\\walker.actor", false)) return false;
-        actor->walkerRadius = 2;
+        actor->SetWalkerRadius(2);
         crowd.location->Objects()->Add(actor, -1);
         // Three columns of walkers, each walking ten squares across and seven along: well inside an actor's
         // path search window, so every walk is a path walk over the walk area.
@@ -161,7 +161,7 @@ void PlainLoop(Scene& s) {
             model->position = p;
             model->direction = walker->dir;
             model->worldMatrixValid = false;
-            const float r = actor->bucketRadius, q = actor->collisionRadius / 4;
+            const float r = actor->BucketRadius(), q = actor->CollisionRadius() / 4;
             location.AddGameObjectToBuckets(actor, p.x - r, p.z - r, p.x + r, p.z + r);
             location.AddGameObjectToRects(actor, p.x - q, p.z - q, p.x + q, p.z + q);
         }

@@ -35,7 +35,7 @@ struct Scene {
         location.WalkArea().Build(true);
         for (int i = 0; i < count; ++i) {
             auto* mover = new MovingObject();
-            mover->walkerRadius = 4;
+            mover->SetWalkerRadius(4);
             mover->pathRadius = kRadius;
             location.Objects()->Add(mover, -1);
             const int row = (i * 7) % kSide;

@@ -48,6 +48,8 @@ PRIVATE_DATA = [
       "visible", "pManager", "renderLevel", "margin", "scale", "fontColor", "fontSize", "fontOffset",
       "onChangeVis", "pFocus", "pDefaultFocus", "modal", "modalResult", "mouseOver", "render"}),
     ("velt_lib/gameflow/GameManager.h", "GameManager", set()),
+    ("velt_lib/objects/Object3D.h", "Object3D", {
+        "direction", "facing", "up", "angle", "scale", "angleUp", "model", "walker", "position"}),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)

@@ -57,7 +57,7 @@ protected:
         auto* actor = new Actor();
         actor->location = &location;
         EXPECT_TRUE(actor->Load("data\\a.actor", false));
-        actor->walkerRadius = 2;
+        actor->SetWalkerRadius(2);
         location.Objects()->Add(actor, -1);
         actor->PlaceOnArea({x, 0, z}, false);
         walkgrid::File(location, actor);
@@ -263,7 +263,7 @@ TEST_F(ActorTest, ADeadActorOnlyMoves) {
 TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {
     Actor actor;
     const Object3D& figure = actor;  // the animation asks the object
-    actor.animSpeedFactor = 0.8f;
+    actor.SetAnimSpeedFactor(0.8f);
     frameClock.timeScale = 0.5;
     EXPECT_FLOAT_EQ(figure.GetAnimSpeed(), 0.8f);
     actor.state = Actor::kStateAttacking;

@@ -165,9 +165,9 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     walkgrid::File(location, hero);
     EXPECT_EQ(ai.HearingScan(), hero);
 
-    hero->alpha = 0.1f;
+    hero->SetAlpha(0.1f);
     EXPECT_EQ(ai.HearingScan(), nullptr) << "a faded-out hero is not heard";
-    hero->alpha = 1;
+    hero->SetAlpha(1);
 
     ai.enemyMask = kKindHero | kKindHologram;
     Object3D* decoy = Thing(-60, 0, kKindHologram);
@@ -357,7 +357,7 @@ TEST_F(AiTest, OutOfTheScreenTooLongItStopsAndResetsUnlessToldToGoOn) {
         ai.breakTime = 0;
         enemy->Motion().WalkTo({80, 0, 0});
         ASSERT_NE(enemy->moveState, MovingObject::kIdle);
-        enemy->timeOffScreen = 3.5f;
+        enemy->SetTimeOffScreen(3.5f);
         ai.Think(0.2f);
         EXPECT_EQ(enemy->moveState == MovingObject::kIdle, !goOn);
         EXPECT_EQ(ai.state == Ai::kIdle, !goOn);

@@ -59,8 +59,8 @@ TEST_F(Object3DMethodsTest, ValuesAnswerAsTheTableSays) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(Global("r"), c.result) << c.snippet;
     }
-    EXPECT_EQ(barrel->baseAlpha, 0.5f);
-    EXPECT_EQ(barrel->byteAlpha, 127);
+    EXPECT_EQ(barrel->BaseAlpha(), 0.5f);
+    EXPECT_EQ(barrel->ByteAlpha(), 127);
     EXPECT_TRUE(barrel->Throw().InFlight());
 }
 
@@ -79,9 +79,9 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "-180"}, {"u", "45"}, {"py", "0"}});
-    EXPECT_FLOAT_EQ(barrel->heightOffset, 2);
-    EXPECT_EQ(barrel->throwEndHandler.name.value_or(""), "Landed");
-    EXPECT_EQ(barrel->throwEndHandler.oneShot, 1);
+    EXPECT_FLOAT_EQ(barrel->HeightOffset(), 2);
+    EXPECT_EQ(barrel->Handler(ObjectEvent::ThrowEnd).name.value_or(""), "Landed");
+    EXPECT_EQ(barrel->Handler(ObjectEvent::ThrowEnd).oneShot, 1);
     EXPECT_EQ(barrel->persistent, 0);
     EXPECT_FLOAT_EQ(barrel->RemoveLimit(), 5);
 
@@ -114,13 +114,13 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     EXPECT_EQ(Global("r"), "1");
     ExpectScriptError("go(" + self + ", \"anim\", \"dance\")",
                       "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
-    EXPECT_STREQ(walker->animName, "idle") << "the failed call changed nothing";
+    EXPECT_STREQ(walker->AnimName(), "idle") << "the failed call changed nothing";
     goList->Remove(walker, true);
     cache.Shutdown();
     coreModelCache = previous;
     // Without a model the name is only recorded.
     ASSERT_EQ(Run("go(1, \"anim\", \"dance\")"), 0) << ErrorLog();
-    EXPECT_STREQ(barrel->animName, "dance");
+    EXPECT_STREQ(barrel->AnimName(), "dance");
 }
 
 TEST_F(Object3DMethodsTest, DamageThroughGo) {
@@ -171,7 +171,7 @@ TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
     for (int i = 0; i < 6; ++i) barrel->Update();
     frameClock.actFrameTime = saved;
     ExpectGlobals({{"steps", "6"}, {"landed", "1"}});
-    EXPECT_FALSE(barrel->throwEndHandler.name.has_value()) << "a one-shot handler fires once";
+    EXPECT_FALSE(barrel->Handler(ObjectEvent::ThrowEnd).name.has_value()) << "a one-shot handler fires once";
 
     ScratchDirectory::Write("data/obj/crate.todestroy", "(hp 1) (onDie \"Died\")\n");
     auto* crate = new ToDestroy();

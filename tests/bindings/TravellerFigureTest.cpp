@@ -114,7 +114,7 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->WalkArea().linked) << "the walk area came with the location's files";
     auto* actor = Figure<Actor>("data\\walker.actor");
-    actor->walkerRadius = 2;
+    actor->SetWalkerRadius(2);
     a->Objects()->Add(actor, -1);
     actor->PlaceOnArea({-20, 0, 0}, false);
     walkgrid::File(*a, actor);
@@ -136,7 +136,7 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     ASSERT_EQ(out->TravellerId(), actor->id) << "never reached the teleport";
     EXPECT_GT(frames, 1);
     EXPECT_LT(std::abs(actor->GetPosition().x - 20), 16) << "used from within reach";
-    EXPECT_LT(actor->alpha, 1) << "the departure handler started the fade";
+    EXPECT_LT(actor->Alpha(), 1) << "the departure handler started the fade";
 
     out->Do();
     game.Update();
@@ -149,7 +149,7 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     EXPECT_EQ(back->Traveller(), actor);
     EXPECT_FLOAT_EQ(actor->GetPosition().x, -20);
     EXPECT_FLOAT_EQ(actor->GetPosition().z, 10);
-    EXPECT_FLOAT_EQ(actor->alpha, 1) << "made whole on arrival";
+    EXPECT_FLOAT_EQ(actor->Alpha(), 1) << "made whole on arrival";
 }
 
 }  // namespace

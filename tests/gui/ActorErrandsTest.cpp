@@ -49,7 +49,7 @@ protected:
         SetCurrentLocation(&location);
         actor = new Taker();
         goList->Add(actor, -1);
-        actor->walkerRadius = 2;
+        actor->SetWalkerRadius(2);
         actor->PlaceOnArea(walkgrid::Centre(location, 2, 2), false);
         ScratchDirectory::Write("data/items/coin.item", "(guiObject (name coin_pic))\n(itemType MONEY)\n");
     }
@@ -312,7 +312,7 @@ protected:
         auto* speaker = new T();
         speaker->SetName(speakerName);
         goList->Add(speaker, -1);
-        speaker->walkerRadius = 2;
+        speaker->SetWalkerRadius(2);
         speaker->PlaceOnArea(actor->position + offset, false);
         return speaker;
     }

@@ -208,7 +208,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), actor->Stats().actHpMax);
     EXPECT_FLOAT_EQ(actor->Stats().energy, actor->Stats().actEnergyMax);
     EXPECT_FLOAT_EQ(actor->Stats().condition, actor->Stats().conditionMax);
-    EXPECT_FLOAT_EQ(actor->walker->radius, actor->walkerRadius);
+    EXPECT_FLOAT_EQ(actor->walker->radius, actor->WalkerRadius());
     EXPECT_TRUE(HasLayer(*actor, "en2"));
     EXPECT_EQ(actor->Equipment().equippedWeapon, gun);
     // A second call on the living does nothing.

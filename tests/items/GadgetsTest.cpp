@@ -137,10 +137,10 @@ TEST_F(GadgetTest, TheTeleportFadesOutJumpsAndFadesIn) {
         return item->RunGadget(dt);
     };
     EXPECT_TRUE(step(0.6f));
-    EXPECT_NEAR(hero->alpha, 0.4f, 1e-4f);
+    EXPECT_NEAR(hero->Alpha(), 0.4f, 1e-4f);
     EXPECT_FLOAT_EQ(hero->GetPosition().x, start.x) << "still where it stood while fading out";
     EXPECT_FALSE(step(0.6f)) << "the jump ends the gadget";
-    EXPECT_FLOAT_EQ(hero->alpha, 0);
+    EXPECT_FLOAT_EQ(hero->Alpha(), 0);
     EXPECT_TRUE(hero->AlphaFade().Running());
     EXPECT_NEAR(hero->GetPosition().x, point.x, 1e-3f);
     EXPECT_NEAR(hero->GetPosition().z, point.z, 1e-3f);
@@ -149,20 +149,20 @@ TEST_F(GadgetTest, TheTeleportFadesOutJumpsAndFadesIn) {
 
     // Cancelled before the jump: visible at once where it stood.
     hero->UpdateAlphaFade(1.0f);
-    ASSERT_FLOAT_EQ(hero->alpha, 1.0f);
+    ASSERT_FLOAT_EQ(hero->Alpha(), 1.0f);
     ASSERT_TRUE(item->StartGadget(start, true, nullptr, nullptr));
     EXPECT_TRUE(step(0.5f));
-    EXPECT_NEAR(hero->alpha, 0.5f, 1e-4f);
+    EXPECT_NEAR(hero->Alpha(), 0.5f, 1e-4f);
     item->StopGadget(true);
     EXPECT_FALSE(hero->AlphaFade().Running());
-    EXPECT_FLOAT_EQ(hero->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(hero->Alpha(), 1.0f);
     EXPECT_NEAR(hero->GetPosition().x, point.x, 1e-3f);
 
     // Without a start-up delay it jumps at once and stays visible.
     HiTech* instant = Give(*hero, "TELEPORT");
     ASSERT_TRUE(instant->StartGadget(start, true, nullptr, nullptr));
     EXPECT_NEAR(hero->GetPosition().x, start.x, 1e-3f);
-    EXPECT_FLOAT_EQ(hero->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(hero->Alpha(), 1.0f);
     EXPECT_FALSE(hero->AlphaFade().Running());
     EXPECT_EQ(instant->Gadget()->state, HiTechGadget::kEnding);
 }

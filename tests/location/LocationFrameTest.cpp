@@ -192,8 +192,8 @@ TEST_F(LocationFrame, TransparentGameObjectsAreInsertedFarthestFirst) {
         auto* object = new Object3D();
         goList->Add(object);
         object->position = {0, 80, z};  // the height does not count
-        object->onScreen = 1;
-        object->byteAlpha = 100;
+        object->SetOnScreen(true);
+        object->SetAlpha(100 / 255.0f);
     }
     location->BuildRenderLists();
     ASSERT_EQ(location->Lists().transparentList.size(), 3u);

@@ -203,7 +203,7 @@ TEST_F(GameObjectPickTest, TheNearestObjectInViewUnderTheMouseOtherThanTheExclud
     // Over bare ground: none; an object out of view neither.
     PixelOf({0, 0, 30}, &mouse.x, &mouse.y);
     EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, nullptr), nullptr);
-    barrel->onScreen = 0;
+    barrel->SetOnScreen(false);
     EXPECT_EQ(picks.PickGameObject(nullptr, &under, nullptr), nullptr);
     mouse.x = mouse.y = 0;
 }

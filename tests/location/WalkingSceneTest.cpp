@@ -44,7 +44,7 @@ protected:
         auto* mover = new MovingObject();
         mover->location = &location;
         mover->Load("data\\walker.mov", false);
-        mover->walkerRadius = radius;
+        mover->SetWalkerRadius(radius);
         location.Objects()->Add(mover, -1);
         mover->PlaceOnArea(walkgrid::Centre(location, column, row), false);
         return mover;

@@ -69,7 +69,7 @@ protected:
 
 TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     Object3D object;
-    object.onScreen = 1;
+    object.SetOnScreen(true);
     EXPECT_EQ(object.AddModelLayer("unknown", 1), nullptr);
     ModelLayerRef* f = object.AddModelLayer("freeze", 3);
     ASSERT_NE(f, nullptr);
@@ -94,13 +94,13 @@ TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     object.RemoveModelLayer("shield");
     object.RemoveModelLayer("freeze");
     EXPECT_EQ(object.CurrentLayer(), nullptr) << "a level of -1000 never becomes current";
-    object.onScreen = 0;
+    object.SetOnScreen(false);
     object.AddModelLayer("freeze", 0);
     object.UpdateModelLayers();
     EXPECT_EQ(object.CurrentLayer(), nullptr) << "off screen: no current layer";
 
     // Layers that have ended are dropped.
-    object.onScreen = 1;
+    object.SetOnScreen(true);
     object.AddModelLayer("shield", 0.15f);
     object.UpdateModelLayers();
     object.UpdateModelLayers();
@@ -175,7 +175,7 @@ TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
     object.UpdateAttachedEffects();
     EXPECT_EQ(object.AttachedEffects().size(), 2u);
     EXPECT_TRUE(b.autoDelete) << "released to the effect list";
-    object.timeOffScreen = 5.1f;
+    object.SetTimeOffScreen(5.1f);
     object.UpdateAttachedEffects();
     EXPECT_TRUE(object.AttachedEffects().empty());
     EXPECT_TRUE(a.autoDelete && c.autoDelete);

@@ -75,11 +75,11 @@ TEST_F(Object3DDrawTest, PassesByAlpha) {
 TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     auto* object = AddQuadObject();
     object->UpdateVisibility();
-    EXPECT_TRUE(object->onScreen);
-    EXPECT_NEAR(object->screenX, 32, 2);
+    EXPECT_TRUE(object->IsOnScreen());
+    EXPECT_NEAR(object->ScreenPoint().x, 32, 2);
     object->Place(0, 0, 50);  // behind the camera
     object->UpdateVisibility();
-    EXPECT_FALSE(object->onScreen);
+    EXPECT_FALSE(object->IsOnScreen());
     EXPECT_EQ(object->screenRect[0], 10000000);
     // Picking answers only objects on screen.
     Vector3 hit;
@@ -112,7 +112,7 @@ TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
         object->Place(x, 0, -10);
         held->position = {100, 100, 100};
         object->Update();
-        ASSERT_TRUE(object->onScreen);
+        ASSERT_TRUE(object->IsOnScreen());
         EXPECT_NEAR(held->position.x, x, 1e-4f) << round;
         EXPECT_NEAR(held->position.z, -10, 1e-4f) << round;
         object->ClearParticleSlot(0);
@@ -124,7 +124,7 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
     location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
     object->Place(0, 3, 0);
     object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
-    object->lightDirection = {0, -1, 0};
+    object->SetLightDirection({0, -1, 0});
     // The camera 10 above the origin looks straight down at the ground 15 below the eye.
     const float zNear = 3;
     Vector3 eye{0, 0, zNear};
@@ -143,7 +143,7 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
     for (const Case& c : {Case{3, false}, Case{4, true}}) {
         shadowType = c.type;
         object->UpdateShadow();
-        EXPECT_EQ(object->shadowThisFrame, c.casts ? 1 : 0) << c.type;
+        EXPECT_EQ(object->ShadowThisFrame(), c.casts) << c.type;
         EXPECT_EQ(object->ShadowBox(&lo, &hi),
                   c.casts ? SceneObject::ShadowReach::kBox : SceneObject::ShadowReach::kNowhere)
             << c.type;
@@ -196,10 +196,10 @@ TEST_F(Object3DDrawTest, HealthBarPixels) {
     auto* object = AddQuadObject<ToDestroy>();
     PerspectiveCamera();
     object->UpdateVisibility();
-    ASSERT_TRUE(object->onScreen);
+    ASSERT_TRUE(object->IsOnScreen());
     // The bar stands centred on the object's screen point, its lowest row on that point (y up).
-    const int centreX = static_cast<int>(object->screenPoint.x);
-    const int row = kHeight - 1 - static_cast<int>(object->screenPoint.y) - 4;  // the bar's middle, y down
+    const int centreX = static_cast<int>(object->ScreenPoint().x);
+    const int row = kHeight - 1 - static_cast<int>(object->ScreenPoint().y) - 4;  // the bar's middle, y down
     EXPECT_NEAR(centreX, kWidth / 2, 2);
 
     // Pixels of the bar's middle row in red (the filled part) and in the dark grey of the empty part.

@@ -46,25 +46,25 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
                    "(attachedModel \"m\\\\chain.mdl\" \"\" \"\" \"gun\" 0)\n"
                    "(particle slot gen.txt bone 1 2 3)\n");
     ASSERT_NE(object.model, nullptr);
-    EXPECT_EQ(object.shadowKind, 2);
-    EXPECT_FLOAT_EQ(object.shadowSize, 5);
-    EXPECT_EQ(object.drawsShadow, 0);
+    EXPECT_EQ(object.ShadowKind(), 2);
+    EXPECT_FLOAT_EQ(object.ShadowSize(), 5);
+    EXPECT_FALSE(object.DrawsShadow());
     EXPECT_EQ(object.Attached().Transparent(), 1);
-    EXPECT_STREQ(object.animName, "idle") << "the standard animation starts on load";
-    EXPECT_FLOAT_EQ(object.cylinderRadiusFactor, 2);
-    EXPECT_FLOAT_EQ(object.collisionRadiusFactor, 0.5f);
+    EXPECT_STREQ(object.AnimName(), "idle") << "the standard animation starts on load";
+    EXPECT_FLOAT_EQ(object.CylinderRadiusFactor(), 2);
+    EXPECT_FLOAT_EQ(object.CollisionRadiusFactor(), 0.5f);
     ASSERT_EQ(object.Attached().Models().size(), 2u);
     EXPECT_FALSE(object.Attached().Models()[0]->name.has_value()) << "unnamed sorts first";
     EXPECT_EQ(object.Attached().Models()[0]->hidden, 0);
     EXPECT_EQ(object.Attached().Models()[1]->name.value_or(""), "gun");
     EXPECT_EQ(object.Attached().Models()[1]->hidden, 1);
     EXPECT_EQ(object.Attached().Models()[1]->transparent, 1);
-    EXPECT_TRUE(object.particleDefs.empty()) << "consumed after loading";
+    EXPECT_TRUE(!object.ParticlesPending()) << "consumed after loading";
 
     Object3D kindOne;
     LoadDefinition(kindOne, "(shadow 1 5)", "one.object3d");
-    EXPECT_EQ(kindOne.shadowKind, 1);
-    EXPECT_FLOAT_EQ(kindOne.shadowSize, 0);
+    EXPECT_EQ(kindOne.ShadowKind(), 1);
+    EXPECT_FLOAT_EQ(kindOne.ShadowSize(), 0);
     EXPECT_EQ(kindOne.model, nullptr);
     Matrix4x3 world;
     EXPECT_FALSE(kindOne.GetWorldMatrix(&world));
@@ -82,25 +82,25 @@ TEST_F(Object3DModelTest, AnimationByNameCodeAndVariant) {
     Object3D object;
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     EXPECT_TRUE(object.PlayAnimByName("walk.slow..1", 0, 2, 1.5f));
-    EXPECT_STREQ(object.animName, "walk.slow..1");
-    EXPECT_FLOAT_EQ(object.animLimit, 2);
-    EXPECT_FLOAT_EQ(object.animSpeed, 1.5f);
+    EXPECT_STREQ(object.AnimName(), "walk.slow..1");
+    EXPECT_FLOAT_EQ(object.AnimLimit(), 2);
+    EXPECT_FLOAT_EQ(object.AnimSpeed(), 1.5f);
     EXPECT_EQ(FatalOf([&] { object.PlayAnimByName("nothing", 0, 1, 1); }),
               "Object3D:Cal3D: Cannot find animation- nothing");
     EXPECT_FALSE(object.PlayAnimByName("nothing", 0, 1, 1, false));
-    EXPECT_STREQ(object.animName, "walk.slow..1") << "a failed start changes nothing";
+    EXPECT_STREQ(object.AnimName(), "walk.slow..1") << "a failed start changes nothing";
 
     object.SetSpin(10);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("fast", 4), PackAnimCode("left", 4), 2, 2));
-    EXPECT_STREQ(object.animName, "walk.fast.left.2");
+    EXPECT_STREQ(object.AnimName(), "walk.fast.left.2");
     EXPECT_EQ(object.Spin(), 0);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("slow", 4), PackAnimCode("zzz", 3), -1, -1));
-    EXPECT_STREQ(object.animName, "walk.slow..1") << "code 0 stands in for any code";
+    EXPECT_STREQ(object.AnimName(), "walk.slow..1") << "code 0 stands in for any code";
     EXPECT_FALSE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("none", 4), 0, -1, -1));
 
     Object3D bare;
     EXPECT_TRUE(bare.PlayAnimByName(std::string(40, 'a').c_str(), 0, 3, 2));
-    EXPECT_EQ(std::string(bare.animName), std::string(31, 'a'));
+    EXPECT_EQ(std::string(bare.AnimName()), std::string(31, 'a'));
 }
 
 TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {
@@ -108,11 +108,11 @@ TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     FrameTime frame(0.3);
     object.PlayAnimByName("spinner", 0, -1, 1);
-    object.onScreen = 0;
+    object.SetOnScreen(false);
     object.AdvanceAnimation();
     EXPECT_EQ(object.Spin(), 0) << "consumed without effect off screen";
     object.PlayAnimByName("spinner", 0, -1, 1);
-    object.onScreen = 1;
+    object.SetOnScreen(true);
     object.AdvanceAnimation();
     EXPECT_FLOAT_EQ(object.Spin(), 180) << "half a turn a second";
 }
@@ -158,7 +158,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     EXPECT_NE(copy->model, object->model);
     EXPECT_FLOAT_EQ(copy->position.z, 5);
     EXPECT_NEAR(copy->direction.z, 1, 1e-6f);
-    EXPECT_EQ(copy->byteAlpha, 127);
+    EXPECT_EQ(copy->ByteAlpha(), 127);
 }
 
 TEST_F(Object3DModelTest, SavedStateRoundTrip) {
@@ -190,7 +190,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     restored->RestoreState(*record);
     EXPECT_FLOAT_EQ(restored->position.x, 1);
     EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
-    EXPECT_FLOAT_EQ(restored->baseAlpha, 0.75f);
+    EXPECT_FLOAT_EQ(restored->BaseAlpha(), 0.75f);
     EXPECT_FLOAT_EQ(restored->AlphaFade().Time(), 2) << "the fade resumes";
     ASSERT_NE(restored->Throw().Path(), nullptr);
     EXPECT_TRUE(restored->Throw().InFlight());
@@ -212,7 +212,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
 TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
     Object3D object;
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
-    object.onScreen = 1;
+    object.SetOnScreen(true);
     object.PlayAnimByName("spinner", 0, -1, 1);
     FrameTime frame(0.4);
     object.AdvanceAnimation();
@@ -225,7 +225,7 @@ TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
     restored.RestoreState(*record);
     EXPECT_FLOAT_EQ(restored.Spin(), 180);
     restored.SetSpin(0);
-    restored.onScreen = 1;
+    restored.SetOnScreen(true);
     FrameTime shorter(0.1);
     restored.AdvanceAnimation();
     EXPECT_EQ(restored.Spin(), 0) << "the rotate event at 0.25 s had passed when the game was saved";
@@ -264,7 +264,7 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
              o.walker->position = {15, 2, 20};
          },
          {15, 2, 20}},
-        {"a height offset set by hand", [](Object3D& o) { o.heightOffset = 3; }, {15, 5, 20}},
+        {"a height offset set by hand", [](Object3D& o) { o.SetHeightOffset(3); }, {15, 5, 20}},
         {"standing still again", [](Object3D&) {}, {15, 5, 20}},
     };
     for (const Case& c : cases) {

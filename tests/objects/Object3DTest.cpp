@@ -67,10 +67,10 @@ TEST(Object3DPlacement, BoxRadiiAndPoints) {
     object.boxMax = {1, 2, 1};
     object.ComputeBoxCorners();
     object.UpdateBoundsData();
-    EXPECT_NEAR(object.boxHeight, 2, 1e-5f);
-    EXPECT_NEAR(object.cylinderRadius, 1.414f, 1e-3f);
-    EXPECT_NEAR(object.collisionRadius, 0.99f, 1e-3f);
-    EXPECT_FLOAT_EQ(object.bucketRadius, object.cylinderRadius);
+    EXPECT_NEAR(object.BoxHeight(), 2, 1e-5f);
+    EXPECT_NEAR(object.CylinderRadius(), 1.414f, 1e-3f);
+    EXPECT_NEAR(object.CollisionRadius(), 0.99f, 1e-3f);
+    EXPECT_FLOAT_EQ(object.BucketRadius(), object.CylinderRadius());
     struct At {
         float t;
         Vector3 point;
@@ -115,8 +115,8 @@ TEST(Object3DPlacement, BoundsFollowTheCornersTheyComeFrom) {
         object.UpdateBoundsData();
         object.SetBoxCorner(c.corner, c.moved);
         object.UpdateBoundsData();
-        EXPECT_NEAR(object.boxHeight, c.height, 1e-4f) << "corner " << c.corner;
-        EXPECT_NEAR(object.cylinderRadius, c.footRadius, 1e-4f) << "corner " << c.corner;
+        EXPECT_NEAR(object.BoxHeight(), c.height, 1e-4f) << "corner " << c.corner;
+        EXPECT_NEAR(object.CylinderRadius(), c.footRadius, 1e-4f) << "corner " << c.corner;
     }
 }
 
@@ -160,7 +160,7 @@ TEST(Object3DPlacement, BoundsFollowEveryWriterOfTheCorners) {
         object.UpdateBoundsData();
         c.write(object);
         object.UpdateBoundsData();
-        EXPECT_NEAR(object.boxHeight, c.height, 1e-4f) << c.writer;
+        EXPECT_NEAR(object.BoxHeight(), c.height, 1e-4f) << c.writer;
         EXPECT_NEAR(object.BoxCentre().x, c.centreX, 1e-4f) << c.writer;
     }
 }
@@ -225,8 +225,8 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
          {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}, Case{NAN, 0, 0}}) {
         Object3D object;
         object.SetAlpha(c.alpha);
-        EXPECT_EQ(object.byteAlpha, c.byte) << c.alpha;
-        EXPECT_FLOAT_EQ(object.baseAlpha, c.base);
+        EXPECT_EQ(object.ByteAlpha(), c.byte) << c.alpha;
+        EXPECT_FLOAT_EQ(object.BaseAlpha(), c.base);
     }
     Object3D object;
     EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 2);
@@ -234,9 +234,9 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
     EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 1);
     FrameTime frame(0.25);
     for (int i = 0; i < 3; ++i) object.Update();
-    EXPECT_NEAR(object.baseAlpha, 0.125f, 1e-5f);
+    EXPECT_NEAR(object.BaseAlpha(), 0.125f, 1e-5f);
     object.Update();
-    EXPECT_FLOAT_EQ(object.baseAlpha, 0);
+    EXPECT_FLOAT_EQ(object.BaseAlpha(), 0);
     EXPECT_EQ(object.AlphaFade().Time(), 0);
     EXPECT_TRUE(object.IsFadedOut());
 }
@@ -251,7 +251,7 @@ TEST(Object3DUpdate, RemoveTimerEndsTheUpdate) {
     object.FadeAlpha(0, 1);
     object.Update();
     EXPECT_TRUE(object.removeRequested);
-    EXPECT_NEAR(object.previousPosition.x, 0, 1e-6f);
+    EXPECT_NEAR(object.PreviousPosition().x, 0, 1e-6f);
 }
 
 // An object with nothing running passes the update's timed passes with one test: each way of starting one
@@ -264,11 +264,11 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     };
     const Case cases[] = {
         {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.angle != 0; }},
-        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); }, [](const Object3D& o) { return o.alpha < 1; }},
+        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); }, [](const Object3D& o) { return o.Alpha() < 1; }},
         {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
-         [](const Object3D& o) { return o.alpha < 1; }},
+         [](const Object3D& o) { return o.Alpha() < 1; }},
         {"a fade of the animation speed", [](Object3D& o) { o.SetAnimSpeedFade(0, 1, 4); },
-         [](const Object3D& o) { return o.animSpeedFactor < 1; }},
+         [](const Object3D& o) { return o.AnimSpeedFactor() < 1; }},
         {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
          [](const Object3D& o) { return o.removeRequested != 0; }},
         {"a remove time", [](Object3D& o) { o.SetRemoveTime(0.2f); },
@@ -300,7 +300,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     object.Update();
     EXPECT_TRUE(object.PassesAwake()) << "the fade runs on";
     for (int i = 0; i < 4; ++i) object.Update();
-    EXPECT_EQ(object.alpha, 0);
+    EXPECT_EQ(object.Alpha(), 0);
     EXPECT_FALSE(object.PassesAwake()) << "the fade is over";
 }
 
@@ -308,26 +308,26 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
 TEST(Object3DUpdate, WithNoDeviceNothingIsOnScreen) {
     ASSERT_EQ(renderDevice, nullptr);
     Object3D object;
-    object.onScreen = 1;
+    object.SetOnScreen(true);
     for (int32_t& edge : object.screenRect) edge = 5;
     FrameTime frame(0.5);
     object.Update();
-    EXPECT_FALSE(object.onScreen);
+    EXPECT_FALSE(object.IsOnScreen());
     const int32_t unseen[4] = {10000000, 10000000, 1000000, 1000000};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(object.screenRect[i], unseen[i]) << i;
-    EXPECT_FLOAT_EQ(object.timeOffScreen, 0.5f);
+    EXPECT_FLOAT_EQ(object.TimeOffScreen(), 0.5f);
 }
 
 TEST(Object3DUpdate, AnimationSpeedFade) {
     Object3D object;
     object.SetAnimSpeedFade(1.5f, 0, 0);
-    EXPECT_FLOAT_EQ(object.animSpeedFactor, 1) << "clamped, set at once";
+    EXPECT_FLOAT_EQ(object.AnimSpeedFactor(), 1) << "clamped, set at once";
     object.SetAnimSpeedFade(0.2f, 0.5f, 3);
     FrameTime frame(0.1);
     std::vector<float> factors;
     for (int i = 0; i < 35; ++i) {
         object.UpdateAnimSpeedFade(0.1f);
-        factors.push_back(object.animSpeedFactor);
+        factors.push_back(object.AnimSpeedFactor());
     }
     EXPECT_NEAR(factors[3], 0.2f, 1e-4f) << "down at 2 per second: 0.4 s";
     EXPECT_NEAR(factors[20], 0.2f, 1e-4f) << "held 2 s after the slowdown";
@@ -337,7 +337,7 @@ TEST(Object3DUpdate, AnimationSpeedFade) {
 
 TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
     Object3D object;
-    object.onScreen = 1;
+    object.SetOnScreen(true);
     object.FloatingOn(3, 0.5f, 1, 0);
     float low = 10, high = -10;
     for (int i = 0; i < 10; ++i) {
@@ -462,9 +462,9 @@ TEST(Object3DDefinition, GridLinksFollowRelinks) {
     ASSERT_EQ(location.buckets.count(object), 1u);
     EXPECT_NEAR(location.buckets[object][0], 10 - 1.41421f, 1e-3f);
     EXPECT_NEAR(location.rects[object][3], 20 + 0.99f / 4, 1e-3f);
-    EXPECT_FALSE(object->relinkRequested);
+    EXPECT_FALSE(object->RelinkRequested());
     object->SetDisabled(1);
     EXPECT_EQ(location.buckets.count(object), 0u);
     object->SetDisabled(0);
-    EXPECT_TRUE(object->relinkRequested);
+    EXPECT_TRUE(object->RelinkRequested());
 }

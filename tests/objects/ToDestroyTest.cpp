@@ -51,7 +51,7 @@ TEST(ToDestroy, DefinitionKeys) {
     EXPECT_FLOAT_EQ(a.Vitals().DropLevelFactor(), 2);
     EXPECT_FLOAT_EQ(a.targetHeight, 0.4f);
     EXPECT_FALSE(a.Vitals().CanGetDamage());
-    EXPECT_FLOAT_EQ(a.walkerRadius, 3);
+    EXPECT_FLOAT_EQ(a.WalkerRadius(), 3);
     EXPECT_EQ(a.Vitals().DieSounds().size(), 2u);
     ToDestroy b;
     b.Load("data\\b.todestroy", false);
@@ -183,7 +183,7 @@ TEST(ToDestroy, HologramLimit) {
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->link.source, object);
         EXPECT_TRUE(h->kind & kKindToDestroy);
-        EXPECT_EQ(h->byteAlpha, 0) << "it fades in";
+        EXPECT_EQ(h->ByteAlpha(), 0) << "it fades in";
         EXPECT_FLOAT_EQ(h->AlphaFade().Target(), 1);
         h->link.lifeTime = 10;
         made.push_back(h);

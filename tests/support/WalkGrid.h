@@ -91,7 +91,7 @@ inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, fl
     auto* object = new Object3D();
     object->location = &location;
     location.Objects()->Add(object, -1);
-    object->walkerRadius = radius;
+    object->SetWalkerRadius(radius);
     object->CreateWalker();
     location.DropPoint(point, object->walker);
     PathPos* walker = static_cast<LocationWalker*>(object->walker)->Sync();
@@ -136,7 +136,7 @@ T* PlaceActor(Location& location, const char* definition, float x, float z) {
     auto* actor = new T();
     actor->location = &location;
     EXPECT_TRUE(actor->Load(definition, false));
-    actor->walkerRadius = 2;
+    actor->SetWalkerRadius(2);
     location.Objects()->Add(actor, -1);
     actor->PlaceOnArea({x, 0, z}, false);
     static_cast<LocationWalker*>(actor->walker)->Sync();

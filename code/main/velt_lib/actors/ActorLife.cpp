@@ -23,7 +23,7 @@ void Actor::SetMaxHp(float value) {
 
 void Actor::Resurrect() {
     if (!(state & kStateDead)) return;
-    if (walker) walker->radius = walkerRadius;
+    if (walker) walker->radius = WalkerRadius();
     Stats().SetHp(Stats().actHpMax);
     Stats().SetEnergy(Stats().actEnergyMax);
     Stats().condition = Stats().conditionMax;

@@ -63,10 +63,10 @@ void Actor::ThinkActions() {
 void Actor::Update() {
     if (traceRequested) TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    if (ai && animSpeedFactor > 0.05f) ai->Advance(frame);
+    if (ai && AnimSpeedFactor() > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
     if (!(state & kStateDead)) {
-        Combat().shotTime += animSpeedFactor * frame;
+        Combat().shotTime += AnimSpeedFactor() * frame;
         if (ai && location && !TalkState().talkFlag && !location->EditorEnabled()) ai->Tick(frame);
         if (!Equipment().equippedWeapon && Equipment().standardWeapon) Equipment().EquipStandardWeapon();
         RunCommandQueue();
@@ -87,7 +87,7 @@ void Actor::Update() {
                 ReleaseTrail();
             }
         }
-        if (animSpeedFactor != 0) Think();
+        if (AnimSpeedFactor() != 0) Think();
         // An animation that ended leaves the actor idle; one without a model has none to end, and keeps
         // walking where it was sent.
         if (model && !ModelAnimating(model) && !removeRequested) GoIdle(0.2f, true, false, false);
@@ -137,8 +137,8 @@ bool Actor::RestartBaseAnimation(float blend) {
     if (state & kStateBored) GoIdle(0.2f, true, false, false);
     char name[kLastAnimChars + 1];
     std::memcpy(name, lastActAnim, sizeof name);
-    return PlayAnim(name, blend, animLimit, animSpeed, static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(),
-                    -1, -1);
+    return PlayAnim(name, blend, AnimLimit(), AnimSpeed(), static_cast<int32_t>(Equipment().weaponAnimCode),
+                    AnimCode2(), -1, -1);
 }
 
 void Actor::SetAnimCode(int32_t code, float blend) {
@@ -250,8 +250,8 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
 
 float Actor::GetAnimSpeed() const {
     if ((state & kStateAttacking) && frameClock.timeScale < 1.0 && frameClock.timeScale > 0)
-        return animSpeedFactor / static_cast<float>(frameClock.timeScale);
-    return animSpeedFactor;
+        return AnimSpeedFactor() / static_cast<float>(frameClock.timeScale);
+    return AnimSpeedFactor();
 }
 
 // ---- the command queue ----

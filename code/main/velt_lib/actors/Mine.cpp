@@ -335,7 +335,7 @@ bool Mine::StartAttack() {
     state = kStateAttack;
     PlayAnimByName("attack", 0.1f, 1.0f, 1.0f, false);
     PlayAttachedAnim(charge.attachment, "attack", 0.1f, 1.0f, 1.0f);
-    drawsShadow = 1;
+    SetDrawsShadow(true);
     return true;
 }
 
@@ -344,7 +344,7 @@ bool Mine::StartFastAttack() {
     if (model && model->GetAnim("attack_fast")) {
         PlayAnimByName("attack_fast", 0.1f, 1.0f, 1.0f, false);
         PlayAttachedAnim(charge.attachment, "attack_fast", 0.1f, 1.0f, 1.0f);
-        drawsShadow = 1;
+        SetDrawsShadow(true);
         state = kStateFastAttack;
     } else {
         Die();
@@ -373,9 +373,9 @@ bool Mine::OnHit(float /*attackerSkill*/) { return PlayAnimByName("hit", 0.1f, 1
 void Mine::Die() {
     if (IsDead()) return;
     state = kStateDead;
-    walkerRadius = 0;
+    SetWalkerRadius(0);
     if (walker) walker->radius = 0;
-    cylinderRadius = collisionRadius = 0;
+    SetHitCylinder(BoxHeight(), 0, 0);
     PlayAnimByName("die", 0.2f, 1.0f, 1.0f, false);
     Explode();
     ToDestroy::Die();

@@ -207,7 +207,7 @@ int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vect
     for (GameObject* candidate : candidates) {
         auto* body = dynamic_cast<Object3D*>(candidate);
         if (!body) continue;
-        const Cylinder cylinder{body->BoxCentre(), body->BoxAxis(), body->boxHeight, body->cylinderRadius + radius};
+        const Cylinder cylinder{body->BoxCentre(), body->BoxAxis(), body->BoxHeight(), body->CylinderRadius() + radius};
         if (SegmentHitsCylinder(from, to, cylinder, *hit, *nearest) != 0) {
             *object = candidate;
             found = 2;

@@ -53,12 +53,12 @@ void Hologram::Unload() {
 
 void Hologram::Update() {
     if (ToDestroy* source = link.source) {
-        walkerRadius = source->GetRadius();
-        if (walker) walker->radius = walkerRadius;
-        drawAlpha = alpha * source->alpha * kDrawAlphaFactor;
-        relinkRequested = 1;
+        SetWalkerRadius(source->GetRadius());
+        if (walker) walker->radius = WalkerRadius();
+        drawAlpha = Alpha() * source->Alpha() * kDrawAlphaFactor;
+        RequestRelink();
     } else {
-        walkerRadius = 0;
+        SetWalkerRadius(0);
         if (walker) walker->radius = 0;
     }
     if (link.lifeTime >= 0) {
@@ -86,7 +86,7 @@ void Hologram::RenderObject(int pass, uint32_t tint) {
     if (!shown) return;
     Matrix4x3 world;
     if (!GetWorldMatrix(&world)) return;
-    const float savedAlpha = shown->baseAlpha;
+    const float savedAlpha = shown->BaseAlpha();
     shown->SetAlpha(drawAlpha);
     shown->DrawModel(pass, tint, world);
     shown->SetAlpha(savedAlpha);

@@ -91,7 +91,7 @@ void Item::UpdateLabel(bool labelsWanted) {
     if (!labelsWanted || pOwner || !location || location->EditorEnabled() || !shown || !*shown || !cFont) return;
     const float w = cFont->TextWidth(0, "%s", shown) * 0.5f + 7.0f;
     const float g = static_cast<float>(cFont->lineHeight) * 0.5f + 3.0f;
-    const float sx = screenPoint.x, sy = screenPoint.y;
+    const float sx = ScreenPoint().x, sy = ScreenPoint().y;
     labelRect.left = Trunc(sx - 3.0f - w / 2.0f);
     labelRect.bottom = Trunc(sy + 3.0f + g);
     labelRect.right = Trunc(static_cast<float>(labelRect.left) + w);

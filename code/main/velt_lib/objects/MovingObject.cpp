@@ -177,7 +177,7 @@ void MovingObject::TurnNow() {
 }
 
 void MovingObject::StepTurn() {
-    const float g = rotateSpeed * FrameSeconds() * animSpeedFactor;
+    const float g = rotateSpeed * FrameSeconds() * AnimSpeedFactor();
     const float f = AngleDifference(heading, targetHeading);
     const float s = std::min(std::max(g * std::fabs(f) / 90.0f, 0.3f * g), g);
     if (f > 0)
@@ -193,8 +193,8 @@ void MovingObject::KeepMoveAnimRunning() {
 
 void MovingObject::StepMove() {
     {
-        relinkRequested = 1;
-        const float step = movingSpeed * FrameSeconds() * animSpeedFactor;
+        RequestRelink();
+        const float step = movingSpeed * FrameSeconds() * AnimSpeedFactor();
         if (moveState == kWalk) {
             FireMoveEvent(updateHandler);
             // The handler may have taken the object off its location.

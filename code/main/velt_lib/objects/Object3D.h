@@ -84,6 +84,9 @@ bool StepToward(float* value, float target, float stepSize);
 ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, float limit, float speed, int32_t code1,
                          int32_t code2, int32_t lowest, int32_t highest);
 
+// The object's own events a script may handle.
+enum class ObjectEvent : uint8_t { MouseOver, MouseClick, Take, ThrowEnd, ThrowUpdate, AnimEnd, Count };
+
 class Object3D : public GameObject {
 public:
     static constexpr int kParticleSlots = ObjectAttachments::kParticleSlots;
@@ -107,9 +110,15 @@ public:
     ScriptMethod* FindScriptMethod(const char* methodName) override;
     void AfterLoad();
     void SetStandardAnim(const char* name);
+    // Whether the definition's emitters still wait for AfterLoad to attach them.
+    bool ParticlesPending() const { return !particleDefs.empty(); }
 
     // ---- animation ----
     virtual float GetAnimSpeed() const { return animSpeedFactor; }
+    // The factor on the animation's speed (and on the object's own motions), a fade's or a steady one;
+    // SetAnimSpeedFactor sets it at once and leaves a running fade as it is.
+    float AnimSpeedFactor() const { return animSpeedFactor; }
+    void SetAnimSpeedFactor(float factor) { animSpeedFactor = factor; }
     // The model's frame of its animations: the update asks only for an object with a model.
     virtual void UpdateAnimFrame();
     virtual void ProcessAnimEvents();
@@ -122,6 +131,10 @@ public:
     // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
     bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
     void PlayStandardAnim(float blendIn, float limit, float speed);
+    // The animation last started (empty: none yet), with the limit and speed it was started with.
+    const char* AnimName() const { return animName; }
+    float AnimLimit() const { return animLimit; }
+    float AnimSpeed() const { return animSpeed; }
     // The object's own animation code (four characters, e.g. "vil"), 0 when none.
     int32_t ObjectAnimCode() const { return animCode; }
     void SetObjectAnimCode(int32_t code) { animCode = code; }
@@ -141,6 +154,14 @@ public:
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
     void UpdateTransform();
+    // Where the update before the last one left the object.
+    const Vector3& PreviousPosition() const { return previousPosition; }
+    // Has the next update file the object again in the location's cells and buckets.
+    void RequestRelink() { relinkRequested = 1; }
+    bool RelinkRequested() const { return relinkRequested != 0; }
+    // How far the model stands above the position; UpdateTransform places the model by it.
+    float HeightOffset() const { return heightOffset; }
+    void SetHeightOffset(float height) { heightOffset = height; }
     // Where the model stands: the position raised by the height offset and the floating.
     Vector3 ModelPlace() const;
     void SetAngle(float degrees);
@@ -164,6 +185,24 @@ public:
     // The middle and unit axis of the object's box: with boxHeight and cylinderRadius its hit cylinder.
     const Vector3& BoxCentre() const { return boxCentre; }
     const Vector3& BoxAxis() const { return boxAxis; }
+    float BoxHeight() const { return boxHeight; }
+    // The radii of the hit cylinder and of the narrower one things collide with, from the walker's radius
+    // by the definition's factors (none: from the box's foot); and the radius the buckets file it by.
+    float CylinderRadius() const { return cylinderRadius; }
+    float CollisionRadius() const { return collisionRadius; }
+    float CylinderRadiusFactor() const { return cylinderRadiusFactor; }
+    float CollisionRadiusFactor() const { return collisionRadiusFactor; }
+    float BucketRadius() const { return bucketRadius; }
+    void SetBucketRadius(float r) { bucketRadius = r; }
+    // Sets the cylinders by hand (0: nothing hits or collides), until the next update takes them again.
+    void SetHitCylinder(float height, float cylinder, float collision) {
+        boxHeight = height;
+        cylinderRadius = cylinder;
+        collisionRadius = collision;
+    }
+    // The radius the walker takes when it is made (0: its own).
+    float WalkerRadius() const { return walkerRadius; }
+    void SetWalkerRadius(float r) { walkerRadius = r; }
     void DetachFromLocation() override;
     void UpdateCellLinks() override;
     virtual void UpdateRectLinks();
@@ -197,6 +236,15 @@ public:
         return RayTestBox(from, to, hit, distance) != 0;
     }
     bool IsOnScreen() const override { return onScreen != 0; }
+    // Shown or not, as the visibility test finds it; a test may set it by hand.
+    void SetOnScreen(bool shown) { onScreen = shown ? 1 : 0; }
+    // Seconds the object has been out of sight (0 while on screen).
+    float TimeOffScreen() const { return timeOffScreen; }
+    void SetTimeOffScreen(float seconds) { timeOffScreen = seconds; }
+    // Where the point at 0.85 of the box's height showed on screen (y up, z 0) when the visibility last saw
+    // the object; a test may put it there by hand.
+    const Vector3& ScreenPoint() const { return screenPoint; }
+    void SetScreenPoint(const Vector3& at) { screenPoint = at; }
     bool PointInside(const Vector3& p) const;
     float GetFrameMove(char axis) const;
     int32_t GetAreaTriangle() const;
@@ -247,6 +295,11 @@ public:
     // Not on screen, with the screen rectangle of an unseen object.
     void SetOffScreen();
     void SetAlpha(float a);
+    // The alpha set (SetAlpha, a fade), the one the object shows (under the current layer's factor), and
+    // that one as a byte (255: opaque).
+    float BaseAlpha() const { return baseAlpha; }
+    float Alpha() const { return alpha; }
+    int32_t ByteAlpha() const { return byteAlpha; }
     float FadeAlpha(float target, float time);
     void UpdateAlphaFade(float t);
     float FadeAlphaFactor(float target, float time);
@@ -288,6 +341,17 @@ public:
     virtual bool OnTrajectoryStep();
     virtual bool OnTrajectoryEnd();
     bool CastsShadow() const;
+    // The definition's shadow: its kind (0: none) and, for kind 2, its size; the script may change the kind.
+    int32_t ShadowKind() const { return shadowKind; }
+    float ShadowSize() const { return shadowSize; }
+    void SetShadowKind(int32_t kind) { shadowKind = kind; }
+    // Whether the object casts a projected shadow at all, and whether the last UpdateShadow built one.
+    bool DrawsShadow() const { return drawsShadow != 0; }
+    void SetDrawsShadow(bool on) { drawsShadow = on ? 1 : 0; }
+    bool ShadowThisFrame() const { return shadowThisFrame != 0; }
+    const Vector3& LightDirection() const { return lightDirection; }
+    // Sets the direction the shadow falls, until the object is drawn under the location's light again.
+    void SetLightDirection(const Vector3& d) { lightDirection = d; }
     void BuildShadow(const Matrix4x3& world, uint32_t colour);
     void DrawModel(int pass, uint32_t tint, const Matrix4x3& world);
     // Whether DrawModel draws the model in this pass (by the byte alpha), and whether the pass draws
@@ -363,6 +427,17 @@ public:
         currentLayer = layer;
     }
 
+    // ---- the script's handlers, and taking ----
+    // Sets the event's handler from a script's arguments (see SetHandlerFromArgs).
+    void SetHandler(ObjectEvent event, const ScriptValues& args) {
+        SetHandlerFromArgs(handlers[static_cast<int>(event)], args);
+    }
+    void FireHandler(ObjectEvent event) { FireEvent(handlers[static_cast<int>(event)]); }
+    const EventHandler& Handler(ObjectEvent event) const { return handlers[static_cast<int>(event)]; }
+    // Whether the player may take the object.
+    bool IsTakeable() const { return takeable != 0; }
+    void SetTakeable(bool on) { takeable = on; }
+
     // ---- the update's passes ----
     // Most objects, most frames, have nothing to spin, fade, count toward their removal or throw, carry no
     // effects, sounds or layers, and no animation for the update to advance: the update passes all of that
@@ -375,27 +450,40 @@ public:
     // Those the per-frame update does not read first; then, together at the end, those it reads for every
     // object (a game has hundreds of objects, and an update spread over the whole object misses the cache on
     // each).
-    EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
+private:
+    EventHandler handlers[static_cast<int>(ObjectEvent::Count)];
     uint8_t takeable = 0;
     int32_t shadowKind = 0;
     float shadowSize = 0;
-    std::vector<ParticleDef> particleDefs;
+    std::vector<ParticleDef> particleDefs;  // read from the definition, attached by AfterLoad
     int32_t byteAlpha = 255;
-    float baseAlpha = 1, alpha = 1;
+    float baseAlpha = 1, alpha = 1;  // alpha: baseAlpha under the current layer's factor
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
+
+public:
     Vector3 direction{0, 0, 1};
+
+private:
     Vector3 screenPoint;
+
+public:
     Vector3 facing{0, 0, 1};
     Vector3 up{0, 1, 0};
     float angle = 0;
     float scale = 1;
+
+private:
     int32_t screenX = 0;
+
+public:
     float angleUp = 0;
-    float walkerRadius = 0;
+
+private:
+    float walkerRadius = 0;  // the radius the walker takes (0: its own)
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
-    Vector3 lightDirection;
+    Vector3 lightDirection;  // the shadow falls along it, from the location's light where the object stands
 
 protected:
     void DeleteWalker();
@@ -446,6 +534,8 @@ public:
     ModelInstance* model = nullptr;
     WalkerView* walker = nullptr;  // the location's
     Vector3 position;
+
+private:
     Vector3 previousPosition;
     float heightOffset = 0;
     float timeOffScreen = 0;
@@ -457,8 +547,6 @@ public:
     uint8_t relinkRequested = 1;
     uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
-
-private:
     uint8_t passesAwake = 1;      // see PassesAwake
     uint8_t boundsStale = 1;      // the box's corners were set since its roots were taken from them
     uint8_t animateInUpdate = 0;  // the update advances the animation until it stops

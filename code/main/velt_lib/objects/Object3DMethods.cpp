@@ -37,10 +37,10 @@ void AnimVariant(void* o, ScriptValues& p, ScriptValues&) {
 }
 void Alpha(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAlpha(GetArgFloat(p, 0));
-    SetResultFloat(r, 0, Self(o)->baseAlpha);
+    SetResultFloat(r, 0, Self(o)->BaseAlpha());
 }
 void SetPosY(void* o, ScriptValues& p, ScriptValues&) {
-    Self(o)->heightOffset = GetArgFloat(p, 0);
+    Self(o)->SetHeightOffset(GetArgFloat(p, 0));
     Self(o)->UpdateTransform();
 }
 void FloatingOnM(void* o, ScriptValues& p, ScriptValues&) {
@@ -62,15 +62,15 @@ void PointInsideM(void* o, ScriptValues& p, ScriptValues& r) {
     const Vector3* v = GetArgVector(p, 0);
     if (v && Self(o)->PointInside(*v)) SetResultInt(r, 0, 1);
 }
-void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->mouseOverHandler); }
-void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->mouseClickHandler); }
-void OnTake(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->takeHandler); }
-void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->mouseOverHandler, p); }
-void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->mouseClickHandler, p); }
-void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->takeHandler, p); }
-void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->throwEndHandler, p); }
-void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->throwUpdateHandler, p); }
-void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->animEndHandler, p); }
+void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::MouseOver); }
+void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::MouseClick); }
+void OnTake(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::Take); }
+void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::MouseOver, p); }
+void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::MouseClick, p); }
+void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::Take, p); }
+void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::ThrowEnd, p); }
+void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::ThrowUpdate, p); }
+void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::AnimEnd, p); }
 void AreaM(void* o, ScriptValues&, ScriptValues& r) { SetResultInt(r, 0, Self(o)->GetAreaTriangle()); }
 void ThrowAngle(void* o, ScriptValues& p, ScriptValues& r) {
     Vector3 target;
@@ -148,12 +148,12 @@ void AttachedParticle(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultInt(r, 0, slot);
 }
 void ToTake(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptInt) Self(o)->takeable = GetArgInt(p, 0) != 0;
-    if (Self(o)->takeable) SetResultInt(r, 0, 1);
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->SetTakeable(GetArgInt(p, 0) != 0);
+    if (Self(o)->IsTakeable()) SetResultInt(r, 0, 1);
 }
 void Shadow(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptInt) Self(o)->shadowKind = GetArgInt(p, 0);
-    if (Self(o)->shadowKind != 0) SetResultInt(r, 0, Self(o)->shadowKind);
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->SetShadowKind(GetArgInt(p, 0));
+    if (Self(o)->ShadowKind() != 0) SetResultInt(r, 0, Self(o)->ShadowKind());
 }
 void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->GetAreaSlope()); }
 void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) { Self(o)->FadeAlpha(GetArgFloat(p, 0), GetArgFloat(p, 1)); }

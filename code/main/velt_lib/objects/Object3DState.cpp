@@ -242,7 +242,7 @@ void ToDestroyRecord::CaptureHolograms(const ToDestroy& object) {
         HologramState& h = holograms.emplace_back();
         h.position = shown->GetPosition();
         h.lifeTime = link->lifeTime;
-        h.alpha = shown->baseAlpha;
+        h.alpha = shown->BaseAlpha();
         h.fadeTarget = shown->AlphaFade().Target();
         h.fadeTime = shown->AlphaFade().Time();
         h.removeLimit = shown->RemoveLimit();

@@ -330,7 +330,7 @@ bool Object3D::OnTrajectoryStep() {
     const bool face = path->faceAlong != 0;
     Place(at.x, at.y, at.z);
     if (face && (step.x != 0 || step.y != 0 || step.z != 0)) SetFacingWithPitch(step);
-    FireEvent(throwUpdateHandler);
+    FireHandler(ObjectEvent::ThrowUpdate);
     return true;
 }
 
@@ -339,7 +339,7 @@ bool Object3D::OnTrajectoryEnd() {
         const Vector3 end = flight.Path()->current;
         Place(end.x, end.y, end.z);
     }
-    FireEvent(throwEndHandler);
+    FireHandler(ObjectEvent::ThrowEnd);
     return true;
 }
 

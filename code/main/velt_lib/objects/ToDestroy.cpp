@@ -52,7 +52,7 @@ void ToDestroy::AfterLoad() {
 
 bool ToDestroy::LoadProperty(ParconCursor& cursor) {
     static constexpr ParconKey<ToDestroy> kKeys[] = {
-        {"boundingRadius", [](ToDestroy& o, ParconCursor& c) { o.walkerRadius = c.NextFloat(true, 0); }},
+        {"boundingRadius", [](ToDestroy& o, ParconCursor& c) { o.SetWalkerRadius(c.NextFloat(true, 0)); }},
         {"dieSound",
          [](ToDestroy& o, ParconCursor& c) {
              const char* file = c.NextString(true, nullptr);
@@ -133,10 +133,10 @@ void ToDestroy::PrepareDropItem() {
 void ToDestroy::PlaceOnArea(const Vector3& point, bool keepExact) {
     Object3D::PlaceOnArea(point, keepExact);
     if (walker) {
-        walker->radius = walkerRadius;
+        walker->radius = WalkerRadius();
         walker->acceptMask = kind;
     }
-    relinkRequested = 1;
+    RequestRelink();
 }
 
 // Standing on the walk area: the point drops onto its surface.
@@ -193,7 +193,7 @@ void ToDestroy::Die() {
             delete item;
         }
     }
-    animSpeedFactor = 1.0f;
+    SetAnimSpeedFactor(1.0f);
     RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
     ClearDelayedDamage();
     // The handler is a script function: a missing one is forgotten, an error in it reported.
@@ -289,7 +289,7 @@ void ToDestroy::DrawHealthBar(uint32_t rgb, float barAlpha) const {
     barAlpha = std::min(barAlpha, 1.0f);
     const float w = static_cast<float>(renderDevice->width) * 44.0f / 1024.0f;
     const float h = static_cast<float>(renderDevice->height) * 9.0f / 768.0f;
-    const float sx = screenPoint.x, sy = screenPoint.y;
+    const float sx = ScreenPoint().x, sy = ScreenPoint().y;
     ScreenRect r;
     r.left = static_cast<int32_t>(sx - w * 0.5f);
     r.right = r.left + static_cast<int32_t>(w) - 1;
@@ -323,7 +323,7 @@ void ToDestroy::CopyFrom(const SceneObject& prototype) {
     const auto* other = dynamic_cast<const ToDestroy*>(&prototype);
     if (!other) return;
     state = 1;
-    walkerRadius = other->walkerRadius;
+    SetWalkerRadius(other->WalkerRadius());
     vitals.CopyDefinition(other->vitals);
     targetHeight = other->targetHeight;
     visibleForMissiles = other->visibleForMissiles;

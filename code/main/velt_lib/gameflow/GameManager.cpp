@@ -82,7 +82,7 @@ void GameManager::ReadConfig(const char* path) {
     ReadProgressConfig(parcon.root);
     enemyScaling.ReadConfig(parcon.root);
     ReadMediaConfig(parcon.root);
-    if (saveDir.empty()) SetSaveDir(kDefaultSaveDir);
+    if (folders.SaveDir().empty()) folders.SetSaveDir(kDefaultSaveDir);
 }
 
 void GameManager::ReadMediaConfig(const ParconList* root) {
@@ -114,9 +114,7 @@ void GameManager::ClearConfig() {
     village.clear();
     portalPoint.clear();
     portalGroup.clear();
-    saveDir.clear();
-    userName.clear();
-    userDir.clear();
+    folders.Clear();
     media = MediaNames();
     enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
     gameSettings = GameSettings();

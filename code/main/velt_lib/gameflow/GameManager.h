@@ -11,6 +11,7 @@
 
 #include "base/Math3D.h"
 #include "gameflow/PlayerCommands.h"
+#include "gameflow/SavedGames.h"
 #include "gui/GuiHooks.h"
 #include "objects/Object.h"
 
@@ -77,12 +78,9 @@ public:
     // locations, the village and portal names, the enemies' increases, the balance settings, the kill comments,
     // the save folder, the movies and the theme.
     void ClearConfig();
-    // The folder saved games go to, settled once here: in the game folder when it can be made and written
-    // there, else at the same path in the data home (logged; SaveDir is then that real folder). Saves go there
-    // or nowhere. A folder that leads out of both (absolute, "..", a link) is refused with a log line and the
-    // folder set before stays: false; so does one that can be made in neither. Null or empty forgets it.
-    bool SetSaveDir(const char* dir);
-    const std::string& SaveDir() const { return saveDir; }
+    // The save folder and the users' folders are the part SaveFolders keeps (SavedGames.h).
+    bool SetSaveDir(const char* dir) { return folders.SetSaveDir(dir); }
+    const std::string& SaveDir() const { return folders.SaveDir(); }
 
     // ---- Saved games and users (SavedGames.cpp) ----
     // Saves the running game: the world state (the current location captured, the location lists, enemy
@@ -99,22 +97,24 @@ public:
     // The newest ".sav" of the save folder (the active user's first).
     bool LoadNewestGame();
     // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
-    std::optional<std::string> NextSaveName();
+    std::optional<std::string> NextSaveName() { return folders.NextSaveName(); }
     // The active user's folder (userFirst and a user active), else the save folder, with a trailing
     // backslash, made when missing; empty without a save folder.
-    std::string GetSaveDir(bool userFirst);
+    std::string GetSaveDir(bool userFirst) { return folders.GetSaveDir(userFirst); }
     // A new numbered user folder "user_N" with its "name" file; its path, or none (a name that reads back
     // blank is refused).
-    std::optional<std::string> CreateUser(const char* name, bool makeActive);
+    std::optional<std::string> CreateUser(const char* name, bool makeActive) {
+        return folders.CreateUser(name, makeActive);
+    }
     // The name kept in the user folder (the first line of its "name" file, at most 255 bytes); none when the
     // folder or its file cannot be read.
-    std::optional<std::string> UserByDir(const char* dir, bool makeActive);
-    struct UserEntry {
-        std::string name, dir;
-    };
-    std::vector<UserEntry> ListUsers(bool excludeActive);
-    const std::string& UserName() const { return userName; }
-    const std::string& UserDir() const { return userDir; }
+    std::optional<std::string> UserByDir(const char* dir, bool makeActive) {
+        return folders.UserByDir(dir, makeActive);
+    }
+    using UserEntry = SaveFolders::UserEntry;
+    std::vector<UserEntry> ListUsers(bool excludeActive) { return folders.ListUsers(excludeActive); }
+    const std::string& UserName() const { return folders.UserName(); }
+    const std::string& UserDir() const { return folders.UserDir(); }
     // The world state of the running game: the states of the locations left behind, the last save's data.
     WorldState& World() { return *worldState; }
 
@@ -315,8 +315,7 @@ private:
     std::vector<std::string> gameLocations;  // sorted, any case
     // "maxLights", "saveDir" and the media names of a configuration file's root.
     void ReadMediaConfig(const ParconList* root);
-    std::string saveDir;
-    std::string userName, userDir;
+    SaveFolders folders;
     std::unique_ptr<WorldState> worldState;
     bool heroDead = false;
     // Steps 5-7 of the update: the hero's death followed, the end of game requested, the autosave counted.

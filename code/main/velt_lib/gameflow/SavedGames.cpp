@@ -291,7 +291,7 @@ std::string ReadSaveName(const char* file) {
     return bytes.substr(0, std::min<size_t>(bytes.find('\0'), 31));
 }
 
-bool GameManager::SetSaveDir(const char* dir) {
+bool SaveFolders::SetSaveDir(const char* dir) {
     if (!dir || !*dir) {
         saveDir.clear();
         return true;
@@ -504,7 +504,7 @@ bool GameManager::LoadNewestGame() {
     return LoadGame((dir + newest->first).c_str());
 }
 
-std::optional<std::string> GameManager::NextSaveName() {
+std::optional<std::string> SaveFolders::NextSaveName() {
     const std::string dir = GetSaveDir(true);
     for (int number = 0; number < kMaxSlots; ++number) {
         std::string path = dir + "save_" + IntToPadded(number, 10, 4) + ".sav";
@@ -513,7 +513,7 @@ std::optional<std::string> GameManager::NextSaveName() {
     return std::nullopt;
 }
 
-std::string GameManager::GetSaveDir(bool userFirst) {
+std::string SaveFolders::GetSaveDir(bool userFirst) {
     const std::string& dir = userFirst && !userDir.empty() ? userDir : saveDir;
     if (dir.empty()) return {};
     GameWriteOptions options;
@@ -522,7 +522,7 @@ std::string GameManager::GetSaveDir(bool userFirst) {
     return dir + "\\";
 }
 
-std::optional<std::string> GameManager::CreateUser(const char* name, bool makeActive) {
+std::optional<std::string> SaveFolders::CreateUser(const char* name, bool makeActive) {
     if (saveDir.empty()) return std::nullopt;
     // A user is chosen by the name read back from the folder: a name that reads back as nothing (empty, blank,
     // or blank up to its first line end) could never be chosen or listed.
@@ -558,7 +558,7 @@ std::optional<std::string> GameManager::CreateUser(const char* name, bool makeAc
     return dir;
 }
 
-std::optional<std::string> GameManager::UserByDir(const char* dir, bool makeActive) {
+std::optional<std::string> SaveFolders::UserByDir(const char* dir, bool makeActive) {
     if (!dir || !*dir || !IsFolder(dir)) return std::nullopt;
     std::string bytes;
     if (!ReadFileHead(std::string(dir) + "\\name", 255, &bytes)) return std::nullopt;
@@ -570,7 +570,7 @@ std::optional<std::string> GameManager::UserByDir(const char* dir, bool makeActi
     return name;
 }
 
-std::vector<GameManager::UserEntry> GameManager::ListUsers(bool excludeActive) {
+std::vector<SaveFolders::UserEntry> SaveFolders::ListUsers(bool excludeActive) {
     std::vector<UserEntry> users;
     const std::string base = GetSaveDir(false);
     if (base.empty()) return users;
@@ -586,4 +586,10 @@ std::vector<GameManager::UserEntry> GameManager::ListUsers(bool excludeActive) {
         users.push_back({std::move(*user), dir});
     }
     return users;
+}
+
+void SaveFolders::Clear() {
+    saveDir.clear();
+    userName.clear();
+    userDir.clear();
 }

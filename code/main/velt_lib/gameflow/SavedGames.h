@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The header of a saved game, little-endian: int32 time (seconds since 1970, the low 32 bits), int32 flags
 // (bit 0: the title is a localisation key), int32 stamp, then the title and its zero byte (none without a
@@ -59,6 +60,41 @@ bool SaveScreenImage(const char* file, int width, int height, bool pictureMode);
 // The name kept in the first 32 bytes of a file: up to the first zero, at most 31 characters; empty for a
 // file shorter than 32 bytes or none.
 std::string ReadSaveName(const char* file);
+
+// The save folder, settled once, and the users' folders inside it: the game manager's part that knows where
+// saved games go.
+class SaveFolders {
+public:
+    // The folder saved games go to: in the game folder when it can be made and written there, else at the
+    // same path in the data home (logged; SaveDir is then that real folder). Saves go there or nowhere. A
+    // folder that leads out of both (absolute, "..", a link) is refused with a log line and the folder set
+    // before stays: false; so does one that can be made in neither. Null or empty forgets it.
+    bool SetSaveDir(const char* dir);
+    const std::string& SaveDir() const { return saveDir; }
+    // The active user's folder (userFirst and a user active), else the save folder, with a trailing
+    // backslash, made when missing; empty without a save folder.
+    std::string GetSaveDir(bool userFirst);
+    // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
+    std::optional<std::string> NextSaveName();
+    // A new numbered user folder "user_N" with its "name" file; its path, or none (a name that reads back
+    // blank is refused).
+    std::optional<std::string> CreateUser(const char* name, bool makeActive);
+    // The name kept in the user folder (the first line of its "name" file, at most 255 bytes); none when the
+    // folder or its file cannot be read.
+    std::optional<std::string> UserByDir(const char* dir, bool makeActive);
+    struct UserEntry {
+        std::string name, dir;
+    };
+    std::vector<UserEntry> ListUsers(bool excludeActive);
+    const std::string& UserName() const { return userName; }
+    const std::string& UserDir() const { return userDir; }
+    // No save folder and no user.
+    void Clear();
+
+private:
+    std::string saveDir;
+    std::string userName, userDir;
+};
 
 // True while a thumbnail is rendered: the game's frame leaves out the script "Render" and the cursor.
 extern bool renderingThumbnail;

@@ -1,6 +1,7 @@
 -- The flooded quarry beyond the gate, where the smith's old tool chest went down with the flood: offered at
--- the gate once the smith has given his quest. The apprentice breaks the chest open with his hammer, takes
--- the tongs home to the smith, and may work the sluice's lever; it snows there.
+-- the gate once the smith has given his quest. The chest lies beyond the sluice's race, crossed by a plank
+-- bridge; the apprentice breaks it open with his hammer, takes the tongs home to the smith, and may work the
+-- sluice's lever; it snows there.
 
 quarry = {
     file = "data\\locations\\forge_quarry.trn",

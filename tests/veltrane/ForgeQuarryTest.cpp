@@ -1,6 +1,7 @@
 // The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
-// quarry row found in a shot and clicked), the snow, the smith's tool chest broken with the hammer, the
-// sluice's lever clicked and the pool gone brown, the way home's menu. The player script reads the
+// quarry row found in a shot and clicked), the snow, the plank bridge over the sluice's race walked on its
+// deck, the smith's tool chest on the far bank broken with the hammer, the sluice's lever clicked and the
+// pool gone brown, the way home's menu. The player script reads the
 // game to know when to act and where to look; it changes nothing. Each step says in the log what it saw; the
 // test checks those lines in order and the shots taken there.
 
@@ -177,7 +178,7 @@ struct Eye {
 // The player: the game under it and its journey (PlayerSteps.h), legs walked one after another, the teleport's
 // menu shot with the line that asks for its row.
 constexpr const char* kPlayer = R"(
-limit = 300
+limit = 420
 -- Legs walked one after another, a click each time the apprentice has stopped; done at the last one.
 function Walk(legs, reach)
     return function()
@@ -213,17 +214,23 @@ function QuestWord()
 end
 -- The pool's middle, where the screen shows it: the test looks at its colour in a shot.
 function SayPool(file)
-    local w = Screen({x = 0, y = -8, z = 80})
+    local w = Screen({x = 0, y = -8, z = -40})
     Say(format("pool %s %d %d", file, w.x, w.y))
 end
 
 hammer = {x = 120, y = 15, z = 260}
-chest = {x = 360, y = 30, z = 200}
+chest = {x = 120, y = 30, z = 360}
 lever = {x = -320, y = 110, z = 40}
 arrival = {x = 0, y = 0, z = -480}
 gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
-chestLegs = {{x = 260, z = -300}, {x = 300, z = 40}}
-leverLegs = {{x = 260, z = -300}, {x = -300, z = -300}, {x = -320, z = -120}}
+-- Round the pool's west shore to the bridge, over the race, along the far bank to the chest; and back.
+chestLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -240, z = 40}, {x = -240, z = 430}, {x = 40, z = 380}}
+leverLegs = {{x = -160, z = 360}, {x = -240, z = 40}, {x = -320, z = -100}}
+-- Where the apprentice stands over the race, and how high: on the deck, not down in the water.
+function OnBridge()
+    local a = Hero()
+    return abs(a.x + 240) < 40 and a.z > 215 and a.z < 265 and a
+end
 
 Step(function() return GUIVisible("menu") end, function()
     Input("0 move 1000 60")
@@ -273,7 +280,15 @@ Step(function() return TrnName() == "forge_quarry" or Walk(gateLegs, 60)() end, 
 Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, function()
     Shoot("quarry.tga")
 end)
-Step(Walk(chestLegs, 80), function() Say("step: at the chest") end)
+Step(function()
+    local a = OnBridge()
+    if a and not overRace then
+        overRace = 1
+        Say(format("step: over the race, %s, height %d", a.y > -5 and "on the deck" or "down in the race", a.y))
+        Shoot("bridge.tga")
+    end
+    return Walk(chestLegs, 80)()
+end, function() Say("step: at the chest") end)
 Step(Until(function() return not go("tool_chest", "isAlive") end, function()
     ClickOn(chest)
 end), function()
@@ -375,6 +390,7 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
              "step: a new game",
              "step: the smith's quest taken",
              "arrived in forge_quarry",
+             "step: over the race, on the deck",
              "step: at the chest",
              "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
              "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",

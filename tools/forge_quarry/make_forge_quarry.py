@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the flooded quarry of the sample game, the third place: the smith's old tools lie there in his chest.
+"""Makes the flooded quarry of the sample game, the third place: the smith's old tools lie there in his chest,
+beyond the sluice's race and the plank bridge over it.
 
 Python's standard library writes the location's source texts (terrain, water, developer objects, the game
 objects) and the definitions of its objects; ImageMagick paints the loading picture;
-tools/mdl2.py writes the lever's and the boulders' static models. It borrows the yard's ground tiles, water
+tools/mdl2.py writes the static models (the lever, the boulders, the bridge's deck and the quarried blocks
+of the extended model's definition). It borrows the yard's ground tiles, water
 and material pictures (tools/forge_yard/make_forge_yard.py makes them). Running it again gives the same bytes.
 The chest's figure comes from tools/models/make_items.sh; the tongs it holds are the services' own
 (tools/forge_services/make_forge_services.py: worn, their virtue unknown).
@@ -19,7 +21,7 @@ sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "forge_yard"))
-from mdl2 import box, model_bytes  # noqa: E402
+from mdl2 import box, face, model_bytes  # noqa: E402
 from sample_files import data_folder, header, write  # noqa: E402
 import make_forge_yard as yard  # noqa: E402
 
@@ -30,14 +32,27 @@ HEADER = header(__file__)
 # 32 x 32 squares of 40 units, x and z from -640 to 640; squares named by column (x) and row (z) from 0.
 
 SIDE, SQUARE = 32, yard.SQUARE
-PIT = (16.0, 18.0, 5.5)           # the flooded pit: centre column, row and radius in squares
+PIT = (16.0, 15.0, 5.0)           # the flooded pit: centre column, row and radius in squares
 PIT_STEPS = -2
 PIT_LEVEL = -1                    # the water's level in steps, below the quarry's floor
 WALL_HEIGHT = 180.0               # the quarry's cut faces on the west, north and east: not to be climbed
 ARRIVAL = (0, -480)               # where the traveller comes in, and the way home about it
-CHEST = (360, 200)                # the smith's tool chest, on the east bank
+CHEST = (120, 360)                # the smith's tool chest, on the far bank of the race
 LEVER = (-320, 40)                # the sluice's lever, on the west bank
 BOULDERS = ((-460, 380, 1, 0), (420, 460, 0, 1), (-480, -160, 1, 1), (500, -60, -1, 1))
+# The sluice's race: a deep cut across the quarry from wall to wall north of the pit, water in its bottom,
+# its banks too steep to climb. The far bank, where the chest lies, is reached over the plank bridge alone.
+RACE_ROWS = (21, 23)              # the rows of vertices at its bottom
+RACE_STEPS = -3
+# The bridge over the race, authored in squares (the engine scales a bridge's parts by the square's size):
+# 2 squares wide and 8 long, centred on the grid vertex BRIDGE (column, row); its deck's top stands a few
+# units over the banks' ground, so that its ends join the walk area's ground.
+BRIDGE = (10, 22)
+BRIDGE_SIZE = (2, 8)
+BRIDGE_ID = 1
+DECK_ID = 970
+# Quarried blocks left on the banks: an extended model, each drawn from a few shapes at varied sizes.
+BLOCKS = ((-540, 470, 0, 1), (380, 360, 1, 0), (-520, -300, 0.7, 0.7), (420, -320, 2, -0.7))
 
 
 def world(column, row):
@@ -48,6 +63,8 @@ def vertex_plan(column, row):
     """(texture code, steps, base height) of a vertex."""
     pc, pr, radius = PIT
     d = math.hypot(column - pc, row - pr)
+    if RACE_ROWS[0] <= row <= RACE_ROWS[1] and 1 < column < SIDE - 1:
+        return yard.SHORE, RACE_STEPS, 0.0
     if d < radius - 1:
         return yard.SHORE, PIT_STEPS, 0.0
     if d < radius + 0.5:
@@ -56,6 +73,9 @@ def vertex_plan(column, row):
         return yard.COBBLE, 0, WALL_HEIGHT
     # The cart track from the arrival up to the pit's south shore.
     if abs(column - 16) <= 1 and row <= 12:
+        return yard.DIRT, 0, 0.0
+    # The way to the bridge and on from its far end: level, so that the deck's ends lie on it.
+    if abs(column - BRIDGE[0]) <= 2 and row >= BRIDGE[1] - BRIDGE_SIZE[1] // 2 - 2:
         return yard.DIRT, 0, 0.0
     # The quarry's floor: broken stone, in whole hundredths so that every run writes the same text.
     rough = 3 * math.sin(column * 0.7) * math.cos(row * 0.5)
@@ -78,8 +98,10 @@ def quarry_source():
         "(standardCamRxPoxY 0.9 900)",
     ]
     lines += yard.vertex_lines(SIDE, vertex_plan)
-    lines += yard.water_lines(SIDE, PIT, PIT_LEVEL)
+    lines += bridge_lines()
+    lines += race_lines() + yard.water_lines(SIDE, PIT, PIT_LEVEL)
     lines += dev_objects()
+    lines += block_lines()
     return "\n".join(lines) + "\n"
 
 
@@ -98,11 +120,62 @@ def dev_objects():
     lever[0] = "(obj DEV_MODEL (init \"data\\models\\forge_yard\\lever.mdl\")"
     lever.insert(4, " (scale 100 100 100)")
     out += lever
+    # The spring that floods the pit wells up in its middle: a ring of wave emitters sending rings outward.
+    px, pz = world(PIT[0], PIT[1])
+    out += ["(obj TE_WAVEGEN (init \"data\\effects\\quarry_spring.txt\" 70)", " (_name \"quarry_spring\")",
+            " (_id 962)", " (pos %s %s %s)" % (yard.fmt(px), yard.fmt(PIT_LEVEL * yard.STEP + 6), yard.fmt(pz)), ")"]
     cx, cz = CHEST
     out += yard.dev_model(961, "chest_lantern", cx - 60, 160, cz - 60, [
         " (devObj LIGHT_POINT", "  (id 61)", "  (color 255 200 120)", "  (range 300.000)",
         "  (dynamicDisable 0)", " )"])
     return out
+
+
+def bridge_squares():
+    """The squares the bridge covers, with their cover kinds: its two ends (1) and its span (3)."""
+    bc, br = BRIDGE
+    sx, sz = BRIDGE_SIZE
+    for dz in range(sz):
+        for dx in range(sx):
+            yield bc - sx // 2 + dx, br - sz // 2 + dz, 1 if dz in (0, sz - 1) else 3
+
+
+def bridge_lines():
+    """The bridge's deck, its entry (definition, id, deck, no roof, no pillar base, no segments, no turn,
+    even sides) and the half-cell it stands on, at the grid vertex BRIDGE."""
+    bc, br = BRIDGE
+    x, z = world(bc, br)
+    cells = 2 * SIDE + 1
+    return ["(obj BRIDGE_MODEL (init \"data\\models\\forge_yard\\bridge_deck.mdl\")",
+            " (_name \"race_bridge\")", " (_id %d)" % DECK_ID, " (pos %s 0 %s)" % (yard.fmt(x), yard.fmt(z)),
+            " (dir 0 0 1)", " (scale %d %d %d)" % (SQUARE, SQUARE, SQUARE), ")",
+            "(brid \"data\\objects\\race_bridge.bridge\" %d %d 0 0 0 0 0 0)" % (BRIDGE_ID, DECK_ID),
+            "(oVert %d 0 0 0 0 0 0 0 %d)" % (2 * br * cells + 2 * bc, BRIDGE_ID)]
+
+
+def race_lines():
+    """Water in the race over its bottom and its banks' faces, at the pit's level; the bridge's squares
+    name the bridge and their cover kinds."""
+    covered = {(c, r): kind for c, r, kind in bridge_squares()}
+    lines = []
+    for row in range(SIDE):
+        for column in range(SIDE):
+            wet = RACE_ROWS[0] - 1 <= row <= RACE_ROWS[1] and 1 < column < SIDE - 2
+            kind = covered.get((column, row), 0)
+            if wet or kind:
+                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 %d %d %d %d)" % (
+                    row * SIDE + column, 1 if wet else 0, PIT_LEVEL if wet else 0, kind, BRIDGE_ID if kind else 0))
+    return lines
+
+
+def block_lines():
+    """The quarried blocks: each the extended model's variant of its place, turned its own way."""
+    lines = []
+    for n, (x, z, dx, dz) in enumerate(BLOCKS):
+        lines += ["(obj EXTENDED_MODEL (init \"data\\models\\forge_yard\\quarry_block.ext\" %d)" % (n % 3),
+                  " (_id %d)" % (980 + n), " (pos %s 0 %s)" % (yard.fmt(x), yard.fmt(z)),
+                  " (dir %s 0 %s)" % (yard.fmt(dx), yard.fmt(dz)), ")"]
+    return lines
 
 
 def quarry_objects():
@@ -119,6 +192,33 @@ def lever_model():
     handle = box(-0.05, -0.05, 0.6, 0.05, 0.05, 1.6)
     knob = box(-0.09, -0.09, 1.6, 0.09, 0.09, 1.75)
     return model_bytes([("stone", block), ("metal", slot + knob), ("wood", handle)])
+
+
+def deck_model():
+    """The bridge's deck in squares: planks two squares wide and eight long, their top a twentieth of a square
+    over their ends' ground; a rail on each side over the race, on posts, open at the ends."""
+    sx, sz = BRIDGE_SIZE
+    hx, hz = sx / 2, sz / 2
+    planks = box(-hx, -hz, -0.1, hx, hz, 0.05, repeat=0.5)
+    rails = []
+    for side in (-1, 1):
+        x0, x1 = sorted((side * (hx - 0.14), side * (hx - 0.04)))
+        rails += box(x0, -hz + 1.2, 0.6, x1, hz - 1.2, 0.68, bottom=True, repeat=0.5)
+        for y in (-hz + 1.2, -1.0, 1.0, hz - 1.3):
+            rails += box(x0, y, 0.05, x1, y + 0.1, 0.6, repeat=0.5)
+    return model_bytes([("wood", planks + rails)])
+
+
+def block_models():
+    """Three quarried blocks: a squared stone, a long one lying, a wedge split off."""
+    wedge = box(-0.7, -0.5, 0.0, 0.7, 0.5, 0.35, repeat=1.0) + [
+        face([(-0.7, -0.5, 0.35), (0.7, -0.5, 0.35), (0.7, 0.5, 0.9), (-0.7, 0.5, 0.9)], (0.0, -0.74, 0.67)),
+        face([(-0.7, 0.5, 0.35), (-0.7, -0.5, 0.35), (-0.7, 0.5, 0.9), (-0.7, 0.5, 0.9)], (-1.0, 0.0, 0.0)),
+        face([(0.7, -0.5, 0.35), (0.7, 0.5, 0.35), (0.7, 0.5, 0.9), (0.7, 0.5, 0.9)], (1.0, 0.0, 0.0)),
+        face([(0.7, 0.5, 0.35), (-0.7, 0.5, 0.35), (-0.7, 0.5, 0.9), (0.7, 0.5, 0.9)], (0.0, 1.0, 0.0))]
+    return [model_bytes([("stone", box(-0.6, -0.6, 0.0, 0.6, 0.6, 1.1, repeat=1.0))]),
+            model_bytes([("stone", box(-1.3, -0.45, 0.0, 1.3, 0.45, 0.7, repeat=1.0))]),
+            model_bytes([("stone", wedge)])]
 
 
 def boulder_model():
@@ -141,6 +241,24 @@ def definitions():
     write(os.path.join(DATA, "actions", "quarry_lever.txt"),
                HEADER % "The quarry's sluice lever, a spot of the world the mouse works" +
                "(onClick \"QuarryLeverClick\")\n(onOver \"QuarryLeverOver\")\n")
+    write(os.path.join(DATA, "effects", "quarry_spring.txt"),
+               HEADER % "The spring in the flooded pit: its wave rings run out from the ring's emitters" +
+               "(goOutside 1)\n")
+    sx, sz = BRIDGE_SIZE
+    kinds = [kind for _, _, kind in sorted(bridge_squares(), key=lambda s: (s[1], s[0]))]
+    write(os.path.join(DATA, "objects", "race_bridge.bridge"),
+               HEADER % "The plank bridge over the sluice's race: its footprint, ends and span, z by z" +
+               "(name \"race_bridge\")\n(model \"data\\models\\forge_yard\\bridge_deck.mdl\")\n"
+               "(size %d %d %s)\n(groundType \"GROUND\")\n(mapColor 0.55 0.4 0.25 1)\n" % (
+                   sx, sz, " ".join(str(k) for k in kinds)))
+    # Each shape at a size of its own, not drawn at random: the bake saves the same bytes every time.
+    variants = "".join(
+        "(mdl\n (fileName \"data\\models\\forge_yard\\quarry_block%d.mdl\")\n (size %d)\n"
+        " (probability %d)\n (shadowFromBox 1)\n)\n" % (n, size, chance)
+        for n, (size, chance) in enumerate(((100, 50), (90, 30), (115, 20))))
+    write(os.path.join(DATA, "models", "forge_yard", "quarry_block.ext"),
+               HEADER % "Quarried blocks: three shapes, the squared stone the likeliest" +
+               variants)
 
 
 def pictures():
@@ -161,7 +279,9 @@ def sounds():
 def main():
     for folder in (("locations", "src"), ("models", "forge_yard"), ("bitmap", "items")):
         os.makedirs(os.path.join(DATA, *folder), exist_ok=True)
-    for name, data in (("lever", lever_model()), ("boulder", boulder_model())):
+    blocks = block_models()
+    for name, data in (("lever", lever_model()), ("boulder", boulder_model()), ("bridge_deck", deck_model()),
+                       ("quarry_block0", blocks[0]), ("quarry_block1", blocks[1]), ("quarry_block2", blocks[2])):
         with open(os.path.join(DATA, "models", "forge_yard", name + ".mdl"), "wb") as f:
             f.write(data)
     write(os.path.join(DATA, "locations", "src", "forge_quarry.trn"), quarry_source())

@@ -186,16 +186,17 @@ protected:
     GuiWindow* pWindow = nullptr;  // the owner; not owned
     GuiVec2 scale{1, 1};
     std::string hint;  // empty: none
-    bool wasOver = false, isOver = false;
-    GuiHandler onChangeOver, onOver;
+    bool isOver = false;
     bool active = true;
     bool visible = true;
     bool childrenShown = true;
     bool takesMouse = true;
-    int32_t creationStep = 0;     // the fixed step in which a window took the object
     bool inManagerLists = false;  // a HUD list of the GUI manager holds it
 
 private:
+    bool wasOver = false;
+    GuiHandler onChangeOver, onOver;
+    int32_t creationStep = 0;          // the fixed step in which a window took the object
     std::vector<GuiObject*> children;  // not owned
     GuiObject* pParent = nullptr;
 };

@@ -114,7 +114,7 @@ Scene& TheScene() {
         TexRectToQuadUV(scene.uv, 0, 0, 64, 32, 64, 32, 0);
         for (const GuiObject* object : scene.window->Objects()) {
             const auto& label = static_cast<const GuiLabel&>(*object);
-            const GuiImage& picture = *object->images.At(0);
+            const GuiImage& picture = *object->Images().At(0);
             scene.items.push_back({{picture.screenPos.x, kHeight - picture.screenPos.y, 0},
                                    picture.screenSize.x,
                                    picture.screenSize.y,

@@ -96,10 +96,10 @@ Scene& TheScene() {
         scene.window.size = {kWidth, kHeight};
         scene.window.Resize(kWidth, kHeight, false);
         scene.memo = std::make_unique<GuiMemo>();
-        scene.memo->pWindow = &scene.window;
+        scene.memo->SetOwnerWindow(&scene.window);
         scene.memo->font = scene.font.get();
-        scene.memo->size = {kMemoWidth, kMemoHeight};
-        scene.memo->pos = {10, kMemoHeight + 10};
+        scene.memo->SetDesignSize({kMemoWidth, kMemoHeight});
+        scene.memo->SetDesignPos({10, kMemoHeight + 10});
         scene.memo->Resize(kWidth, kHeight, kWidth, kHeight);
         scene.text = MemoText();
 

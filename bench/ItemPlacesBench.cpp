@@ -111,7 +111,7 @@ void GuiFrame(Scene& s) {
     s.window->Update(true, true);
     GuiDynamic* occupant = nullptr;
     const int fit = s.grid->FitItem(s.dragged, nullptr, &occupant, nullptr);
-    s.hint->SetText(fit == 1 && occupant ? occupant->name : std::string("p150"));
+    s.hint->SetText(fit == 1 && occupant ? std::string(occupant->Name()) : std::string("p150"));
     bench::BeginOverlay();
     s.window->Render();
     s.dragged->Render();
@@ -128,8 +128,8 @@ void RawFrame(Scene& s) {
             GuiFillQuad(col * 32.0f, height - 320 + row * 32.0f, 32, 32, GuiPlace::kCellColour);
     GuiFillQuad(static_cast<float>(mouse.x / 32 * 32), height - static_cast<float>(mouse.y), 32, 32,
                 GuiPlace::kDropOkColour);
-    for (GuiDynamic* picture : s.pictures) picture->images.Draw(0, 0, 1.0f);
-    s.dragged->images.Draw(0, 0, 1.0f);
+    for (GuiDynamic* picture : s.pictures) picture->DrawPictures(0, 0, 1.0f);
+    s.dragged->DrawPictures(0, 0, 1.0f);
     bench::EndOverlay();
 }
 

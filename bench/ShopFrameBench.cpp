@@ -144,7 +144,8 @@ Scene& TheScene() {
         }
         // The shop's last picture is the one dragged.
         for (GuiObject* object : scene.shop->ItemObjects())
-            if (object->name == "s" + std::to_string(kPerWindow)) scene.dragged = static_cast<GuiDynamic*>(object);
+            if (object->NameIs(("s" + std::to_string(kPerWindow)).c_str()))
+                scene.dragged = static_cast<GuiDynamic*>(object);
         if (!scene.dragged) return false;
         scene.shop->RemoveObject(scene.dragged);
         if (!Fill(*scene.inventory, bag, scene.pictures) || !Fill(*scene.shop, scene.shelf, scene.pictures))
@@ -173,7 +174,7 @@ void GuiFrame(Scene& s) {
     s.shop->Update(true, true);
     GuiDynamic* occupant = nullptr;
     const int fit = s.shelf->FitItem(s.dragged, nullptr, &occupant, nullptr);
-    s.hint->SetText(fit == 1 && occupant ? occupant->name : std::string(kHintText));
+    s.hint->SetText(fit == 1 && occupant ? std::string(occupant->Name()) : std::string(kHintText));
     bench::BeginOverlay();
     s.inventory->Render();
     s.characteristics->Render();
@@ -193,16 +194,16 @@ void RawFrame(Scene& s) {
                 GuiFillQuad(col * 32.0f, height - 320 - 160.0f * place + row * 32.0f, 32, 32, GuiPlace::kCellColour);
     GuiFillQuad(static_cast<float>(mouse.x / 32 * 32), height - static_cast<float>(mouse.y), 32, 32,
                 GuiPlace::kDropOkColour);
-    for (GuiDynamic* picture : s.pictures) picture->images.Draw(0, 0, 1.0f);
-    s.dragged->images.Draw(0, 0, 1.0f);
+    for (GuiDynamic* picture : s.pictures) picture->DrawPictures(0, 0, 1.0f);
+    s.dragged->DrawPictures(0, 0, 1.0f);
     // A label draws its text twice: a shadow, then the text.
     const auto text = [](float x, float y, const char* line) {
         DrawTextf(cFont, Vector3{x + 2, y - 2, 0}, 1, 1, 0, 0x99000000, "%s", line);
         DrawTextf(cFont, Vector3{x, y, 0}, 1, 1, 0, 0xFFFFFFFF, "%s", line);
     };
     for (const GuiLabel* line : s.lines)
-        text(static_cast<float>(line->rect.left), height - line->rect.bottom, kLineText);
-    text(static_cast<float>(s.hint->rect.left), height - s.hint->rect.bottom, kHintText);
+        text(static_cast<float>(line->ScreenRect().left), height - line->ScreenRect().bottom, kLineText);
+    text(static_cast<float>(s.hint->ScreenRect().left), height - s.hint->ScreenRect().bottom, kHintText);
     bench::EndOverlay();
 }
 

@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<GuiObject> copy(object->Clone());
         copy->MoveTo(3, 4);
         object->MoveTo(7, 8);
-        (void)window->FindObject(object->Name(), object->kindFlags);
+        (void)window->FindObject(object->Name(), object->Kinds());
     }
     std::unique_ptr<GuiWindow> clone(window->Clone());
     clone->Resize(800, 600, true);

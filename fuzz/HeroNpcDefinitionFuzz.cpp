@@ -60,7 +60,7 @@ std::vector<GuiDynamic*> Pictures(const GuiWindow* window) {
     std::vector<GuiDynamic*> out;
     if (!window) return out;
     for (GuiObject* object : window->Objects())
-        if (object->kindFlags & kGuiKindPlace)
+        if (object->IsKind(kGuiKindPlace))
             for (GuiDynamic* picture : static_cast<GuiPlace*>(object)->pictures) out.push_back(picture);
     return out;
 }
@@ -132,7 +132,7 @@ void Trade(const uint8_t* data, size_t size) {
                 ItemView* item = picture->pItem;
                 shop->PickUpItem(picture, b & 1);
                 if (!(b & 1)) PressNow();
-                if (picture->pWindow == &gui.DragWindow() && item && !buyer->TakeItem(item))
+                if (picture->Window() == &gui.DragWindow() && item && !buyer->TakeItem(item))
                     GuiPlace::DestroyWithItem(picture);
             }
             break;

@@ -59,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.size = {1024, 768};
     window.Resize(1024, 768, false);
     GuiMemo memo;
-    memo.pWindow = &window;
+    memo.SetOwnerWindow(&window);
     memo.font = font;
-    memo.size = {static_cast<float>(width), static_cast<float>(height)};
-    memo.pos = {0, static_cast<float>(height)};
+    memo.SetDesignSize({static_cast<float>(width), static_cast<float>(height)});
+    memo.SetDesignPos({0, static_cast<float>(height)});
     memo.lineSpace = static_cast<float>(width % 7) - 2;
     memo.alignH = 1 << (width % 3);
     memo.alignV = (height % 4) * 8;
@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memo.ScrollUp(height);
     memo.SetScrollFraction(static_cast<float>(width) / 700.0f - 1.0f);
     memo.Render();
-    memo.size.x = static_cast<float>(height);
+    memo.SetDesignSize({static_cast<float>(height), memo.DesignSize().y});
     memo.Resize(800, 600, 1024, 768);
     memo.Refresh();
     memo.OnWheelUp();
     memo.Render();
     for (const GuiMemo::Line& line : memo.Lines()) (void)GuiMemo::LineText(line);
-    memo.pWindow = nullptr;
+    memo.SetOwnerWindow(nullptr);
     utf8TextMode = 0;
     return 0;
 }

@@ -119,7 +119,7 @@ TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsA
         ASSERT_EQ(PictureOf(kit)->pPlace, PlaceOf(*Inventory(hero), "pMain"));
         if (c.dragged) {
             Click(8, 8);
-            ASSERT_EQ(PictureOf(kit)->pWindow, &gui.DragWindow());
+            ASSERT_EQ(PictureOf(kit)->Window(), &gui.DragWindow());
         } else {
             Step({Motion(8, 8)});
         }
@@ -133,7 +133,7 @@ TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsA
         switch (c.after) {
         case After::kAtTheMouse:
             ASSERT_NE(PictureOf(kit), nullptr);
-            EXPECT_EQ(PictureOf(kit)->pWindow, &gui.DragWindow());
+            EXPECT_EQ(PictureOf(kit)->Window(), &gui.DragWindow());
             EXPECT_EQ(Pixel(24, 8), 0x00FF00u) << "drawn at the mouse";
             if (hero) {
                 EXPECT_EQ(InPack(*hero, kit), 0);

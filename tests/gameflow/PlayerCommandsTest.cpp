@@ -422,17 +422,17 @@ TEST_F(PlayerItemCommandsTest, AnItemLiftedWithoutAHeroFollowsTheMouseAndDropsWh
     LeftClick(x, y);
     GuiDynamic* picture = PictureOf(item);
     ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(picture->pWindow, &gui.DragWindow()) << "lifted onto the mouse";
+    ASSERT_EQ(picture->Window(), &gui.DragWindow()) << "lifted onto the mouse";
     EXPECT_NE(location.Objects()->Get(item->id), item) << "out of the location's objects, not deleted";
 
     const int dropX = Width() / 3, dropY = Height() / 2;
     GameFrame(dropX, dropY);
-    EXPECT_FLOAT_EQ(picture->screenPos.x, dropX - picture->screenSize.x / 2);
-    EXPECT_FLOAT_EQ(picture->screenPos.y, dropY + picture->screenSize.y / 2);
+    EXPECT_FLOAT_EQ(picture->ScreenPos().x, dropX - picture->ScreenSize().x / 2);
+    EXPECT_FLOAT_EQ(picture->ScreenPos().y, dropY + picture->ScreenSize().y / 2);
     ASSERT_TRUE(location.Pick().onGround);
     const Vector3 ground = location.Pick().groundPoint;
     LeftClick(dropX, dropY);
-    EXPECT_EQ(picture->pWindow, &gui.ItemWindow()) << "the picture waits in the item window";
+    EXPECT_EQ(picture->Window(), &gui.ItemWindow()) << "the picture waits in the item window";
     EXPECT_FALSE(gui.DraggingItem());
     EXPECT_EQ(location.Objects()->Get(item->id), item) << "back among the location's objects";
     EXPECT_LT(Flat(item->GetPosition(), ground), 40.0f) << "near the clicked ground";

@@ -71,7 +71,8 @@ protected:
     static std::string RowText(const GuiRowDialog& menu, size_t row) { return menu.Rows()[row].object->text; }
     void Click(const GuiRowDialog& menu, size_t row) {
         const GuiObject* o = menu.Rows()[row].object;
-        const int x = (o->rect.left + o->rect.right) / 2, y = (o->rect.top + o->rect.bottom) / 2;
+        const int x = (o->ScreenRect().left + o->ScreenRect().right) / 2,
+                  y = (o->ScreenRect().top + o->ScreenRect().bottom) / 2;
         ManagerFrame({Motion(x, y), Button(true, SDL_BUTTON_LEFT, x, y)});
         ManagerFrame({Button(false, SDL_BUTTON_LEFT, x, y)});
         ManagerFrame();

@@ -35,8 +35,8 @@ protected:
     static std::string Shown(const GuiObject& object) {
         std::string shown;
         int count = 0;
-        for (size_t i = 0; i < object.images.Count(); ++i)
-            if (object.images.At(i)->alpha == 255) shown = object.images.At(i)->name, ++count;
+        for (size_t i = 0; i < object.Images().Count(); ++i)
+            if (object.Images().At(i)->alpha == 255) shown = object.Images().At(i)->name, ++count;
         return count == 1 ? shown : "";
     }
     GuiButtonEx* Find(GuiWindow* window, const char* name) {

@@ -144,12 +144,14 @@ TEST_F(GuiRowDialogTest, AnEmptyDialogKeepsItsMinimumAndRowsAreCentredWithinTheM
     // Both rows share the margins and are centred there.
     for (const GuiLabel* row : {title, choice}) {
         const float textWidth = font->TextWidth(0, "%s", row->text.c_str());
-        EXPECT_FLOAT_EQ(row->textPos.x, (row->rect.left + row->rect.right - textWidth) / 2) << row->text;
-        EXPECT_EQ(row->rect.left, 13);
+        EXPECT_FLOAT_EQ(row->textPos.x, (row->ScreenRect().left + row->ScreenRect().right - textWidth) / 2)
+            << row->text;
+        EXPECT_EQ(row->ScreenRect().left, 13);
     }
     // The first row's bottom edge one margin and one line below the frame's top.
-    EXPECT_EQ(title->rect.bottom, 64 - (10 + static_cast<int>(h) - 3 - 12));
-    EXPECT_EQ(choice->rect.bottom, title->rect.bottom + 4 + 2 + 12) << "itemSpace and the row's extra gap";
+    EXPECT_EQ(title->ScreenRect().bottom, 64 - (10 + static_cast<int>(h) - 3 - 12));
+    EXPECT_EQ(choice->ScreenRect().bottom, title->ScreenRect().bottom + 4 + 2 + 12)
+        << "itemSpace and the row's extra gap";
 }
 
 TEST_F(GuiRowDialogTest, RowButtonsClearTheFocusOnHoverAndRunTheirCommand) {
@@ -160,14 +162,14 @@ TEST_F(GuiRowDialogTest, RowButtonsClearTheFocusOnHoverAndRunTheirCommand) {
     ASSERT_NE(row, nullptr);
     row->SetCommand(std::make_unique<GuiCloseCommand>());
     dialog->SetScreenRect(0, 0, 64, 64);
-    ASSERT_EQ(row->rect.top, 1);
+    ASSERT_EQ(row->ScreenRect().top, 1);
     gui.ShowWindow(dialog, true, true);
     GuiObject focus;
     dialog->pFocus = &focus;
-    ManagerFrame({Motion(30, row->rect.top + 2)});
+    ManagerFrame({Motion(30, row->ScreenRect().top + 2)});
     EXPECT_EQ(dialog->pFocus, nullptr) << "moving onto the row clears the focus";
-    ManagerFrame({Button(true, SDL_BUTTON_LEFT, 30, row->rect.top + 2)});
-    ManagerFrame({Button(false, SDL_BUTTON_LEFT, 30, row->rect.top + 2)});
+    ManagerFrame({Button(true, SDL_BUTTON_LEFT, 30, row->ScreenRect().top + 2)});
+    ManagerFrame({Button(false, SDL_BUTTON_LEFT, 30, row->ScreenRect().top + 2)});
     EXPECT_EQ(gui.FindWindow("rows"), nullptr) << "closed and deleted";
     EXPECT_EQ(gui.ModalTop(), nullptr);
 }

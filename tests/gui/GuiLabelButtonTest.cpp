@@ -145,11 +145,11 @@ TEST_F(GuiLabelButtonTest, RightAlignedTextEndsBesideARightPictureAndTextsAreDra
     ASSERT_TRUE(right && literal);
     right->SetText("%%");
     const float width = font->TextWidth(0, "%s", "%%");
-    EXPECT_FLOAT_EQ(right->textPos.x + width, static_cast<float>(right->rect.right - 26));
+    EXPECT_FLOAT_EQ(right->textPos.x + width, static_cast<float>(right->ScreenRect().right - 26));
     // Vertically centred: the rectangle's span less the font's 12 rows, halved toward zero, above the text.
-    const int span = right->rect.bottom - right->rect.top;
+    const int span = right->ScreenRect().bottom - right->ScreenRect().top;
     EXPECT_EQ(span, 19);
-    EXPECT_FLOAT_EQ(right->textPos.y, static_cast<float>(kSize - (right->rect.bottom - (span - 12) / 2)));
+    EXPECT_FLOAT_EQ(right->textPos.y, static_cast<float>(kSize - (right->ScreenRect().bottom - (span - 12) / 2)));
 
     literal->SetText("%d %%");
     right->SetText(nullptr);

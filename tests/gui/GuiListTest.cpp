@@ -38,9 +38,9 @@ protected:
     void Strike(SDL_Scancode key) { ManagerFrame({Key(true, key), Key(false, key)}); }
     GuiObject* Add(GuiList& list, int height) {
         auto* object = new GuiObject();
-        object->size = {54, static_cast<float>(height)};
+        object->SetDesignSize({54, static_cast<float>(height)});
         list.AddItem(object);  // the list's window takes it
-        EXPECT_EQ(object->pWindow, shown);
+        EXPECT_EQ(object->Window(), shown);
         object->Resize(kSize, kSize, 64, 64);
         return object;
     }
@@ -86,9 +86,9 @@ TEST_F(GuiListTest, OnlyWholeEntriesAreShownAndAClickSelects) {
     GuiObject* tall = Add(list, 50);
     ManagerFrame();
     EXPECT_EQ(list.VisibleCount(), 2) << "the third entry would reach below the list";
-    EXPECT_FALSE(tall->visible);
-    EXPECT_EQ(list.Entry(1)->object->rect.top, 11);
-    EXPECT_EQ(list.Entry(1)->object->rect.bottom, 20);
+    EXPECT_FALSE(tall->IsVisible());
+    EXPECT_EQ(list.Entry(1)->object->ScreenRect().top, 11);
+    EXPECT_EQ(list.Entry(1)->object->ScreenRect().bottom, 20);
     ManagerFrame({Motion(5, 15), Button(true, SDL_BUTTON_LEFT, 5, 15)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 15)});
     EXPECT_EQ(list.Selected(), 1);
@@ -129,7 +129,7 @@ TEST_F(GuiListTest, AListRefilledShorterShowsItsEntriesAtOnce) {
     ManagerFrame();
     EXPECT_EQ(list.FirstVisible(), 0);
     EXPECT_EQ(list.VisibleCount(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(list.Entry(i)->object->visible);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(list.Entry(i)->object->IsVisible());
 }
 
 GuiList* refilledList = nullptr;
@@ -140,7 +140,7 @@ int RefillList(lua4::State*) {
     refilledList->Clear();
     for (int i = 0; i < 2; ++i) {
         auto* o = new GuiObject();
-        o->size = {54, 10};
+        o->SetDesignSize({54, 10});
         refilledList->AddItem(o);
     }
     return 0;
@@ -210,17 +210,17 @@ TEST_F(GuiScrollBarTest, RangesAndBarsWithoutATypeOrRoom) {
     GuiList& list = MakeList(5, Bar());
     GuiScrollBar* bar = list.verticalBar;
     ASSERT_NE(bar, nullptr);
-    const float top = bar->indicator->screenPos.y;
+    const float top = bar->indicator->ScreenPos().y;
     bar->SetRange(0, 4, 9);
     EXPECT_FLOAT_EQ(bar->val, 1.0f) << "a value above max is max";
-    EXPECT_FLOAT_EQ(bar->indicator->screenPos.y, 54.0f) << "the indicator at the end of the track";
+    EXPECT_FLOAT_EQ(bar->indicator->ScreenPos().y, 54.0f) << "the indicator at the end of the track";
     bar->SetRange(0, 0, 0);
     EXPECT_FLOAT_EQ(bar->val, 0.0f) << "a one-entry range: the value at its minimum";
-    EXPECT_FLOAT_EQ(bar->indicator->screenPos.y, top + 0.0f);
+    EXPECT_FLOAT_EQ(bar->indicator->ScreenPos().y, top + 0.0f);
     bar->valMin = bar->valMax = 0.5f;
     bar->val = 0.5f;
     bar->SetRange(0, 4, 2);
-    EXPECT_FLOAT_EQ(bar->indicator->screenPos.y, top + 0.0f) << "min equal to max never moves it";
+    EXPECT_FLOAT_EQ(bar->indicator->ScreenPos().y, top + 0.0f) << "min equal to max never moves it";
 
     GuiList& untyped = MakeList(5, "(scrollBar (pos 54 64) (size 10 64))");
     EXPECT_EQ(untyped.verticalBar, nullptr) << "a bar without a type is refused";

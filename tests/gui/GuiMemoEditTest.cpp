@@ -112,10 +112,10 @@ TEST_F(GuiMemoTest, TheBarShowsOnlyWhenNeededAndTheWheelAndTheFractionScroll) {
     memo.SetText("%|%", 0, false);
     memo.Layout();
     EXPECT_EQ(memo.LinesPerPage(), 2);
-    EXPECT_FALSE(memo.verticalBar->visible) << "everything fits";
+    EXPECT_FALSE(memo.verticalBar->IsVisible()) << "everything fits";
     memo.AddText("%|%|%|%|%", 0, false);
     DrawManager();
-    EXPECT_TRUE(memo.verticalBar->visible);
+    EXPECT_TRUE(memo.verticalBar->IsVisible());
     EXPECT_EQ(memo.LargestFirstLine(), 5);
     ManagerFrame({Motion(5, 5), Wheel(-1)});
     EXPECT_EQ(memo.FirstLine(), 2) << "the wheel scrolls by the page of two";

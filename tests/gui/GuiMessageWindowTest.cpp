@@ -68,9 +68,9 @@ TEST_F(GuiMessageWindowTest, AQuestTextShowsItsMemoCaptionFaceAndSpeechAndCloses
     EXPECT_EQ(GuiMemo::LineText(Memo("memo")->Lines()[1]), "d d");
     ASSERT_EQ(Memo("caption")->Lines().size(), 1u);
     EXPECT_EQ(GuiMemo::LineText(Memo("caption")->Lines()[0]), "%d") << "the caption as it stands";
-    ASSERT_NE(Memo("caption")->pImgIn, nullptr);
-    EXPECT_FLOAT_EQ(Memo("caption")->pImgIn->margin, 10.0f);
-    EXPECT_TRUE(Sound()->visible);
+    ASSERT_NE(Memo("caption")->InnerImage(), nullptr);
+    EXPECT_FLOAT_EQ(Memo("caption")->InnerImage()->margin, 10.0f);
+    EXPECT_TRUE(Sound()->IsVisible());
     EXPECT_NE(Sound()->channel, 0) << "the speech plays";
     DrawManager();
     EXPECT_GT(CountPixels(0x0000FF), 0) << "the face";
@@ -89,9 +89,9 @@ TEST_F(GuiMessageWindowTest, AQuestTextShowsItsMemoCaptionFaceAndSpeechAndCloses
     // Without speech the button hides; without a text file the memo is empty; the caption follows.
     ASSERT_NE(gui.ShowMessageWindow("text_view", nullptr, "d", nullptr, true), nullptr);
     EXPECT_EQ(closings, 1) << "the old callback went with the last hide";
-    EXPECT_FALSE(Sound()->visible);
+    EXPECT_FALSE(Sound()->IsVisible());
     EXPECT_TRUE(Memo("memo")->Lines().empty());
-    EXPECT_EQ(Memo("caption")->pImgIn, nullptr);
+    EXPECT_EQ(Memo("caption")->InnerImage(), nullptr);
     EXPECT_EQ(GuiMemo::LineText(Memo("caption")->Lines()[0]), "d") << "no stale caption";
     gui.ShowWindow(view, false);
     EXPECT_TRUE(Memo("memo")->Lines().empty());

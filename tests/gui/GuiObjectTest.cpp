@@ -93,7 +93,7 @@ TEST_F(GuiObjectTest, TheDefaultHintComesFromTheObjectsNameHoweverLong) {
     for (const Case& c : cases) {
         const GuiObject* object = window->FindObject(c.name.c_str(), 0);
         ASSERT_NE(object, nullptr) << c.name;
-        EXPECT_EQ(object->hint, c.hint) << c.name;
+        EXPECT_EQ(object->Hint(), c.hint) << c.name;
     }
 }
 
@@ -110,8 +110,8 @@ public:
 TEST_F(GuiObjectTest, MouseEdgesReachTheObjectWhereverTheMouseIs) {
     Load("(screenSize 64 64) (size 64 64)");
     auto* probe = new EdgeProbe();
-    probe->pos = {0, 10};
-    probe->size = {10, 10};
+    probe->SetDesignPos({0, 10});
+    probe->SetDesignSize({10, 10});
     window->AddObject(probe);
     window->Resize(kSize, kSize, true);
     struct Case {
@@ -131,7 +131,7 @@ TEST_F(GuiObjectTest, MouseEdgesReachTheObjectWhereverTheMouseIs) {
         Frame({Motion(c.x, 5)});
         EXPECT_EQ(probe->heard, c.heard) << c.edges << " at " << c.x;
     }
-    probe->takesMouse = false;
+    probe->SetTakesMouse(false);
     probe->heard.clear();
     Frame();
     EXPECT_EQ(probe->heard, "") << "an object that takes no mouse hears nothing";
@@ -147,18 +147,18 @@ TEST_F(GuiObjectTest, ResizingFromTheDesignScreenScalesPositionsToPixels) {
         800, 600);
     const GuiObject* corner = window->FindObject("corner", 0);
     ASSERT_NE(corner, nullptr);
-    EXPECT_FLOAT_EQ(corner->scale.x, 0.78125f);
-    EXPECT_FLOAT_EQ(corner->scale.y, 0.78125f);
-    EXPECT_FLOAT_EQ(corner->screenPos.x, 0);
-    EXPECT_FLOAT_EQ(corner->screenPos.y, 600);
-    EXPECT_EQ(corner->rect.left, 0);
-    EXPECT_EQ(corner->rect.right, 99);
-    EXPECT_EQ(corner->rect.bottom, 600);
-    EXPECT_EQ(corner->rect.top, 551);
+    EXPECT_FLOAT_EQ(corner->Scale().x, 0.78125f);
+    EXPECT_FLOAT_EQ(corner->Scale().y, 0.78125f);
+    EXPECT_FLOAT_EQ(corner->ScreenPos().x, 0);
+    EXPECT_FLOAT_EQ(corner->ScreenPos().y, 600);
+    EXPECT_EQ(corner->ScreenRect().left, 0);
+    EXPECT_EQ(corner->ScreenRect().right, 99);
+    EXPECT_EQ(corner->ScreenRect().bottom, 600);
+    EXPECT_EQ(corner->ScreenRect().top, 551);
     const GuiObject* mid = window->FindObject("mid", 0);
     ASSERT_NE(mid, nullptr);
-    EXPECT_FLOAT_EQ(mid->screenPos.x, 400);
-    EXPECT_FLOAT_EQ(mid->screenPos.y, 300);
+    EXPECT_FLOAT_EQ(mid->ScreenPos().x, 400);
+    EXPECT_FLOAT_EQ(mid->ScreenPos().y, 300);
 }
 
 TEST_F(GuiObjectTest, ChildrenFollowTheirParentsUpdateAndStayOutOfTheWindowsWalk) {

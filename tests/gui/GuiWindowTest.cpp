@@ -21,6 +21,11 @@ using synthetic::Motion;
 
 class GuiWindowTest : public GuiTest {};
 
+// A plain object of the item picture kind: a window keeps it in its item list.
+struct ItemKindObject : GuiObject {
+    ItemKindObject() { kindFlags |= kGuiKindDynamic; }
+};
+
 TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) {
     Load(
         "(screenSize 64 64) (size 64 64)"
@@ -46,7 +51,7 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
         const GuiObject* object = window->FindObject(c.name, 0);
         EXPECT_EQ(object != nullptr, c.made) << c.name;
         if (object) {
-            EXPECT_EQ(object->kindFlags, c.kindFlags) << c.name;
+            EXPECT_EQ(object->Kinds(), c.kindFlags) << c.name;
         }
     }
     EXPECT_EQ(window->Objects().size(), 5u);
@@ -67,21 +72,20 @@ TEST_F(GuiWindowTest, SameNamesAreKeptSortedWithoutCaseAndItemPicturesAreNeverFo
     const auto& objects = window->Objects();
     ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[0]->Name(), nullptr) << "no name sorts first";
-    EXPECT_EQ(objects[1]->name, "alpha");
-    EXPECT_TRUE(EqualNoCase(objects[2]->name, "beta") && EqualNoCase(objects[3]->name, "beta"));
+    EXPECT_STREQ(objects[1]->Name(), "alpha");
+    EXPECT_TRUE(EqualNoCase(objects[2]->Name(), "beta") && EqualNoCase(objects[3]->Name(), "beta"));
     EXPECT_NE(window->FindObject("BETA", 0), nullptr);
     EXPECT_NE(window->FindObject("beta", kGuiKindLabel), nullptr);
 
-    auto* picture = new GuiObject();
-    picture->kindFlags |= kGuiKindDynamic;
+    auto* picture = new ItemKindObject();
     picture->SetName("sword");
     window->AddObject(picture);
     window->AddObject(picture);
     EXPECT_EQ(window->ItemObjects().size(), 1u) << "added once";
     EXPECT_EQ(window->FindObject("sword", 0), nullptr);
-    EXPECT_EQ(picture->pWindow, window.get());
+    EXPECT_EQ(picture->Window(), window.get());
     EXPECT_TRUE(window->RemoveObject(picture));
-    EXPECT_EQ(picture->pWindow, nullptr);
+    EXPECT_EQ(picture->Window(), nullptr);
     EXPECT_FALSE(window->RemoveObject(picture));
     delete picture;
 }
@@ -172,7 +176,7 @@ TEST_F(GuiWindowTest, AFileWithoutScreenSizeIsLaidOutFor1024By768WithALogLine) {
     EXPECT_NE(log.written.find("\"plain\" has no usable screenSize"), std::string::npos) << log.written;
     const GuiObject* object = window->FindObject("o", 0);
     ASSERT_NE(object, nullptr);
-    EXPECT_FLOAT_EQ(object->screenPos.y, 64) << "finite positions";
+    EXPECT_FLOAT_EQ(object->ScreenPos().y, 64) << "finite positions";
 }
 
 TEST_F(GuiWindowTest, AMissingFileIsFatalNamingTheFile) {

@@ -541,7 +541,7 @@ TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTint
     EXPECT_EQ(Pixel(8, 8), 0xFF8888u);
 
     Drag(8, 8, 56, 56);
-    EXPECT_EQ(PictureOf(heavy)->pWindow, &gui.DragWindow()) << "refused: it stays at the mouse";
+    EXPECT_EQ(PictureOf(heavy)->Window(), &gui.DragWindow()) << "refused: it stays at the mouse";
     EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
     Click(24, 8);
     EXPECT_EQ(PictureOf(heavy)->pPlace, PlaceOf(*inventory, "pMain"));
@@ -747,7 +747,7 @@ TEST_F(HeroPanelsDrawTest, TheHiTechPanelClosesOnClicksRefusesDropsAndHintsRequi
     ASSERT_TRUE(panel->Show());
     ASSERT_TRUE(gui.LiftItem(kit, 40, 8));
     Click(40, 8);
-    EXPECT_EQ(PictureOf(kit)->pWindow, &gui.DragWindow()) << "no drop into the panel";
+    EXPECT_EQ(PictureOf(kit)->Window(), &gui.DragWindow()) << "no drop into the panel";
     EXPECT_TRUE(slot->pictures.empty());
     EXPECT_EQ(panel->CheckItemDrop(slot, PictureOf(kit)), 2);
     delete kit;
@@ -778,12 +778,12 @@ TEST_F(HeroPanelsDrawTest, AnOwnerDyingWithItsPanelOpen) {
     ASSERT_TRUE(hero->TakeItem(sword));
     ASSERT_TRUE(inventory->Show());
     Click(56, 56);
-    ASSERT_EQ(PictureOf(sword)->pWindow, &gui.DragWindow());
+    ASSERT_EQ(PictureOf(sword)->Window(), &gui.DragWindow());
     hero->Die();
     EXPECT_FALSE(inventory->visible);
     EXPECT_FALSE(inventory->Show());
     Click(8, 8);
-    EXPECT_EQ(PictureOf(sword)->pWindow, &gui.DragWindow()) << "no place of a hidden panel takes it";
+    EXPECT_EQ(PictureOf(sword)->Window(), &gui.DragWindow()) << "no place of a hidden panel takes it";
     ItemView* lost = sword;
     gui.DragWindow().RemoveObject(PictureOf(lost));
     delete lost;

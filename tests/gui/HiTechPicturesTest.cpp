@@ -39,7 +39,7 @@ TEST_F(HiTechPicturesTest, BothPicturesShowTheChargesLeft) {
     GuiDynamic* quick = PictureOf(item->QuickSlotPicture());
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(quick, nullptr);
-    EXPECT_EQ(quick->name, "tele_q");
+    EXPECT_STREQ(quick->Name(), "tele_q");
     EXPECT_EQ(quick->pItem, item.get());
     EXPECT_EQ(quick->enabled, 0) << "the quick-slot picture takes no input";
     EXPECT_EQ(picture->enabled, 1);

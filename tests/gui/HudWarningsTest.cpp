@@ -118,8 +118,8 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(alert->questAlert && alert->dialogAlert);
     gui.ShowWindow(alert, true);
-    EXPECT_FALSE(alert->questAlert->visible) << "no location: none";
-    EXPECT_FALSE(alert->dialogAlert->visible);
+    EXPECT_FALSE(alert->questAlert->IsVisible()) << "no location: none";
+    EXPECT_FALSE(alert->dialogAlert->IsVisible());
 
     currentLocation = &location;
     for (int i = 0; i < 7; ++i) {
@@ -131,9 +131,9 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
     gui.RefreshTalkAlertSoon();
     gui.UpdateHud(nullptr);
     EXPECT_FALSE(gui.TalkAlertPending());
-    EXPECT_TRUE(alert->questAlert->visible);
-    EXPECT_EQ(alert->questAlert->hint, "npc0|npc1|npc2|npc3|npc4");
-    EXPECT_FALSE(alert->dialogAlert->visible);
+    EXPECT_TRUE(alert->questAlert->IsVisible());
+    EXPECT_EQ(alert->questAlert->Hint(), "npc0|npc1|npc2|npc3|npc4");
+    EXPECT_FALSE(alert->dialogAlert->IsVisible());
     mouse.x = 8;
     mouse.y = 8;
     EXPECT_TRUE(alert->IsMouseOver());
@@ -169,14 +169,14 @@ TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {
     gui.UpdateHud(hero);
     GuiWindow* hud = gui.FindWindow("hud");
     const auto* bar = hud->FindObject("lifeBar", 0);
-    EXPECT_FLOAT_EQ(bar->images.At(0)->crop.y, 0.25f) << "life 50 of 200";
+    EXPECT_FLOAT_EQ(bar->Images().At(0)->crop.y, 0.25f) << "life 50 of 200";
     EXPECT_EQ(static_cast<GuiLabel*>(hud->FindObject("kits", 0))->text, "2");
     EXPECT_EQ(static_cast<GuiLabel*>(hud->FindObject("cells", 0))->text, "30");
     const auto* cond = hud->FindObject("cond", 0);
-    EXPECT_FLOAT_EQ(cond->images.At(0)->crop.x, 0.05f);
-    EXPECT_EQ(cond->images.At(0)->color, 0xFFCC0000u) << "at 0.1 or below";
+    EXPECT_FLOAT_EQ(cond->Images().At(0)->crop.x, 0.05f);
+    EXPECT_EQ(cond->Images().At(0)->color, 0xFFCC0000u) << "at 0.1 or below";
 
     gui.UpdateHud(nullptr);
-    EXPECT_FLOAT_EQ(bar->images.At(0)->crop.y, 0.0f) << "no hero: every ratio 0";
+    EXPECT_FLOAT_EQ(bar->Images().At(0)->crop.y, 0.0f) << "no hero: every ratio 0";
     EXPECT_EQ(static_cast<GuiLabel*>(hud->FindObject("kits", 0))->text, "0");
 }

@@ -88,7 +88,7 @@ TEST_F(ItemContainerWindowTest, DragsBetweenBackpackAndEquipmentPlacesChangeWhat
         EXPECT_EQ(hero->Equipment().equippedWeapon, c.weapon);
         EXPECT_EQ(c.moved->pOwner, hero.get());
         if (c.swapped) {
-            EXPECT_EQ(PictureOf(c.swapped)->pWindow, &gui.DragWindow());
+            EXPECT_EQ(PictureOf(c.swapped)->Window(), &gui.DragWindow());
             EXPECT_FALSE(Attached(c.swapped));
             EXPECT_EQ(c.swapped->pOwner, nullptr) << "a picture at the mouse is nobody's item";
         }
@@ -121,7 +121,7 @@ TEST_F(ItemContainerWindowTest, TheOldWeaponIsDetachedFirstAndABackpackDragUnequ
     ASSERT_EQ(bag->PlaceItem(PictureOf(axe)), 1);
     hero->Equipment().EquipWeapon(axe);  // a weapon wielded from the backpack
     Click(8, 8);
-    ASSERT_EQ(PictureOf(axe)->pWindow, &gui.DragWindow());
+    ASSERT_EQ(PictureOf(axe)->Window(), &gui.DragWindow());
     EXPECT_FALSE(InBackpack(axe));
     EXPECT_NE(hero->Equipment().equippedWeapon, axe);
     EXPECT_EQ(hero->Equipment().equippedWeapon, hero->Equipment().standardWeapon);
@@ -181,7 +181,7 @@ TEST_F(ItemContainerWindowTest, ADeadOwnersWindowIsNotShownAndTheManagerNeverDel
     // Deleting the window lets the carried item keep its picture for the next window.
     window.reset();
     ASSERT_NE(PictureOf(sword), nullptr);
-    EXPECT_EQ(PictureOf(sword)->pWindow, &gui.ItemWindow()) << "held by the GUI's item window";
+    EXPECT_EQ(PictureOf(sword)->Window(), &gui.ItemWindow()) << "held by the GUI's item window";
     EXPECT_TRUE(InBackpack(sword));
 }
 

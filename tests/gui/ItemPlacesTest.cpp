@@ -46,10 +46,10 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     auto sword = LoadItem("(guiObject (name sword_pic))\n(itemType WEAPON_HIT_SWORD1)\n");
     GuiDynamic* picture = PictureOf(*sword);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->name, "sword_pic");
+    EXPECT_STREQ(picture->Name(), "sword_pic");
     EXPECT_EQ(picture->pItem, sword.get());
     EXPECT_EQ(picture->dClass, 0x140000u) << "the item's class bits when the list gives none";
-    EXPECT_EQ(picture->pWindow, &gui.ItemWindow()) << "a picture in no place waits in the item window";
+    EXPECT_EQ(picture->Window(), &gui.ItemWindow()) << "a picture in no place waits in the item window";
 
     auto kit = LoadItem("(itemType MEDKIT)\n(guiObject (dClass BATTERY))\n");
     EXPECT_EQ(PictureOf(*kit)->dClass, 0x20000u) << "a class the list gives stays";
@@ -138,7 +138,7 @@ protected:
     GuiPlace* Place(const char* name) const { return dynamic_cast<GuiPlace*>(window->FindObject(name, kGuiKindPlace)); }
     GuiDynamic* Picture(const char* name) const {
         for (GuiObject* object : window->ItemObjects())
-            if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
+            if (object->NameIs(name)) return dynamic_cast<GuiDynamic*>(object);
         return nullptr;
     }
     // A red picture of w x h design pixels with the keys, off the screen until placed.
@@ -378,7 +378,7 @@ TEST_F(ItemPlacesDrawTest, MirrorPairsBlockWeaponsArmourAndPicturesFillingBoth) 
         EmptyPlaces();
         ASSERT_EQ(left->PlaceItem(Picture(c.inLeft)), 1);
         GuiDynamic* dragged = Picture(c.dragged);
-        dragged->MoveTo(right->screenPos.x, right->screenPos.y);
+        dragged->MoveTo(right->ScreenPos().x, right->ScreenPos().y);
         GuiDynamic* occupant = nullptr;
         EXPECT_EQ(right->FitItem(dragged, nullptr, &occupant, nullptr), c.answer) << c.dragged;
         EXPECT_EQ(occupant, c.answer ? Picture(c.inLeft) : nullptr) << c.dragged;
@@ -471,9 +471,9 @@ protected:
     }
     GuiDynamic* Picture(const char* name) const {
         for (GuiObject* object : inventory->ItemObjects())
-            if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
+            if (object->NameIs(name)) return dynamic_cast<GuiDynamic*>(object);
         for (GuiObject* object : gui.DragWindow().ItemObjects())
-            if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
+            if (object->NameIs(name)) return dynamic_cast<GuiDynamic*>(object);
         return nullptr;
     }
     // A click at (x, y): pressed in one frame, released in the next.
@@ -500,12 +500,12 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     // Picked up: onto the drag window, out of the bag; it follows the mouse.
     Click(8, 8);
     GuiDynamic* sword = Picture("sword");
-    ASSERT_EQ(sword->pWindow, &gui.DragWindow());
+    ASSERT_EQ(sword->Window(), &gui.DragWindow());
     EXPECT_EQ(sword->pPlace, nullptr);
     EXPECT_EQ(bag->pictures.size(), 1u);
     Step({synthetic::Motion(40, 30)});
-    EXPECT_FLOAT_EQ(sword->screenPos.x, 32.0f);
-    EXPECT_FLOAT_EQ(sword->screenPos.y, 38.0f);
+    EXPECT_FLOAT_EQ(sword->ScreenPos().x, 32.0f);
+    EXPECT_FLOAT_EQ(sword->ScreenPos().y, 38.0f);
     EXPECT_FALSE(gui.MouseFree());
     DrawManager();
     EXPECT_EQ(Pixel(40, 30), 0xFF0000u) << "the dragged picture is drawn at the mouse";
@@ -513,9 +513,9 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     // Dropped on the hand holding the axe: a swap; the axe hangs at the mouse now.
     Click(56, 56);
     EXPECT_EQ(sword->pPlace, hand);
-    EXPECT_EQ(sword->pWindow, inventory);
+    EXPECT_EQ(sword->Window(), inventory);
     GuiDynamic* axe = Picture("axe");
-    EXPECT_EQ(axe->pWindow, &gui.DragWindow());
+    EXPECT_EQ(axe->Window(), &gui.DragWindow());
     EXPECT_EQ(axe->pPlace, nullptr);
 
     // The axe into the bag's free cell.
@@ -526,9 +526,9 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     // The medkit is refused by the hand: it stays at the mouse.
     Click(24, 8);
     GuiDynamic* kit = Picture("kit");
-    ASSERT_EQ(kit->pWindow, &gui.DragWindow());
+    ASSERT_EQ(kit->Window(), &gui.DragWindow());
     Click(56, 56);
-    EXPECT_EQ(kit->pWindow, &gui.DragWindow()) << "a weapon place refuses a medkit";
+    EXPECT_EQ(kit->Window(), &gui.DragWindow()) << "a weapon place refuses a medkit";
     EXPECT_EQ(sword->pPlace, hand);
 }
 
@@ -545,10 +545,10 @@ TEST_F(ItemDragTest, APictureRemovedOrItsWindowHiddenWhileUnderTheMouseIsForgott
     // The window hidden by a handler while a picture is dragged: the drag goes on, the drop finds no place.
     ASSERT_EQ(bag->PlaceItem(Picture("axe")), 1);
     Click(8, 8);
-    ASSERT_EQ(Picture("axe")->pWindow, &gui.DragWindow());
+    ASSERT_EQ(Picture("axe")->Window(), &gui.DragWindow());
     gui.ShowWindow(inventory, false);
     Click(24, 8);
-    EXPECT_EQ(Picture("axe")->pWindow, &gui.DragWindow());
+    EXPECT_EQ(Picture("axe")->Window(), &gui.DragWindow());
     EXPECT_EQ(Picture("axe")->pPlace, nullptr);
 }
 
@@ -591,13 +591,13 @@ TEST_F(ItemDragTest, AnItemLiftedWithoutAHeroFollowsTheMouseIntoAPlace) {
     Item plain;
     EXPECT_FALSE(gui.LiftItem(&plain, 0, 0)) << "an item without a picture is not taken";
     ASSERT_TRUE(gui.LiftItem(item.get(), 20, 20));
-    EXPECT_EQ(picture->pWindow, &gui.DragWindow());
+    EXPECT_EQ(picture->Window(), &gui.DragWindow());
     Step({synthetic::Motion(30, 40)});
-    EXPECT_FLOAT_EQ(picture->screenPos.x, 30.0f - picture->screenSize.x / 2);
-    EXPECT_FLOAT_EQ(picture->screenPos.y, 40.0f + picture->screenSize.y / 2);
+    EXPECT_FLOAT_EQ(picture->ScreenPos().x, 30.0f - picture->ScreenSize().x / 2);
+    EXPECT_FLOAT_EQ(picture->ScreenPos().y, 40.0f + picture->ScreenSize().y / 2);
     Click(24, 8);
     EXPECT_EQ(picture->pPlace, Place("bag"));
-    EXPECT_EQ(picture->pWindow, inventory);
+    EXPECT_EQ(picture->Window(), inventory);
     item.reset();
     EXPECT_TRUE(Place("bag")->pictures.empty()) << "the item's picture goes with it";
     guiViewHooks = GuiViewHooks();
@@ -737,25 +737,25 @@ TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
     auto item = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
     auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->pWindow, &gui.ItemWindow());
+    EXPECT_EQ(picture->Window(), &gui.ItemWindow());
     GuiPlace loose;  // a place of no window
     loose.SetCells(1, 1);
     loose.SetUsable(0, 0, true);
     loose.acceptMask = 0xFFFF0000;
     ASSERT_EQ(loose.PlaceItem(picture), 1);
-    EXPECT_EQ(picture->pWindow, nullptr);
+    EXPECT_EQ(picture->Window(), nullptr);
     loose.RemoveItem(picture);
-    EXPECT_EQ(picture->pWindow, &gui.ItemWindow()) << "back in the item window";
+    EXPECT_EQ(picture->Window(), &gui.ItemWindow()) << "back in the item window";
     ASSERT_EQ(Place("bag")->PlaceItem(picture), 1);
-    EXPECT_EQ(picture->pWindow, inventory);
+    EXPECT_EQ(picture->Window(), inventory);
     Click(8, 8);
-    EXPECT_EQ(picture->pWindow, &gui.DragWindow());
+    EXPECT_EQ(picture->Window(), &gui.DragWindow());
     Click(24, 8);
-    EXPECT_EQ(picture->pWindow, inventory);
+    EXPECT_EQ(picture->Window(), inventory);
 
     auto spare = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
     ASSERT_EQ(spare->pGuiObject->LinkedItem(), spare.get());
-    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->pGuiObject)->pWindow, &gui.ItemWindow());
+    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->pGuiObject)->Window(), &gui.ItemWindow());
     gui.Clear();
     EXPECT_TRUE(gui.ItemWindow().ItemObjects().empty());
     EXPECT_EQ(spare->pGuiObject, nullptr) << "the item forgot the picture the item window freed";

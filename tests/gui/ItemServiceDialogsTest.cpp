@@ -122,7 +122,8 @@ protected:
     // The row's middle clicked: pressed in one frame, released in the next.
     void ClickRow(const GuiRowDialog& dialog, size_t row) {
         const GuiObject* o = dialog.Rows()[row].object;
-        const int x = (o->rect.left + o->rect.right) / 2, y = (o->rect.top + o->rect.bottom) / 2;
+        const int x = (o->ScreenRect().left + o->ScreenRect().right) / 2,
+                  y = (o->ScreenRect().top + o->ScreenRect().bottom) / 2;
         ManagerFrame({Motion(x, y), Button(true, SDL_BUTTON_LEFT, x, y)});
         ManagerFrame({Button(false, SDL_BUTTON_LEFT, x, y)});
         ManagerFrame();
@@ -131,14 +132,14 @@ protected:
     int RowPixels(const GuiRowDialog& dialog, size_t row, uint32_t rgb) {
         DrawManager();
         const GuiObject* o = dialog.Rows()[row].object;
-        return CountPixels(rgb, 0, o->rect.top, kSize, o->rect.bottom + 1);
+        return CountPixels(rgb, 0, o->ScreenRect().top, kSize, o->ScreenRect().bottom + 1);
     }
     // The pixels of the row drawn in a translucent grey.
     int GreyPixels(const GuiRowDialog& dialog, size_t row) {
         DrawManager();
         const GuiObject* o = dialog.Rows()[row].object;
         int n = 0;
-        for (int y = o->rect.top; y <= o->rect.bottom; ++y)
+        for (int y = o->ScreenRect().top; y <= o->ScreenRect().bottom; ++y)
             for (int x = 0; x < kSize; ++x) {
                 const uint32_t p = Pixel(x, y), r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
                 n += r == g && g == b && r >= 0x40 && r <= 0x70;
@@ -380,7 +381,7 @@ TEST_F(ItemServiceDialogsTest, BuyingLiftsThePictureAndThePricePaid) {
     ClickRow(*dialog, 3);
     EXPECT_EQ(Dialog(kGuiWindowBuy), nullptr);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 40);
-    EXPECT_EQ(picture->pWindow, &gui.DragWindow()) << "the bought item hangs at the mouse";
+    EXPECT_EQ(picture->Window(), &gui.DragWindow()) << "the bought item hangs at the mouse";
     EXPECT_TRUE(shelf->pictures.empty());
     // Dropped into the bag, it is the actor's to carry; the picture's window keeps it till then.
     ASSERT_EQ(bag->PlaceItem(picture), 1);

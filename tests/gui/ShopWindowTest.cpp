@@ -195,8 +195,9 @@ TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {
             EXPECT_EQ(dialog->Rows()[2].object->text, std::to_string(price));
             EXPECT_EQ(dialog->Rows()[2].object->fontColor, 0xFFAABBFFu) << "a price the buyer pays: blue";
             const GuiObject* now = dialog->Rows()[3].object;
-            Click((now->rect.left + now->rect.right) / 2, (now->rect.top + now->rect.bottom) / 2);
-            EXPECT_EQ(goods->pWindow, &gui.DragWindow()) << c.what << ": the bought item hangs at the mouse";
+            Click((now->ScreenRect().left + now->ScreenRect().right) / 2,
+                  (now->ScreenRect().top + now->ScreenRect().bottom) / 2);
+            EXPECT_EQ(goods->Window(), &gui.DragWindow()) << c.what << ": the bought item hangs at the mouse";
             // Dropped into the hero's pack.
             gui.DragWindow().RemoveObject(goods);
             ASSERT_TRUE(hero->TakeItem(item));
@@ -237,13 +238,14 @@ TEST_F(ShopWindowTest, ClosingTheTradePutsTheBoughtItemAtTheMouseIntoThePack) {
             if (window->kindFlags & kGuiWindowBuy) dialog = dynamic_cast<GuiRowDialog*>(window);
         ASSERT_NE(dialog, nullptr) << c.what;
         const GuiObject* now = dialog->Rows()[3].object;
-        Click((now->rect.left + now->rect.right) / 2, (now->rect.top + now->rect.bottom) / 2);
-        ASSERT_EQ(goods->pWindow, &gui.DragWindow()) << c.what;
+        Click((now->ScreenRect().left + now->ScreenRect().right) / 2,
+              (now->ScreenRect().top + now->ScreenRect().bottom) / 2);
+        ASSERT_EQ(goods->Window(), &gui.DragWindow()) << c.what;
         // The pack closes, and the shop with it.
         gui.ShowWindow(shop, false);
         EXPECT_EQ(Batteries(), 5) << c.what << ": paid once";
         EXPECT_EQ(Carries(item), c.packed) << c.what;
-        EXPECT_EQ(goods->pWindow == &gui.DragWindow(), !c.packed) << c.what;
+        EXPECT_EQ(goods->Window() == &gui.DragWindow(), !c.packed) << c.what;
         EXPECT_EQ(gui.DraggingItem(), !c.packed) << c.what;
     }
 }
@@ -279,7 +281,7 @@ TEST_F(ShopWindowTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
         EXPECT_EQ(shelf->pictures.size(), before + (c.placed ? 1 : 0)) << c.what;
         EXPECT_FALSE(Carries(item)) << c.what << ": lifted out of the pack";
         if (c.refused) {
-            EXPECT_EQ(picture->pWindow, &gui.DragWindow()) << c.what << ": a refused picture stays at the mouse";
+            EXPECT_EQ(picture->Window(), &gui.DragWindow()) << c.what << ": a refused picture stays at the mouse";
             gui.DragWindow().RemoveObject(picture);
             ASSERT_TRUE(hero->TakeItem(item));
         }

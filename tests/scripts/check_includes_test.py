@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/ usr / bin / env python3
 """The include check's facade pass on a copy of the location's folder: it passes on the tree as it is, and
 fails on a public data member planted in Location.h, on a part file of the location that includes it (a
 call of a Location member does not make a file the location's own) and on a file left on the list of part
@@ -93,6 +93,27 @@ class FacadePass(unittest.TestCase):
                 self.assertEqual(code, 1 if fails else 0, out)
                 if fails:
                     self.assertIn(f"location/{name}:", out)
+
+    def test_gui_object_keeps_its_data_private(self):
+        gui = os.path.join("code", "main", "velt_lib", "gui")
+        anchor = "    GuiObject* Parent() const { return pParent; }\n"
+        cases = [  # declaration planted after the anchor, fails
+            ("    bool planted = false;", True),
+            ("protected:\n    bool planted = false;\npublic:", False),
+        ]
+        for declaration, fails in cases:
+            with self.subTest(declaration=declaration):
+                self.fresh()
+                shutil.copytree(os.path.join(ROOT, gui), os.path.join(self.root, gui))
+                path = os.path.join(self.root, gui, "GuiObject.h")
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn(anchor, text)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text.replace(anchor, anchor + declaration + "\n", 1))
+                code, out = self.check()
+                self.assertEqual(code, 1 if fails else 0, out)
+                self.assertEqual("public data member planted of GuiObject" in out, fails, out)
 
 
 if __name__ == "__main__":

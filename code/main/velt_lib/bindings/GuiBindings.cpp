@@ -202,9 +202,9 @@ int GuiSetObjText(lua4::State* state) {
     GuiObject* object = ArgGuiObject(state);
     if (!object) return 0;
     const char* text = GuiTextArg(state, 3);
-    if (object->kindFlags & kGuiKindLabel) {
+    if (object->IsKind(kGuiKindLabel)) {
         static_cast<GuiLabel*>(object)->SetText(text);
-    } else if (object->kindFlags & kGuiKindEdit) {
+    } else if (object->IsKind(kGuiKindEdit)) {
         auto* edit = static_cast<GuiEdit*>(object);
         edit->SetText(text);
         edit->LayoutText();
@@ -216,9 +216,9 @@ int GuiObjText(lua4::State* state) {
     const GuiObject* object = ArgGuiObject(state);
     if (!object) return 0;
     std::string text;
-    if (object->kindFlags & kGuiKindLabel)
+    if (object->IsKind(kGuiKindLabel))
         text = static_cast<const GuiLabel*>(object)->text;
-    else if (object->kindFlags & kGuiKindEdit)
+    else if (object->IsKind(kGuiKindEdit))
         text = static_cast<const GuiEdit*>(object)->GetText();
     if (text.empty()) return 0;
     lua4::PushString(state, text.c_str());
@@ -228,7 +228,7 @@ int GuiObjText(lua4::State* state) {
 // GUIEditMaxWidthFactor (window, object, [factor]): EDIT objects only.
 int GuiEditMaxWidthFactor(lua4::State* state) {
     GuiObject* object = ArgGuiObject(state);
-    if (!object || !(object->kindFlags & kGuiKindEdit)) return 0;
+    if (!object || !object->IsKind(kGuiKindEdit)) return 0;
     auto* edit = static_cast<GuiEdit*>(object);
     if (IsGuiNumber(state, 3)) edit->SetMaxWidthFactor(static_cast<float>(lua4::ToNumber(state, 3)));
     lua4::PushNumber(state, edit->maxWidthFactor);
@@ -243,7 +243,7 @@ int GuiSetActMemo(lua4::State* state) {
 }
 
 GuiMemo* ActiveMemo() {
-    return guiActiveMemo && (guiActiveMemo->kindFlags & kGuiKindMemo) ? static_cast<GuiMemo*>(guiActiveMemo) : nullptr;
+    return guiActiveMemo && guiActiveMemo->IsKind(kGuiKindMemo) ? static_cast<GuiMemo*>(guiActiveMemo) : nullptr;
 }
 
 uint32_t OptionalColour(lua4::State* state, int index) {
@@ -332,8 +332,8 @@ int ObjEvImageFHeight(lua4::State* state) {
 // ObjEvGUISetVis ([show], [modal]): the window of the object whose handler runs.
 int ObjEvGuiSetVis(lua4::State* state) {
     GuiObject* object = guiCurrentObject;
-    if (!object || !object->pWindow || !object->pWindow->pManager) return 0;
-    GuiWindow* window = object->pWindow;
+    if (!object || !object->Window() || !object->Window()->pManager) return 0;
+    GuiWindow* window = object->Window();
     window->pManager->ShowWindow(window, GuiFlagArg(state, 1, false), GuiFlagArg(state, 2, false), window->render);
     return 0;
 }

@@ -69,7 +69,7 @@ bool CharacteristicsWindow::ParseKeyword(ParconCursor& key) {
     if (k == "addPointBut") {
         const int32_t i = CharacteristicFromName(key.NextString(true, ""));
         auto* button = new GuiAddPointButton();
-        button->pWindow = this;
+        button->SetOwnerWindow(this);
         button->characteristic = i >= 0 && i <= 3 ? i : GuiAddPointButton::kNone;
         try {
             button->Load(key);

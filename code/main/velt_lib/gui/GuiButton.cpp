@@ -73,7 +73,7 @@ void GuiButton::ReadShortcut(ParconCursor& key) {
 
 void GuiButton::CopyFrom(const GuiObject& source) {
     GuiLabel::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiKindButton)) return;
+    if (&source == this || !source.IsKind(kGuiKindButton)) return;
     const auto& button = static_cast<const GuiButton&>(source);
     leftHeld = button.leftHeld;
     rightHeld = button.rightHeld;

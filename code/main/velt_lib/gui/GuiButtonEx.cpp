@@ -40,12 +40,12 @@ bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
         {"controlGUI",
          [](GuiButtonEx& button, ParconCursor& values) {
              button.controlGUI = values.NextString(true, "");
-             if (button.pWindow) button.pWindow->AddVisibilityListener(&button);
+             if (button.Window()) button.Window()->AddVisibilityListener(&button);
          }},
         {"newLevelObject",
          [](GuiButtonEx& button, ParconCursor& /*values*/) {
-             if (button.pWindow && button.pWindow->pManager) {
-                 button.pWindow->pManager->AddNewLevelButton(&button);
+             if (button.Window() && button.Window()->pManager) {
+                 button.Window()->pManager->AddNewLevelButton(&button);
                  button.inManagerLists = true;
              }
          }},
@@ -59,7 +59,7 @@ bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
 
 void GuiButtonEx::CopyFrom(const GuiObject& source) {
     GuiButton::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiKindButtonEx)) return;
+    if (&source == this || !source.IsKind(kGuiKindButtonEx)) return;
     const auto& button = static_cast<const GuiButtonEx&>(source);
     isSwitch = button.isSwitch;
     on = button.on;

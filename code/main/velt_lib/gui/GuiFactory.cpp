@@ -86,7 +86,7 @@ GuiObject* GuiFactory(ParconCursor& cursor, GuiWindow* ownerWindow, const char* 
     if (!make) return nullptr;
     // Held until loaded: a key without its value throws, and the object must not be lost then.
     std::unique_ptr<GuiObject> object(make());
-    object->pWindow = ownerWindow;
+    object->SetOwnerWindow(ownerWindow);
     object->Load(cursor);
     return object.release();
 }

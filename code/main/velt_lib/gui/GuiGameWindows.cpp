@@ -22,15 +22,15 @@ void ClearList(void* list) { static_cast<GuiList*>(list)->Clear(); }
 void SetCaption(GuiWindow* window, const char* caption, const GuiImage* picture) {
     auto* memo = dynamic_cast<GuiMemo*>(window->FindObject("caption", kGuiKindMemo));
     if (!memo) return;
-    memo->pImgIn.reset();
+    memo->SetInnerImage(nullptr);
     if (picture) {
         auto copy = std::make_unique<GuiAlignedImage>();
         copy->CopyFrom(*picture);
         if (const auto* aligned = dynamic_cast<const GuiAlignedImage*>(picture)) copy->align = aligned->align;
         copy->margin = 10.0f;
         copy->alpha = 255;
-        memo->pImgIn = std::move(copy);
-        memo->pImgIn->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
+        memo->SetInnerImage(std::move(copy));
+        memo->InnerImage()->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
         memo->AlignImgIn();
     }
     // A caption without a picture is set too: the window must not keep the last speaker's.

@@ -85,7 +85,7 @@ bool HiTechRunning::ParseKeyword(ParconCursor& key) {
     const char* k = key.ListName();
     if (!k || std::strcmp(k, "place") != 0) return GuiWindow::ParseKeyword(key);
     if (GuiObject* made = CreateObject(key, "HITECHPLACE_RUNNING"))
-        if (made->kindFlags & kGuiKindHiTechPlaceRunning) slots.push_back(static_cast<GuiHiTechPlaceRunning*>(made));
+        if (made->IsKind(kGuiKindHiTechPlaceRunning)) slots.push_back(static_cast<GuiHiTechPlaceRunning*>(made));
     return true;
 }
 
@@ -96,8 +96,8 @@ bool HiTechRunning::IsMouseOver() const {
     int32_t top = 0, bottom = 0;
     for (const GuiHiTechPlaceRunning* slot : slots) {
         if (!slot->pSource) break;
-        top = any ? std::min(top, slot->rect.top) : slot->rect.top;
-        bottom = any ? std::max(bottom, slot->rect.bottom) : slot->rect.bottom;
+        top = any ? std::min(top, slot->ScreenRect().top) : slot->ScreenRect().top;
+        bottom = any ? std::max(bottom, slot->ScreenRect().bottom) : slot->ScreenRect().bottom;
         any = true;
     }
     return any && top <= mouse.y && mouse.y <= bottom;

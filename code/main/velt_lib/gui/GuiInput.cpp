@@ -77,9 +77,9 @@ bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
     if (!picture) return false;
     GuiWindow& drag = gui.DragWindow();
     if (GuiPlace* place = picture->pPlace) {
-        if (place->kindFlags & kGuiKindMultiPlace) return false;
+        if (place->IsKind(kGuiKindMultiPlace)) return false;
         place->RemoveItem(picture, &drag);
-    } else if (picture->pWindow) {
+    } else if (picture->Window()) {
         picture->MoveToWindow(&drag);
     } else {
         drag.AddObject(picture);
@@ -127,14 +127,13 @@ bool GuiManager::LiftItem(GameObject* item, int x, int y) {
     auto* picture = view ? dynamic_cast<GuiDynamic*>(view->pGuiObject) : nullptr;
     if (!picture) return false;
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, &dragWindow);
-    if (picture->pWindow != &dragWindow) {
-        if (picture->pWindow)
+    if (picture->Window() != &dragWindow) {
+        if (picture->Window())
             picture->MoveToWindow(&dragWindow);
         else
             dragWindow.AddObject(picture);
     }
-    picture->MoveTo(static_cast<float>(x) - picture->screenSize.x / 2,
-                    static_cast<float>(y) + picture->screenSize.y / 2);
+    picture->CentreAt(static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 
@@ -168,9 +167,9 @@ void GuiManager::FollowHero(Hero* hero) {
 
 void GuiManager::AddUnderMouse(GuiObject* object) {
     if (!object) return;
-    auto& list = (object->kindFlags & kGuiKindDynamic) ? picturesUnderMouse : placesUnderMouse;
+    auto& list = object->IsKind(kGuiKindDynamic) ? picturesUnderMouse : placesUnderMouse;
     list.push_back(object);
-    object->inManagerLists = true;
+    object->NoteHeldByManager();
 }
 
 void GuiManager::HandleInput() {
@@ -189,14 +188,14 @@ void GuiManager::HandleInput() {
         if (!DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
-                if (StillUnder(picturesUnderMouse, *it) && (*it)->pWindow &&
-                    (*it)->pWindow->ShowItemInfo(*it, shortInfo))
+                if (StillUnder(picturesUnderMouse, *it) && (*it)->Window() &&
+                    (*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
             if (leftClick || rightClick) {
                 const bool free = (cursorMode & kModeFree) != 0;
                 for (GuiDynamic* picture : under) {
-                    if (!StillUnder(picturesUnderMouse, picture) || !picture->pItem || !picture->pWindow) continue;
-                    GuiWindow* window = picture->pWindow;
+                    if (!StillUnder(picturesUnderMouse, picture) || !picture->pItem || !picture->Window()) continue;
+                    GuiWindow* window = picture->Window();
                     bool done = false;
                     if (cursorMode & kModeRepair)
                         done = window->RepairItem(picture, rightClick, free);
@@ -228,8 +227,7 @@ void GuiManager::HandleInput() {
         } else {
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
                 mouseFree = false;
-                object->MoveTo(static_cast<float>(mouse.x) - object->screenSize.x / 2,
-                               static_cast<float>(mouse.y) + object->screenSize.y / 2);
+                object->CentreAt(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
             }
         }
         // Dropping into the places under the mouse.
@@ -240,17 +238,17 @@ void GuiManager::HandleInput() {
             auto* place = static_cast<GuiPlace*>(placeObject);
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
                 auto* picture = dynamic_cast<GuiDynamic*>(object);
-                if (!picture || picture->creationStep == frameClock.frameCount || picture->pWindow != &dragWindow)
+                if (!picture || picture->CreatedInStep(frameClock.frameCount) || picture->Window() != &dragWindow)
                     continue;
                 CellRect cells;
                 GuiDynamic* occupant = nullptr;
                 const int fit = place->FitItem(picture, nullptr, &occupant, &cells);
                 if (!leftClick || (fit != 0 && fit != 1)) continue;
-                if (occupant && !(place->kindFlags & kGuiKindMultiPlace)) {
+                if (occupant && !place->IsKind(kGuiKindMultiPlace)) {
                     if (GuiPlace* holder = occupant->pPlace) holder->RemoveItem(occupant, &dragWindow);
                 }
-                GuiWindow* window = place->pWindow;
-                if (window && window->PutItem(place, picture, &cells) && (place->kindFlags & kGuiKindHiTechPlace) &&
+                GuiWindow* window = place->Window();
+                if (window && window->PutItem(place, picture, &cells) && place->IsKind(kGuiKindHiTechPlace) &&
                     (window->kindFlags & kGuiWindowItemContainer) && picture->pItem) {
                     GuiPlayerCommand select;
                     select.kind = GuiPlayerCommand::Kind::kSelectHiTech;
@@ -266,13 +264,13 @@ void GuiManager::HandleInput() {
         if (!dropped && !DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
-                if (StillUnder(picturesUnderMouse, *it) && (*it)->pWindow &&
-                    (*it)->pWindow->ShowItemInfo(*it, shortInfo))
+                if (StillUnder(picturesUnderMouse, *it) && (*it)->Window() &&
+                    (*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
             if (leftClick || rightClick)
                 for (GuiDynamic* picture : under)
-                    if (StillUnder(picturesUnderMouse, picture) && picture->pWindow &&
-                        picture->pWindow->PickUpItem(picture, rightClick))
+                    if (StillUnder(picturesUnderMouse, picture) && picture->Window() &&
+                        picture->Window()->PickUpItem(picture, rightClick))
                         break;
         }
     }
@@ -292,7 +290,7 @@ float Ratio(float value, float most) { return most > 0 && value > 0 ? value / mo
 // An object without pictures shows text only when it is of a kind (a label); one with pictures shows the
 // text too when it is a label.
 void ShowCount(GuiObject* object, long long count) {
-    if (object->kindFlags & kGuiKindLabel) static_cast<GuiLabel*>(object)->SetText(std::to_string(count));
+    if (object->IsKind(kGuiKindLabel)) static_cast<GuiLabel*>(object)->SetText(std::to_string(count));
 }
 
 uint32_t ConditionColour(float ratio) {
@@ -324,29 +322,29 @@ void GuiManager::UpdateHud(Hero* hero) {
     }
     const auto fill = [](GuiObject* object, float ratio, bool vertical) {
         if (vertical)
-            object->images.SetScaleY(nullptr, ratio);
+            object->SetImagesScaleY(ratio);
         else
-            object->images.SetScaleX(nullptr, ratio);
+            object->SetImagesScaleX(ratio);
     };
     for (GuiObject* object : HudObjects(HudList::kLife)) {
-        if (object->images.Count() > 0)
+        if (object->HasPictures())
             fill(object, life, true);
         else
             ShowCount(object, medkits);
     }
     for (GuiObject* object : HudObjects(HudList::kEnergy)) {
-        if (object->images.Count() > 0)
+        if (object->HasPictures())
             fill(object, energy, true);
         else
             ShowCount(object, energyUnits);
     }
     for (GuiObject* object : HudObjects(HudList::kCondition)) {
-        if (object->images.Count() == 0) continue;
+        if (!object->HasPictures()) continue;
         fill(object, condition, false);
-        object->images.SetColor(nullptr, ConditionColour(condition));
+        object->SetImagesColor(ConditionColour(condition));
     }
     for (GuiObject* object : HudObjects(HudList::kLevel))
-        if (object->images.Count() > 0) fill(object, experience, true);
+        if (object->HasPictures()) fill(object, experience, true);
     if (GoList* objects = currentLocation ? currentLocation->Objects() : nullptr) {
         long long enemies = 0;
         for (int i = 0; i < objects->CountActors(); ++i) {
@@ -358,9 +356,9 @@ void GuiManager::UpdateHud(Hero* hero) {
     for (GuiObject* object : HudObjects(HudList::kBattery)) ShowCount(object, batteryUnits);
 
     for (GuiObject* button : std::vector<GuiObject*>(newLevelButtons))
-        if (button->kindFlags & kGuiKindButtonEx)
+        if (button->IsKind(kGuiKindButtonEx))
             static_cast<GuiButtonEx*>(button)->SetStateIfChanged(freePoints > 0 ? "red" : nullptr, true);
-    if (pHiTechMirror && (pHiTechMirror->kindFlags & kGuiKindPlaceMirror)) {
+    if (pHiTechMirror && pHiTechMirror->IsKind(kGuiKindPlaceMirror)) {
         GuiPlace* shown = nullptr;
         HiTechView* selected = hero ? hero->SelectedHiTech() : nullptr;
         for (ItemPlaceView* slot : hero&& selected ? hero->HiTechSlots() : std::vector<ItemPlaceView*>{}) {

@@ -46,7 +46,7 @@ bool GuiLabel::ParseKeyword(ParconCursor& key) {
 
 void GuiLabel::CopyFrom(const GuiObject& source) {
     GuiObject::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiKindLabel)) return;
+    if (&source == this || !source.IsKind(kGuiKindLabel)) return;
     const auto& label = static_cast<const GuiLabel&>(source);
     filter = label.filter;
     text = label.text;

@@ -93,17 +93,17 @@ bool GuiList::ParseKeyword(ParconCursor& key) {
          }},
         {"field",
          [](GuiList& list, ParconCursor& values) {
-             if (list.pWindow)
-                 if (GuiObject* object = list.pWindow->CreateObject(values, nullptr)) list.AddItem(object);
+             if (list.Window())
+                 if (GuiObject* object = list.Window()->CreateObject(values, nullptr)) list.AddItem(object);
          }},
         {"itemsSpace", [](GuiList& list, ParconCursor& values) { list.itemsSpace = values.NextFloat(true, 0); }},
         {"itemPos", [](GuiList& list, ParconCursor& values) { list.itemPos.push_back(values.NextInt(true, 0)); }},
         {"memoTmp",
          [](GuiList& list, ParconCursor& values) {
-             std::unique_ptr<GuiObject> made(GuiFactory(values, list.pWindow, "MEMO"));
+             std::unique_ptr<GuiObject> made(GuiFactory(values, list.Window(), "MEMO"));
              if (auto* memo = dynamic_cast<GuiMemo*>(made.get())) {
                  made.release();
-                 memo->pWindow = nullptr;
+                 memo->SetOwnerWindow(nullptr);
                  list.memoTmp.reset(memo);
              }
          }},
@@ -121,7 +121,7 @@ GuiListEntry* GuiList::InsertItem(int index, GuiObject* object) {
     index = std::clamp(index, 0, Count());
     std::unique_ptr<GuiListEntry> entry = NewEntry();
     entry->object = object;
-    if (pWindow && object->pWindow != pWindow) pWindow->AddObject(object);
+    if (pWindow && object->Window() != pWindow) pWindow->AddObject(object);
     GuiListEntry* added = entry.get();
     entries.insert(entries.begin() + index, std::move(entry));
     AddChild(object);
@@ -136,10 +136,10 @@ void GuiList::RemoveItem(int index, bool deleteObject) {
     if (!object) return;
     RemoveChild(object);
     if (!deleteObject) return;
-    if (object->pWindow) object->pWindow->RemoveObject(object);
+    if (object->Window()) object->Window()->RemoveObject(object);
     if (updating > 0) {
         // The update walks a copy of the children: the object lives, unseen, until the walk is over.
-        object->visible = false;
+        object->SetVisible(false);
         removed.push_back(object);
         return;
     }
@@ -270,38 +270,36 @@ void GuiList::UpdateScrollBar() {
 }
 
 void GuiList::Relayout() {
-    const float leftW = tagLeft ? tagLeft->size.x : 0.0f, rightW = tagRight ? tagRight->size.x : 0.0f;
+    const float leftW = tagLeft ? tagLeft->DesignSize().x : 0.0f, rightW = tagRight ? tagRight->DesignSize().x : 0.0f;
     const float usable = static_cast<float>(GuiTrunc(size.x - leftW - rightW));
-    const float x = screenPos.x + (tagLeft ? tagLeft->screenSize.x : 0.0f);
+    const float x = screenPos.x + (tagLeft ? tagLeft->ScreenSize().x : 0.0f);
     float cursor = screenPos.y - screenSize.y;
     const int count = Count();
     firstVisible = std::clamp(firstVisible, 0, std::max(count - 1, 0));
     for (int i = 0; i < std::min(firstVisible, count); ++i)
-        if (GuiObject* o = entries[static_cast<size_t>(i)]->object) o->visible = false;
+        if (GuiObject* o = entries[static_cast<size_t>(i)]->object) o->SetVisible(false);
     int placed = 0;
     for (int i = firstVisible; i < count; ++i) {
         GuiObject* o = entries[static_cast<size_t>(i)]->object;
         if (!o) break;
-        if (o->size.x > usable) {
-            o->size.x = usable;
-            o->screenSize.x = usable * scale.x;
-            o->UpdateScreenRect();
+        if (o->DesignSize().x > usable) {
+            o->NarrowTo(usable, usable * scale.x);
             o->Refresh();
         }
         if (placed < static_cast<int>(itemPos.size())) {
             cursor = static_cast<float>(itemPos[static_cast<size_t>(placed)]) * scale.y;
         } else {
-            cursor += o->screenSize.y;
+            cursor += o->ScreenSize().y;
             if (cursor > screenPos.y) break;
         }
         o->MoveTo(x, cursor);
-        o->visible = true;
+        o->SetVisible(true);
         cursor += static_cast<float>(spacing);
         ++placed;
     }
     visibleCount = placed;
     for (int i = firstVisible + placed; i < count; ++i)
-        if (GuiObject* o = entries[static_cast<size_t>(i)]->object) o->visible = false;
+        if (GuiObject* o = entries[static_cast<size_t>(i)]->object) o->SetVisible(false);
     dirty = false;
 }
 
@@ -388,10 +386,10 @@ void GuiList::Render() {
     for (int i = firstVisible; i < firstVisible + visibleCount && i < Count(); ++i) {
         const GuiObject* o = entries[static_cast<size_t>(i)]->object;
         if (!o) continue;
-        float row = o->screenPos.y;
-        if (alignTags == kAlignCentre) row -= (o->screenSize.y - measure->screenSize.y) / 2;
+        float row = o->ScreenPos().y;
+        if (alignTags == kAlignCentre) row -= (o->ScreenSize().y - measure->ScreenSize().y) / 2;
         const std::string picture = TagState(i);
         if (tagLeft) DrawTag(tagLeft.get(), picture, screenPos.x, row);
-        if (tagRight) DrawTag(tagRight.get(), picture, screenPos.x + screenSize.x - tagRight->screenSize.x, row);
+        if (tagRight) DrawTag(tagRight.get(), picture, screenPos.x + screenSize.x - tagRight->ScreenSize().x, row);
     }
 }

@@ -301,8 +301,8 @@ void GuiManager::ForgetWindow(const GuiWindow* window) {
     if (pDefectiveItems == window) pDefectiveItems = nullptr;
     if (pTalkAlert == window) pTalkAlert = nullptr;
     if (guiActiveWindow == window) guiActiveWindow = nullptr;
-    if (guiActiveMemo && guiActiveMemo->pWindow == window) guiActiveMemo = nullptr;
-    if (pHintMemo && pHintMemo->pWindow == window) pHintMemo = nullptr;
+    if (guiActiveMemo && guiActiveMemo->Window() == window) guiActiveMemo = nullptr;
+    if (pHintMemo && pHintMemo->Window() == window) pHintMemo = nullptr;
     if (pModalTop == window) LeaveModalChain(const_cast<GuiWindow*>(window));
     std::erase(windows, window);
     std::erase(templates, window);

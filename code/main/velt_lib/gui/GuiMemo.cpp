@@ -46,13 +46,13 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
     static constexpr auto readText = [](GuiMemo& memo, ParconCursor& values, bool isText) {
         const std::string value = values.NextString(true, "");
         // Sized first: the wrap needs the memo's width.
-        if (memo.pWindow) {
+        if (memo.Window()) {
             const int32_t w =
                 renderDevice ? static_cast<int32_t>(renderDevice->width) : GuiWindow::kFallbackScreenWidth;
             const int32_t h =
                 renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
-            memo.pWindow->Resize(w, h, false);
-            memo.Resize(w, h, memo.pWindow->screenSize[0], memo.pWindow->screenSize[1]);
+            memo.Window()->Resize(w, h, false);
+            memo.Resize(w, h, memo.Window()->screenSize[0], memo.Window()->screenSize[1]);
         }
         if (isText)
             memo.SetText(value.c_str(), 0, true);
@@ -88,8 +88,8 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
         {"fontShadow", [](GuiMemo& memo, ParconCursor& values) { memo.fontShadow = values.NextInt(true, 0) != 0; }},
         {"default",
          [](GuiMemo& memo, ParconCursor&) {
-             if (memo.pWindow && memo.pWindow->pManager) {
-                 memo.pWindow->pManager->SetHintMemo(&memo);
+             if (memo.Window() && memo.Window()->pManager) {
+                 memo.Window()->pManager->SetHintMemo(&memo);
                  memo.inManagerLists = true;
              }
          }},
@@ -111,7 +111,7 @@ GuiObject* GuiMemo::Clone() const {
 
 void GuiMemo::CopyFrom(const GuiObject& source) {
     GuiScrollArea::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiKindMemo)) return;
+    if (&source == this || !source.IsKind(kGuiKindMemo)) return;
     const auto& memo = static_cast<const GuiMemo&>(source);
     alignH = memo.alignH;
     alignV = memo.alignV;
@@ -318,7 +318,7 @@ void GuiMemo::UpdateBar() {
 void GuiMemo::Layout() {
     if (lines.empty()) {
         firstLine = largestFirst = visibleLines = 0;
-        if (verticalBar) verticalBar->visible = false;
+        if (verticalBar) verticalBar->SetVisible(false);
         dirty = false;
         return;
     }
@@ -360,7 +360,7 @@ void GuiMemo::Layout() {
         line.y = static_cast<float>(H - bottom);
         top = GuiTrunc(gap + bottom);
     }
-    if (verticalBar) verticalBar->visible = linesPerPage < count;
+    if (verticalBar) verticalBar->SetVisible(linesPerPage < count);
     dirty = false;
 }
 

@@ -237,6 +237,14 @@ void GuiObject::Reposition() {
     AlignImgIn();
 }
 
+void GuiObject::NarrowTo(float designWidth, float screenWidth) {
+    size.x = designWidth;
+    screenSize.x = screenWidth;
+    UpdateScreenRect();
+}
+
+void GuiObject::SetInnerImage(std::unique_ptr<GuiAlignedImage> image) { pImgIn = std::move(image); }
+
 void GuiObject::UpdateScreenRect() {
     rect.left = GuiTrunc(screenPos.x);
     rect.right = GuiTrunc(static_cast<double>(rect.left) + screenSize.x - 1);
@@ -352,12 +360,12 @@ int PushGuiObjectEventArgs(lua4::State* state, void* data) {
         return 3;
     }
     lua4::PushString(state, object->Name());
-    if (object->isOver)
+    if (object->IsOver())
         lua4::PushNumber(state, 1);
     else
         lua4::PushNil(state);
     int held = 0;
-    if (object->kindFlags & kGuiKindButton) {
+    if (object->IsKind(kGuiKindButton)) {
         const auto* button = static_cast<const GuiButton*>(object);
         held = (button->leftHeld ? 1 : 0) | (button->rightHeld ? 2 : 0);
     }

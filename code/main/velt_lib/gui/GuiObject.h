@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/GuiImage.h"
@@ -115,8 +116,64 @@ public:
     void SetImagesRGB(uint32_t rgb) { images.SetRGB(rgb); }
     const char* Name() const { return hasName ? name.c_str() : nullptr; }
     void SetName(const char* newName);
+    // Whether the name (empty without one) is the text, case counting.
+    bool NameIs(const char* text) const { return name == text; }
     const std::vector<GuiObject*>& Children() const { return children; }
     GuiObject* Parent() const { return pParent; }
+    // The window holding the object (null: none).
+    GuiWindow* Window() const { return pWindow; }
+    // Names the window the object belongs to without joining its lists: a part its control keeps and draws.
+    void SetOwnerWindow(GuiWindow* window) { pWindow = window; }
+
+    // Whether the object carries any of the kind bits of the mask; Kinds gives them all.
+    bool IsKind(uint32_t mask) const { return (kindFlags & mask) != 0; }
+    uint32_t Kinds() const { return kindFlags; }
+    bool IsVisible() const { return visible; }
+    // Whether the mouse was over the object at its last update.
+    bool IsOver() const { return isOver; }
+    // An object that takes no mouse hears no presses and releases.
+    void SetTakesMouse(bool flag) { takesMouse = flag; }
+
+    // Where the object stands on the screen (lower-left corner, y downward) and its size there.
+    const GuiVec2& ScreenPos() const { return screenPos; }
+    const GuiVec2& ScreenSize() const { return screenSize; }
+    const GuiRect& ScreenRect() const { return rect; }
+    // Its size in the owner window's design units.
+    const GuiVec2& DesignSize() const { return size; }
+    // Pixels per design unit, across and down.
+    const GuiVec2& Scale() const { return scale; }
+    // A new size and lower-left corner in design units; the screen follows at the next Resize.
+    void SetDesignSize(GuiVec2 designSize) { size = designSize; }
+    void SetDesignPos(GuiVec2 designPos) { pos = designPos; }
+    // Narrows the object to the width in design units and in pixels; its screen rectangle follows.
+    void NarrowTo(float designWidth, float screenWidth);
+    // Moves the object so that its centre stands at pixel (x, y), y downward.
+    void CentreAt(float x, float y) { MoveTo(x - screenSize.x / 2, y + screenSize.y / 2); }
+
+    const std::string& Hint() const { return hint; }
+    void SetHint(std::string text) { hint = std::move(text); }
+
+    // Whether the object has pictures of its own; the scales of them all (the gauges of the HUD) and their
+    // colour.
+    bool HasPictures() const { return images.Count() > 0; }
+    const GuiImageList& Images() const { return images; }
+    // Draws the object's own pictures alone (no inner picture, text or children).
+    void DrawPictures(float dx, float dy, float alpha) { images.Draw(dx, dy, alpha); }
+    void SetImagesScaleX(float factor) { images.SetScaleX(nullptr, factor); }
+    void SetImagesScaleY(float factor) { images.SetScaleY(nullptr, factor); }
+    void SetImagesColor(uint32_t argb) { images.SetColor(nullptr, argb); }
+    // The picture aligned inside the object (null: none); a new one (or none) takes its place.
+    GuiAlignedImage* InnerImage() const { return pImgIn.get(); }
+    void SetInnerImage(std::unique_ptr<GuiAlignedImage> image);
+
+    // A list of the GUI manager holds the object: it asks the manager to forget it when it goes.
+    void NoteHeldByManager() { inManagerLists = true; }
+    // Whether a window took the object in the fixed step given.
+    bool CreatedInStep(int32_t step) const { return creationStep == step; }
+
+protected:
+    // The owner window links and unlinks its objects.
+    friend class GuiWindow;
 
     uint32_t kindFlags = 0;
     std::string name;
@@ -129,16 +186,17 @@ public:
     GuiWindow* pWindow = nullptr;  // the owner; not owned
     GuiVec2 scale{1, 1};
     std::string hint;  // empty: none
-    bool wasOver = false, isOver = false;
-    GuiHandler onChangeOver, onOver;
+    bool isOver = false;
     bool active = true;
     bool visible = true;
     bool childrenShown = true;
     bool takesMouse = true;
-    int32_t creationStep = 0;     // the fixed step in which a window took the object
     bool inManagerLists = false;  // a HUD list of the GUI manager holds it
 
 private:
+    bool wasOver = false;
+    GuiHandler onChangeOver, onOver;
+    int32_t creationStep = 0;          // the fixed step in which a window took the object
     std::vector<GuiObject*> children;  // not owned
     GuiObject* pParent = nullptr;
 };

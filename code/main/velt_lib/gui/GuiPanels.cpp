@@ -150,7 +150,7 @@ ItemPlaceView* GuiPanel::PlaceAt(int index) const {
 
 GuiPlace* GuiPanel::FindGuiPlace(const char* name) const {
     for (const auto& place : places)
-        if (name && place->name == name) return place.get();
+        if (name && place->NameIs(name)) return place.get();
     return nullptr;
 }
 

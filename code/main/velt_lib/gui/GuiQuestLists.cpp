@@ -16,15 +16,15 @@ namespace {
 
 // The face library's image as one more definition of the line's in-picture, for the 1024 x 768 design screen.
 void GiveFace(GuiMemo& memo, const char* face, const GuiWindow* window) {
-    if (!face || !memo.pImgIn) return;
+    if (!face || !memo.InnerImage()) return;
     const TextureEntry* texture = faceImages.Find(face);
     if (!texture || !texture->name) return;
     auto def = std::make_unique<GuiImageDef>();
     def->fileName = texture->name;
     def->screenWidth = 1024;
     def->screenHeight = 768;
-    memo.pImgIn->AddDef(std::move(def));
-    if (window) memo.pImgIn->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
+    memo.InnerImage()->AddDef(std::move(def));
+    if (window) memo.InnerImage()->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
 }
 
 template <class EntryT>
@@ -39,13 +39,13 @@ GuiMemo* AddTemplateLine(GuiList& list, const char* text, const char* face, bool
     if (!model) return nullptr;
     auto memo = std::make_unique<GuiMemo>();
     memo->CopyFrom(*model);
-    GuiWindow* window = list.pWindow;
-    memo->pWindow = window;
+    GuiWindow* window = list.Window();
+    memo->SetOwnerWindow(window);
     GiveFace(*memo, face, window);
     if (window)
         memo->Resize(window->curScreenSize[0], window->curScreenSize[1], window->screenSize[0], window->screenSize[1]);
     // A line that joins the window's lists is entered there by the list.
-    if (inWindow) memo->pWindow = nullptr;
+    if (inWindow) memo->SetOwnerWindow(nullptr);
     GuiMemo* line = memo.release();
     list.AddItem(line);
     line->SetText(text ? text : "", 0, true);
@@ -99,7 +99,7 @@ void GuiDialogList::DeleteLines() {
         RemoveChild(line);
         if (!own) continue;
         // Never entered in the window's lists: nothing of the window to leave.
-        line->pWindow = nullptr;
+        line->SetOwnerWindow(nullptr);
         delete line;
     }
 }

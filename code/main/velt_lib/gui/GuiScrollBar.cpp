@@ -67,8 +67,8 @@ bool GuiScrollBar::ParseKeyword(ParconCursor& key) {
              const char* ownerName = values.NextString(true, "");
              if (bar.owner) bar.owner->ForgetScrollBar(&bar);
              bar.owner = nullptr;
-             if (bar.pWindow)
-                 if (auto* area = dynamic_cast<GuiScrollArea*>(bar.pWindow->FindObject(ownerName, kGuiKindScrollArea)))
+             if (bar.Window())
+                 if (auto* area = dynamic_cast<GuiScrollArea*>(bar.Window()->FindObject(ownerName, kGuiKindScrollArea)))
                      area->AttachScrollBar(&bar);
          }},
         {"posA",
@@ -121,11 +121,12 @@ void GuiScrollBar::PlaceIndicator() {
     if (!indicator || valMin == valMax) return;
     const float f = (val - valMin) / (valMax - valMin);
     if (type == kHorizontal) {
-        indicator->MoveTo(static_cast<float>(trackX) + f * (static_cast<float>(trackW) - indicator->screenSize.x),
-                          indicator->screenPos.y);
+        indicator->MoveTo(static_cast<float>(trackX) + f * (static_cast<float>(trackW) - indicator->ScreenSize().x),
+                          indicator->ScreenPos().y);
     } else {
-        indicator->MoveTo(indicator->screenPos.x, static_cast<float>(trackY) -
-                                                      (static_cast<float>(trackH) - indicator->screenSize.y) * (1 - f));
+        indicator->MoveTo(
+            indicator->ScreenPos().x,
+            static_cast<float>(trackY) - (static_cast<float>(trackH) - indicator->ScreenSize().y) * (1 - f));
     }
 }
 
@@ -155,10 +156,10 @@ void GuiScrollBar::HoldStep(float dt) {
     firstStep = false;
     if (pressedElement == indicator.get()) {
         // No room to drag in: no step.
-        const float room = static_cast<float>(trackH) - 1 - indicator->screenSize.y;
+        const float room = static_cast<float>(trackH) - 1 - indicator->ScreenSize().y;
         if (room <= 0) return;
         const float top = static_cast<float>(trackY - trackH);
-        owner->SetScrollFraction((static_cast<float>(mouse.y) - top - indicator->screenSize.y / 2) / room);
+        owner->SetScrollFraction((static_cast<float>(mouse.y) - top - indicator->ScreenSize().y / 2) / room);
         return;
     }
     const int n =
@@ -223,7 +224,7 @@ void GuiScrollBar::Render() {
 
 void GuiScrollBar::OnWindowChanged() {
     for (GuiScrollBarElement* element : {buttonUp.get(), buttonDown.get(), indicator.get()})
-        if (element) element->pWindow = pWindow;
+        if (element) element->SetOwnerWindow(pWindow);
 }
 
 void GuiScrollBar::FireDown() {

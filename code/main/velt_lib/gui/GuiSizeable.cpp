@@ -214,7 +214,7 @@ void GuiTextPicture::CopyFrom(const GuiWindow& source) {
 // ---------------------------------------------------------------- the row dialog
 
 void GuiCloseCommand::Execute() {
-    GuiWindow* window = button ? button->pWindow : nullptr;
+    GuiWindow* window = button ? button->Window() : nullptr;
     if (window && window->pManager) window->pManager->ShowWindow(window, false);
 }
 
@@ -321,7 +321,7 @@ void GuiRowDialog::SetScreenRect(float x, float y, float w, float h) {
         const float rowH = lineH * RowSize(row);
         cursor -= rowH;
         // Both sides in design units: the row's box is as high on the screen as the line it holds.
-        row.object->size = {textWidth, rowH / sy};
+        row.object->SetDesignSize({textWidth, rowH / sy});
         row.object->Resize(curScreenSize[0], curScreenSize[1], screenSize[0], screenSize[1]);
         row.object->MoveTo(rowX, H - cursor);
         cursor -= (itemSpace + row.extra) * scale.y;

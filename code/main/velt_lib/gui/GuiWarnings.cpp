@@ -90,7 +90,7 @@ bool TalkAlert::ParseKeyword(ParconCursor& key) {
 bool TalkAlert::IsMouseOver() const {
     if (!visible) return false;
     for (const GuiObject* alert : {questAlert, dialogAlert})
-        if (alert && alert->visible && alert->GuiObject::IsMouseOver()) return true;
+        if (alert && alert->IsVisible() && alert->GuiObject::IsMouseOver()) return true;
     return false;
 }
 
@@ -103,7 +103,7 @@ void TalkAlert::Refresh() {
     if (!visible) return;
     for (GuiObject* alert : {questAlert, dialogAlert}) {
         if (!alert) continue;
-        alert->hint.clear();
+        std::string hint;
         int found = 0;
         GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
         for (int i = 0; objects && i < objects->CountActors(); ++i) {
@@ -113,9 +113,10 @@ void TalkAlert::Refresh() {
             if ((alert == questAlert ? talk.questsC : talk.dialogsA).empty()) continue;
             if (++found > kMostNames) continue;
             const char* name = actor->DisplayName();
-            if (found > 1) alert->hint += "|";
-            alert->hint += name ? name : actor->name;
+            if (found > 1) hint += "|";
+            hint += name ? name : actor->name;
         }
+        alert->SetHint(std::move(hint));
         alert->SetVisible(found > 0);
     }
 }

@@ -29,14 +29,16 @@ int objectNesting = 0;
 int CompareObjectName(const void* key, const void* element) {
     const auto* a = static_cast<const GuiObject*>(key);
     const auto* b = *static_cast<GuiObject* const*>(element);
-    if (!a->hasName || !b->hasName) return (a->hasName ? 1 : 0) - (b->hasName ? 1 : 0);
-    return CompareNoCase(a->name, b->name);
+    const char *nameA = a->Name(), *nameB = b->Name();
+    if (!nameA || !nameB) return (nameA ? 1 : 0) - (nameB ? 1 : 0);
+    return CompareNoCase(nameA, nameB);
 }
 
 int CompareNameWithObject(const void* key, const void* element) {
     const auto* b = *static_cast<GuiObject* const*>(element);
-    if (!b->hasName) return 1;
-    return CompareNoCase(static_cast<const char*>(key), b->name);
+    const char* nameB = b->Name();
+    if (!nameB) return 1;
+    return CompareNoCase(static_cast<const char*>(key), nameB);
 }
 
 }  // namespace

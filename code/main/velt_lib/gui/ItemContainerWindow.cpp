@@ -38,13 +38,13 @@ void ItemContainerWindow::Release() {
 
 void ItemContainerWindow::AddObject(GuiObject* object) {
     GuiWindow::AddObject(object);
-    auto* place = object && (object->kindFlags & kGuiKindPlace) ? dynamic_cast<GuiPlace*>(object) : nullptr;
+    auto* place = object && object->IsKind(kGuiKindPlace) ? dynamic_cast<GuiPlace*>(object) : nullptr;
     if (place && std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
 }
 
 GuiObject* ItemContainerWindow::CreateObject(ParconCursor& cursor, const char* kindName) {
     GuiObject* object = GuiWindow::CreateObject(cursor, kindName);
-    if (object && owner && (object->kindFlags & kGuiKindHiTechPlace))
+    if (object && owner && object->IsKind(kGuiKindHiTechPlace))
         if (auto* slot = dynamic_cast<GuiHiTechPlace*>(object)) AdoptHiTechPlace(*slot);
     return object;
 }
@@ -60,14 +60,14 @@ ItemPlaceView* ItemContainerWindow::PlaceAt(int index) const {
 
 GuiPlace* ItemContainerWindow::FindGuiPlace(const char* placeName) const {
     for (GuiPlace* place : places)
-        if (placeName && place->name == placeName) return place;
+        if (placeName && place->NameIs(placeName)) return place;
     return nullptr;
 }
 
 void ItemContainerWindow::SetOwner(Actor* actor) {
     owner = actor;
     for (GuiPlace* place : places)
-        if (place->kindFlags & kGuiKindHiTechPlace)
+        if (place->IsKind(kGuiKindHiTechPlace))
             if (auto* slot = dynamic_cast<GuiHiTechPlace*>(place)) AdoptHiTechPlace(*slot);
 }
 
@@ -112,8 +112,7 @@ bool ItemContainerWindow::CanShow() { return !owner || owner->IsAlive(); }
 
 bool ItemContainerWindow::HasCursorModeButton(uint32_t mask) const {
     return std::any_of(Objects().begin(), Objects().end(), [mask](const GuiObject* object) {
-        const auto* button =
-            (object->kindFlags & kGuiKindButtonEx) ? dynamic_cast<const GuiButtonEx*>(object) : nullptr;
+        const auto* button = object->IsKind(kGuiKindButtonEx) ? dynamic_cast<const GuiButtonEx*>(object) : nullptr;
         return button && (button->cursorMode & mask) != 0;
     });
 }
@@ -123,7 +122,7 @@ void ItemContainerWindow::TintItemPictures(const Actor* actor) {
         for (GuiDynamic* picture : place->pictures) {
             picture->tint =
                 !actor || !picture->pItem || actor->Stats().MeetsRequirements(picture->pItem) ? 0xFFFFFF : 0xFF8888;
-            picture->images.SetRGB(picture->tint);
+            picture->SetImagesRGB(picture->tint);
         }
 }
 

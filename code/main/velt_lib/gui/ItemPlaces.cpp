@@ -38,7 +38,7 @@ void FitToWindow(GuiDynamic* picture, const GuiWindow* window) {
     const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
     if (window && w > 0 && h > 0) picture->Resize(w, h, window->screenSize[0], window->screenSize[1]);
 }
-void FitToWindow(GuiDynamic* picture) { FitToWindow(picture, picture->pWindow); }
+void FitToWindow(GuiDynamic* picture) { FitToWindow(picture, picture->Window()); }
 
 // The flags of the words that follow, ORed.
 int32_t ReadPlaceFlags(ParconCursor& key) {
@@ -121,7 +121,7 @@ bool GuiDynamic::SavedPlace(std::string& panel, std::string& place, int32_t (&ce
     // The window is the place's (a picture lying in a place need not be listed in the window itself); a
     // panel's places are named by the panel.
     if (!pPlace || !pPlace->Name()) return false;
-    const char* window = pPlace->pWindow ? pPlace->pWindow->Name() : nullptr;
+    const char* window = pPlace->Window() ? pPlace->Window()->Name() : nullptr;
     if (!window && pPlace->pPanel && !pPlace->pPanel->name.empty()) window = pPlace->pPanel->name.c_str();
     if (!window) return false;
     CellRect rect;
@@ -170,9 +170,9 @@ bool GuiDynamic::ParseKeyword(ParconCursor& key) {
         GuiObject* found = pWindow->FindObject(placeName, kGuiKindPlace);
         auto* place = found ? dynamic_cast<GuiPlace*>(found) : nullptr;
         if (!place) return true;
-        if (place->pWindow && w > 0 && h > 0) {
-            place->pWindow->Resize(w, h, false);
-            place->Resize(w, h, place->pWindow->screenSize[0], place->pWindow->screenSize[1]);
+        if (place->Window() && w > 0 && h > 0) {
+            place->Window()->Resize(w, h, false);
+            place->Resize(w, h, place->Window()->screenSize[0], place->Window()->screenSize[1]);
         }
         place->PlaceItem(this, nullptr);
         // The further pictures: each copy goes into the place this one lies in.
@@ -198,7 +198,7 @@ GuiObject* GuiDynamic::Clone() const {
 
 void GuiDynamic::CopyFrom(const GuiObject& source) {
     GuiButton::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiKindDynamic)) return;
+    if (&source == this || !source.IsKind(kGuiKindDynamic)) return;
     const auto& picture = static_cast<const GuiDynamic&>(source);
     dClass = picture.dClass;
     mirror = picture.mirror;
@@ -209,8 +209,8 @@ void GuiDynamic::CopyFrom(const GuiObject& source) {
 
 bool GuiDynamic::GhostOffset(GuiVec2* offset) const {
     if (!mirror || !pPlace || !pPlace->pMirror) return false;
-    offset->x = pPlace->pMirror->screenPos.x - pPlace->screenPos.x;
-    offset->y = pPlace->pMirror->screenPos.y - pPlace->screenPos.y;
+    offset->x = pPlace->pMirror->ScreenPos().x - pPlace->ScreenPos().x;
+    offset->y = pPlace->pMirror->ScreenPos().y - pPlace->ScreenPos().y;
     return true;
 }
 
@@ -292,7 +292,7 @@ bool GuiPlace::ParseKeyword(ParconCursor& key) {
         {"mirror",
          [](GuiPlace& place, ParconCursor& values) {
              const char* other = values.NextString(true, "");
-             GuiObject* found = place.pWindow ? place.pWindow->FindObject(other, kGuiKindPlace) : nullptr;
+             GuiObject* found = place.Window() ? place.Window()->FindObject(other, kGuiKindPlace) : nullptr;
              if (auto* partner = found ? dynamic_cast<GuiPlace*>(found) : nullptr) place.PairWith(partner);
          }},
         {"inventory",
@@ -403,7 +403,7 @@ void GuiPlace::Render() {
 }
 
 void GuiPlace::OnChildDeleted(GuiObject* child) {
-    if (child && (child->kindFlags & kGuiKindDynamic)) {
+    if (child && child->IsKind(kGuiKindDynamic)) {
         auto* picture = static_cast<GuiDynamic*>(child);
         for (Cell& cell : cells)
             if (cell.pPicture == picture) cell.pPicture = nullptr;
@@ -420,8 +420,8 @@ void GuiPlace::PictureSpan(const GuiDynamic& picture, int* nw, int* nh) const {
         if (!(f < kMostCells)) return kMostCells + 1;
         return static_cast<int>(std::floor(f - 0.00001)) + 1;
     };
-    *nw = span(picture.screenSize.x, cellSize.x);
-    *nh = span(picture.screenSize.y, cellSize.y);
+    *nw = span(picture.ScreenSize().x, cellSize.x);
+    *nh = span(picture.ScreenSize().y, cellSize.y);
 }
 
 bool GuiPlace::InGrid(const CellRect& area) const {
@@ -440,9 +440,9 @@ int GuiPlace::FitItem(GuiDynamic* picture, std::vector<int>* cellsOut, GuiDynami
     int nw = 1, nh = 1;
     PictureSpan(*picture, &nw, &nh);
     const double cw = cellSize.x > 0 ? cellSize.x : 1.0, ch = cellSize.y > 0 ? cellSize.y : 1.0;
-    const double fw = picture->screenSize.x / cw, fh = picture->screenSize.y / ch;
-    const double fx = (picture->screenPos.x - screenPos.x) / cw;
-    const double fy = (screenPos.y - picture->screenPos.y) / ch;
+    const double fw = picture->ScreenSize().x / cw, fh = picture->ScreenSize().y / ch;
+    const double fx = (picture->ScreenPos().x - screenPos.x) / cw;
+    const double fy = (screenPos.y - picture->ScreenPos().y) / ch;
     CellRect area;
     area.x0 = SnapStart(fx, fx + fw, nw);
     area.x1 = area.x0 + nw - 1;
@@ -557,7 +557,7 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     // Only a panel's place holds pictures before it has a grid; any other place without cells takes none.
     if (!hasGrid && !pPanel) return 0;
     // Sized for this place's window while it is fitted; back to its own window's size when refused.
-    const bool otherWindow = pWindow && picture->pWindow != pWindow;
+    const bool otherWindow = pWindow && picture->Window() != pWindow;
     if (otherWindow) FitToWindow(picture, pWindow);
     CellRect target;
     const bool found = !hasGrid || (area ? InGrid(*area) && AreaFree(*picture, *area)
@@ -573,8 +573,8 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
         for (int y = target.y0; y <= target.y1; ++y)
             for (int x = target.x0; x <= target.x1; ++x) cells[static_cast<size_t>(y * cols + x)].pPicture = picture;
     if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(picture);
-    if (pWindow && picture->pWindow != pWindow) {
-        if (picture->pWindow)
+    if (pWindow && picture->Window() != pWindow) {
+        if (picture->Window())
             picture->MoveToWindow(pWindow);
         else
             pWindow->AddObject(picture);
@@ -582,13 +582,13 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     if (otherWindow) FitToWindow(picture);
     picture->pPlace = this;
     // A picture an item made lies in no window until now: it takes the window's scale before it is placed.
-    if (pWindow && picture->screenSize.x == 0 && pWindow->curScreenSize[0] > 0)
+    if (pWindow && picture->ScreenSize().x == 0 && pWindow->curScreenSize[0] > 0)
         picture->Resize(pWindow->curScreenSize[0], pWindow->curScreenSize[1], pWindow->screenSize[0],
                         pWindow->screenSize[1]);
     if (hasGrid && cellSize.x > 0 && cellSize.y > 0) {
         const int n = target.x1 - target.x0 + 1, m = target.y1 - target.y0 + 1;
-        picture->MoveTo(target.x0 * cellSize.x + screenPos.x + (n * cellSize.x - picture->screenSize.x) / 2,
-                        screenPos.y - target.y0 * cellSize.y - (m * cellSize.y - picture->screenSize.y) / 2);
+        picture->MoveTo(target.x0 * cellSize.x + screenPos.x + (n * cellSize.x - picture->ScreenSize().x) / 2,
+                        screenPos.y - target.y0 * cellSize.y - (m * cellSize.y - picture->ScreenSize().y) / 2);
     }
     AddChild(picture);
     OnItemPlaced(picture);
@@ -619,12 +619,12 @@ void GuiPlace::RemoveItem(GuiDynamic* picture, GuiWindow* targetWindow) {
     for (Cell& cell : cells)
         if (cell.pPicture == picture) cell.pPicture = nullptr;
     if (targetWindow) {
-        if (picture->pWindow)
+        if (picture->Window())
             picture->MoveToWindow(targetWindow);
         else
             targetWindow->AddObject(picture);
     } else {
-        if (picture->pWindow && picture->pWindow == pWindow) pWindow->RemoveObject(picture);
+        if (picture->Window() && picture->Window() == pWindow) pWindow->RemoveObject(picture);
         HoldInItemWindow(picture);
     }
     if (picture->pPlace == this) picture->pPlace = nullptr;
@@ -691,7 +691,7 @@ int GuiMultiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     first->pItem->SetQuantity(first->pItem->quantity + item->quantity);
     // The item and its picture are used up: one in the world is removed by its list, one nowhere deleted.
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
-    if (picture->pWindow) picture->pWindow->RemoveObject(picture);
+    if (picture->Window()) picture->Window()->RemoveObject(picture);
     if (item->id.Value() > 0)
         item->SetRemoveTime(0.001f);
     else
@@ -721,8 +721,8 @@ bool GuiPlaceMirror::ParseKeyword(ParconCursor& key) {
 }
 
 void GuiPlaceMirror::Render() {
-    if (!pSource || !pWindow || !pSource->pWindow) return;
-    pSource->DrawChildren(screenPos.x - pSource->screenPos.x, screenPos.y - pSource->screenPos.y, 1.0f);
+    if (!pSource || !pWindow || !pSource->Window()) return;
+    pSource->DrawChildren(screenPos.x - pSource->ScreenPos().x, screenPos.y - pSource->ScreenPos().y, 1.0f);
 }
 
 void GuiPlaceMirror::FireOver() {
@@ -742,13 +742,13 @@ void GuiPlaceMirror::SetSource(GuiPlace* place) {
 // ---------------------------------------------------------------- pictures in no window
 
 void HoldInItemWindow(GuiDynamic* picture) {
-    if (!picture || picture->pWindow) return;
+    if (!picture || picture->Window()) return;
     gui.ItemWindow().AddObject(picture);
     FitToWindow(picture);
 }
 
 void TakeFromItemWindow(GuiDynamic* picture) {
-    if (picture && picture->pWindow == &gui.ItemWindow()) gui.ItemWindow().RemoveObject(picture);
+    if (picture && picture->Window() == &gui.ItemWindow()) gui.ItemWindow().RemoveObject(picture);
 }
 
 ItemPictureView* NewItemPicture(const ParconList* list) {

@@ -85,7 +85,7 @@ protected:
     // The service; false when it was refused and the dialog stays.
     virtual bool Perform(Item& item, GuiDynamic& picture, Actor& actor) = 0;
     void Close() {
-        GuiWindow* window = button ? button->pWindow : nullptr;
+        GuiWindow* window = button ? button->Window() : nullptr;
         if (window && window->pManager) window->pManager->ShowWindow(window, false);
     }
 
@@ -207,7 +207,7 @@ GuiDynamic* ServiceTarget::FindPicture() const {
     if (itemSerial == 0) return nullptr;
     for (GuiWindow* window : gui.Windows())
         for (GuiObject* object : window->Objects()) {
-            if (!(object->kindFlags & kGuiKindPlace)) continue;
+            if (!object->IsKind(kGuiKindPlace)) continue;
             for (GuiDynamic* picture : static_cast<GuiPlace*>(object)->pictures)
                 if (picture->pItem && picture->pItem->serial == itemSerial) return picture;
         }

@@ -150,7 +150,7 @@ bool ShopWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) {
         const bool hadCells = from && from->GetItemCells(picture, &cells);
         const int32_t price = PriceOf(item);
         // A stacking place keeps its pictures.
-        if (!buyer || buyer->Equipment().CountBatteries() < price || !from || (from->kindFlags & kGuiKindMultiPlace))
+        if (!buyer || buyer->Equipment().CountBatteries() < price || !from || from->IsKind(kGuiKindMultiPlace))
             return true;
         // Off the shelf and straight into the buyer's pack, which takes it from wherever it waits; a pack with
         // no room leaves the batteries with the buyer and the item on the shelf.
@@ -215,7 +215,7 @@ void ShopWindow::AddRandomItems(const char* const* files, int count, int minimum
 
 void ShopWindow::RemoveAllItems() {
     for (GuiObject* object : std::vector<GuiObject*>(Objects()))
-        if ((object->kindFlags & kGuiKindPlace) && !(object->kindFlags & kGuiKindMultiPlace))
+        if (object->IsKind(kGuiKindPlace) && !object->IsKind(kGuiKindMultiPlace))
             static_cast<GuiPlace*>(object)->Clear();
 }
 

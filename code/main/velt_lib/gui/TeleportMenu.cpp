@@ -144,7 +144,7 @@ void TeleportBioMenu::Setup(float x, float y, const TeleportTrip& trip, const Bi
 // ---------------------------------------------------------------- the commands
 
 void TeleportBioCommand::Execute() {
-    GuiWindow* first = button ? button->pWindow : nullptr;
+    GuiWindow* first = button ? button->Window() : nullptr;
     if (!first || !first->pManager) return;
     if (!trip.Usable()) {
         // The teleport or its traveller went while the menu was open: nothing to choose for.
@@ -152,9 +152,9 @@ void TeleportBioCommand::Execute() {
         return;
     }
     GuiManager& manager = *first->pManager;
-    const float x = button->screenPos.x + button->screenSize.x / 2;
+    const float x = button->ScreenPos().x + button->ScreenSize().x / 2;
     // screenPos.y is the row's bottom edge (y downward).
-    const float y = GuiScreenHeight() - (button->screenPos.y - button->screenSize.y / 2);
+    const float y = GuiScreenHeight() - (button->ScreenPos().y - button->ScreenSize().y / 2);
     auto* menu = new TeleportBioMenu();
     Prepare(manager, menu, "teleportBioMenu");
     menu->Setup(x, y, trip, group);
@@ -164,7 +164,7 @@ void TeleportBioCommand::Execute() {
 }
 
 void TeleportLocationCommand::Execute() {
-    GuiWindow* menu = button ? button->pWindow : nullptr;
+    GuiWindow* menu = button ? button->Window() : nullptr;
     if (!menu || !menu->pManager) return;
     GuiManager& manager = *menu->pManager;
     GuiWindow* parent = nullptr;

@@ -42,6 +42,10 @@ FACADE_CLASS = "Location"
 # list may only shrink; none may be added).
 PRIVATE_DATA = [
     ("velt_lib/location/Location.h", "Location", set()),
+    ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
+    ("velt_lib/actors/ActorErrand.h", "ActorErrand", set()),
+    ("velt_lib/actors/ActorMotion.h", "ActorMotion", set()),
+    ("velt_lib/actors/ActorTalk.h", "ActorTalk", set()),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)

@@ -29,7 +29,7 @@ int BareHp(lua4::State* state) {
     return 1;
 }
 int BareWalkSpeed(lua4::State* state) {
-    lua4::PushNumber(state, BareActor(state)->Motion().walkSpeed);
+    lua4::PushNumber(state, BareActor(state)->Motion().WalkSpeed());
     return 1;
 }
 int BareQWalk(lua4::State* state) {

@@ -152,7 +152,7 @@ void PlainLoop(Scene& s) {
             std::swap(c.starts[i], c.goals[i]);
         }
         if (phase == Phase::kWalk) {
-            if (!paths.RequestPath(walker, actor->Motion().walkSpeed * kFrame, actor->pathRadius)) {
+            if (!paths.RequestPath(walker, actor->Motion().WalkSpeed() * kFrame, actor->pathRadius)) {
                 model->PlayAnimByName(0, "idle", 0.12f, -1.0f, 1.0f);
                 phase = Phase::kStart;
             }

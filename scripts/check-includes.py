@@ -51,6 +51,10 @@ PRIVATE_DATA = [
     ("velt_lib/objects/Object3D.h", "Object3D", {
         "direction", "facing", "up", "angle", "scale", "angleUp", "model", "walker", "position"}),
     ("velt_lib/gui/GuiObject.h", "GuiObject", set()),
+    ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
+    ("velt_lib/actors/ActorErrand.h", "ActorErrand", set()),
+    ("velt_lib/actors/ActorMotion.h", "ActorMotion", set()),
+    ("velt_lib/actors/ActorTalk.h", "ActorTalk", set()),
 ]
 #A definition of a Location member : at the start of a line(calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)

@@ -97,7 +97,7 @@ TEST_F(ActorFigureTagsTest, StepEventsSoundTheGroundUnderTheFeetByGait) {
     for (const Case& c : cases) {
         Ground(c.ground);
         Actor* actor = Place(-40, 0);
-        actor->Motion().runMode = c.running ? 1 : 0;
+        actor->Motion().SetRunMode(c.running ? 1 : 0);
         const std::vector<int> before = Counters();
         ASSERT_TRUE(actor->Motion().WalkTo({40, 0, 0}, 0.1f, false));
         Frames(actor, 20);  // a second of walking: the two steps of the walk or run at least once

@@ -37,8 +37,8 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
     ScratchDirectory::Write("data/a.actor", seeds[0]);
     Actor figures;
     ASSERT_TRUE(figures.Load("data\\a.actor", false));
-    EXPECT_FLOAT_EQ(figures.Motion().walkSpeed, 40);
-    EXPECT_FLOAT_EQ(figures.Motion().runSpeed, 90);
+    EXPECT_FLOAT_EQ(figures.Motion().WalkSpeed(), 40);
+    EXPECT_FLOAT_EQ(figures.Motion().RunSpeed(), 90);
     EXPECT_GE(figures.Stats().energyBase, 30);
     EXPECT_LE(figures.Stats().energyBase, 60);
     EXPECT_FLOAT_EQ(figures.Stats().damageMin, 2);
@@ -50,14 +50,14 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
     EXPECT_LE(figures.Stats().fightSkill, 8);
     EXPECT_FLOAT_EQ(figures.Stats().resist[0], 20);
     EXPECT_FLOAT_EQ(figures.Stats().resist[2], 10);
-    EXPECT_EQ(figures.Combat().noGetHit, 2);
+    EXPECT_EQ(figures.Combat().HitsIgnored(), 2);
     EXPECT_EQ(figures.Stats().Points(kCharStrength), 20);
     EXPECT_EQ(figures.Stats().Points(kCharEndurance), 20) << "never below the first level's points";
-    EXPECT_FLOAT_EQ(figures.Motion().boreFreq, 3);
+    EXPECT_FLOAT_EQ(figures.Motion().BoreFreq(), 3);
     EXPECT_EQ(figures.Stats().hitProbability, 100) << "a percentage";
     EXPECT_EQ(figures.Stats().boss, 1);
     EXPECT_EQ(figures.Stats().resistHiTech, 1);
-    EXPECT_EQ(figures.TalkState().autoTalk, 1);
+    EXPECT_TRUE(figures.TalkState().AutoTalk());
     EXPECT_FLOAT_EQ(figures.rotateSpeed, 180);
     // The grips and the mind; the standard weapon needs the items' classes, which this library lacks.
     ScratchDirectory::Write("data/a.actor", seeds[1]);

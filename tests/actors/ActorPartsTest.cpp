@@ -54,7 +54,7 @@ TEST(ActorPartsTest, RunWantedWhenTheKeyTurnsTheModeAndARunIsPossible) {
     };
     for (const Case& c : cases) {
         ActorMotion motion;
-        motion.runKey = c.runKey, motion.runMode = c.runMode, motion.runSpeed = c.runSpeed;
+        motion.SetRunKey(c.runKey), motion.SetRunMode(c.runMode), motion.SetRunSpeed(c.runSpeed);
         EXPECT_EQ(motion.RunWanted(c.exhausted), c.wanted)
             << int(c.runKey) << " " << int(c.runMode) << " " << c.runSpeed << " " << c.exhausted;
     }
@@ -62,16 +62,16 @@ TEST(ActorPartsTest, RunWantedWhenTheKeyTurnsTheModeAndARunIsPossible) {
 
 TEST(ActorPartsTest, BoreDelayIsDrawnAroundTheFrequencyOnlyWhenBoredomIsAllowed) {
     ActorMotion motion;
-    motion.boreFreq = 8;
+    motion.SetBoreFreq(8);
     for (int i = 0; i < 200; ++i) {
         motion.DrawBoreDelay();
-        EXPECT_GE(motion.boreDelay, 6.0f);
-        EXPECT_LE(motion.boreDelay, 11.5f);
+        EXPECT_GE(motion.BoreDelay(), 6.0f);
+        EXPECT_LE(motion.BoreDelay(), 11.5f);
     }
-    motion.boreEnabled = 0;
-    motion.boreDelay = 123;
+    const float drawn = motion.BoreDelay();
+    motion.EnableBoredom(false);
     motion.DrawBoreDelay();
-    EXPECT_EQ(motion.boreDelay, 123);
+    EXPECT_EQ(motion.BoreDelay(), drawn);
 }
 
 TEST(ActorPartsTest, GripsAreFoundByTheirExactItemType) {
@@ -88,11 +88,13 @@ TEST(ActorPartsTest, GripsAreFoundByTheirExactItemType) {
 
 TEST(ActorPartsTest, ClearingTheTopicsKeepsTheTalkFlags) {
     ActorTalk talk;
-    talk.talkFlag = 1, talk.autoTalk = 1;
-    talk.dialogsA = {1}, talk.dialogsB = {2}, talk.questsA = {3}, talk.questsB = {4}, talk.questsC = {5};
+    talk.SetAutoTalk(true);
+    for (ActorTalk::Topic list : {ActorTalk::kDialogsRead, ActorTalk::kDialogsNow, ActorTalk::kQuestsAll,
+                                  ActorTalk::kQuestsOpen, ActorTalk::kQuestsNow})
+        talk.AddTopic(list, 1);
     talk.ClearTopics();
-    EXPECT_TRUE(talk.dialogsA.empty() && talk.dialogsB.empty());
-    EXPECT_TRUE(talk.questsA.empty() && talk.questsB.empty() && talk.questsC.empty());
-    EXPECT_EQ(talk.talkFlag, 1);
-    EXPECT_EQ(talk.autoTalk, 1);
+    EXPECT_TRUE(!talk.DialogRead() && !talk.HasDialogs());
+    EXPECT_TRUE(!talk.QuestToSay() && !talk.HasQuests());
+    EXPECT_TRUE(talk.SomethingToSay());
+    EXPECT_TRUE(talk.AutoTalk());
 }

@@ -103,7 +103,7 @@ TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     EXPECT_EQ(fixed->Stats().points[kCharDexterity], gameSettings.pointsOnLevel1[kCharDexterity]);
     EXPECT_EQ(fixed->Stats().hitProbability, 100);
     EXPECT_EQ(fixed->Stats().boss, 1);
-    EXPECT_EQ(fixed->Combat().noGetHit, 300 & 0xff);
+    EXPECT_EQ(fixed->Combat().HitsIgnored(), 300 & 0xff);
     ASSERT_EQ(fixed->Equipment().grips.size(), 1u);  // the second grip of the type replaced the first
     const ItemGrip* grip = fixed->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
     ASSERT_NE(grip, nullptr);
@@ -131,9 +131,9 @@ TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
     EXPECT_NE(copy.GetAi(), prototype->GetAi());
     EXPECT_TRUE(copy.Commands().IsEmpty());
     EXPECT_EQ(copy.Commands().HeldTexts(), 0u);
-    EXPECT_FLOAT_EQ(copy.Motion().walkSpeed, 70);
-    EXPECT_FLOAT_EQ(copy.Motion().runSpeed, 140);
-    EXPECT_FLOAT_EQ(copy.Motion().boreFreq, 2);
+    EXPECT_FLOAT_EQ(copy.Motion().WalkSpeed(), 70);
+    EXPECT_FLOAT_EQ(copy.Motion().RunSpeed(), 140);
+    EXPECT_FLOAT_EQ(copy.Motion().BoreFreq(), 2);
     EXPECT_FLOAT_EQ(copy.Stats().energy, Actor().Stats().energy);
     EXPECT_TRUE(copy.RecomputePending());
 }
@@ -180,8 +180,8 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
     };
     for (const Case& c : cases) {
         Actor* actor = Place(c.keys, -30, 0);
-        actor->Motion().runMode = c.runMode;
-        actor->Motion().runKey = c.runKey;
+        actor->Motion().SetRunMode(c.runMode);
+        actor->Motion().SetRunKey(c.runKey);
         EXPECT_EQ(actor->Motion().WalkTo({30, 0, 0}), c.walks) << c.keys << " " << int(c.runMode) << int(c.runKey);
         if (!c.walks) continue;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, c.runs) << c.keys;
@@ -193,9 +193,9 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
         const float expected = (c.runs ? 90.0f : 40.0f) * 0.2f;
         EXPECT_NEAR(actor->GetPosition().x - before, expected, 0.2f * expected) << c.keys;
         // Switching while walking: the run key flips the gait unless the actor cannot run.
-        actor->Motion().runKey = !actor->Motion().runKey;
+        actor->Motion().SetRunKey(!actor->Motion().RunKey());
         actor->Motion().UpdateMoveAnimation();
-        const bool canRun = actor->Motion().runSpeed > 0;
+        const bool canRun = actor->Motion().RunSpeed() > 0;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, canRun && !c.runs) << c.keys;
         EXPECT_FLOAT_EQ(actor->movingSpeed, canRun && !c.runs ? 90.0f : 40.0f);
     }
@@ -219,7 +219,7 @@ TEST_F(ActorTest, GoesIdleAfterAnAnimationAndGetsBoredOnlyWithABoreAnimation) {
             bored = std::strcmp(actor->LastActAnim(), "bore") == 0;
         }
         EXPECT_EQ(bored, withBore);
-        EXPECT_EQ(actor->Motion().boreEnabled, withBore ? 1 : 0);
+        EXPECT_EQ(actor->Motion().BoredomEnabled(), withBore);
         if (!withBore) {
             EXPECT_EQ(actor->state, Actor::kStateIdle);
         }
@@ -252,12 +252,12 @@ TEST_F(ActorTest, ADeadActorOnlyMoves) {
     ASSERT_TRUE(actor->Commands().QueueScript("never = 1"));
     actor->state = Actor::kStateDead;
     const float before = actor->GetPosition().x;
-    const float boreTime = actor->Motion().boreTime;
+    const float boreTime = actor->Motion().IdleTime();
     Frames(actor, 4);
     EXPECT_GT(actor->GetPosition().x, before + 5);  // the moving object's update still runs
     EXPECT_EQ(actor->Commands().HeldTexts(), 1u);   // no queue
     EXPECT_EQ(actor->state, Actor::kStateDead);     // no idle, no think
-    EXPECT_EQ(actor->Motion().boreTime, boreTime);
+    EXPECT_EQ(actor->Motion().IdleTime(), boreTime);
 }
 
 TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {

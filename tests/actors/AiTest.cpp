@@ -271,7 +271,9 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     ai.breakAfterAttack = 2;
     Knife knife;
     enemy->Equipment().equippedWeapon = &knife;  // the fight rules take on a target only with a weapon
-    const auto engaged = [&] { return enemy->Errand().type == GoTarget::kAttack && enemy->Errand().objId == hero->id; };
+    const auto engaged = [&] {
+        return enemy->Errand().Target().type == GoTarget::kAttack && enemy->Errand().Target().objId == hero->id;
+    };
 
     ai.BreakAfterAttack();
     EXPECT_EQ(ai.state, Ai::kBreak);

@@ -134,8 +134,8 @@ TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestR
     const float maximum = hero->Stats().conditionMax;
     hero->Stats().condition = 0.1f * maximum;
     hero->state = Actor::kStateWalking;
-    hero->Motion().runKey = 0;
-    hero->Motion().runMode = 1;
+    hero->Motion().SetRunKey(false);
+    hero->Motion().SetRunMode(1);
     hero->UpdateCondition(0.5f);
     EXPECT_FLOAT_EQ(hero->Stats().condition, 0.1f * maximum - hero->Stats().runCost * 0.5f);
     EXPECT_EQ(hero->Stats().exhausted, 1);
@@ -143,7 +143,7 @@ TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestR
     EXPECT_EQ(hero->Stats().condition, 0);
 
     // Walking tired changes nothing; resting regenerates at the lowest rate, and life with it.
-    hero->Motion().runMode = 0;
+    hero->Motion().SetRunMode(0);
     hero->UpdateCondition(1.0f);
     EXPECT_EQ(hero->Stats().condition, 0);
     hero->state = Actor::kStateIdle;
@@ -155,7 +155,7 @@ TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestR
     // The developer's unlimited run: running costs nothing.
     const float rested = hero->Stats().condition;
     hero->state = Actor::kStateWalking;
-    hero->Motion().runMode = 1;
+    hero->Motion().SetRunMode(1);
     devUnlimitedRun = 1;
     hero->UpdateCondition(1.0f);
     devUnlimitedRun = 0;
@@ -190,7 +190,7 @@ TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
         EXPECT_EQ(npc.ShopPanel(), nullptr);
     }
     Npc npc;
-    npc.TalkState().talkFlag = 1;
+    npc.TalkState().AddTopic(ActorTalk::kQuestsNow, 1);  // something to say now
     EXPECT_TRUE(npc.CanTalk());
 }
 
@@ -213,7 +213,7 @@ TEST_F(HeroTest, TheHeroDodgesIndirectHitsAsWellAsDirectOnes) {
         const float done = hero->Damage(10, nullptr, nullptr, 0, 20, c.indirect);
         EXPECT_EQ(done == 0, c.dodged);
         EXPECT_FLOAT_EQ(hero->Vitals().Hp(), c.dodged ? before : before - 10);
-        EXPECT_EQ(hero->Combat().dodgeState, 0) << "the next hit is decided afresh";
+        EXPECT_EQ(hero->Combat().Dodge(), 0) << "the next hit is decided afresh";
     }
     // Area damage carries no attacker skill: nothing to dodge.
     auto hero = MakeHero();

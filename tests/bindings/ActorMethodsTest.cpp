@@ -92,7 +92,7 @@ TEST_F(ActorMethodsTest, ValuesAnswerAsTheTableSays) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(Global("r"), c.result) << c.snippet;
     }
-    EXPECT_FLOAT_EQ(actor->Motion().walkSpeed, 55);
+    EXPECT_FLOAT_EQ(actor->Motion().WalkSpeed(), 55);
 }
 
 TEST_F(ActorMethodsTest, EveryKindAnswersTheActorMethodsThroughItsOwnTable) {
@@ -134,12 +134,12 @@ TEST_F(ActorMethodsTest, TargetsByNameResolveThroughTheDeveloperPoints) {
     const std::string at = std::to_string(static_cast<int>(gate.x)) + "," + std::to_string(static_cast<int>(gate.z));
     // walk: a known point; a name no point has walks to the origin.
     ASSERT_EQ(Run("go(1, \"walk\", \"gate\", 1)"), 0) << ErrorLog();
-    EXPECT_EQ(actor->Motion().runMode, 1);
+    EXPECT_TRUE(actor->Motion().RunMode());
     ASSERT_EQ(actor->moveState, MovingObject::kWalk);
     EXPECT_NEAR(actor->target.x, gate.x, 0.01f);
     EXPECT_NEAR(actor->target.z, gate.z, 0.01f);
     ASSERT_EQ(Run("go(1, \"walk\", \"nowhere\")"), 0) << ErrorLog();
-    EXPECT_EQ(actor->Motion().runMode, 0);
+    EXPECT_FALSE(actor->Motion().RunMode());
     EXPECT_NEAR(actor->target.x, 0, 0.01f);
     EXPECT_NEAR(actor->target.z, 0, 0.01f);
 

@@ -74,8 +74,8 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun)
     ASSERT_EQ(Run("noHero = pack(RunMode(1))\nnoHeroN, noHero1 = noHero.n, noHero[1]\n"), 0) << ErrorLog();
     ExpectGlobals({{"noHeroN", "1"}, {"noHero1", "nil"}});
     auto* hero = new Hero();
-    hero->Motion().walkSpeed = 40;
-    hero->Motion().runSpeed = 100;
+    hero->Motion().SetWalkSpeed(40);
+    hero->Motion().SetRunSpeed(100);
     location.Objects()->Add(hero, -1);
     hero->state = Actor::kStateWalking;
     hero->movingSpeed = 40;

@@ -110,8 +110,8 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         EXPECT_EQ(actor->taken.size(), c.takenAtOnce ? 1u : 0u) << c.what;
         EXPECT_EQ(Going(), !c.takenAtOnce) << c.what;
         if (!c.takenAtOnce) {
-            EXPECT_EQ(actor->Errand().type, GoTarget::kPickUp) << c.what;
-            EXPECT_EQ(actor->Errand().objId, item->id) << c.what;
+            EXPECT_EQ(actor->Errand().Target().type, GoTarget::kPickUp) << c.what;
+            EXPECT_EQ(actor->Errand().Target().objId, item->id) << c.what;
             EXPECT_EQ(actor->moveState, MovingObject::kWalk) << c.what;
         }
         // noWalk: nothing happens out of reach.
@@ -182,11 +182,11 @@ TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {
         Item* item = ItemAt({50, 0, 0});
         actor->Errand().GoPickUp(item, false);
         ASSERT_TRUE(Going());
-        const Vector3 first = actor->Errand().pos;
+        const Vector3 first = actor->Errand().Target().pos;
         item->Place(first.x, first.y, first.z + c.moved);
         actor->Think();
         EXPECT_TRUE(Going()) << c.moved;
-        EXPECT_FLOAT_EQ(actor->Errand().pos.z, c.replanned ? first.z + c.moved : first.z) << c.moved;
+        EXPECT_FLOAT_EQ(actor->Errand().Target().pos.z, c.replanned ? first.z + c.moved : first.z) << c.moved;
         EXPECT_NEAR(actor->target.z, c.replanned ? first.z + c.moved : first.z, 0.5f) << c.moved;
     }
 }
@@ -200,8 +200,8 @@ TEST_F(ActorErrandsTest, TeleportDevicesAreWalkedToThenUsed) {
     DevTeleport* far = TeleportAt(actor->position + Vector3{60, 0, 0});
     actor->Errand().GoToTeleport(far);
     ASSERT_TRUE(Going());
-    EXPECT_EQ(actor->Errand().type, GoTarget::kTeleport);
-    EXPECT_EQ(actor->Errand().stId, far->id);
+    EXPECT_EQ(actor->Errand().Target().type, GoTarget::kTeleport);
+    EXPECT_EQ(actor->Errand().Target().stId, far->id);
     actor->Think();
     EXPECT_NE(far->TravellerId(), actor->id) << "still on the way";
     actor->PlaceOnArea(far->GetPosition() - Vector3{12, 0, 0}, false);
@@ -232,7 +232,7 @@ TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
         params[0].SetInt(c.id);
         teleport->callback(static_cast<Object*>(actor), params, results);
         EXPECT_EQ(Going(), c.going) << c.id;
-        EXPECT_EQ(actor->Errand().type, c.going ? GoTarget::kTeleport : GoTarget::kNone) << c.id;
+        EXPECT_EQ(actor->Errand().Target().type, c.going ? GoTarget::kTeleport : GoTarget::kNone) << c.id;
     }
 }
 
@@ -247,14 +247,14 @@ TEST_F(ActorErrandsTest, WalkAndCallCallsTheFunctionOnArrival) {
     const Vector3 point = actor->position + Vector3{60, 0, 0};
     actor->Errand().WalkToAndCall(point, "Arrived");
     ASSERT_TRUE(Going());
-    EXPECT_EQ(actor->Errand().str, "Arrived");
+    EXPECT_EQ(actor->Errand().Target().str, "Arrived");
     actor->Think();
     ExpectGlobals({{"arrived", "nil"}});
     actor->PlaceOnArea(point - Vector3{10, 0, 0}, false);
     actor->Think();
     ExpectGlobals({{"arrived", self.c_str()}});
     EXPECT_FALSE(Going());
-    EXPECT_EQ(actor->Errand().type, GoTarget::kNone);
+    EXPECT_EQ(actor->Errand().Target().type, GoTarget::kNone);
 
     // No function: no errand.
     actor->Errand().WalkToAndCall(point, "");
@@ -356,7 +356,7 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
         actor->Equipment().AddItem(key);
         Actor* speaker = c.npcWithRepair ? SpeakerAt<Npc>(c.speaker, {10, 0, 0}) : SpeakerAt(c.speaker, {10, 0, 0});
         if (c.npcWithRepair) static_cast<Npc*>(speaker)->repair = true;
-        speaker->TalkState().autoTalk = c.autoTalk ? 1 : 0;
+        speaker->TalkState().SetAutoTalk(c.autoTalk);
         EXPECT_TRUE(speaker->TalkState().Talk(actor, c.flag)) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_EQ(actor->Equipment().FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
@@ -369,7 +369,7 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     actor->Errand().ApproachAndTalk(near, false);
     EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"}));
     EXPECT_FALSE(Going());
-    EXPECT_EQ(near->TalkState().talkFlag, 1);
+    EXPECT_TRUE(near->TalkState().SomethingToSay());
 
     shown.clear();
     Actor* far = SpeakerAt("chatter", {60, 0, 0});
@@ -378,7 +378,7 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     EXPECT_FALSE(Going());
     actor->Errand().ApproachAndTalk(far, false);
     ASSERT_TRUE(Going());
-    EXPECT_EQ(actor->Errand().type, GoTarget::kTalk);
+    EXPECT_EQ(actor->Errand().Target().type, GoTarget::kTalk);
     EXPECT_TRUE(shown.empty());
     actor->Think();
     EXPECT_TRUE(shown.empty()) << "still on the way";

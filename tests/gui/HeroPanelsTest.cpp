@@ -239,10 +239,10 @@ TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheL
 
     Npc quiet;
     EXPECT_FALSE(quiet.CanTalk());
-    quiet.TalkState().dialogsA.push_back(1);
+    quiet.TalkState().AddTopic(ActorTalk::kDialogsRead, 1);
     EXPECT_TRUE(quiet.CanTalk());
-    quiet.TalkState().dialogsA.clear();
-    quiet.TalkState().questsB.push_back(1);
+    quiet.TalkState().ClearTopics();
+    quiet.TalkState().AddTopic(ActorTalk::kQuestsOpen, 1);
     EXPECT_TRUE(quiet.CanTalk());
 }
 

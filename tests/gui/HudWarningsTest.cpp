@@ -125,7 +125,7 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
     for (int i = 0; i < 7; ++i) {
         auto* npc = new Npc();
         npc->SetDisplayName(("npc" + std::to_string(i)).c_str());
-        npc->TalkState().questsC.push_back(i);
+        npc->TalkState().AddTopic(ActorTalk::kQuestsNow, i);
         location.Objects()->Add(npc, -1);
     }
     gui.RefreshTalkAlertSoon();

@@ -206,13 +206,13 @@ TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
     };
     for (const Case& c : cases) {
         actor->Combat().UpdateAimElevation(&c.target);
-        EXPECT_EQ(actor->Combat().atAng, c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
+        EXPECT_EQ(actor->Combat().AimTag(), c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
     }
     actor->Combat().UpdateAimElevation(nullptr);
-    EXPECT_EQ(actor->Combat().atAng, 0u);
+    EXPECT_EQ(actor->Combat().AimTag(), 0u);
     gun->ranged = 0;
     actor->Combat().UpdateAimElevation(&cases[1].target);
-    EXPECT_EQ(actor->Combat().atAng, 0u);
+    EXPECT_EQ(actor->Combat().AimTag(), 0u);
 }
 
 TEST_F(ActorEquipmentTest, UnloadingDeletesTheCarriedItemsAndTheStandardWeapon) {

@@ -196,7 +196,7 @@ TEST_F(ActorFightFigureTest, AVolleyFiresItsThreeShotsThroughTheUpdateWithTheSki
         EXPECT_FLOAT_EQ(target->blows[i].skill, skills[i]) << i;
     }
     EXPECT_FLOAT_EQ(target->Vitals().Hp(), 10);
-    EXPECT_EQ(shooter->Combat().shotCount, 3);
+    EXPECT_EQ(shooter->Combat().ShotCount(), 3);
 }
 
 TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
@@ -266,7 +266,7 @@ TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoi
         launcher->missile = prototype;
         const int listed = location.Objects()->Count3D();
         shooter->AttackTarget(target, true);
-        ASSERT_EQ(shooter->Errand().type, GoTarget::kAttack) << c.what;
+        ASSERT_EQ(shooter->Errand().Target().type, GoTarget::kAttack) << c.what;
         EXPECT_EQ(shooter->Combat().ExecuteAttack(1.0f), true) << c.what;
         EXPECT_EQ(liveMissiles, c.flies ? 2 : 1) << c.what;
         EXPECT_EQ(location.Objects()->Count3D(), listed + (c.flies ? 1 : 0)) << c.what;

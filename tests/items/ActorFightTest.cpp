@@ -136,12 +136,11 @@ TEST_F(ActorFightTest, ADodgedDirectHitDoesNoDamageAndTheNextIsDecidedAfresh) {
 
 TEST_F(ActorFightTest, NoGetHitAbsorbsTheFirstHitReactionsOfAnAttack) {
     auto defender = MakeActor("(hp 100)\n");
-    defender->Combat().noGetHit = 2;
-    defender->Combat().noGetHitLeft = 2;
+    defender->Combat().SetHitsIgnored(2);
     ToDestroy& hit = *defender;  // the damage rules ask the object
     EXPECT_FALSE(hit.OnHit(20));
     EXPECT_FALSE(hit.OnHit(20));
-    EXPECT_EQ(defender->Combat().noGetHitLeft, 0);
+    EXPECT_EQ(defender->Combat().HitsIgnoredLeft(), 0);
     EXPECT_TRUE(hit.OnHit(20)) << "a defender without skill reacts once the absorbed hits are spent";
 }
 

@@ -142,10 +142,10 @@ TEST_F(ActorLifeTest, TheHeroWithoutEnergyForItsWeaponRaisesTheEnergyAlarmInstea
         EXPECT_EQ(shooter->Stats().energyAlarmChannel != 0, c.alarmed) << c.energy;
         if (c.alarmed) {
             EXPECT_TRUE(soundManager->IsChannelPlaying(shooter->Stats().energyAlarmChannel));
-            EXPECT_EQ(shooter->Errand().type, GoTarget::kNone) << "no attack is started";
+            EXPECT_EQ(shooter->Errand().Target().type, GoTarget::kNone) << "no attack is started";
             EXPECT_NE(shooter->state & Actor::kStateIdle, 0u);
         } else {
-            EXPECT_EQ(shooter->Errand().type, GoTarget::kAttack) << c.energy;
+            EXPECT_EQ(shooter->Errand().Target().type, GoTarget::kAttack) << c.energy;
         }
         location.Camera().tracedId = -1;
     }

@@ -51,10 +51,14 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     const int32_t points[4] = {21, 17, 16, 25};
     std::memcpy(actor->Stats().points, points, sizeof points);
     std::strcpy(actor->LastActAnim(), "swing");
-    actor->Motion().runMode = 1;
     actor->Stats().condition = 33;
-    actor->Motion().boreDelay = 4.5f;
-    actor->Combat().shotCount = 2;
+    ActorRecord fight;  // two shots of a volley fired, a bore delay of 4.5 s
+    fight.shotCount = 2;
+    fight.boreEnabled = 1;
+    fight.boreDelay = 4.5f;
+    actor->Combat().RestoreState(fight);
+    actor->Motion().RestoreState(fight);
+    actor->Motion().SetRunMode(1);
     actor->Stats().damageFactor = 1.5f;
     actor->Stats().energy = 12;
     actor->Stats().SetHp(37);
@@ -82,10 +86,10 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     EXPECT_EQ(restored->Equipment().CountBatteries(), 7);
     EXPECT_EQ(std::memcmp(restored->Stats().points, points, sizeof points), 0);
     EXPECT_STREQ(restored->LastActAnim(), "swing");
-    EXPECT_EQ(restored->Motion().runMode, 1);
+    EXPECT_TRUE(restored->Motion().RunMode());
     EXPECT_FLOAT_EQ(restored->Stats().condition, 33);
-    EXPECT_FLOAT_EQ(restored->Motion().boreDelay, 4.5f);
-    EXPECT_EQ(restored->Combat().shotCount, 2);
+    EXPECT_FLOAT_EQ(restored->Motion().BoreDelay(), 4.5f);
+    EXPECT_EQ(restored->Combat().ShotCount(), 2);
     EXPECT_FLOAT_EQ(restored->Stats().damageFactor, 1.5f);
     EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 37);
     EXPECT_FLOAT_EQ(restored->Stats().energy, 12);
@@ -124,13 +128,13 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     records.AddRecord(std::move(saved));
 
     auto actor = LoadActor();
-    actor->Combat().aimTarget = GameObjectId(9);
+    actor->Combat().AimAt(GameObjectId(9));
     actor->RestoreLinks(record, records);
-    EXPECT_EQ(actor->Combat().nextTarget, GameObjectId(42));
-    EXPECT_EQ(actor->Combat().aimTarget, GameObjectId());
-    EXPECT_EQ(actor->Errand().type, GoTarget::kAttack);
-    EXPECT_EQ(actor->Errand().objId, GameObjectId(42));
-    EXPECT_FLOAT_EQ(actor->Errand().pos.y, 2);
+    EXPECT_EQ(actor->Combat().NextTarget(), GameObjectId(42));
+    EXPECT_EQ(actor->Combat().AimTarget(), GameObjectId());
+    EXPECT_EQ(actor->Errand().Target().type, GoTarget::kAttack);
+    EXPECT_EQ(actor->Errand().Target().objId, GameObjectId(42));
+    EXPECT_FLOAT_EQ(actor->Errand().Target().pos.y, 2);
 
     // A walk target that calls a function on arrival keeps it only when the game's scripts defined it.
     RegisterScriptFunctions();
@@ -145,15 +149,15 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
         going.str = call.function;
         record.goTarget = going;
         actor->RestoreLinks(record, records);
-        EXPECT_EQ(actor->Errand().type, call.kept ? GoTarget::kCallScript : GoTarget::kNone);
-        EXPECT_EQ(actor->Errand().str, call.kept ? call.function : "");
+        EXPECT_EQ(actor->Errand().Target().type, call.kept ? GoTarget::kCallScript : GoTarget::kNone);
+        EXPECT_EQ(actor->Errand().Target().str, call.kept ? call.function : "");
     }
     CloseScripting();
 
     // No saved go-target clears the one the actor has.
     record.goTarget.reset();
     actor->RestoreLinks(record, records);
-    EXPECT_EQ(actor->Errand().type, GoTarget::kNone);
+    EXPECT_EQ(actor->Errand().Target().type, GoTarget::kNone);
 }
 
 // Record fields as bytes (experience first), then the actor's object text lines.

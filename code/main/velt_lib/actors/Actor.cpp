@@ -113,11 +113,11 @@ Location* Actor::Where() const {
 
 Actor::Actor() {
     stats.owner.Bind(this);
-    combat.owner.Bind(this);
+    combat.Bind(this);
     equipment.owner.Bind(this);
-    talk.owner.Bind(this);
-    goTarget.owner.Bind(this);
-    motion.owner.Bind(this);
+    talk.Bind(this);
+    goTarget.Bind(this);
+    motion.Bind(this);
     kind |= kKindActor;
     Vitals().SetHp(100);
     Vitals().SetMaxHp(100);
@@ -151,8 +151,9 @@ float ReadOneOrRange(ParconCursor& values, float current, bool thousandths) {
 using ActorKey = ParconKey<Actor>;
 
 const ActorKey kActorKeys[] = {
-    {"walkSpeed", [](Actor& a, ParconCursor& v) { a.Motion().walkSpeed = v.NextFloat(false, a.Motion().walkSpeed); }},
-    {"runSpeed", [](Actor& a, ParconCursor& v) { a.Motion().runSpeed = v.NextFloat(false, a.Motion().runSpeed); }},
+    {"walkSpeed",
+     [](Actor& a, ParconCursor& v) { a.Motion().SetWalkSpeed(v.NextFloat(false, a.Motion().WalkSpeed())); }},
+    {"runSpeed", [](Actor& a, ParconCursor& v) { a.Motion().SetRunSpeed(v.NextFloat(false, a.Motion().RunSpeed())); }},
     {"energy",
      [](Actor& a, ParconCursor& v) {
          a.Stats().energy = a.Stats().energyBase = ReadOneOrRange(v, a.Stats().energyBase, false);
@@ -176,8 +177,7 @@ const ActorKey kActorKeys[] = {
     {"noGetHit",
      [](Actor& a, ParconCursor& v) {
          const int32_t n = v.NextInt(false, 0);
-         a.Combat().noGetHit = static_cast<uint8_t>(n);
-         a.Combat().noGetHitLeft = static_cast<int8_t>(static_cast<uint8_t>(n));
+         a.Combat().SetHitsIgnored(static_cast<uint8_t>(n));
      }},
     {"points",
      [](Actor& a, ParconCursor& v) {
@@ -187,12 +187,12 @@ const ActorKey kActorKeys[] = {
          if (index < kCharStrength || index > kCharEndurance) return;
          a.Stats().points[index] = a.Stats().curPoints[index] = std::max(value, gameSettings.pointsOnLevel1[index]);
      }},
-    {"boreFreq", [](Actor& a, ParconCursor& v) { a.Motion().boreFreq = v.NextFloat(false, a.Motion().boreFreq); }},
+    {"boreFreq", [](Actor& a, ParconCursor& v) { a.Motion().SetBoreFreq(v.NextFloat(false, a.Motion().BoreFreq())); }},
     {"hitProbability",
      [](Actor& a, ParconCursor& v) { a.Stats().hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
     {"boss", [](Actor& a, ParconCursor& v) { a.Stats().boss = v.NextInt(false, 0) != 0; }},
     {"resistHiTech", [](Actor& a, ParconCursor& v) { a.Stats().resistHiTech = v.NextInt(false, 0) != 0; }},
-    {"autoTalk", [](Actor& a, ParconCursor& v) { a.TalkState().autoTalk = v.NextInt(false, 0) != 0; }},
+    {"autoTalk", [](Actor& a, ParconCursor& v) { a.TalkState().SetAutoTalk(v.NextInt(false, 0) != 0); }},
 };
 
 }  // namespace
@@ -295,8 +295,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
     if (!other) return;
     Equipment().grips.clear();
     for (const auto& grip : other->Equipment().grips) Equipment().grips.push_back(grip->CopyFor(model));
-    Motion().walkSpeed = other->Motion().walkSpeed;
-    Motion().runSpeed = other->Motion().runSpeed;
+    motion.CopySpeeds(other->Motion());
     Vitals().SetHp(other->Vitals().Hp());
     Vitals().SetMaxHp(other->Vitals().MaxHp());
     Stats().damageMin = other->Stats().damageMin;
@@ -320,10 +319,9 @@ void Actor::CopyFrom(const SceneObject& prototype) {
     }
     commands.Clear(true);
     ai = other->ai ? other->ai->CloneFor(*this) : nullptr;
-    Motion().boreFreq = other->Motion().boreFreq;
-    Motion().boreEnabled = other->Motion().boreEnabled;
+    motion.CopyBoredom(other->Motion());
     Stats().hitProbability = other->Stats().hitProbability;
-    TalkState().autoTalk = other->TalkState().autoTalk;
+    talk.SetAutoTalk(other->TalkState().AutoTalk());
     Stats().conditionRecovery = other->Stats().conditionRecovery;
     Stats().runCost = other->Stats().runCost;
     recomputePending = 1;

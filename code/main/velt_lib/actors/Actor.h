@@ -107,7 +107,7 @@ public:
 
     // ---- talk (ActorTalk.cpp; errands are the errand part's) ----
     // Someone to talk to: the talk flag (a non-player character adds its services).
-    virtual bool CanTalk() const { return talk.talkFlag != 0; }
+    virtual bool CanTalk() const { return talk.SomethingToSay(); }
     // Refills the quest and dialog lists for this speaker here; answers talkFlag.
     bool RefreshTalkTopics() override;
     // Arriving in a location (teleported, loaded): its talk topics there and its panels, then a living actor
@@ -146,6 +146,16 @@ public:
     const char* LastActAnim() const { return lastActAnim; }
     // The location the actor is in, as the location class (null outside one).
     Location* Where() const;
+    // The run key or mode asks for a run the actor can make (a run speed, not exhausted).
+    bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
+    // The ground type under the walker, 0 without one.
+    int GroundTypeUnder() const;
+    // The actor the location's camera traces.
+    bool IsHero() const;
+    // The last action animation again (after a change of codes); false while restoring or without one.
+    bool RestartBaseAnimation(float blend);
+    // The stored attack speed; the hero's follows its characteristics.
+    virtual float GetAttackSpeed() { return stats.attackSpeed; }
     // The item bonus waits to be worked out again (equipment changed or the actor was copied).
     bool RecomputePending() const { return recomputePending != 0; }
     // Saved items are being put back: equipping replays nothing.
@@ -181,20 +191,13 @@ protected:
 
     // The parts' behaviour reaches the rest of the actor.
     friend struct ActorStats;
-    friend struct ActorCombat;
     friend struct ActorEquipment;
-    friend struct ActorErrand;
-    friend struct ActorMotion;
-    friend struct ActorTalk;
 
-    bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
     // The derived values wait to be worked out again (the item bonus stays).
     void MarkRefreshPending() { refreshPending = 1; }
     // The base values the maxima start from; the hero's level rules replace them.
     virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
     virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.energyBase; }
-    // The actor the location's camera traces.
-    bool IsHero() const;
     virtual void AiReset();
     // The killer's side of a kill (the hero's comment).
     virtual void OnKilled(Actor* victim);
@@ -204,8 +207,6 @@ protected:
     virtual void RegisterPanels() {}
     virtual void UnregisterPanels() {}
     virtual void ClosePanels() {}
-    // The last action animation again (after a change of codes); false while restoring or without one.
-    bool RestartBaseAnimation(float blend);
     // What the actor thinks of each frame (the hero adds its own first).
     virtual void Think();
     // The current points, the maxima and the resistances from the item bonus.
@@ -213,8 +214,6 @@ protected:
     // What follows the characteristics once the actor's file is read: the hero's fight skill, condition and
     // damage factor (other actors keep their file's).
     virtual void RecalcAfterLoad() {}
-    // The stored attack speed; the hero's follows its characteristics.
-    virtual float GetAttackSpeed() { return stats.attackSpeed; }
     // The stats part's news: energy was set (from the value before).
     virtual void OnEnergySet(float /*before*/) {}
     // The equipment part's news: a weapon was equipped or unequipped (after), an item is about to be
@@ -222,7 +221,9 @@ protected:
     virtual void OnWeaponChanged() {}
     virtual void OnDetachingItem(ItemView* /*item*/) {}
     // The second animation code: the object's own, else the aim tag.
-    int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(combat.atAng); }
+    int32_t AnimCode2() const {
+        return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(combat.AimTag());
+    }
 
 private:
     // The AI's answers (without an AI: nothing, 0, nothing, true).
@@ -241,8 +242,6 @@ private:
     void CreateTrail();
     void ReleaseTrail();
     void ShowMissileModel(int flags);
-    // The ground type under the walker, 0 without one.
-    int GroundTypeUnder() const;
     void SetAnimCode(int32_t code, float blend);
     void RefreshMarkedCharacteristics();
     void PlayBoredAnim();

@@ -36,9 +36,8 @@ struct GoTarget {
     std::string str;  // empty: none
 };
 
-struct ActorErrand : GoTarget {
-    using GoTarget::operator=;
-
+class ActorErrand {
+public:
     // Takes the item when close enough (gap 20), else walks to it (unless noWalk); nothing for a dead
     // actor, an item someone holds or one without a picture.
     void GoPickUp(GameObject* item, bool noWalk);
@@ -55,10 +54,23 @@ struct ActorErrand : GoTarget {
     // check once more after the errand's walk ended, walking nowhere and attacking nothing.
     void Think(bool walkEnded = false);
 
+    // The errand becomes the attack on the object, where it stands now (the fight rules start the attack).
+    void SetAttackTarget(const GameObject& object);
+    // A saved errand taken up again (its ids already those of the location it returns to).
+    void Resume(const GoTarget& saved) { target = saved; }
+    // No errand.
+    void Clear() { target.Clear(); }
+    // What the errand is: its kind, object, device, point and function (what a saved game keeps).
+    const GoTarget& Target() const { return target; }
+    bool Attacking() const { return target.type == GoTarget::kAttack; }
+
     // The link to the owning actor, for the behaviour above (not with a part made alone).
-    ActorOwner owner;
+    void Bind(Actor* actor) { owner.Bind(actor); }
 
 private:
     // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
     bool Start(const Vector3& point);
+
+    ActorOwner owner;
+    GoTarget target;
 };

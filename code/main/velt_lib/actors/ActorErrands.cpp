@@ -65,10 +65,10 @@ void ActorErrand::GoPickUp(GameObject* object, bool noWalk) {
     }
     if (noWalk) return;
     Clear();
-    pos = item->GetPosition();
-    objId = item->id;
-    type = GoTarget::kPickUp;
-    Start(pos);
+    target.pos = item->GetPosition();
+    target.objId = item->id;
+    target.type = GoTarget::kPickUp;
+    Start(target.pos);
 }
 
 void ActorErrand::PickUpItem(ItemView* item) {
@@ -97,9 +97,9 @@ void ActorErrand::WalkToAndCall(const Vector3& point, const char* function) {
         return;
     }
     Clear();
-    pos = point;
-    type = GoTarget::kCallScript;
-    str = function;
+    target.pos = point;
+    target.type = GoTarget::kCallScript;
+    target.str = function;
     Start(point);
 }
 
@@ -114,9 +114,9 @@ void ActorErrand::GoToTeleport(DevObjectView* device) {
         return;
     }
     Clear();
-    pos = at;
-    stId = teleport->id;
-    type = GoTarget::kTeleport;
+    target.pos = at;
+    target.stId = teleport->id;
+    target.type = GoTarget::kTeleport;
     Start(at);
 }
 
@@ -130,19 +130,26 @@ void ActorErrand::ApproachAndTalk(Actor* other, bool noWalk) {
     }
     if (noWalk) return;
     Clear();
-    pos = other->GetPosition();
-    objId = other->id;
-    type = GoTarget::kTalk;
-    Start(pos);
+    target.pos = other->GetPosition();
+    target.objId = other->id;
+    target.type = GoTarget::kTalk;
+    Start(target.pos);
+}
+
+void ActorErrand::SetAttackTarget(const GameObject& object) {
+    Clear();
+    target.pos = object.GetPosition();
+    target.objId = object.id;
+    target.type = GoTarget::kAttack;
 }
 
 // The target object of the errand, when it still fits the errand: a living destroyable object to attack,
 // an item nobody holds to pick up, or a living actor to talk to.
-static GameObject* ErrandObject(const Actor& actor) {
+static GameObject* ErrandObject(const Actor& actor, const GoTarget& errand) {
     GoList* objects = actor.location ? actor.location->Objects() : nullptr;
-    GameObject* object = objects ? objects->Get(actor.Errand().objId, true, 0) : nullptr;
+    GameObject* object = objects ? objects->Get(errand.objId, true, 0) : nullptr;
     if (!object) return nullptr;
-    switch (actor.Errand().type) {
+    switch (errand.type) {
     case GoTarget::kAttack: {
         auto* destroyable = dynamic_cast<ToDestroy*>(object);
         return destroyable && destroyable->IsAlive() ? object : nullptr;
@@ -160,20 +167,20 @@ static GameObject* ErrandObject(const Actor& actor) {
 
 void ActorErrand::Think(bool walkEnded) {
     Actor& self = *owner;
-    if (objId.Value() >= 0) {
-        GameObject* object = ErrandObject(self);
+    if (target.objId.Value() >= 0) {
+        GameObject* object = ErrandObject(self, target);
         if (!object) {
             self.GoIdle(0.2f, true, false, false);
             return;
         }
         const Vector3 now = object->GetPosition();
-        if (HorizontalDistance(now, pos) > kReplanDistance) {
+        if (HorizontalDistance(now, target.pos) > kReplanDistance) {
             if (walkEnded || !Start(now)) return;
-            pos = now;
+            target.pos = now;
         }
         const float gap = self.Combat().DistanceTo(*object);
         Ai* ai = self.GetAi();
-        switch (type) {
+        switch (target.type) {
         case GoTarget::kAttack:
             if (walkEnded) break;
             if ((ai && !ai->IsCalm()) || self.Equipment().WeaponBestAttackDist() >= gap)
@@ -194,25 +201,25 @@ void ActorErrand::Think(bool walkEnded) {
         }
         return;
     }
-    if (stId.Value() >= 0) {
-        if (type != GoTarget::kTeleport) {
+    if (target.stId.Value() >= 0) {
+        if (target.type != GoTarget::kTeleport) {
             self.GoIdle(0.2f, true, false, false);
             return;
         }
-        if (HorizontalDistance(self.position, pos) > kTalkGap) return;
+        if (HorizontalDistance(self.position, target.pos) > kTalkGap) return;
         self.GoIdle(0.2f, true, false, false);
         // A device the location no longer has ends the errand and nothing more.
-        if (DevTeleport* teleport = TeleportOf(self, stId)) teleport->Start(&self);
+        if (DevTeleport* teleport = TeleportOf(self, target.stId)) teleport->Start(&self);
         return;
     }
-    if (!str.empty()) {
-        if (type != GoTarget::kCallScript) {
+    if (!target.str.empty()) {
+        if (target.type != GoTarget::kCallScript) {
             self.GoIdle(0.2f, true, false, false);
             return;
         }
-        if (HorizontalDistance(self.position, pos) > kTalkGap) return;
+        if (HorizontalDistance(self.position, target.pos) > kTalkGap) return;
         self.GoIdle(0.2f, true, false, false);
-        const std::string function = str;
+        const std::string function = target.str;
         Clear();
         self.CallScriptFunction(function.c_str());
         return;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/KillSpeak.h"
 #include "actors/Missile.h"
@@ -86,7 +87,7 @@ void Actor::AiReset() {
 bool Actor::AiNotifyAttack(GameObject* /*target*/) { return ai ? ai->OnAttackNotified() : true; }
 
 void Actor::SetNextTarget(GameObject* target) {
-    Combat().nextTarget = target ? target->id : GameObjectId();
+    combat.SetNextTarget(target ? target->id : GameObjectId());
     if (ai) ai->OnNextTarget();
 }
 
@@ -118,22 +119,18 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     const float dy = weapon && weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = Combat().DistanceTo(*target);
-    goTarget.Clear();
-    goTarget.pos = target->GetPosition();
-    goTarget.objId = target->id;
-    goTarget.type = GoTarget::kAttack;
+    goTarget.SetAttackTarget(*target);
     if ((!ai || ai->IsCalm()) && dy <= kCloseCombatHeight && Equipment().WeaponAttackRange() >= gap) {
         if (!AiNotifyAttack(target)) {
             SetNextTarget(target);
             return;
         }
-        Combat().aimTime = AiGetAttackDelay();
-        if (Combat().aimTime == 0) {
+        if (!combat.DelayAttack(AiGetAttackDelay())) {
             StartAttack(target);
             return;
         }
         GoIdle(0.2f, true, false, false);
-        Combat().aimTarget = target->id;
+        combat.AimAt(target->id);
         state = kStateAiming;
         return;
     }
@@ -153,67 +150,55 @@ void Actor::EngageTarget(GameObject* target) {
         SetNextTarget(target);
         return;
     }
-    Combat().aimTime = AiGetAttackDelay();
-    if (Combat().aimTime == 0) {
+    if (!combat.DelayAttack(AiGetAttackDelay())) {
         AttackTarget(target, false);
         return;
     }
     GoIdle(0.2f, true, false, false);
-    Combat().aimTarget = target->id;
+    combat.AimAt(target->id);
     state = kStateAiming;
 }
 
 void Actor::StartAttack(GameObject* /*target*/) {
     GoIdle(0, true, true, true);
     state = kStateAttacking;
-    Combat().noGetHitLeft = static_cast<int8_t>(Combat().noGetHit);
+    combat.ResetIgnoredHits();
     const float speed = Combat().EffectiveAttackSpeed();
     const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     const float blend = weapon && weapon->ranged ? 0.0f : 0.1f;
     PlayActorAnim("attack", blend, 1.0f, speed, -1, -1);
     if (Equipment().equippedWeapon) Equipment().equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
-    Combat().shotCount = 0;
-    Combat().shotTime = 0;
-    Combat().nextTarget = GameObjectId();
+    combat.BeginVolley();
     AiBreakAfterAttack();
 }
 
 void Actor::ThinkAiming() {
-    ToDestroy* target = Resolve(location, Combat().aimTarget, kKindToDestroy);
+    ToDestroy* target = Resolve(location, combat.AimTarget(), kKindToDestroy);
     if (!target) {
         GoIdle(0.2f, true, false, false);
         return;
     }
-    Combat().aimTime -= static_cast<float>(frameClock.actFrameTime);
+    combat.Aim(static_cast<float>(frameClock.actFrameTime));
     const Vector3 targetAt = target->GetPosition();
     TurnTowards(targetAt);
     Combat().UpdateAimElevation(&targetAt);
-    if (Combat().aimTime > 0) return;
-    goTarget.Clear();
-    goTarget.pos = target->GetPosition();
-    goTarget.objId = target->id;
-    goTarget.type = GoTarget::kAttack;
+    if (combat.StillAiming()) return;
+    goTarget.SetAttackTarget(*target);
     StartAttack(target);
 }
 
 void Actor::ThinkAttacking() {
     const bool animating = model && model->IsAnimating(0);
     if (state & kStateAttacking) {
-        if (!Combat().attackFx.empty()) {
-            Vector3 muzzle, aim;
-            Combat().GetMuzzle(&muzzle, &aim);
-            FxList::MoveGroup(Combat().attackFx, &muzzle, &aim);
-        }
+        combat.MoveAttackFx();
         if (!animating) {
             AiReset();
         } else if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
-            if (Combat().shotCount > 0 && Combat().shotCount < weapon->roundOfShots &&
-                Combat().shotTime >= weapon->shotInterval)
-                Combat().ExecuteAttack(Combat().attackFactor);
+            combat.NextShotOfVolley(*weapon);
         }
     }
-    if ((state & (kStateAttacking | kStateHit)) && !animating && Combat().nextTarget.Value() > 0) {
-        ToDestroy* next = Resolve(location, Combat().nextTarget, 0);
+    if ((state & (kStateAttacking | kStateHit)) && !animating && combat.NextTarget().Value() > 0) {
+        ToDestroy* next = Resolve(location, combat.NextTarget(), 0);
         if (next && next->IsAlive()) {
             state = kStateIdle;
             AttackTarget(next, false);
@@ -228,12 +213,12 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
     if (!Vitals().CanGetDamage() || (state & kStateDead)) return 0;
     const bool direct = !indirect;
     if (direct && Combat().DecideDodge(attackerSkill) == 2) {
-        Combat().dodgeState = 0;
+        combat.ForgetDodge();
         TryGuard(source, attacker, energyTag, attackerSkill);
         if (ai) ai->SetTarget(attacker);
         return 0;
     }
-    Combat().dodgeState = 0;
+    combat.ForgetDodge();
     if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - Stats().resist[index] * 0.01f;
     auto* attackerActor = dynamic_cast<Actor*>(attacker);
     Combat().WearArmour(direct ? attackerActor : nullptr);
@@ -267,8 +252,7 @@ void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /
 
 bool Actor::OnHit(float attackerSkill) {
     if (state & kStateDead) return false;
-    if (Combat().noGetHitLeft > 0 || !Combat().CheckHitChance(attackerSkill)) {
-        if (Combat().noGetHitLeft > -128) --Combat().noGetHitLeft;
+    if (combat.IgnoresHit(attackerSkill)) {
         PlayHitEvents();
         return false;
     }
@@ -307,6 +291,39 @@ void Actor::OnKilled(Actor* victim) {
 // ---- wear ----
 
 // ---- the combat part: the owning actor's fight rules ----
+
+bool ActorCombat::NextShotOfVolley(const WeaponView& weapon) {
+    if (shotCount > 0 && shotCount < weapon.roundOfShots && shotTime >= weapon.shotInterval)
+        return ExecuteAttack(attackFactor);
+    return false;
+}
+
+void ActorCombat::MoveAttackFx() {
+    if (attackFx.empty()) return;
+    Vector3 muzzle, aim;
+    GetMuzzle(&muzzle, &aim);
+    FxList::MoveGroup(attackFx, &muzzle, &aim);
+}
+
+void ActorCombat::ReleaseAttackFx() { FxList::ReleaseGroup(attackFx); }
+
+void ActorCombat::SaveState(ActorRecord& record) const {
+    record.noGetHitLeft = noGetHitLeft;
+    record.atAng = atAng;
+    record.shotCount = shotCount;
+    record.shotTime = shotTime;
+    record.attackFactor = attackFactor;
+    record.aimTime = aimTime;
+}
+
+void ActorCombat::RestoreState(const ActorRecord& record) {
+    noGetHitLeft = static_cast<int8_t>(record.noGetHitLeft);
+    atAng = record.atAng;
+    shotCount = record.shotCount;
+    shotTime = record.shotTime;
+    attackFactor = record.attackFactor;
+    aimTime = record.aimTime;
+}
 
 float ActorCombat::EffectiveAttackSpeed() {
     Actor& self = *owner;
@@ -383,9 +400,9 @@ void ActorCombat::AlertAi(GameObjectId source) {
 
 bool ActorCombat::ExecuteAttack(float factor) {
     Actor& self = *owner;
-    GoTarget& errand = self.Errand();
+    const GoTarget& errand = self.Errand().Target();
     attackFactor = factor;
-    if (errand.type != GoTarget::kAttack) return false;
+    if (!self.Errand().Attacking()) return false;
     LocationView* location = self.location;
     GameObject* target = location && location->Objects() && errand.objId.Value() > 0
                              ? location->Objects()->Get(errand.objId, true, 0)
@@ -394,7 +411,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
     WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
     if (!weapon || !target || !equipment.HasEnergyForWeapon()) {
         self.GoIdle(0.2f, true, false, false);
-        errand.Clear();
+        self.Errand().Clear();
         return false;
     }
     self.TurnTowards(target->GetPosition());

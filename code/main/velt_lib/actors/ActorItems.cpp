@@ -147,7 +147,7 @@ bool ActorEquipment::TakeWeaponFromHand(ItemView* weapon) {
     equippedWeapon = nullptr;
     weaponAnimCode = 0;
     weaponAttachment = nullptr;
-    self.Motion().boreEnabled = 1;
+    self.Motion().EnableBoredom(true);
     self.ReleaseTrailAndFx();
     self.RestartBaseAnimation(0.1f);
     return true;

@@ -1,11 +1,28 @@
 #include "actors/ActorMotion.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorState.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
 
 void ActorMotion::DrawBoreDelay() {
     if (boreEnabled) boreDelay = RandomFloat(0.75f * boreFreq, 1.25f * boreFreq) + RandomFloat(0, 1.5f);
+}
+
+void ActorMotion::SaveState(ActorRecord& record) const {
+    record.runMode = runMode;
+    record.runKey = runKey;
+    record.boreTime = boreTime;
+    record.boreEnabled = boreEnabled;
+    record.boreDelay = boreDelay;
+}
+
+void ActorMotion::RestoreState(const ActorRecord& record) {
+    runMode = record.runMode;
+    runKey = record.runKey;
+    boreTime = record.boreTime;
+    boreEnabled = record.boreEnabled;
+    boreDelay = record.boreDelay;
 }
 
 // ---- the owning actor walks and runs ----
@@ -46,7 +63,7 @@ void ActorMotion::Stop() { owner->moveState = MovingObject::kIdle; }
 void ActorMotion::SetRunMode(uint8_t mode) {
     if (mode == runMode) return;
     runMode = mode;
-    UpdateMoveAnimation();
+    if (owner.Bound()) UpdateMoveAnimation();
 }
 
 void ActorMotion::UpdateMoveAnimation() {

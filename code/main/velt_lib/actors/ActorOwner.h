@@ -12,6 +12,7 @@ public:
     ActorOwner& operator=(const ActorOwner&) { return *this; }
 
     void Bind(Actor* actor) { owner = actor; }
+    bool Bound() const { return owner != nullptr; }
     Actor& operator*() const { return *owner; }
     Actor* operator->() const { return owner; }
 

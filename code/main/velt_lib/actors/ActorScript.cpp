@@ -85,8 +85,8 @@ void Stop(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->GoIdle(GetArgFloat(p, 0), GetArgInt(p, 1) != 0, GetArgInt(p, 2) != 0, GetArgInt(p, 3) != 0);
 }
 void WalkSpeed(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Motion().walkSpeed = GetArgFloat(p, 0);
-    SetResultFloat(r, 0, Self(o)->Motion().walkSpeed);
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Motion().SetWalkSpeed(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->Motion().WalkSpeed());
 }
 void ResetQueue(void* o, ScriptValues&, ScriptValues&) { Self(o)->Commands().Clear(true); }
 void QueueGo(void* o, ScriptValues& p, bool walk) {

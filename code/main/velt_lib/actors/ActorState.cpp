@@ -161,15 +161,14 @@ void Actor::SaveState(StateRecord& base) const {
     record->battery = Equipment().CountBatteries();
     record->goTarget.reset();
     if (state == kStateGoing) {
-        GoTarget kept = goTarget;
+        GoTarget kept = goTarget.Target();
         if (kept.objId.Value() > 0) kept.objId = GameObjectId(ListedId(location, kept.objId.Value()));
         record->goTarget = kept;
     }
-    record->nextTarget = ListedId(location, Combat().nextTarget.Value());
+    record->nextTarget = ListedId(location, combat.NextTarget().Value());
     std::memset(record->lastActAnim, 0, sizeof record->lastActAnim);
     if (HasVisibleCharacter(lastActAnim)) std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
-    record->runMode = Motion().runMode;
-    record->runKey = Motion().runKey;
+    motion.SaveState(*record);
     std::memcpy(record->points, Stats().points, sizeof Stats().points);
     record->ai.reset();
     if (ai) {
@@ -183,18 +182,10 @@ void Actor::SaveState(StateRecord& base) const {
     record->conditionMax = Stats().conditionMax;
     record->runCost = Stats().runCost;
     record->exhausted = Stats().exhausted;
-    record->boreTime = Motion().boreTime;
-    record->boreEnabled = Motion().boreEnabled;
-    record->boreDelay = Motion().boreDelay;
-    record->noGetHitLeft = Combat().noGetHitLeft;
-    record->atAng = Combat().atAng;
-    record->shotCount = Combat().shotCount;
-    record->shotTime = Combat().shotTime;
-    record->attackFactor = Combat().attackFactor;
+    combat.SaveState(*record);
     record->damageFactor = Stats().damageFactor;
     record->damageBonus = Stats().damageBonus;
-    record->aimTime = Combat().aimTime;
-    record->aimTarget = ListedId(location, Combat().aimTarget.Value());
+    record->aimTarget = ListedId(location, combat.AimTarget().Value());
 }
 
 void Actor::RestoreState(const StateRecord& base) {
@@ -205,8 +196,7 @@ void Actor::RestoreState(const StateRecord& base) {
         std::memcpy(lastActAnim, record->lastActAnim, sizeof lastActAnim);
         lastActAnim[kLastAnimChars] = 0;
     }
-    Motion().runMode = record->runMode;
-    Motion().runKey = record->runKey;
+    motion.RestoreState(*record);
     std::memcpy(Stats().points, record->points, sizeof Stats().points);
     if (ai && record->ai) ai->RestoreState(*record->ai);
     Stats().energy = record->energy;
@@ -216,17 +206,9 @@ void Actor::RestoreState(const StateRecord& base) {
     Stats().conditionMax = record->conditionMax;
     Stats().runCost = record->runCost;
     Stats().exhausted = record->exhausted;
-    Motion().boreTime = record->boreTime;
-    Motion().boreEnabled = record->boreEnabled;
-    Motion().boreDelay = record->boreDelay;
-    Combat().noGetHitLeft = static_cast<int8_t>(record->noGetHitLeft);
-    Combat().atAng = record->atAng;
-    Combat().shotCount = record->shotCount;
-    Combat().shotTime = record->shotTime;
-    Combat().attackFactor = record->attackFactor;
+    combat.RestoreState(*record);
     Stats().damageFactor = record->damageFactor;
     Stats().damageBonus = record->damageBonus;
-    Combat().aimTime = record->aimTime;
 
     // Putting the items back must not replay what equipping does in play (idling, animations, sounds). Each
     // goes back into the panel place its picture sat in, which hands it to the actor; one that finds no place
@@ -279,20 +261,21 @@ void Actor::RestoreLinks(const StateRecord& base, const LocationState& state) {
     if (!record || !(record->typeFlags & kRecordActor)) return;
     goTarget.Clear();
     if (record->goTarget) {
-        goTarget = *record->goTarget;
-        if (goTarget.objId.Value() > 0) goTarget.objId = GameObjectId(state.MapSavedId(goTarget.objId.Value(), 0));
-        if (goTarget.stId.Value() > 0) goTarget.stId = DevObjectId(state.MapSavedStatic(goTarget.stId.Value(), 0));
+        GoTarget going = *record->goTarget;
+        if (going.objId.Value() > 0) going.objId = GameObjectId(state.MapSavedId(going.objId.Value(), 0));
+        if (going.stId.Value() > 0) going.stId = DevObjectId(state.MapSavedStatic(going.stId.Value(), 0));
         // A saved game is a file players share: on arrival only a function the game's own scripts defined is
         // called, never one of the host's or a library's.
-        if (goTarget.type == GoTarget::kCallScript && !ScriptDefinedFunction(goTarget.str.c_str())) {
+        if (going.type == GoTarget::kCallScript && !ScriptDefinedFunction(going.str.c_str())) {
             if (appLog)
                 appLog->Printf("Saved walk target calls \"%s\", which the game's scripts do not define: dropped\n",
-                               goTarget.str.c_str());
-            goTarget.Clear();
+                               going.str.c_str());
+        } else {
+            goTarget.Resume(going);
         }
     }
-    Combat().nextTarget = GameObjectId(record->nextTarget > 0 ? state.MapSavedId(record->nextTarget, 0) : 0);
-    Combat().aimTarget = GameObjectId(record->aimTarget > 0 ? state.MapSavedId(record->aimTarget, 0) : 0);
+    combat.SetNextTarget(GameObjectId(record->nextTarget > 0 ? state.MapSavedId(record->nextTarget, 0) : 0));
+    combat.AimAt(GameObjectId(record->aimTarget > 0 ? state.MapSavedId(record->aimTarget, 0) : 0));
 }
 
 void RegisterActorRecords() {

@@ -19,16 +19,8 @@ constexpr float kTalkMarkerSize = 10;
 }  // namespace
 
 bool Actor::RefreshTalkTopics() {
-    talk.ClearTopics();
-    if (actorGameHooks.collectQuests)
-        actorGameHooks.collectQuests(name, &TalkState().questsA, &TalkState().questsB, &TalkState().questsC);
-    if (actorGameHooks.collectDialogs) {
-        const auto* where = dynamic_cast<const Location*>(location);
-        const char* place = where ? where->Name().c_str() : "";
-        actorGameHooks.collectDialogs(name, place, &TalkState().dialogsA, &TalkState().dialogsB);
-    }
-    TalkState().talkFlag = !TalkState().questsC.empty() || !TalkState().dialogsB.empty() ? 1 : 0;
-    return TalkState().talkFlag != 0;
+    const auto* where = dynamic_cast<const Location*>(location);
+    return talk.Collect(name, where ? where->Name().c_str() : "");
 }
 
 void Actor::OnEnterLocation(const char* locationName) {
@@ -40,15 +32,29 @@ void Actor::OnEnterLocation(const char* locationName) {
 
 void Actor::RenderObject(int pass, uint32_t tint) {
     MovingObject::RenderObject(pass, tint);
-    if (pass <= 0 || !TalkState().talkFlag || !renderDevice) return;
+    if (pass <= 0 || !talk.SomethingToSay() || !renderDevice) return;
     // The balloon stands on the top of the actor's box.
     Vector3 boxMin, boxMax;
     GetBounds(&boxMin, &boxMax);
     const Vector3 at = GetPosition() + Vector3{0, boxMax.y - boxMin.y, 0};
-    balloonImages.Draw(TalkState().questsC.empty() ? "dialog" : "quest", at, kTalkMarkerSize, kTalkMarkerSize);
+    balloonImages.Draw(talk.QuestToSay() ? "quest" : "dialog", at, kTalkMarkerSize, kTalkMarkerSize);
 }
 
 // ---- the talk part: the owning actor speaks ----
+
+bool ActorTalk::Collect(const char* speaker, const char* place) {
+    ClearTopics();
+    if (actorGameHooks.collectQuests) actorGameHooks.collectQuests(speaker, &questsA, &questsB, &questsC);
+    if (actorGameHooks.collectDialogs) actorGameHooks.collectDialogs(speaker, place, &dialogsA, &dialogsB);
+    talkFlag = !questsC.empty() || !dialogsB.empty() ? 1 : 0;
+    return talkFlag != 0;
+}
+
+void ActorTalk::AddTopic(Topic list, int32_t id) {
+    std::vector<int32_t>* lists[] = {&questsA, &questsB, &questsC, &dialogsA, &dialogsB};
+    lists[list]->push_back(id);
+    if (list == kQuestsNow || list == kDialogsNow) talkFlag = 1;
+}
 
 bool ActorTalk::Talk(Actor* partner, bool flag) {
     Actor& self = *owner;

@@ -42,8 +42,7 @@ bool Actor::UpdatesWhenHidden() const {
 
 void Actor::Think() {
     if (state & kStateIdle) {
-        Motion().boreTime += static_cast<float>(frameClock.actFrameTime);
-        if (Motion().boreEnabled && Motion().boreTime > Motion().boreDelay) PlayBoredAnim();
+        if (motion.IdleFor(static_cast<float>(frameClock.actFrameTime))) PlayBoredAnim();
     }
     // An idle actor (most of them) has nothing more to think of.
     if ((state & (kStateAiming | kStateAttacking | kStateHit | kStateGoing)) || errandWalkEnded) ThinkActions();
@@ -66,8 +65,8 @@ void Actor::Update() {
     if (ai && AnimSpeedFactor() > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
     if (!(state & kStateDead)) {
-        Combat().shotTime += AnimSpeedFactor() * frame;
-        if (ai && location && !TalkState().talkFlag && !location->EditorEnabled()) ai->Tick(frame);
+        combat.AdvanceShotTime(AnimSpeedFactor() * frame);
+        if (ai && location && !talk.SomethingToSay() && !location->EditorEnabled()) ai->Tick(frame);
         if (!Equipment().equippedWeapon && Equipment().standardWeapon) Equipment().EquipStandardWeapon();
         RunCommandQueue();
         if (Equipment().trail) {
@@ -100,8 +99,7 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
     state = kStateIdle;
     errandWalkEnded = false;
     ReleaseTrail();
-    Motion().boreTime = 0;
-    motion.DrawBoreDelay();
+    motion.RestartBoredom();
     if (clearQueue) commands.Clear(true);
     if (IsMoving()) moveState = kIdle;
     if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
@@ -112,15 +110,14 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
 void Actor::PlayBoredAnim() {
     if (!(state & kStateIdle)) return;
     const bool played = PlayActorAnim("bore", 0.2f, 1.0f, 1.0f, -1, -1);
-    Motion().boreEnabled = played ? 1 : 0;
+    motion.EnableBoredom(played);
     if (played) state = kStateBored;
 }
 
 bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4) {
     ReleaseTrailAndFx();
     ShowMissileModel(2);
-    Motion().boreTime = 0;
-    motion.DrawBoreDelay();
+    motion.RestartBoredom();
     if (!name || !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(),
                            code3, code4))
         return false;
@@ -131,8 +128,7 @@ bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float sp
 
 bool Actor::RestartBaseAnimation(float blend) {
     if (restoring) return false;
-    Motion().boreTime = 0;
-    motion.DrawBoreDelay();
+    motion.RestartBoredom();
     if (!lastActAnim[0]) return false;
     if (state & kStateBored) GoIdle(0.2f, true, false, false);
     char name[kLastAnimChars + 1];
@@ -194,7 +190,7 @@ void Actor::ReleaseTrail() {
 
 void Actor::ReleaseTrailAndFx() {
     ReleaseTrail();
-    FxList::ReleaseGroup(Combat().attackFx);
+    combat.ReleaseAttackFx();
 }
 
 void Actor::ShowMissileModel(int flags) {

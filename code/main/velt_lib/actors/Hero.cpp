@@ -310,7 +310,7 @@ void Hero::UpdateCondition(float frameTime) {
     const bool walking = (state & kStateWalking) != 0;
     bool regenerate = true;
     if (!atEase && walking) {
-        if (Motion().runMode != Motion().runKey) {
+        if (Motion().RunKeyTurnsMode()) {
             // The developer's unlimited run: running costs nothing.
             if (!devUnlimitedRun) Stats().condition = std::max(0.0f, Stats().condition - Stats().runCost * frameTime);
             regenerate = false;
@@ -340,11 +340,11 @@ namespace {
 
 // The target of the blow being struck, when no next target is set yet; null otherwise.
 GameObject* ContinuedTarget(const Actor& hero) {
-    if (hero.Errand().type != GoTarget::kAttack || hero.Combat().nextTarget.Value() > 0 ||
-        hero.Errand().objId.Value() <= 0)
+    const GoTarget& errand = hero.Errand().Target();
+    if (!hero.Errand().Attacking() || hero.Combat().NextTarget().Value() > 0 || errand.objId.Value() <= 0)
         return nullptr;
     GoList* objects = hero.location ? hero.location->Objects() : nullptr;
-    return objects ? objects->Get(hero.Errand().objId, true, 0) : nullptr;
+    return objects ? objects->Get(errand.objId, true, 0) : nullptr;
 }
 
 }  // namespace
@@ -375,9 +375,7 @@ void Hero::OnRemoved() {
     RemoveRunningHiTech(nullptr);
 }
 
-bool Hero::CanTalk() const {
-    return TalkState().talkFlag || !TalkState().dialogsA.empty() || !TalkState().questsB.empty();
-}
+bool Hero::CanTalk() const { return TalkState().HasTopics(); }
 
 void Hero::OnKilled(Actor* victim) {
     if (!victim || IsDead()) return;

@@ -183,7 +183,7 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     // gadgets see only hits that land. A dodged direct hit is the actor's to answer.
     if (Combat().DecideDodge(attackerSkill) == 2) {
         if (!indirect) return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
-        Combat().dodgeState = 0;
+        Combat().ForgetDodge();
         TryGuard(source, attacker, energyTag, attackerSkill);
         return 0;
     }

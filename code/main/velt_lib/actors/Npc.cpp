@@ -16,7 +16,7 @@ Npc::Npc() {
     auto mind = std::make_unique<Ai>(*this);
     mind->updateOutOfScreen = true;
     SetAi(std::move(mind));
-    Motion().boreFreq = 3.5f;
+    Motion().SetBoreFreq(3.5f);
     // A non-player character finds its way across the whole location, not only near where it stands.
     pathRadius = 1024;
 }
@@ -71,10 +71,7 @@ SceneObject* Npc::Clone() const {
     return copy;
 }
 
-bool Npc::CanTalk() const {
-    return TalkState().talkFlag || shopPanel || repair || heal || identify || !TalkState().dialogsA.empty() ||
-           !TalkState().questsB.empty();
-}
+bool Npc::CanTalk() const { return TalkState().HasTopics() || shopPanel || repair || heal || identify; }
 
 GuiPanelView* Npc::GetPanel(const char* name) const {
     if (name && EqualNoCase(name, "shop")) return shopPanel;

@@ -66,7 +66,7 @@ int RunMode(lua4::State* state) {
     }
     if (lua4::GetTop(state) >= 1 && !lua4::IsNil(state, 1))
         hero->Motion().SetRunMode(lua4::ToNumber(state, 1) != 0 ? 1 : 0);
-    if (hero->Motion().runMode)
+    if (hero->Motion().RunMode())
         lua4::PushNumber(state, 1);
     else
         lua4::PushNil(state);

@@ -33,7 +33,7 @@ Actor* AsActor(GameObject* object) {
 void SetRunToggle(MovingObject* hero, bool run) {
     Actor* actor = AsActor(hero);
     if (!actor) return;
-    actor->Motion().runKey = run ? 1 : 0;
+    actor->Motion().SetRunKey(run);
     actor->Motion().UpdateMoveAnimation();
 }
 
@@ -169,8 +169,8 @@ void PlayerCommands::Update(Location& location) {
             if (!mouseWalking && !action && struck) PickUpItem(location, target, hero, shift);
         } else if (target->kind & kKindToDestroy) {
             const Actor* targetActor = AsActor(target);
-            const bool hostile = targetActor && targetActor->Combat().hostile;
-            const bool attackable = !targetActor || targetActor->Combat().attackable;
+            const bool hostile = targetActor && targetActor->Combat().Hostile();
+            const bool attackable = !targetActor || targetActor->Combat().Attackable();
             SetHint(target->DisplayName(), hostile ? kHintHostile : kHintTarget, false);
             char hoverText[1024] = {};
             if (static_cast<ToDestroy*>(target)->GetHoverText(hoverText) > 0 && hoverText[0])

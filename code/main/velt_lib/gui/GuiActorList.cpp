@@ -87,8 +87,8 @@ bool GuiActorList::Fill(Actor* who, Actor* partner) {
         if (trader->heal) AddService(kHeal, "c.heal");
     }
     const auto& topics = who->TalkState();
-    if (!topics.questsA.empty() || !topics.questsB.empty() || !topics.questsC.empty()) AddService(kQuests, "c.quests");
-    if (!topics.dialogsA.empty() || !topics.dialogsB.empty()) AddService(kDialogs, "c.dialogs");
+    if (topics.HasQuests()) AddService(kQuests, "c.quests");
+    if (topics.HasDialogs()) AddService(kDialogs, "c.dialogs");
     if (Count() == 0) return false;
     SelectIndex(0);
     dirty = true;

@@ -46,7 +46,7 @@ PRIVATE_DATA = [
     ("velt_lib/gui/GuiWindow.h", "GuiWindow",
      {"kindFlags", "name", "hasName", "screenSize", "curScreenSize", "screenPos", "size", "pixPos", "pixSize", "images",
       "visible", "pManager", "renderLevel", "margin", "scale", "fontColor", "fontSize", "fontOffset",
-      "onChangeVis", "pFocus", "pDefaultFocus", "modal", "modalResult", "mouseOver", "render"}),
+      "pFocus", "pDefaultFocus", "modal", "modalResult", "mouseOver", "render"}),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)

@@ -243,7 +243,7 @@ int Reopen(lua4::State*) {
 TEST_F(TalkListsTest, AChoiceWhoseWindowHidesAndRefillsItsOwnListLeavesTheListWhole) {
     lua4::Register(luaState, "reopen", Reopen);
     ASSERT_EQ(Run("function onText(n, visible) if visible then reopen() end end\n", "reopen.lua"), 0);
-    textView->onChangeVis.SetName("onText");
+    textView->SetVisibilityHandler("onText");
     AddQuest("a.txt", "(title \"q.one\") (from \"smith\") (taskTxt \"t.txt\") (active 1)");
     AddQuest("b.txt", "(title \"q.two\") (from \"smith\") (taskTxt \"t.txt\") (active 1)");
     ASSERT_NE(gui.ShowQuestList("quests_list", "smith", nullptr, nullptr), nullptr);

@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """The include check's facade pass on a copy of the location's folder: it passes on the tree as it is, and
 fails on a public data member planted in Location.h, on a part file of the location that includes it (a
 call of a Location member does not make a file the location's own) and on a file left on the list of part

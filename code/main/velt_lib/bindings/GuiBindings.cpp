@@ -111,7 +111,7 @@ int GuiSetAct(lua4::State* state) {
 int GuiOnChangeVis(lua4::State* state) {
     GuiWindow* window = GuiWindowArg(state);
     if (!window) return 0;
-    window->onChangeVis.SetName(IsGuiText(state, 2) ? lua4::ToString(state, 2) : nullptr);
+    window->SetVisibilityHandler(IsGuiText(state, 2) ? lua4::ToString(state, 2) : nullptr);
     return 0;
 }
 

@@ -169,7 +169,6 @@ public:
     uint32_t fontColor = 0xFFFFFFFF;
     float fontSize = 1.0f;
     float fontOffset = 0;
-    GuiHandler onChangeVis;
     GuiObject* pFocus = nullptr;
     GuiObject* pDefaultFocus = nullptr;
     bool modal = false;
@@ -177,6 +176,8 @@ public:
     bool mouseOver = false;
     bool render = true;
 
+    // The script function told when the window is shown or hidden ("onChangeVis"); null: none.
+    void SetVisibilityHandler(const char* functionName) { onChangeVis.SetName(functionName); }
     // The edge the window is docked at ("margin": kGuiDockLeft and the others; 0 undocked).
     uint32_t DockEdge() const { return dockEdge; }
     // Updated even while the GUI's updating is switched off ("alwaysUpdate").
@@ -236,6 +237,7 @@ private:
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward
     std::vector<GuiObject*> objects;      // owned, sorted by name
     std::vector<GuiObject*> itemObjects;  // owned "DYNAMIC" objects, sorted by name
+    GuiHandler onChangeVis;
     uint32_t dockEdge = 0;
     bool alwaysUpdate = false;
     bool deleteOnClose = false;

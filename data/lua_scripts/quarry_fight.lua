@@ -1,11 +1,10 @@
 -- The quarry's fighting: the stone thrower on the east bank, the blasting charge on the cart track, the
--- gadgets the apprentice finds there (the glass decoy near the arrival, the way-stone the thrower carries:
--- the town portal home), and the panel of the gadgets running down the screen's left side. A gadget picked
+-- glass decoy the apprentice finds near the arrival, and the panel of the gadgets running down the screen's
+-- left side. A gadget picked
 -- up goes to a free charm place of the pack and its quick slot: the keys 1 to 3 choose, a right click uses.
 
 quarryFight = {
     told = {},          -- the gadgets whose keys were shown, by name
-    portalTeleport = 90, -- the town portal's teleport, by its id in data\locations\town_portal.grp
 }
 
 AddGUI("data\\gui\\hitech_running.gui", "HiTechRunning")
@@ -26,7 +25,7 @@ function BlastingChargeGone()
 end
 
 -- The first time the apprentice carries one of the quarry's gadgets, its keys.
-quarryFight.keys = {{"glass_decoy", "quarry.decoyKey"}, {"way_stone", "quarry.wayStoneKey"}}
+quarryFight.keys = {{"glass_decoy", "quarry.decoyKey"}}
 function GadgetKeysUpdate()
     -- Not while a location loads, before the apprentice stands in it.
     if CountGameObjects("HERO") == 0 then
@@ -47,15 +46,6 @@ quarryFight.enterYard = EnterYard
 function EnterYard()
     quarryFight.enterYard()
     quarryFight.told = {}
-end
-
--- Home through the way-stone's door: the arrival at the portal's arch in the yard.
-quarryFight.teleportOut = TeleportOut
-function TeleportOut(teleport, traveller)
-    quarryFight.teleportOut(teleport, traveller)
-    if TrnName() == "forge_yard" and teleport == quarryFight.portalTeleport then
-        HudText(Text("quarry.portalHome"), 5)
-    end
 end
 
 quarryFight.yardUpdate = YardUpdate

@@ -1,7 +1,7 @@
 // The quarry's fighting played by replayed input alone: a new game, the smith's quest, the gate's menu (its
 // quarry row found in a shot and clicked); in the quarry the glass decoy picked up and set down by its key
 // and a right click beside the blasting charge, which the likeness sets off; the running gadget in its
-// panel; the stone thrower beaten while his stones fly; the way-stone he guarded picked up. The player script
+// panel; the stone thrower beaten while his stones fly. The player script
 // reads the game to know when to act and where to look; it changes nothing. Each step says in the log what it
 // saw; the test checks those lines in order and the shots taken there.
 
@@ -126,7 +126,6 @@ gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -
 decoy = {x = -120, y = 5, z = -430}
 likeness = {x = 160, y = 0, z = -330}
 thrower = function() local p = go("stone_thrower", "pos") return {x = p.x, y = 60, z = p.z} end
-wayStone = {x = 480, y = 5, z = 120}
 
 Step(function() return GUIVisible("menu") end, Always)
 Step(Until(function() return game.mode == "yard" end, function() Input("0 key enter") end), function()
@@ -213,11 +212,6 @@ Step(function()
 end, function()
     Say(format("step: the thrower beaten, life %d of %d", go("apprentice", "hp"), lifeBefore))
 end)
--- The way-stone he guarded, beyond him on the east bank.
-Step(PickUp("way_stone", function() return wayStone end), function()
-    Say("step: the way-stone carried, hud [" .. Hud() .. "]")
-    Shoot("way_stone.tga")
-end)
 Step(Always, function() Exit() end)
 )";
 
@@ -254,7 +248,6 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
             "step: the decoy carried, hud [Glass decoy: the number of its charm place, then right click where it should stand]",
             "step: the charge blew, hud [The blasting charge goes off!]",
             "step: the thrower beaten",
-            "step: the way-stone carried, hud [Way-stone: the number of its charm place, then right click to open the way home]",
         }) {
         const size_t found = out.find(std::string("\n") + line, at);
         ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);

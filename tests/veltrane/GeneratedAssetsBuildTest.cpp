@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 39, false},
         // The quarry's lever and quarried blocks, its two source texts, the chest's and the lever's definitions,
         // the load screen and the sluice's sound.
-        AssetSet{"ForgeQuarry", {{"python3", "forge_quarry/make_forge_quarry.py"}}, 35, false},
+        AssetSet{"ForgeQuarry", {{"python3", "forge_quarry/make_forge_quarry.py"}}, 27, false},
         // The old tongs' definition and picture, the worn-item warning and the talk alert with its two marks, the
         // carrier's letter (its dialog, its text and rustle in each of two languages) and his face.
         AssetSet{"ForgeServices", {{"python3", "forge_services/make_forge_services.py"}}, 12, false}),

@@ -179,6 +179,7 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"GUI object kind", "SCROLL_BAR_ELEMENT"}, kNoWidget},
     {{"GUI object kind", "TAB_BUTTON"}, kNoWidget},
     {{"GUI object kind", "LIST_TAG"}, kNoWidget},
+    {{"gadget class", "PORTAL"}, kQuarry},
     {{"gadget class", "INVISIBLE"}, kNoGadget},
     {{"gadget class", "HEAL"}, kNoGadget},
     {{"gadget class", "FLASH"}, kNoGadget},

@@ -42,8 +42,7 @@ FACADE_CLASS = "Location"
 # list may only shrink; none may be added).
 PRIVATE_DATA = [
     ("velt_lib/location/Location.h", "Location", set()),
-    ("velt_lib/objects/Object3D.h", "Object3D", {
-        "direction", "facing", "up", "angle", "scale", "angleUp", "model", "walker", "position"}),
+    ("velt_lib/objects/Object3D.h", "Object3D", {"model", "walker", "position"}),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)

@@ -305,11 +305,11 @@ TEST_F(GameFunctionsTest, PlaceRotateAndTurn) {
     ExpectScriptError("Place(1, {x = 1, y = 1, z = 1}, 'high')", "bad argument #3 to \"Place\"\n");
 
     chain->SetAngle(0);
-    const float before = HeadingDeg(chain->direction);
+    const float before = HeadingDeg(chain->Direction());
     Script("Rotate(1, 90)\n");
-    EXPECT_NEAR(AngleDifference(before, HeadingDeg(chain->direction)), 90, 1e-2);
+    EXPECT_NEAR(AngleDifference(before, HeadingDeg(chain->Direction())), 90, 1e-2);
     Script("RotateToPoint(1, {x = 3, y = 0, z = 14}) a = DirToAngle(1, {x = 3, y = 0, z = 14})\n");
-    EXPECT_NEAR(AngleDifference(HeadingDeg(chain->direction), std::stof(Global("a"))), 0, 1e-2);
+    EXPECT_NEAR(AngleDifference(HeadingDeg(chain->Direction()), std::stof(Global("a"))), 0, 1e-2);
     ExpectScriptError("Rotate(2, 90)", "bad argument #1 to \"Rotate\"\n");
     ExpectScriptError("Rotate(1)", "bad argument #2 to \"Rotate\"\n");
 }
@@ -340,7 +340,7 @@ TEST_F(GameFunctionsTest, AlphaScaleBonesAndBox) {
         "b = GetBones(1) body = b.Body b2 = GetBones(3)\n"
         "plain = GetBones(1) \n");
     ExpectGlobals({{"a0", "1"}, {"r", "nil"}, {"a1", "0.25"}, {"w", "0.25"}, {"s0", "1"}, {"s1", "2"}, {"body", "2"}});
-    EXPECT_FLOAT_EQ(chain->scale, 2);
+    EXPECT_FLOAT_EQ(chain->Scale(), 2);
     Make<Object3D>("data\\obj\\stone.object3d");  // no model: no bones
     Script("n = 0 for k, v in GetBones('Stone') do n = n + 1 end\n");
     EXPECT_EQ(Global("n"), "0");

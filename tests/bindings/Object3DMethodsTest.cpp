@@ -87,7 +87,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
 
     // Names no resolver knows fail the method, changing nothing.
     const Vector3 before = barrel->position;
-    const Vector3 direction = barrel->direction;
+    const Vector3 direction = barrel->Direction();
     ASSERT_EQ(Run("go(1, \"placePos\", \"nowhere\")\n"
                   "r = go(1, \"throwAngle\", \"nowhere\", 45)\n"
                   "go(1, \"rotateToPoint\", \"nowhere\")\n"),
@@ -95,7 +95,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
         << ErrorLog();
     EXPECT_EQ(Global("r"), "nil");
     EXPECT_FLOAT_EQ(barrel->position.x, before.x);
-    EXPECT_FLOAT_EQ(barrel->direction.x, direction.x);
+    EXPECT_FLOAT_EQ(barrel->Direction().x, direction.x);
     EXPECT_FALSE(barrel->Throw().InFlight());
 }
 

@@ -93,9 +93,9 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
     EXPECT_GE(item->spinSpeed, 400);
     EXPECT_LE(item->spinSpeed, 600);
 
-    const float startAngle = item->angle;
+    const float startAngle = item->Angle();
     item->Update();
-    EXPECT_NE(item->angle, startAngle) << "it spins while it flies";
+    EXPECT_NE(item->Angle(), startAngle) << "it spins while it flies";
     const float highest = FallUntilLanded(item);
     EXPECT_NEAR(highest, spot.y + 52, 0.5f) << "0.3 of 40 higher before it falls";
     EXPECT_EQ(item->falling, 0);

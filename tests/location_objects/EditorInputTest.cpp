@@ -342,13 +342,13 @@ TEST_F(EditorInputTest, AHeldGameObjectScalesTurnsCopiesAndIsDiscarded) {
     Hold(SDL_SCANCODE_LEFTBRACKET);
     Hold(SDL_SCANCODE_K);
     Frame();
-    EXPECT_NEAR(object->scale, 1 + 0.6f * kDt, 1e-4f);
+    EXPECT_NEAR(object->Scale(), 1 + 0.6f * kDt, 1e-4f);
     ReleaseAll();
     for (int i = 0; i < 40; ++i) {  // ; never takes it below 0.1
         Hold(SDL_SCANCODE_SEMICOLON);
         Frame();
     }
-    EXPECT_NEAR(object->scale, 0.1f, 1e-4f);
+    EXPECT_NEAR(object->Scale(), 0.1f, 1e-4f);
     ReleaseAll();
 
     const size_t count = location.Objects()->Count3D();

@@ -200,7 +200,7 @@ TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
         mover.targetHeading = c.target;
         mover.TurnStep();
         EXPECT_NEAR(mover.heading, c.expected, 1e-4f) << c.heading << " -> " << c.target;
-        EXPECT_NEAR(AngleDifference(HeadingDeg(mover.direction), mover.heading), 0, 1e-3f) << "the model turns along";
+        EXPECT_NEAR(AngleDifference(HeadingDeg(mover.Direction()), mover.heading), 0, 1e-3f) << "the model turns along";
     }
 
     // A whole half turn: steps shrink from 9 to 2.7 degrees and end exactly on the target.
@@ -231,7 +231,7 @@ TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
     EXPECT_FLOAT_EQ(still.heading, 90);
     still.TurnNow();
     EXPECT_FLOAT_EQ(still.heading, -10);
-    EXPECT_NEAR(HeadingDeg(still.direction), -10, 1e-4f);
+    EXPECT_NEAR(HeadingDeg(still.Direction()), -10, 1e-4f);
 }
 
 TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {

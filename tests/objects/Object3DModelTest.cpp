@@ -157,7 +157,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     ASSERT_NE(copy->model, nullptr);
     EXPECT_NE(copy->model, object->model);
     EXPECT_FLOAT_EQ(copy->position.z, 5);
-    EXPECT_NEAR(copy->direction.z, 1, 1e-6f);
+    EXPECT_NEAR(copy->Direction().z, 1, 1e-6f);
     EXPECT_EQ(copy->ByteAlpha(), 127);
 }
 

@@ -24,9 +24,9 @@ TEST(Object3DPlacement, AnglesPitchAndFacing) {
     for (const Case& c : {Case{90, {0, 0, 1}}, Case{0, {1, 0, 0}}, Case{180, {-1, 0, 0}}, Case{-90, {0, 0, -1}}}) {
         Object3D object;
         object.SetAngle(c.angle);
-        EXPECT_NEAR(object.direction.x, c.direction.x, 1e-5f) << c.angle;
-        EXPECT_NEAR(object.direction.z, c.direction.z, 1e-5f) << c.angle;
-        EXPECT_NEAR(std::fmod(HeadingDeg(object.direction) - c.angle + 720.0f, 360.0f), 0, 1e-3f) << c.angle;
+        EXPECT_NEAR(object.Direction().x, c.direction.x, 1e-5f) << c.angle;
+        EXPECT_NEAR(object.Direction().z, c.direction.z, 1e-5f) << c.angle;
+        EXPECT_NEAR(std::fmod(HeadingDeg(object.Direction()) - c.angle + 720.0f, 360.0f), 0, 1e-3f) << c.angle;
     }
     struct Pitch {
         float asked, stored;
@@ -34,7 +34,7 @@ TEST(Object3DPlacement, AnglesPitchAndFacing) {
     for (const Pitch& p : {Pitch{120, 89}, Pitch{-100, -89}, Pitch{30, 30}}) {
         Object3D object;
         object.SetAngleUp(p.asked);
-        EXPECT_FLOAT_EQ(object.angleUp, p.stored);
+        EXPECT_FLOAT_EQ(object.AngleUp(), p.stored);
     }
     struct Facing {
         Vector3 v;
@@ -44,12 +44,12 @@ TEST(Object3DPlacement, AnglesPitchAndFacing) {
          {Facing{{0, 1, 0}, 89}, Facing{{1, 1, 0}, 45}, Facing{{0, -3, 0}, -89}, Facing{{2, 0, 0}, 0}}) {
         Object3D object;
         object.SetFacingWithPitch(f.v);
-        EXPECT_NEAR(object.angleUp, f.pitch, 1e-3f);
+        EXPECT_NEAR(object.AngleUp(), f.pitch, 1e-3f);
     }
     Object3D unnormalised;
     unnormalised.SetFacing({2, 0, 0});
-    EXPECT_FLOAT_EQ(unnormalised.direction.x, 2);
-    EXPECT_FLOAT_EQ(unnormalised.angle, 0);
+    EXPECT_FLOAT_EQ(unnormalised.Direction().x, 2);
+    EXPECT_FLOAT_EQ(unnormalised.Angle(), 0);
 }
 
 TEST(Object3DPlacement, VerticalDirectionKeepsTheHeading) {
@@ -57,8 +57,8 @@ TEST(Object3DPlacement, VerticalDirectionKeepsTheHeading) {
     object.SetAngle(90);
     object.SetDirection({0, 1, 0});
     object.SetDirection({0, 0, 0});
-    EXPECT_TRUE(std::isfinite(object.direction.x) && std::isfinite(object.direction.z));
-    EXPECT_NEAR(object.direction.z, 1, 1e-6f);
+    EXPECT_TRUE(std::isfinite(object.Direction().x) && std::isfinite(object.Direction().z));
+    EXPECT_NEAR(object.Direction().z, 1, 1e-6f);
 }
 
 TEST(Object3DPlacement, BoxRadiiAndPoints) {
@@ -263,7 +263,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
         bool (*ran)(const Object3D&);
     };
     const Case cases[] = {
-        {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.angle != 0; }},
+        {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.Angle() != 0; }},
         {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); }, [](const Object3D& o) { return o.Alpha() < 1; }},
         {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
          [](const Object3D& o) { return o.Alpha() < 1; }},
@@ -282,7 +282,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
              record.spin = 90;
              o.RestoreState(record);
          },
-         [](const Object3D& o) { return o.angle != 0; }},
+         [](const Object3D& o) { return o.Angle() != 0; }},
     };
     for (const Case& c : cases) {
         Object3D object;
@@ -440,12 +440,12 @@ TEST(Object3DDefinition, SavedPropertiesComeBack) {
         known += object.LoadSavedProperty(cursor) ? 1 : 0;
     }
     EXPECT_EQ(known, 5);
-    EXPECT_FLOAT_EQ(object.angleUp, 20);
-    EXPECT_FLOAT_EQ(object.angle, 45);
-    EXPECT_NEAR(object.direction.z, 1, 1e-6f) << "the angle alone leaves the direction";
-    EXPECT_FLOAT_EQ(object.scale, 2);
+    EXPECT_FLOAT_EQ(object.AngleUp(), 20);
+    EXPECT_FLOAT_EQ(object.Angle(), 45);
+    EXPECT_NEAR(object.Direction().z, 1, 1e-6f) << "the angle alone leaves the direction";
+    EXPECT_FLOAT_EQ(object.Scale(), 2);
     EXPECT_FLOAT_EQ(object.position.y, 4) << "dropped on the ground";
-    EXPECT_FLOAT_EQ(object.up.z, 1);
+    EXPECT_FLOAT_EQ(object.Up().z, 1);
     object.location = nullptr;
 }
 

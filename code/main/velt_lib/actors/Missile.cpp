@@ -250,7 +250,7 @@ bool Missile::OnTrajectoryStep() {
         Place(hit.x, hit.y, hit.z);
         Stop();
     }
-    FxList::MoveGroup(flyFx, &position, &direction);
+    FxList::MoveGroup(flyFx, &position, &Direction());
     return path->elapsed < lifeTime;
 }
 
@@ -258,13 +258,13 @@ bool Missile::OnTrajectoryEnd() {
     const Trajectory* path = Throw().Path();
     if (path && path->elapsed < lifeTime) return false;
     ReportMiss();
-    SpawnList(fxMiss, position, direction, true, nullptr);
+    SpawnList(fxMiss, position, Direction(), true, nullptr);
     Stop();
     return true;
 }
 
 void Missile::Stop() {
-    SpawnList(fxStop, position, direction, true, nullptr);
+    SpawnList(fxStop, position, Direction(), true, nullptr);
     removeRequested = 1;
 }
 
@@ -285,9 +285,9 @@ void Missile::SpawnList(const std::vector<std::string>& list, const Vector3& at,
 
 Vector3 Missile::BackAlongFlight() const {
     const Trajectory* path = Throw().Path();
-    Vector3 back = path ? path->previous - path->current : Vector3{} - direction;
+    Vector3 back = path ? path->previous - path->current : Vector3{} - Direction();
     const float length = back.Length();
-    return length > 0 ? back / length : Vector3{} - direction;
+    return length > 0 ? back / length : Vector3{} - Direction();
 }
 
 // ---- saved state ----

@@ -324,7 +324,7 @@ int Alpha(lua4::State* state) {
 
 int GetScale(lua4::State* state) {
     if (!goList) return 0;
-    lua4::PushNumber(state, Object3DArg(state, 1, "Object3D expected")->scale);
+    lua4::PushNumber(state, Object3DArg(state, 1, "Object3D expected")->Scale());
     return 1;
 }
 

@@ -467,8 +467,9 @@ void EditorFrame::PlaceHeld(LocationObject* held) {
 
 void EditorFrame::HeldGameObject(Object3D* held, float dt) {
     if (!held) return;
-    if (keyboard.IsDown(K().lbracket)) held->SetScale(held->scale + 0.6f * dt);
-    if (keyboard.IsDown(K().semicolon) && held->scale > 0.1f) held->SetScale(std::max(0.1f, held->scale - 0.6f * dt));
+    if (keyboard.IsDown(K().lbracket)) held->SetScale(held->Scale() + 0.6f * dt);
+    if (keyboard.IsDown(K().semicolon) && held->Scale() > 0.1f)
+        held->SetScale(std::max(0.1f, held->Scale() - 0.6f * dt));
     if (Down('k')) held->RotateBy(150 * dt);
     if (Down('j')) held->RotateBy(-150 * dt);
     if (mouse.IsStruck(kLeft)) {

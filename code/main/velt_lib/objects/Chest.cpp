@@ -81,7 +81,7 @@ void Chest::Die() {
     SetBucketRadius(0);
     const std::vector<std::string>& effects = DropItem() ? dieEffectsFull : dieEffectsEmpty;
     if (!effects.empty() && objectEffectHooks.spawnNamed)
-        objectEffectHooks.spawnNamed(effects, position, direction, true, location);
+        objectEffectHooks.spawnNamed(effects, position, Direction(), true, location);
     ToDestroy::Die();
 }
 

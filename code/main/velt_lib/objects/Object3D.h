@@ -174,6 +174,14 @@ public:
     void SetAngleUp(float degrees);
     void SetUp(const Vector3& v);
     void SetScale(float s);
+    // The heading on the ground (unit, y 0), the way the model faces (the heading, or a vector with its
+    // pitch), its up vector, the heading in degrees, the pitch in degrees and the scale.
+    const Vector3& Direction() const { return direction; }
+    const Vector3& Facing() const { return facing; }
+    const Vector3& Up() const { return up; }
+    float Angle() const { return angle; }
+    float AngleUp() const { return angleUp; }
+    float Scale() const { return scale; }
     void CreateWalker();
     // Takes the walker's position; the model follows when it stands elsewhere.
     void FollowWalker() {
@@ -460,26 +468,14 @@ private:
     float baseAlpha = 1, alpha = 1;  // alpha: baseAlpha under the current layer's factor
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
-
-public:
     Vector3 direction{0, 0, 1};
-
-private:
     Vector3 screenPoint;
-
-public:
     Vector3 facing{0, 0, 1};
     Vector3 up{0, 1, 0};
     float angle = 0;
     float scale = 1;
-
-private:
     int32_t screenX = 0;
-
-public:
     float angleUp = 0;
-
-private:
     float walkerRadius = 0;  // the radius the walker takes (0: its own)
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;

@@ -53,10 +53,10 @@ void StopAnim(void* o, ScriptValues&, ScriptValues&) {
 void IsAnimating(void* o, ScriptValues&, ScriptValues& r) {
     if (Self(o)->model && Self(o)->model->IsAnimating(0)) SetResultInt(r, 0, 1);
 }
-void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, HeadingDeg(Self(o)->direction)); }
+void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, HeadingDeg(Self(o)->Direction())); }
 void Scale(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetScale(GetArgFloat(p, 0));
-    SetResultFloat(r, 0, Self(o)->scale);
+    SetResultFloat(r, 0, Self(o)->Scale());
 }
 void PointInsideM(void* o, ScriptValues& p, ScriptValues& r) {
     const Vector3* v = GetArgVector(p, 0);
@@ -121,12 +121,12 @@ void RotateToPoint(void* o, ScriptValues& p, ScriptValues&) {
 }
 void VUp(void* o, ScriptValues& p, ScriptValues& r) {
     if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr) Self(o)->SetUp(*v);
-    SetResultVector(r, 0, Self(o)->up);
+    SetResultVector(r, 0, Self(o)->Up());
 }
 void VDir(void* o, ScriptValues& p, ScriptValues& r) {
     if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr)
         Self(o)->SetFacingWithPitch(*v);
-    SetResultVector(r, 0, Self(o)->direction);
+    SetResultVector(r, 0, Self(o)->Direction());
 }
 void Speed(void* o, ScriptValues& p, ScriptValues& r) {
     const char* axis = GetArgString(p, 0);
@@ -134,7 +134,7 @@ void Speed(void* o, ScriptValues& p, ScriptValues& r) {
 }
 void AngUp(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAngleUp(GetArgFloat(p, 0));
-    SetResultFloat(r, 0, Self(o)->angleUp);
+    SetResultFloat(r, 0, Self(o)->AngleUp());
 }
 void AttachedParticle(void* o, ScriptValues& p, ScriptValues& r) {
     const int slot =

@@ -306,10 +306,10 @@ PackShot("pack_before.tga")
 -- The tongs fly out of the chest and land on the bank: a click where the screen shows them picks them up.
 -- Tongs that never come are told in a while.
 Step(Until(function() return go("apprentice", "isItem", "tongs") or currentTime > at + 30 end, function()
-    local t = go("tongs", "pos")
-    if not t then
+    if not Object("tongs") then
         return
     end
+    local t = go("tongs", "pos")
     if not tongsSeen then
         tongsSeen = 1
         local dx, dz = t.x - chest.x, t.z - chest.z

@@ -229,6 +229,58 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
     EXPECT_TRUE(EffectLog::spawns.empty());
 }
 
+// A chest as the game makes it, from its definition through the object factory or from a location's object
+// file: it holds the item its "itemOnDie" names from the start, and drops that item when broken. A file that
+// makes no item leaves the chest empty.
+TEST_F(ChestTest, AChestMadeFromItsDefinitionHoldsTheItemItNamesAndDropsIt) {
+    RegisterObjectClass("loot", [] { return static_cast<GameObject*>(new Probe(kKindObject3D | kKindItem)); });
+    Write("data/tongs.loot", "(name \"tongs\")\n");
+    Write("data/lamp.object3d", "(model \"m\\\\plain.mdl\")\n");
+    Write("data/place.dyn", "(obj \"data\\\\box.chest\"\n (id 1)\n (pos 120 2 360)\n)\n");
+    struct Case {
+        const char* itemOnDie;
+        bool fromLocationFile;
+        bool holdsItem;
+    };
+    const Case cases[] = {
+        {"data\\tongs.loot", false, true},
+        {"data\\tongs.loot", true, true},
+        {"data\\lamp.object3d", false, false},  // an object, not an item
+        {"data\\tongs.none", true, false},      // no class makes it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.itemOnDie) + (c.fromLocationFile ? " from the location's file" : " by the factory"));
+        droppedItems.clear();
+        const std::string definition =
+            std::string("(name \"box\") (model \"m\\\\chain.mdl\") (hp 2) (itemOnDie \"") + c.itemOnDie + "\")";
+        Chest* chest = nullptr;
+        if (c.fromLocationFile) {
+            Write("data/box.chest", definition);
+            location.objects.LoadAll("data/place.dyn");
+            chest = dynamic_cast<Chest*>(location.objects.Get(location.objects.FindId("box")));
+        } else {
+            chest = Make(definition);
+        }
+        ASSERT_NE(chest, nullptr);
+        ASSERT_EQ(chest->DropItem() != nullptr, c.holdsItem);
+        GameObject* item = chest->DropItem();
+        if (item) {
+            EXPECT_TRUE(item->kind & kKindItem);
+            EXPECT_LE(item->id.Value(), 0) << "held outside the object manager until dropped";
+            EXPECT_EQ(item->location, nullptr);
+        }
+        chest->Damage(5, nullptr, nullptr, 0, 0, false);
+        ASSERT_TRUE(chest->IsDead());
+        if (c.holdsItem) {
+            ASSERT_EQ(droppedItems, std::vector<GameObject*>{item});
+            EXPECT_GT(item->id.Value(), 0) << "the dropped item joins the location";
+        } else {
+            EXPECT_TRUE(droppedItems.empty());
+        }
+        location.objects.Clear();
+    }
+}
+
 TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
     struct Case {
         const char* name;

@@ -1,9 +1,9 @@
 // The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
 // quarry row found in a shot and clicked), the snow, the plank bridge over the sluice's race walked on its
-// deck, the smith's tool chest on the far bank broken with the hammer, the sluice's lever clicked and the
-// pool gone brown, the way home's menu. The player script reads the
-// game to know when to act and where to look; it changes nothing. Each step says in the log what it saw; the
-// test checks those lines in order and the shots taken there.
+// deck, the smith's tool chest on the far bank broken with the hammer, the tongs it held picked up by a click
+// where they lie and seen in the pack, the sluice's lever clicked and the pool gone brown, the way home's menu.
+// The player script reads the game to know when to act and where to look; it changes nothing. Each step says
+// in the log what it saw; the test checks those lines in order and the shots taken there.
 
 #include <gtest/gtest.h>
 
@@ -295,6 +295,32 @@ end), function()
     Say("step: the chest broken, hud [" .. (yard.hud or "") .. "]")
     Shoot("chest_open.tga")
 end)
+-- The pack opened by its key, shot, and closed again.
+function PackShot(file)
+    Step(Until(function() return HeroGUIVis("inv") end, function() Input("0 key i") end), function()
+        Shoot(%file)
+    end)
+    Step(Until(function() return not HeroGUIVis("inv") end, function() Input("0 key i") end), Always)
+end
+PackShot("pack_before.tga")
+-- The tongs fly out of the chest and land on the bank: a click where the screen shows them picks them up.
+-- Tongs that never come are told in a while.
+Step(Until(function() return go("apprentice", "isItem", "tongs") or currentTime > at + 30 end, function()
+    if not Object("tongs") then
+        return
+    end
+    local t = go("tongs", "pos")
+    if not tongsSeen then
+        tongsSeen = 1
+        local dx, dz = t.x - chest.x, t.z - chest.z
+        Say(format("step: the tongs lie on the bank, %d from the chest", sqrt(dx * dx + dz * dz)))
+    end
+    t.y = t.y + 4
+    if OnScreen(Screen(t)) then ClickOn(t) else WalkStep(t) end
+end), function()
+    Say(go("apprentice", "isItem", "tongs") and "step: the tongs in the pack" or "step: no tongs to take")
+end)
+PackShot("pack_after.tga")
 Step(Walk(leverLegs, 80), function()
     SayPool("pool_before.tga")
     Shoot("pool_before.tga")
@@ -368,6 +394,27 @@ int Flakes(const Bitmap& shot) {
     return count;
 }
 
+// Pixels of the tongs' gold rivet with the grey of their jaws close above it on both sides, inside the pack's
+// window: the icon as the pack shows it.
+int TongsIcons(const Bitmap& shot) {
+    Box window;
+    if (!TopWindow(shot, &window)) return 0;
+    const auto near = [&](int x, int y, uint32_t rgb, int tolerance) {
+        return x >= 0 && y >= 0 && x < kWidth && y < kHeight && Near(Pixel(shot, x, y), rgb, tolerance);
+    };
+    const auto jaw = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (near(x, y, 0x5A5E66, 14) || near(x, y, 0x8A8E96, 14)) return true;
+        return false;
+    };
+    int count = 0;
+    for (int y = window.top; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x)
+            count += near(x, y, 0xC0A060, 20) && jaw(x - 16, x - 2, y - 20, y - 6) && jaw(x + 2, x + 16, y - 20, y - 6);
+    return count;
+}
+
 TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
     ScratchDirectory game;
     player_steps::WriteGame(
@@ -393,6 +440,8 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
              "step: over the race, on the deck",
              "step: at the chest",
              "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
+             "step: the tongs lie on the bank",
+             "step: the tongs in the pack",
              "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",
              "arrived in forge_yard",
              "step: home in the yard",
@@ -417,6 +466,11 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
         else
             EXPECT_GT(Flakes(*shot), 60) << file;
     }
+    // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws.
+    const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packAfter = LoadRgb("pack_after.tga");
+    ASSERT_TRUE(packBefore && packAfter);
+    EXPECT_EQ(TongsIcons(*packBefore), 0);
+    EXPECT_GT(TongsIcons(*packAfter), 0);
     // The pool: blue before the lever, brown after it.
     const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
     ASSERT_NE(before.water, 0u) << out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
@@ -26,6 +27,19 @@ float VisitedFraction() { return objectHooks.visitedFraction ? objectHooks.visit
 
 HologramLink* LinkOf(GameObject* object) {
     return objectHooks.hologramLinkOf && object ? objectHooks.hologramLinkOf(object) : nullptr;
+}
+
+// The item a destroyable object keeps to drop, made outside every object manager. A destroyable object made by
+// the factory has no location while it loads (its Load begins by taking it out of the one it was given), so
+// without one the factory's class for the file's extension makes the item, loaded the same way.
+GameObject* MakeDropItem(LocationView* location, const char* file) {
+    if (location && location->Objects()) return location->Objects()->CreateObject(file, nullptr, false);
+    const char* dot = std::strrchr(file, '.');
+    ObjectConstructor construct = dot ? FindObjectClass(dot + 1) : nullptr;
+    if (!construct) return nullptr;
+    std::unique_ptr<GameObject> made(construct());
+    made->Load(file, false);
+    return made.release();
 }
 
 }  // namespace
@@ -112,8 +126,8 @@ void ToDestroy::PrepareDropItem() {
     delete dropItem;
     dropItem = nullptr;
     const float factor = vitals.DropLevelFactor() != 0 ? vitals.DropLevelFactor() : 1.0f;
-    if (vitals.DropItemFile() && location && location->Objects()) {
-        GameObject* item = location->Objects()->CreateObject(vitals.DropItemFile()->c_str(), nullptr, false);
+    if (vitals.DropItemFile()) {
+        GameObject* item = MakeDropItem(location, vitals.DropItemFile()->c_str());
         if (item && (item->kind & kKindItem)) {
             dropItem = item;
             if (objectHooks.rerollDropItem) objectHooks.rerollDropItem(item, VisitedFraction(), factor);

@@ -34,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         actor.Load("def", false);
     } catch (const Exception&) {}
     Actor copy;
-    copy.CopyFrom(actor);
+    // The copy makes its own drop item from the file the definition names, which may be as broken as the
+    // definition itself: the engine's data error, as a load gives it.
+    try {
+        copy.CopyFrom(actor);
+    } catch (const Exception&) {}
     actor.Commands().QueueAnim("idle", 0.1f, 1, 1);
     actor.Commands().QueueWait(kCommandWaitAnim);
     actor.Commands().QueueDelay(0.1f);

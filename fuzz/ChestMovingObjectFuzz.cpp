@@ -57,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mover.Load("def", false);
         } catch (const Exception&) {}
         Chest copy;
-        copy.CopyFrom(chest);
+        // The copy makes its own drop item from the file the definition names, which may be as broken as the
+        // definition itself: the engine's data error, as a load gives it.
+        try {
+            copy.CopyFrom(chest);
+        } catch (const Exception&) {}
         chest.OnHit(0);
         chest.Die();
         copy.Die();

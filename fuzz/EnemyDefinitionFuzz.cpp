@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         enemy.Load("def", false);
     } catch (const Exception&) {}
     Enemy copy;
-    copy.CopyFrom(enemy);
+    // The copy makes its own drop item from the file the definition names, which may be as broken as the
+    // definition itself: the engine's data error, as a load gives it.
+    try {
+        copy.CopyFrom(enemy);
+    } catch (const Exception&) {}
     for (int i = 0; i < 4; ++i) {
         enemy.Update();
         copy.Update();

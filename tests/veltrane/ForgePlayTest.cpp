@@ -273,29 +273,8 @@ function Objects()
     return set
 end
 -- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
--- talks.
-smithClicked = nil
-function TalkToSmith()
-    if GUIVisible("text_view") then
-        return 1
-    end
-    if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
-        return
-    end
-    towardAt = currentTime
-    local p = go("smith", "pos")
-    local s = Screen({x = p.x, y = p.y + 80, z = p.z})
-    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
-        Input(format("0 click left %d %d", s.x, s.y))
-        return
-    end
-    -- A walk's path is searched within twelve squares of its start: a step of at most eight.
-    local a = Hero()
-    local dx, dz = p.x - 160 - a.x, p.z - a.z
-    local d = sqrt(dx * dx + dz * dz)
-    local k = d > 320 and 320 / d or 1
-    ClickToward({x = a.x + dx * k, z = a.z + dz * k})
-end
+-- talks; done once his words are up.
+TalkToSmith = TalkTo("smith", function() return GUIVisible("text_view") end)
 -- The smith's windows read and closed by Enter, a second apart, until none is up; his shop, should the list
 -- open it, and the pack beside it closed by the key I.
 function HearTheSmith()

@@ -30,30 +30,6 @@ using title::LoadRgb;
 // The player, over the game and the world's points (PlayerSteps.h): talks, errands, a shot of the next drawn
 // frame, and with it a pick the test answers with a click.
 constexpr const char* kPlayer = R"(
--- Toward a figure until it shows well inside the screen, then a click on it: the apprentice walks up and
--- talks. Tried again every second and a half while the answer is not there.
-function TalkTo(name, answered)
-    return function()
-        if %answered() then
-            return 1
-        end
-        if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
-            return
-        end
-        towardAt = currentTime
-        local p = go(%name, "pos")
-        local s = Screen({x = p.x, y = p.y + 80, z = p.z})
-        if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
-            Input(format("0 click left %d %d", s.x, s.y))
-            return
-        end
-        local a = Hero()
-        local dx, dz = p.x - 160 - a.x, p.z - a.z
-        local d = sqrt(dx * dx + dz * dz)
-        local k = d > 320 and 320 / d or 1
-        ClickToward({x = a.x + dx * k, z = a.z + dz * k})
-    end
-end
 -- The things on the yard's ground, each picked up by a click on it (walked toward while it is far).
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
 function Batteries()

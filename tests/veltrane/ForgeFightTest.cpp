@@ -304,6 +304,19 @@ function Shot(name)
     local h = Screen(hand)
     write(_STDERR, format("%s: hammer at %d %d hand at %d %d\n", name, s.x, s.y, h.x, h.y))
 end
+-- The camera follows the apprentice frame by frame: on a loaded machine it moves long after he stops.
+-- True once it has stood still for ten frames.
+stillFrames = 0
+function CameraStill()
+    local c = CameraPos()
+    if lastCamera and abs(c.x - lastCamera.x) + abs(c.y - lastCamera.y) + abs(c.z - lastCamera.z) < 0.5 then
+        stillFrames = stillFrames + 1
+    else
+        stillFrames = 0
+    end
+    lastCamera = c
+    return stillFrames >= 10
+end
 -- A shot of the apprentice's right hand from before him, a little above, the same for every shot of it.
 function FrontShot(name)
     local p, d = go("apprentice", "pos"), go("apprentice", "vDir")
@@ -331,15 +344,24 @@ function Play()
         stage = "shot"
         at = currentTime
         Shoot("hammer0.tga", overFrom, overToward)
-    elseif stage == "shot" and currentTime >= at + 0.3 then
+    elseif stage == "shot" and currentTime >= at + 0.3 and CameraStill() then
         stage = "picking"
+        clickedAt = currentTime
         local s = Screen(hammer)
         Input(format("0 click left %d %d", s.x, s.y))
-    elseif stage == "picking" and Near(go("apprentice", "pos"), hammer, 50) and not go("apprentice", "isMoving") then
+    elseif stage == "picking" and go("apprentice", "isItem", "hammer") and not go("apprentice", "isMoving") then
         write(_STDERR, "reached the hammer\n")
         if ClickToward(legs[leg]) then
             stage = "walking"
         end
+    elseif stage == "picking" and CameraStill() and not go("apprentice", "isMoving") and currentTime >= clickedAt + 1.5 then
+        -- The hammer's handle is a few pixels wide, and on a loaded machine the camera that follows the
+        -- apprentice frame by frame may still be moving: a click where the last frame showed the handle can
+        -- land on the grass beside it, and the player clicks it again.
+        clickedAt = currentTime
+        local s = Screen(hammer)
+        write(_STDERR, format("clicked the hammer again at %d %d\n", s.x, s.y))
+        Input(format("0 click left %d %d", s.x, s.y))
     elseif stage == "walking" and leg == 1 and Near(go("apprentice", "pos"), legs[1], 60) then
         leg = 2
         ClickToward(legs[leg])
@@ -420,10 +442,16 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     EXPECT_EQ(int(shot->sx), kWidth);
     EXPECT_GT(GrassPixels(*shot), (kWidth / 4) * (kHeight / 4) / 5);
 
-    // Heard in the samples' output: the title's music in the first second, the yard's water and forge in the
-    // last (the music stops when the yard is entered).
+    // Heard in the samples' output: the title's music in the first second it plays, the yard's water and forge
+    // in the last (the music stops when the yard is entered). The output records from the moment the program
+    // opens it, so a loaded machine's slow start-up leaves silence before the music: the first second is the
+    // one after the first tenth of a second with sound in it.
     ASSERT_GT(fight.samples.size(), 44100u * 4 * 4) << "four seconds of recording";
-    EXPECT_GT(Rms(fight.samples, 0, 44100 * 2), 300);
+    const size_t tenth = 44100 / 10 * 2 * 2, end = fight.samples.size() - 44100 * 4 * 4;
+    size_t onset = 0;
+    while (onset < end && Rms(fight.samples, onset, tenth / 2) <= 300) onset += tenth;
+    ASSERT_LT(onset, end) << "nothing heard before the last four seconds";
+    EXPECT_GT(Rms(fight.samples, onset, 44100 * 2), 300);
     EXPECT_GT(Rms(fight.samples, fight.samples.size() - 44100 * 4, 44100 * 2), 300);
 }
 

@@ -112,8 +112,9 @@ struct FightRun {
 // Plays the game in a scratch folder (the caller's) with the player script, the replay file's start and
 // both recordings, until the script ends the program.
 FightRun Play(const ScratchDirectory& game, const std::string& player, std::chrono::seconds timeout) {
-    player_steps::WriteGame(std::string(player_steps::kGame) + player_steps::kWorld + kPlayerBase + player,
-                            kReplayStart);
+    player_steps::WriteGame(
+        std::string(player_steps::kGame) + player_steps::kWorld + player_steps::kCamera + kPlayerBase + player,
+        kReplayStart);
     const std::string samples = (game.Path() / "samples.raw").string();
     const std::string positional = (game.Path() / "positional.wav").string();
     ScratchDirectory::Write("alsoft.conf",
@@ -303,19 +304,6 @@ function Shot(name)
     local hand = GetBonePos("apprentice", "grip_r")
     local h = Screen(hand)
     write(_STDERR, format("%s: hammer at %d %d hand at %d %d\n", name, s.x, s.y, h.x, h.y))
-end
--- The camera follows the apprentice frame by frame: on a loaded machine it moves long after he stops.
--- True once it has stood still for ten frames.
-stillFrames = 0
-function CameraStill()
-    local c = CameraPos()
-    if lastCamera and abs(c.x - lastCamera.x) + abs(c.y - lastCamera.y) + abs(c.z - lastCamera.z) < 0.5 then
-        stillFrames = stillFrames + 1
-    else
-        stillFrames = 0
-    end
-    lastCamera = c
-    return stillFrames >= 10
 end
 -- A shot of the apprentice's right hand from before him, a little above, the same for every shot of it.
 function FrontShot(name)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
@@ -587,17 +588,6 @@ const char* const kListenPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameUpdate = Update
 places = {{name = "gate", x = -960, y = 0, z = 0}, {name = "forge", x = 330, y = 40, z = 440}}
-stillFrames = 0
-function CameraStill()
-    local c = CameraPos()
-    if last and abs(c.x - last.x) + abs(c.y - last.y) + abs(c.z - last.z) < 0.5 then
-        stillFrames = stillFrames + 1
-    else
-        stillFrames = 0
-    end
-    last = c
-    return stillFrames >= 10
-end
 function Update()
     gameUpdate()
     if not begun and currentTime >= 1 then
@@ -629,7 +619,7 @@ end
 TEST(ForgeYardTest, TheForgeIsLouderByItsDoorThanAtTheGate) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", kListenPlayer);
+    ScratchDirectory::Write("play.lua", std::string(kListenPlayer) + player_steps::kCamera);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
     const std::filesystem::path recording = game.Path() / "positional.wav";
     ScratchDirectory::Write("alsoft.conf",

@@ -37,6 +37,22 @@ function Input(line)
 end
 )";
 
+// The camera follows the apprentice frame by frame, so on a loaded machine it moves on long after the game's
+// clock says it should have arrived: CameraStill(), called every frame, is true once it has stood still for ten.
+constexpr const char* kCamera = R"(
+stillFrames = 0
+function CameraStill()
+    local c = CameraPos()
+    if lastCamera and abs(c.x - lastCamera.x) + abs(c.y - lastCamera.y) + abs(c.z - lastCamera.z) < 0.5 then
+        stillFrames = stillFrames + 1
+    else
+        stillFrames = 0
+    end
+    lastCamera = c
+    return stillFrames >= 10
+end
+)";
+
 // The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
 // Near(p, target, distance) on the ground, Hero() where the apprentice stands, ClickToward(target) a walk,
 // Fetched() the errands' things picked up.

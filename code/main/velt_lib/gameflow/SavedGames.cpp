@@ -319,8 +319,8 @@ bool SaveFolders::SetSaveDir(const char* dir) {
 }
 
 bool GameManager::PortalsToSave() const {
-    if (!portals[0] || !portals[1] || !portals[0]->trn || !portals[1]->trn || clearPortals) return false;
-    const int index = IndexOf(portals[0]->trn->c_str());
+    if (!travel.BothPortalsOpen()) return false;
+    const int index = IndexOf(travel.Portal(0)->trn->c_str());
     if (index < 0 || locations[static_cast<size_t>(index)].needsRestore) return true;
     const DevTeleport* teleport = LocationPortalTeleport(*locations[static_cast<size_t>(index)].location);
     return teleport && !teleport->IsBusy();
@@ -474,9 +474,9 @@ bool GameManager::LoadGame(const char* file) {
 
 void GameManager::RestoreSections(const SaveSections& sections) {
     RestorePortals(sections.portals);
-    RestoreAvailable(sections.available);
+    travel.RestoreAvailable(sections.available);
     // Resets every quest and dialog before they take their saved states back.
-    RestoreVisited(sections.visited);
+    progress.Restore(sections.visited);
     enemyScaling.RestoreKept(sections.enemyProps);
     // The lists of the window "tasks" show the loaded game's quests and speakers only.
     ClearTasksWindow();

@@ -182,7 +182,8 @@ public:
     void DropCurrentLocation();
     // A location is current and its update is switched on.
     bool IsPlaying() const;
-    Location* Current() const { return current; }
+    // The location being played (the location library keeps it), or null.
+    Location* Current() const;
     int LoadedCount() const { return static_cast<int>(locations.size()); }
     Location* Loaded(int index) const { return locations[static_cast<size_t>(index)].location.get(); }
     // The loaded location of that path (any case), or null.
@@ -293,7 +294,6 @@ private:
     Location* updating = nullptr;
     std::vector<std::unique_ptr<Location>> retired;
     std::string startLocation;
-    Location* current = nullptr;
     int currentIndex = -1;
     Travel travel;
     Progress progress;

@@ -328,6 +328,7 @@ bool GameManager::PortalsToSave() const {
 
 bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey) {
     if (!file || !*file) return false;
+    Location* current = Current();
     if (current) {
         const GameObject* hero = GetHero();
         if (hero && hero->IsDead()) {

@@ -16,6 +16,7 @@
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
 #include "gui/TeleportMenu.h"
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevTeleport.h"
@@ -62,18 +63,16 @@ Location* GameManager::SwitchTo(const char* path, const LocationState* state, bo
     LoadedLocation& entry = locations[static_cast<size_t>(index)];
     if (state && entry.needsRestore) RestoreLocationState(entry.location.get(), state);
     EnterLoaded(index, state, storePrevious);
-    return current;
+    return Current();
 }
 
 void GameManager::RestoreLocationState(Location* location, const LocationState* state) {
     if (!location || !state) return;
     keyboard.Reset();
-    Location* previous = current;
-    SetCurrentLocation(location);
+    CurrentWhileLoading restoring(location);
     location->Files().RestoreState(*state);
     const int index = IndexOfLocation(location);
     if (index >= 0) locations[static_cast<size_t>(index)].needsRestore = false;
-    SetCurrentLocation(previous);
 }
 
 void GameManager::EndBusyTeleports(Location* location) {
@@ -97,7 +96,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     if (index < 0 || index >= LoadedCount()) return;
     keyboard.Reset();
     gui.HideAll();
-    Location* previous = current;
+    Location* previous = Current();
     EndBusyTeleports(previous);
     Location* next = Loaded(index);
     const Travel::Journey& journey = travel.PendingJourney();
@@ -116,7 +115,6 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
         if (traveller) travellers.push_back(traveller);
     }
 
-    current = next;
     currentIndex = index;
     SetCurrentLocation(next);
     PlacePortalFor(next);
@@ -200,20 +198,19 @@ void GameManager::DropLoaded(int index) {
     keyboard.Reset();
     std::unique_ptr<Location> location = std::move(locations[static_cast<size_t>(index)].location);
     locations.erase(locations.begin() + index);
-    if (location.get() == current) {
+    if (location.get() == Current()) {
         EndBusyTeleports(location.get());
         location->Stop();
-        current = nullptr;
         SetCurrentLocation(nullptr);
         background.clearColor = 0;
     }
     travel.ForgetTravellerHome(location.get());
-    if (currentLocation == location.get()) SetCurrentLocation(nullptr);
+    ForgetCurrentLocation(location.get());
     if (location.get() == updating)
         retired.push_back(std::move(location));
     else
         location->Free();
-    currentIndex = IndexOfLocation(current);
+    currentIndex = IndexOfLocation(Current());
 }
 
 void GameManager::FreeRetired() {
@@ -227,7 +224,7 @@ void GameManager::DropLocation(Location* location) { DropLoaded(IndexOfLocation(
 void GameManager::AgeLocations() {
     for (size_t i = locations.size(); i-- > 0;) {
         LoadedLocation& entry = locations[i];
-        if (entry.location.get() == current || entry.location->Files().persistent) continue;
+        if (entry.location.get() == Current() || entry.location->Files().persistent) continue;
         if (--entry.age <= 0) DropLoaded(static_cast<int>(i));
     }
 }
@@ -239,9 +236,8 @@ void GameManager::FreeLocations() {
     // Called from a handler inside a location's update (a new game started from a script), the location that
     // runs is only retired: the update frees it when it is over.
     if (!updating) FreeRetired();
-    current = nullptr;
     currentIndex = -1;
-    if (currentLocation) SetCurrentLocation(nullptr);
+    SetCurrentLocation(nullptr);
     travel.ClearAvailable();
     progress.Forget();
     travel.EndJourney();
@@ -273,12 +269,18 @@ void GameManager::DropCurrentLocation() {
     if (LoadedCount() > 0) EnterLoaded(std::min(index, LoadedCount() - 1), nullptr, false);
 }
 
-bool GameManager::IsPlaying() const { return current && locationUpdateEnabled; }
+Location* GameManager::Current() const { return PlayedLocation(); }
 
-GameObject* GameManager::GetHero() const { return current ? current->Camera().TracedActor() : nullptr; }
+bool GameManager::IsPlaying() const { return Current() && locationUpdateEnabled; }
+
+GameObject* GameManager::GetHero() const {
+    Location* current = Current();
+    return current ? current->Camera().TracedActor() : nullptr;
+}
 
 void GameManager::RequestTeleport(const char* target, const char* point, int group) {
     if (!target || !*target) return;
+    Location* current = Current();
     if (current && EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", target)) return;
     travel.RequestJourney(target, point, group != 0);
 }
@@ -397,12 +399,14 @@ void Travel::ClearConfig() {
 
 bool GameManager::IsAwayFromVillage() const {
     const std::string& village = travel.Village();
+    Location* current = Current();
     return current && !village.empty() && !EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", village);
 }
 
 DevTeleport* GameManager::OpenPortal(const Vector3& position) {
     if (!IsAwayFromVillage()) return nullptr;
     ClearPortals();
+    Location* current = Current();
     travel.RecordPortals(LoadedPath(current), position);
     return dynamic_cast<DevTeleport*>(PlacePortalAt(*current, position, travel.Village().c_str()));
 }

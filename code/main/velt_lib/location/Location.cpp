@@ -12,6 +12,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Lights.h"
 #include "graphics/TextureCache.h"
+#include "location/CurrentLocation.h"
 #include "location/PlacedObject.h"
 #include "location/RectMesh.h"
 #include "objects/GameObject.h"
@@ -19,6 +20,19 @@
 
 Location* currentLocation = nullptr;
 GoList* goList = nullptr;
+
+namespace {
+
+// The location played, and the one standing in for it while it loads (null: none).
+Location* played = nullptr;
+Location* loading = nullptr;
+
+void RefreshCurrent() {
+    currentLocation = loading ? loading : played;
+    goList = currentLocation ? currentLocation->Objects() : nullptr;
+}
+
+}  // namespace
 
 void SetFxDetail(int level) {
     switch (level) {
@@ -49,7 +63,7 @@ Location::Location() : LocationFileSite(grid), goList(std::make_unique<GoList>()
 }
 
 Location::~Location() {
-    if (currentLocation == this) SetCurrentLocation(nullptr);
+    ForgetCurrentLocation(this);
     // Neither the light manager nor the sound system may keep the sun or the sound set of a freed location.
     ReleaseLights();
     soundSystem.DetachSoundSet(&soundSet);
@@ -253,8 +267,28 @@ EffectListView* Location::Effects() {
 }
 
 void SetCurrentLocation(Location* location) {
-    currentLocation = location;
-    goList = location ? location->Objects() : nullptr;
+    played = location;
+    loading = nullptr;
+    RefreshCurrent();
+}
+
+Location* PlayedLocation() { return played; }
+
+void ForgetCurrentLocation(const Location* location) {
+    if (!location) return;
+    if (played == location) played = nullptr;
+    if (loading == location) loading = nullptr;
+    RefreshCurrent();
+}
+
+CurrentWhileLoading::CurrentWhileLoading(Location* location) : outer(loading) {
+    loading = location;
+    RefreshCurrent();
+}
+
+CurrentWhileLoading::~CurrentWhileLoading() {
+    loading = outer;
+    RefreshCurrent();
 }
 
 uint8_t Location::ForceAlpha(int which) const {

@@ -28,7 +28,7 @@ TEST(Location, ObjectsBelongToTheLocationUntilTheyAreDetached) {
 
     goList->Add(new GameObject());
     location.reset();  // frees its objects first, then forgets itself as the current location
-    EXPECT_EQ(currentLocation, nullptr);
+    EXPECT_EQ(CurrentLocation(), nullptr);
     EXPECT_EQ(goList, nullptr);
 }
 
@@ -41,34 +41,34 @@ TEST(Location, ALoadingLocationStandsInForThePlayedOneUntilItsScopeEndsOrALocati
     SetCurrentLocation(played.get());
     {
         CurrentWhileLoading loadingFirst(first.get());
-        EXPECT_EQ(currentLocation, first.get());
+        EXPECT_EQ(CurrentLocation(), first.get());
         EXPECT_EQ(goList, first->Objects());
         EXPECT_EQ(PlayedLocation(), played.get());
         {
             CurrentWhileLoading loadingSecond(second.get());
-            EXPECT_EQ(currentLocation, second.get());
+            EXPECT_EQ(CurrentLocation(), second.get());
         }
-        EXPECT_EQ(currentLocation, first.get()) << "the outer load stands in again";
+        EXPECT_EQ(CurrentLocation(), first.get()) << "the outer load stands in again";
     }
-    EXPECT_EQ(currentLocation, played.get());
+    EXPECT_EQ(CurrentLocation(), played.get());
     EXPECT_EQ(goList, played->Objects());
 
     {
         CurrentWhileLoading loadingFirst(first.get());
         // A location entered while another loads is played and current from then on.
         SetCurrentLocation(second.get());
-        EXPECT_EQ(currentLocation, second.get());
+        EXPECT_EQ(CurrentLocation(), second.get());
     }
-    EXPECT_EQ(currentLocation, second.get());
+    EXPECT_EQ(CurrentLocation(), second.get());
     EXPECT_EQ(PlayedLocation(), second.get());
 
     {
         CurrentWhileLoading loadingFirst(first.get());
         first.reset();  // a load that fails frees its location: the played one is current again
-        EXPECT_EQ(currentLocation, second.get());
+        EXPECT_EQ(CurrentLocation(), second.get());
     }
     second.reset();
-    EXPECT_EQ(currentLocation, nullptr);
+    EXPECT_EQ(CurrentLocation(), nullptr);
     EXPECT_EQ(PlayedLocation(), nullptr);
     EXPECT_EQ(goList, nullptr);
     SetCurrentLocation(nullptr);

@@ -47,9 +47,9 @@ constexpr char kDefaultSaveDir[] = "save";
 
 void GameManager::Update() {
     if (travel.PortalsClosing()) ClearPortals();
-    if (currentLocation) {
-        updating = currentLocation;
-        currentLocation->Update(&commands);
+    if (CurrentLocation()) {
+        updating = CurrentLocation();
+        CurrentLocation()->Update(&commands);
         updating = nullptr;
         FreeRetired();
     }

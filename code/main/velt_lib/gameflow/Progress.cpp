@@ -31,7 +31,7 @@ const char* BaseName(const char* file) {
 bool NameBefore(const std::string& a, const char* b) { return CompareNoCase(a, b) < 0; }
 
 void RefreshTalkTopicsHere() {
-    if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
+    if (CurrentLocation() && CurrentLocation()->Objects()) CurrentLocation()->Objects()->RefreshTalkTopics();
 }
 
 // The five state bytes, to tell whether a quest changed.
@@ -126,8 +126,8 @@ void Progress::Forget() {
 }
 
 void Progress::OnObjectKilled(GameObject* victim) {
-    if (!currentLocation) return;
-    const char* here = currentLocation->GetName();
+    if (!CurrentLocation()) return;
+    const char* here = CurrentLocation()->GetName();
     bool changed = false;
     // A handler a quest calls may refill the list (a quest activated): the quests of the kill are those
     // watched when it happened.

@@ -267,7 +267,7 @@ bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga
     gui.BeginSavePicture(pictureMode);
     renderingThumbnail = pictureMode;
     // In picture mode the current location draws even while the scripts have its rendering switched off.
-    Location* pictured = currentLocation;
+    Location* pictured = CurrentLocation();
     if (pictured) pictured->Placed().mapImageMode = pictureMode ? 1 : 0;
     const bool rendered = RenderFramePictureTga(width, height, tga);
     if (pictured) pictured->Placed().mapImageMode = 0;

@@ -3,6 +3,10 @@
 
 class Location;
 
+// The current location: the location being played or, while a location loads or takes back a saved state,
+// that one (what its entries make registers with it); null when none. Its object list is goList.
+Location* CurrentLocation();
+
 // Makes the location the one played and the current one (null: none); a location loading no longer stands
 // in for it.
 void SetCurrentLocation(Location* location);

@@ -18,7 +18,6 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectsHooks.h"
 
-Location* currentLocation = nullptr;
 GoList* goList = nullptr;
 
 namespace {
@@ -28,8 +27,8 @@ Location* played = nullptr;
 Location* loading = nullptr;
 
 void RefreshCurrent() {
-    currentLocation = loading ? loading : played;
-    goList = currentLocation ? currentLocation->Objects() : nullptr;
+    Location* current = CurrentLocation();
+    goList = current ? current->Objects() : nullptr;
 }
 
 }  // namespace
@@ -272,6 +271,8 @@ void SetCurrentLocation(Location* location) {
     RefreshCurrent();
 }
 
+Location* CurrentLocation() { return loading ? loading : played; }
+
 Location* PlayedLocation() { return played; }
 
 void ForgetCurrentLocation(const Location* location) {
@@ -341,11 +342,11 @@ bool Location::RayToLight(const Vector3& start) const {
     return grid.terrainTree->RayToLight(start);
 }
 
-ModelLocation* CurrentLocationForModels() { return currentLocation; }
+ModelLocation* CurrentLocationForModels() { return CurrentLocation(); }
 
 int ResolvePointName(const char* name, Vector3* out, int /*arg1*/, int /*arg2*/) {
-    if (!currentLocation || !name) return 1;
-    const DevObjectView* point = currentLocation->FindDevObjectByName(name);
+    if (!CurrentLocation() || !name) return 1;
+    const DevObjectView* point = CurrentLocation()->FindDevObjectByName(name);
     if (!point || !(point->kindFlags & kDevPoint)) return 1;
     *out = point->GetPosition();
     return 0;

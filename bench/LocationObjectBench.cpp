@@ -30,7 +30,7 @@ namespace {
 // A placed object by id (a number) or name (a text).
 LocationObject* BareFind(lua4::State* state, int index) {
     const int type = lua4::GetType(state, index);
-    PlacedObjects& placed = currentLocation->Placed();
+    PlacedObjects& placed = CurrentLocation()->Placed();
     PlacedObject* found = type == lua4::kTypeNumber
                               ? placed.Find(PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, index))})
                           : type == lua4::kTypeString ? placed.FindByName(lua4::ToString(state, index))

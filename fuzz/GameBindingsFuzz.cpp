@@ -175,9 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "fatal error in %s: %s\n", call.c_str(), e.message);
             std::abort();
         }
-        if (!currentLocation) continue;
+        if (!CurrentLocation()) continue;
         // The location's update deletes what was flagged for removal.
-        if (GoList* list = currentLocation->Objects()) list->UpdateAll(false);
+        if (GoList* list = CurrentLocation()->Objects()) list->UpdateAll(false);
     }
     for (const char* escape : kEscapes) Check(!std::filesystem::exists(escape));
     lua4::DoString(luaState, "colour = nil plain = nil");

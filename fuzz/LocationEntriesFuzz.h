@@ -40,16 +40,16 @@ inline std::vector<LocationObject*> ReadLocationEntries(Location& location, cons
 // RemoveObject(id) deletes the current location's game object, RemoveModel(id) its placed object.
 inline void RegisterRemovalFunctions(lua4::State* state) {
     lua4::Register(state, "RemoveObject", [](lua4::State* s) {
-        if (!currentLocation || lua4::GetTop(s) < 1) return 0;
+        if (!CurrentLocation() || lua4::GetTop(s) < 1) return 0;
         const auto id = static_cast<int32_t>(lua4::ToNumber(s, 1));
-        if (GameObject* object = currentLocation->Objects()->Get(GameObjectId{id}))
-            currentLocation->Objects()->Remove(object, true);
+        if (GameObject* object = CurrentLocation()->Objects()->Get(GameObjectId{id}))
+            CurrentLocation()->Objects()->Remove(object, true);
         return 0;
     });
     lua4::Register(state, "RemoveModel", [](lua4::State* s) {
-        if (!currentLocation || lua4::GetTop(s) < 1) return 0;
+        if (!CurrentLocation() || lua4::GetTop(s) < 1) return 0;
         const auto id = static_cast<int32_t>(lua4::ToNumber(s, 1));
-        currentLocation->Placed().RemoveById(PlacedObjectId{id}, true);
+        CurrentLocation()->Placed().RemoveById(PlacedObjectId{id}, true);
         return 0;
     });
 }

@@ -48,6 +48,8 @@ PRIVATE_DATA = [
       "visible", "pManager", "renderLevel", "margin", "scale", "fontColor", "fontSize", "fontOffset",
       "pFocus", "pDefaultFocus", "modal", "modalResult", "mouseOver", "render"}),
     ("velt_lib/gameflow/GameManager.h", "GameManager", set()),
+    ("velt_lib/gameflow/Progress.h", "Progress", set()),
+    ("velt_lib/gameflow/Travel.h", "Travel", set()),
     ("velt_lib/objects/Object3D.h", "Object3D", {"model", "walker", "position"}),
     ("velt_lib/gui/GuiObject.h", "GuiObject", set()),
     ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),

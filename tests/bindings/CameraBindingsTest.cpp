@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         standardCameraHooks.currentLocation = []() -> CameraLocation* {
-            return currentLocation ? &currentLocation->CameraView() : nullptr;
+            return CurrentLocation() ? &CurrentLocation()->CameraView() : nullptr;
         };
         ScriptTest::SetUp();
     }

@@ -102,7 +102,7 @@ TEST_F(LocationFileBindingsTest, LoadedLocationsAreCountedFlaggedAndFreedAtOnce)
         std::to_string(fogMax) + "}})\n");
     EXPECT_EQ(game.LoadedCount(), 0);
     EXPECT_EQ(game.Current(), nullptr);
-    EXPECT_EQ(currentLocation, nullptr);
+    EXPECT_EQ(CurrentLocation(), nullptr);
 }
 
 }  // namespace

@@ -175,8 +175,8 @@ TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureL
         << ErrorLog();
     // y up in the overlay: the square covers screen rows kSize - 24 to kSize - 8.
     Location location;
-    Location* const previous = currentLocation;
-    currentLocation = &location;
+    Location* const previous = CurrentLocation();
+    SetCurrentLocation(&location);
     background.SetFade(0xFF00FF00, 0);
     Game().Render();
     EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u) << "the script's square over the fade";
@@ -188,12 +188,12 @@ TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureL
     EXPECT_EQ(Pixel(16, kSize - 16), 0x00FF00u) << "no script drawing in the location's own picture";
     location.Placed().mapImageMode = 0;
 
-    currentLocation = nullptr;
+    SetCurrentLocation(nullptr);
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
     Game().Render();
     EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u);
     EXPECT_NE(Pixel(kSize - 2, 1), 0x00FF00u) << "no fade without a location";
-    currentLocation = previous;
+    SetCurrentLocation(previous);
     background.SetFade(0, 0);
 }
 
@@ -230,16 +230,16 @@ TEST_F(DeviceScriptTest, WindowsAndTheCursorAreDrawnInScreenPixelsOverTheScene) 
     background.cs.pos = {0, 300, -2000};
     background.cs.dir = {0, -0.3f, 1};
     Location location;
-    Location* const previous = currentLocation;
+    Location* const previous = CurrentLocation();
     for (Location* current : {&location, static_cast<Location*>(nullptr)}) {
-        currentLocation = current;
+        SetCurrentLocation(current);
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         Game().Render();
         EXPECT_EQ(CountPixels(0xFF0000, 8, 40, 24, 56), 16 * 16) << (current ? "location" : "none");
         EXPECT_EQ(CountPixels(0xFF0000), 16 * 16);
         EXPECT_EQ(CountPixels(0x00FF00, 40, 40, 48, 48), 8 * 8) << "the cursor";
     }
-    currentLocation = previous;
+    SetCurrentLocation(previous);
     gui.Clear();
 }
 

@@ -134,7 +134,7 @@ protected:
         view3DShown = 1;
         locationHooks.renderFrame = [] {
             renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
-            currentLocation->Render();
+            CurrentLocation()->Render();
         };
         SetCurrentLocation(&location);
     }

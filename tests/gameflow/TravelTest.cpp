@@ -300,7 +300,7 @@ TEST_F(TravelTest, ALocationReloadedOrFreedFromWithinItsOwnUpdateIsFreedOnlyAfte
         if (freeAll) {
             EXPECT_EQ(game.LoadedCount(), 0);
             EXPECT_EQ(game.Current(), nullptr);
-            EXPECT_EQ(currentLocation, nullptr);
+            EXPECT_EQ(CurrentLocation(), nullptr);
         } else {
             // One fresh instance of the path is loaded and current.
             EXPECT_EQ(game.LoadedCount(), 1);

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         location.Objects()->Clear();
-        if (currentLocation == &location) currentLocation = previous;
+        if (CurrentLocation() == &location) SetCurrentLocation(previous);
         guiPanelHooks = GuiPanelHooks();
         GuiManagerTest::TearDown();
     }
@@ -57,7 +57,7 @@ protected:
     }
 
     Location location;
-    Location* previous = currentLocation;
+    Location* previous = CurrentLocation();
 };
 
 }  // namespace
@@ -121,7 +121,7 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
     EXPECT_FALSE(alert->questAlert->IsVisible()) << "no location: none";
     EXPECT_FALSE(alert->dialogAlert->IsVisible());
 
-    currentLocation = &location;
+    SetCurrentLocation(&location);
     for (int i = 0; i < 7; ++i) {
         auto* npc = new Npc();
         npc->SetDisplayName(("npc" + std::to_string(i)).c_str());

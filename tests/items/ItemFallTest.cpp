@@ -33,7 +33,7 @@ protected:
         RegisterItemClasses();
         walkgrid::Make(location, 6, 6);
         location.WalkArea().Build(true);
-        previousLocation = currentLocation;
+        previousLocation = CurrentLocation();
         SetCurrentLocation(&location);
         savedFrameTime = frameClock.actFrameTime;
         frameClock.actFrameTime = 0.01;

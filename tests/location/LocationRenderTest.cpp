@@ -459,7 +459,7 @@ TEST_F(LocationRenderTest, ASaveWritesThePictureOfTheLocation) {
     locationRenderEnabled = 0;  // the picture is drawn all the same
     locationHooks.renderFrame = [] {
         renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
-        currentLocation->Render();
+        CurrentLocation()->Render();
     };
     SetCurrentLocation(&location);
     ASSERT_TRUE(location.SaveWithImage("maps\\field.trn", false, 267, 200));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 
@@ -27,6 +28,48 @@ TEST(Location, ObjectsBelongToTheLocationUntilTheyAreDetached) {
 
     goList->Add(new GameObject());
     location.reset();  // frees its objects first, then forgets itself as the current location
-    EXPECT_EQ(currentLocation, nullptr);
+    EXPECT_EQ(CurrentLocation(), nullptr);
     EXPECT_EQ(goList, nullptr);
+}
+
+// The location played and the one standing in while it loads: one keeper, so the current location and its
+// object list never point at a location that went or at the one left behind by a load.
+TEST(Location, ALoadingLocationStandsInForThePlayedOneUntilItsScopeEndsOrALocationIsEntered) {
+    auto played = std::make_unique<Location>();
+    auto first = std::make_unique<Location>();
+    auto second = std::make_unique<Location>();
+    SetCurrentLocation(played.get());
+    {
+        CurrentWhileLoading loadingFirst(first.get());
+        EXPECT_EQ(CurrentLocation(), first.get());
+        EXPECT_EQ(goList, first->Objects());
+        EXPECT_EQ(PlayedLocation(), played.get());
+        {
+            CurrentWhileLoading loadingSecond(second.get());
+            EXPECT_EQ(CurrentLocation(), second.get());
+        }
+        EXPECT_EQ(CurrentLocation(), first.get()) << "the outer load stands in again";
+    }
+    EXPECT_EQ(CurrentLocation(), played.get());
+    EXPECT_EQ(goList, played->Objects());
+
+    {
+        CurrentWhileLoading loadingFirst(first.get());
+        // A location entered while another loads is played and current from then on.
+        SetCurrentLocation(second.get());
+        EXPECT_EQ(CurrentLocation(), second.get());
+    }
+    EXPECT_EQ(CurrentLocation(), second.get());
+    EXPECT_EQ(PlayedLocation(), second.get());
+
+    {
+        CurrentWhileLoading loadingFirst(first.get());
+        first.reset();  // a load that fails frees its location: the played one is current again
+        EXPECT_EQ(CurrentLocation(), second.get());
+    }
+    second.reset();
+    EXPECT_EQ(CurrentLocation(), nullptr);
+    EXPECT_EQ(PlayedLocation(), nullptr);
+    EXPECT_EQ(goList, nullptr);
+    SetCurrentLocation(nullptr);
 }

@@ -256,7 +256,7 @@ TEST_F(AreaTriggerTest, DetachedOrDestroyedWithOccupantsItCallsNoScript) {
 
 int RemoveOwner(lua4::State* state) {
     auto id = static_cast<int32_t>(lua4::ToNumber(state, 1));
-    currentLocation->Placed().RemoveById(PlacedObjectId{id}, true);
+    CurrentLocation()->Placed().RemoveById(PlacedObjectId{id}, true);
     return 0;
 }
 

@@ -1006,9 +1006,9 @@ TEST_F(EditorInputTest, SOverAGroupedObjectAndPOverAGameObjectCallTheScriptsHook
 }
 
 int RemovePlaced(lua4::State* state) {
-    RemoveObject(*currentLocation,
+    RemoveObject(*CurrentLocation(),
                  dynamic_cast<LocationObject*>(
-                     currentLocation->Placed().Find(PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
+                     CurrentLocation()->Placed().Find(PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
                  true);
     return 0;
 }

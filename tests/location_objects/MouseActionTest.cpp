@@ -74,7 +74,7 @@ TEST_F(MouseActionTest, WithoutAClickHandlerTheHeroWalks) {
 
 int RemoveAction(lua4::State* state) {
     const auto id = static_cast<int32_t>(lua4::ToNumber(state, 1));
-    currentLocation->Placed().RemoveById(PlacedObjectId{id}, true);
+    CurrentLocation()->Placed().RemoveById(PlacedObjectId{id}, true);
     return 0;
 }
 

@@ -144,7 +144,7 @@ TEST_F(ReadModelDraw, TheGroupsPictureShowsItsMembersAlone) {
     locationHooks.renderFrame = [] {
         renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
         renderDevice->BeginScene();
-        currentLocation->Render();
+        CurrentLocation()->Render();
         renderDevice->EndScene();
     };
     ASSERT_TRUE(EditorGroups(read).Save("groups\\pair.gr", models[0]->locationId));

@@ -47,7 +47,7 @@ int Failed(const char* what) {
 }
 
 Object3D* Make(const char* file) {
-    return dynamic_cast<Object3D*>(currentLocation->Objects()->CreateObject(file, nullptr, true));
+    return dynamic_cast<Object3D*>(CurrentLocation()->Objects()->CreateObject(file, nullptr, true));
 }
 
 // At (x, z) facing along z (a restore takes the heading from the direction). The points are off the squares'
@@ -59,7 +59,7 @@ void Put(Object3D* object, float x, float z) {
 
 // The whole location, in the current location; false when an object could not be made.
 bool Build() {
-    GoList& objects = *currentLocation->Objects();
+    GoList& objects = *CurrentLocation()->Objects();
     auto* hero = dynamic_cast<Hero*>(Make("data\\objects\\apprentice.hero"));
     auto* enemy = dynamic_cast<Enemy*>(Make("data\\objects\\hound.enemy"));
     auto* chest = dynamic_cast<ToDestroy*>(Make("gen\\box.chest"));
@@ -77,7 +77,7 @@ bool Build() {
         !drop || !chestDrop)
         return false;
     Put(hero, 22, 21);
-    currentLocation->Camera().tracedId = hero->id.Value();
+    CurrentLocation()->Camera().tracedId = hero->id.Value();
     // A hero in play has its values worked out from its points, as a restore works them out again.
     hero->Stats().ComputeCharacteristics();
     hero->RecalcStats();
@@ -113,14 +113,14 @@ bool Build() {
     if (!missile->AddHit(chest->id)) return false;
     // A second of play: the hologram fades in, the enemy's damage runs, the gadget spends its energy.
     frameClock.actFrameTime = 0.05;
-    for (int i = 0; i < 20; ++i) currentLocation->Update(nullptr);
+    for (int i = 0; i < 20; ++i) CurrentLocation()->Update(nullptr);
     return true;
 }
 
 // The location from a fixed camera, its frame drawn as the save's thumbnail draws it, with the time standing
 // still; the camera's tracing is put back after.
 bool Picture(const char* file) {
-    StandardCamera& camera = currentLocation->Camera();
+    StandardCamera& camera = CurrentLocation()->Camera();
     const int32_t traced = camera.tracedId;
     camera.tracedId = 0;
     const double frameTime = frameClock.actFrameTime;
@@ -128,7 +128,7 @@ bool Picture(const char* file) {
     Vector3 direction{0, -1.1f, 1};
     direction.Normalize();
     camera.SetPositionDirection({10, 400, -330}, direction);
-    currentLocation->Update(nullptr);
+    CurrentLocation()->Update(nullptr);
     const bool saved = SaveScreenImage(file, kWidth, kHeight, true);
     frameClock.actFrameTime = frameTime;
     camera.tracedId = traced;
@@ -136,7 +136,7 @@ bool Picture(const char* file) {
 }
 
 bool WriteReport(const char* file) {
-    Location& location = *currentLocation;
+    Location& location = *CurrentLocation();
     const GameObject* traced = location.Objects()->Get(GameObjectId(location.Camera().tracedId));
     std::ofstream out(file);
     out << recordtext::Texts(recordtext::Capture(location)) << "links: " << recordtext::LinkFaults(*location.Objects())
@@ -147,14 +147,15 @@ bool WriteReport(const char* file) {
 int RunStep(const std::string& step, const std::string& file) {
     if (!game.SetSaveDir("save")) return Failed("no save folder");
     if (step == "save") {
-        if (!game.LoadLocation("gen\\camp.trn", 0, 0, nullptr, false) || !currentLocation) return Failed("no location");
+        if (!game.LoadLocation("gen\\camp.trn", 0, 0, nullptr, false) || !CurrentLocation())
+            return Failed("no location");
         if (!Build()) return Failed("the location could not be built");
         if (!Picture("save.tga") || !WriteReport("save.txt")) return Failed("nothing written");
         if (!game.SaveGame(file.c_str(), "whole", false)) return Failed("not saved");
         return 0;
     }
     if (step == "load") {
-        if (!game.LoadGame(file.c_str()) || !currentLocation) return Failed("not loaded");
+        if (!game.LoadGame(file.c_str()) || !CurrentLocation()) return Failed("not loaded");
         if (!Picture("load.tga") || !WriteReport("load.txt")) return Failed("nothing written");
         return 0;
     }

@@ -52,10 +52,10 @@ void AlertActor(GameObject* object, const Vector3& point, float delayFactor, flo
 }
 
 bool TracedActorPosition(Vector3* out) {
-    if (!currentLocation || !currentLocation->Objects()) return false;
-    const int32_t traced = currentLocation->Camera().tracedId;
+    if (!CurrentLocation() || !CurrentLocation()->Objects()) return false;
+    const int32_t traced = CurrentLocation()->Camera().tracedId;
     if (traced <= 0) return false;
-    GameObject* object = currentLocation->Objects()->Get(GameObjectId(traced), true, kKindActor);
+    GameObject* object = CurrentLocation()->Objects()->Get(GameObjectId(traced), true, kKindActor);
     if (!object) return false;
     *out = object->GetPosition();
     return true;

@@ -83,19 +83,19 @@ void InstallGraphicsHooks() {
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
     backgroundHooks.fullscreenBitmapShown = [] { return fullscreenBitmap != nullptr; };
     backgroundHooks.enableLocation = [](bool enable) {
-        if (currentLocation) currentLocation->Enable(enable);
+        if (CurrentLocation()) CurrentLocation()->Enable(enable);
     };
     displayModeHooks.locationModeChanged = [] {
-        if (currentLocation) currentLocation->OnDisplayModeChanged();
+        if (CurrentLocation()) CurrentLocation()->OnDisplayModeChanged();
     };
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
     // the current location's camera
     standardCameraHooks.currentLocation = []() -> CameraLocation* {
-        return currentLocation ? &currentLocation->CameraView() : nullptr;
+        return CurrentLocation() ? &CurrentLocation()->CameraView() : nullptr;
     };
     drawingHooks.gameCameraEye = [](Vector3* out) {
-        if (!currentLocation) return false;
-        *out = currentLocation->Camera().Position();
+        if (!CurrentLocation()) return false;
+        *out = CurrentLocation()->Camera().Position();
         return true;
     };
     backgroundPassHooks.fillParticleBuffers = FillParticleSystemBuffers;
@@ -104,7 +104,7 @@ void InstallGraphicsHooks() {
 void InstallAudioHooks() {
     // the listener in front of the current location's camera focus
     soundHooks.listener = [](Vector3* point, Vector3* direction) {
-        return currentLocation && currentLocation->Listener(point, direction);
+        return CurrentLocation() && CurrentLocation()->Listener(point, direction);
     };
 }
 

@@ -144,21 +144,21 @@ int PlacedReferenceType(lua4::State* state, int index, bool raise) {
 
 LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
     const int type = PlacedReferenceType(state, index, raise);
-    if (type == lua4::kTypeNil || !currentLocation) return nullptr;
+    if (type == lua4::kTypeNil || !CurrentLocation()) return nullptr;
     PlacedObject* found =
         type == lua4::kTypeNumber
-            ? currentLocation->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-            : currentLocation->Placed().FindByName(lua4::ToString(state, index));
+            ? CurrentLocation()->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : CurrentLocation()->Placed().FindByName(lua4::ToString(state, index));
     return dynamic_cast<LocationObject*>(found);
 }
 
 DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
     const int type = PlacedReferenceType(state, index, raise);
-    if (type == lua4::kTypeNil || !currentLocation) return nullptr;
+    if (type == lua4::kTypeNil || !CurrentLocation()) return nullptr;
     DevObjectView* found =
         type == lua4::kTypeNumber
-            ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-            : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
+            ? CurrentLocation()->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : CurrentLocation()->FindDevObjectByName(lua4::ToString(state, index));
     return dynamic_cast<DevObject*>(found);
 }
 

@@ -18,8 +18,8 @@ bool TableVectorAt(lua4::State* state, int index, Vector3* out) {
 
 // Without a location there is no camera: nothing is returned.
 int CameraVector(lua4::State* state, void (*set)(StandardCamera&, const Vector3&), Vector3& (*get)(StandardCamera&)) {
-    if (!currentLocation) return 0;
-    StandardCamera& camera = currentLocation->Camera();
+    if (!CurrentLocation()) return 0;
+    StandardCamera& camera = CurrentLocation()->Camera();
     Vector3 v;
     if (TableVectorAt(state, 1, &v)) set(camera, v);
     PushVector(state, get(camera));
@@ -45,20 +45,20 @@ int CameraVUp(lua4::State* state) {
 }
 
 int CameraRx(lua4::State* state) {
-    if (!currentLocation) return 0;
-    lua4::PushNumber(state, currentLocation->Camera().rx);
+    if (!CurrentLocation()) return 0;
+    lua4::PushNumber(state, CurrentLocation()->Camera().rx);
     return 1;
 }
 
 int CameraRy(lua4::State* state) {
-    if (!currentLocation) return 0;
-    lua4::PushNumber(state, currentLocation->Camera().ry);
+    if (!CurrentLocation()) return 0;
+    lua4::PushNumber(state, CurrentLocation()->Camera().ry);
     return 1;
 }
 
 int CameraPosDir(lua4::State* state) {
-    if (!currentLocation) return 0;
-    StandardCamera& camera = currentLocation->Camera();
+    if (!CurrentLocation()) return 0;
+    StandardCamera& camera = CurrentLocation()->Camera();
     Vector3 position, direction;
     if (TableVectorAt(state, 1, &position) && TableVectorAt(state, 2, &direction))
         camera.SetPositionDirection(position, direction);
@@ -68,8 +68,8 @@ int CameraPosDir(lua4::State* state) {
 }
 
 int CameraEnable(lua4::State* state) {
-    if (!currentLocation) return 0;
-    StandardCamera& camera = currentLocation->Camera();
+    if (!CurrentLocation()) return 0;
+    StandardCamera& camera = CurrentLocation()->Camera();
     if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1)) camera.inputEnabled = lua4::ToNumber(state, 1) != 0;
     if (!camera.inputEnabled) return 0;
     lua4::PushNumber(state, 1);
@@ -77,7 +77,7 @@ int CameraEnable(lua4::State* state) {
 }
 
 int CameraStandard(lua4::State* /*state*/) {
-    if (currentLocation) currentLocation->Camera().ResetToStandard();
+    if (CurrentLocation()) CurrentLocation()->Camera().ResetToStandard();
     return 0;
 }
 

@@ -65,12 +65,12 @@ DevSoundPoint* SoundPointArg(lua4::State* state) {
 template <class Kind>
 Kind* DevIdArg(lua4::State* state) {
     const int id = GetIntArg(state, 1, lua4::GetTop(state));
-    if (!currentLocation) return nullptr;
-    return dynamic_cast<Kind*>(currentLocation->FindDevObject(DevObjectId{id}));
+    if (!CurrentLocation()) return nullptr;
+    return dynamic_cast<Kind*>(CurrentLocation()->FindDevObject(DevObjectId{id}));
 }
 
 int CreateDevObj(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     if (!IsStringAt(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!IsStringAt(state, 2)) ScriptArgError(state, 2, nullptr);
     const char* type = lua4::ToString(state, 1);
@@ -79,43 +79,43 @@ int CreateDevObj(lua4::State* state) {
     DevObject* object = nullptr;
     if (EqualNoCase(type, "point3D")) {
         object = new DevPoint;
-        object->pLocation = currentLocation;
+        object->pLocation = CurrentLocation();
         object->CreateModel(file);
     } else if (EqualNoCase(type, "sound_point")) {
         auto* point = new DevSoundPoint;
-        point->pLocation = currentLocation;
+        point->pLocation = CurrentLocation();
         point->Create(file, StringAt(state, 4));
         if (IsStringAt(state, 5)) point->soundState = SoundStateFromName(lua4::ToString(state, 5));
         object = point;
     } else if (EqualNoCase(type, "fx_point")) {
         auto* point = new DevFxPoint;
-        point->pLocation = currentLocation;
+        point->pLocation = CurrentLocation();
         point->Create(file, StringAt(state, 4));
         object = point;
     } else if (EqualNoCase(type, "light_point")) {
         object = new DevLightPoint;
-        object->pLocation = currentLocation;
+        object->pLocation = CurrentLocation();
         object->CreateModel(file);
     } else if (EqualNoCase(type, "area")) {
         if (!IsStringAt(state, 4)) ScriptArgError(state, 4, nullptr);
         if (!IsStringAt(state, 5)) ScriptArgError(state, 5, nullptr);
         auto* area = new DevArea;
-        area->pLocation = currentLocation;
+        area->pLocation = CurrentLocation();
         area->Create(file, lua4::ToString(state, 4), lua4::ToString(state, 5));
         object = area;
     } else if (EqualNoCase(type, "mouse_action")) {
         auto* action = new DevMouseAction;
-        action->pLocation = currentLocation;
+        action->pLocation = CurrentLocation();
         action->Create(file, StringAt(state, 4));
         object = action;
     } else if (EqualNoCase(type, "path_cleaner")) {
         object = new DevPathCleaner;
-        object->pLocation = currentLocation;
+        object->pLocation = CurrentLocation();
         object->CreateModel(file);
     } else if (EqualNoCase(type, "teleport")) {
         if (!IsStringAt(state, 4)) ScriptArgError(state, 4, nullptr);
         auto* teleport = new DevTeleport;
-        teleport->pLocation = currentLocation;
+        teleport->pLocation = CurrentLocation();
         teleport->Create(file, lua4::ToString(state, 4));
         object = teleport;
     } else {
@@ -128,10 +128,10 @@ int CreateDevObj(lua4::State* state) {
     }
     object->Update();
     if (const char* name = object->GetName(); !name || !*name) object->SetDefaultName();
-    currentLocation->AddDevObject(object);
+    CurrentLocation()->AddDevObject(object);
     if (model) {
-        currentLocation->Placed().heldObject = model;
-        currentLocation->SetCurrentObject(model);
+        CurrentLocation()->Placed().heldObject = model;
+        CurrentLocation()->SetCurrentObject(model);
     }
     lua4::PushNumber(state, 1);
     return 1;
@@ -210,14 +210,14 @@ int SetDevObjName(lua4::State* state) {
     const int top = lua4::GetTop(state);
     const int id = GetIntArg(state, 1, top);
     if (!IsStringAt(state, 2)) ScriptArgError(state, 2, nullptr);
-    if (!currentLocation) return 0;
-    if (auto* object = dynamic_cast<DevObject*>(currentLocation->FindDevObject(DevObjectId{id})))
+    if (!CurrentLocation()) return 0;
+    if (auto* object = dynamic_cast<DevObject*>(CurrentLocation()->FindDevObject(DevObjectId{id})))
         object->Rename(lua4::ToString(state, 2));
     return 0;
 }
 
 int ObjectsInArea(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     auto* area = dynamic_cast<DevArea*>(ArgLocationSubObjectOpt(state, 2, 1, kDevArea));
     if (!area) area = dynamic_cast<DevArea*>(ArgDevObject(state, 1, true));
     if (!area || !area->pTrigger) return 0;
@@ -345,9 +345,9 @@ int DevLightPointDynamic(lua4::State* state) {
 int LoadCameraModelFunction(lua4::State* state) {
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     const float size = IsNumberAt(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : CameraModel::kDefaultSize;
-    CameraModel* model = LoadCameraModel(currentLocation, lua4::ToString(state, 1), size);
+    CameraModel* model = LoadCameraModel(CurrentLocation(), lua4::ToString(state, 1), size);
     Vector3 v;
     if (OptionalVector(state, 3, &v)) model->PlaceAt(v);
     if (OptionalVector(state, 4, &v)) model->SetDirection(v);
@@ -357,8 +357,8 @@ int LoadCameraModelFunction(lua4::State* state) {
 
 CameraModel* CameraArg(lua4::State* state) {
     const int id = GetIntArg(state, 1, lua4::GetTop(state));
-    if (!currentLocation) return nullptr;
-    PlacedObject* object = currentLocation->Placed().Find(PlacedObjectId{id});
+    if (!CurrentLocation()) return nullptr;
+    PlacedObject* object = CurrentLocation()->Placed().Find(PlacedObjectId{id});
     if (!object || !(object->classFlags & kLocationClassCamera)) return nullptr;
     return dynamic_cast<CameraModel*>(object);
 }

@@ -17,33 +17,33 @@ bool NumberGiven(lua4::State* state, int index) {
 
 // Any number in argument 1, 0 included, asks for the full pass with the sun's shadows.
 int ComputeLights(lua4::State* state) {
-    if (!currentLocation) return 0;
-    currentLocation->Lighting().Run(NumberGiven(state, 1));
+    if (!CurrentLocation()) return 0;
+    CurrentLocation()->Lighting().Run(NumberGiven(state, 1));
     return 0;
 }
 
 int LoadGroup(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* file = lua4::ToString(state, 1);
-    if (currentLocation && *file) EditorGroups(*currentLocation).Load(file);
+    if (CurrentLocation() && *file) EditorGroups(*CurrentLocation()).Load(file);
     return 0;
 }
 
 int SaveGroup(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* file = lua4::ToString(state, 1);
     if (!*file) return 0;
     const int id = GetIntArg(state, 2, top);
-    EditorGroups(*currentLocation).Save(file, PlacedObjectId{id});
+    EditorGroups(*CurrentLocation()).Save(file, PlacedObjectId{id});
     return 0;
 }
 
 // The size index sets a radius of 0..5; the answer is the brush's width in vertices.
 int BrushSize(lua4::State* state) {
-    if (!currentLocation) return 0;
-    TerrainBrushes& brush = currentLocation->Brushes();
+    if (!CurrentLocation()) return 0;
+    TerrainBrushes& brush = CurrentLocation()->Brushes();
     if (NumberGiven(state, 1)) {
         const double size = lua4::ToNumber(state, 1);
         brush.radius = std::clamp(TruncateToInt((size - 0.9999) / 2), 0, TerrainBrushes::kMaxRadius);
@@ -64,8 +64,8 @@ constexpr ShapeName kShapeNames[] = {
 };
 
 int BrushShape(lua4::State* state) {
-    if (!currentLocation) return 0;
-    TerrainBrushes& brush = currentLocation->Brushes();
+    if (!CurrentLocation()) return 0;
+    TerrainBrushes& brush = CurrentLocation()->Brushes();
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString) {
         const char* name = lua4::ToString(state, 1);
         for (const ShapeName& entry : kShapeNames)
@@ -79,8 +79,8 @@ int BrushShape(lua4::State* state) {
 }
 
 int BrushSmooth(lua4::State* state) {
-    if (!currentLocation) return 0;
-    TerrainBrushes& brush = currentLocation->Brushes();
+    if (!CurrentLocation()) return 0;
+    TerrainBrushes& brush = CurrentLocation()->Brushes();
     if (NumberGiven(state, 1)) brush.falloff = lua4::ToNumber(state, 1) != 0 ? kBrushCosine : kBrushFlat;
     if (brush.falloff == kBrushCosine)
         lua4::PushNumber(state, 1);

@@ -10,14 +10,14 @@ namespace {
 // The handler's function name (argument 1, a text); nothing without a location.
 int SetHandler(lua4::State* state, EventHandler& (Location::*handler)()) {
     if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
-    if (currentLocation) (currentLocation->*handler)().SetName(lua4::ToString(state, 1));
+    if (CurrentLocation()) (CurrentLocation()->*handler)().SetName(lua4::ToString(state, 1));
     return 0;
 }
 
 int SetOnLowLife(lua4::State* state) { return SetHandler(state, &Location::OnLowLife); }
 int SetOnLowEnergy(lua4::State* state) { return SetHandler(state, &Location::OnLowEnergy); }
 
-Actor* Hero() { return currentLocation ? dynamic_cast<Actor*>(currentLocation->Camera().TracedActor()) : nullptr; }
+Actor* Hero() { return CurrentLocation() ? dynamic_cast<Actor*>(CurrentLocation()->Camera().TracedActor()) : nullptr; }
 
 // 1 when used, nil otherwise.
 int PushUsed(lua4::State* state, bool used) {

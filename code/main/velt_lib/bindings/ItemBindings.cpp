@@ -34,11 +34,11 @@ int LoadRandomItemDefs(lua4::State* state) {
 // none is made.
 int GenerateItem(lua4::State* state) {
     const float level = static_cast<float>(GetNumberArg(state, 1, lua4::GetTop(state)));
-    if (!currentLocation || !goList) return 0;
-    Item* item = itemGenerator.Generate(level, currentLocation, 1.0f, 0, nullptr, -1.0f, 1.0f);
+    if (!CurrentLocation() || !goList) return 0;
+    Item* item = itemGenerator.Generate(level, CurrentLocation(), 1.0f, 0, nullptr, -1.0f, 1.0f);
     if (!item) return 0;
     goList->Add(item, -1);
-    currentLocation->SetCurrentObject(item);
+    CurrentLocation()->SetCurrentObject(item);
     // Loading the item's definition and model may take a while: the next frame must not make up for it.
     RequestTimerReset();
     lua4::PushNumber(state, item->id.Value());
@@ -58,7 +58,7 @@ Actor* FindHero() {
 // RunMode ([mode]): sets the hero's run mode when a value is given (non-zero runs); answers 1 when the hero
 // runs, nil when it walks (0 would be true in a script's test) and without a hero; nothing without a location.
 int RunMode(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     Actor* hero = FindHero();
     if (!hero) {
         lua4::PushNil(state);
@@ -74,11 +74,11 @@ int RunMode(lua4::State* state) {
 }
 
 // The game object the current location's camera follows; null without a location.
-GameObject* FollowedObject() { return currentLocation ? currentLocation->Camera().TracedActor() : nullptr; }
+GameObject* FollowedObject() { return CurrentLocation() ? CurrentLocation()->Camera().TracedActor() : nullptr; }
 
 // TraceActor (): the id of the actor the camera follows, nil when none.
 int TraceActor(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     if (GameObject* followed = FollowedObject())
         lua4::PushNumber(state, followed->id.Value());
     else
@@ -89,7 +89,7 @@ int TraceActor(lua4::State* state) {
 // FreePoints ([points]): the followed hero's free attribute points, set first when a number is given; nil
 // when they are 0 or the camera follows no hero.
 int FreePoints(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     GameObject* followed = FollowedObject();
     auto* hero = followed && (followed->kind & kKindHero) ? dynamic_cast<Hero*>(followed) : nullptr;
     if (hero && lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
@@ -104,8 +104,8 @@ int FreePoints(lua4::State* state) {
 // _WalkActivesToCursor (): every active actor walks to the ground point under the mouse; nothing while the
 // mouse is over a window or no ground lies under it.
 int WalkActivesToCursor(lua4::State*) {
-    if (!currentLocation || !goList || !gui.MouseFree()) return 0;
-    const MousePick& pick = currentLocation->Pick();
+    if (!CurrentLocation() || !goList || !gui.MouseFree()) return 0;
+    const MousePick& pick = CurrentLocation()->Pick();
     if (!pick.onGround) return 0;
     const Vector3 point = pick.groundPoint;
     // Walking may change the list: take the actors first.
@@ -119,7 +119,7 @@ int WalkActivesToCursor(lua4::State*) {
 // The core model of the enabled 3-D object with exactly the id of argument 1; null otherwise.
 const CoreModel* CoreModelArg(lua4::State* state) {
     const int id = GetIntArg(state, 1, lua4::GetTop(state));
-    if (!currentLocation || !goList) return nullptr;
+    if (!CurrentLocation() || !goList) return nullptr;
     GameObject* object = goList->Get(GameObjectId(id), true, 0);
     if (!object || !(object->kind & kKindObject3D)) return nullptr;
     auto* shape = dynamic_cast<Object3D*>(object);

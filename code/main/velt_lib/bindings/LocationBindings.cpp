@@ -51,11 +51,11 @@ int PushRgb(lua4::State* state, const int rgb[3]) {
 }
 
 int Fog(lua4::State* state) {
-    if (!currentLocation) return 0;
-    const LocationFog& fog = currentLocation->Look().fog;
+    if (!CurrentLocation()) return 0;
+    const LocationFog& fog = CurrentLocation()->Look().fog;
     int start = fog.start, end = fog.end;
     const bool startGiven = NumberAt(state, 1, &start), endGiven = NumberAt(state, 2, &end);
-    if (startGiven || endGiven) currentLocation->SetFog(start, end);
+    if (startGiven || endGiven) CurrentLocation()->SetFog(start, end);
     lua4::PushNumber(state, fog.start);
     lua4::PushNumber(state, fog.end);
     lua4::PushNumber(state, fogMax);
@@ -63,8 +63,8 @@ int Fog(lua4::State* state) {
 }
 
 int BkgColor(lua4::State* state) {
-    if (!currentLocation) return 0;
-    const uint32_t colour = currentLocation->Look().bkgColor;
+    if (!CurrentLocation()) return 0;
+    const uint32_t colour = CurrentLocation()->Look().bkgColor;
     int argb[4] = {static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
                    static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 24)};
     for (int i = 0; i < 4; ++i) {
@@ -73,72 +73,72 @@ int BkgColor(lua4::State* state) {
     }
     const uint32_t stored = static_cast<uint32_t>(argb[3]) << 24 | static_cast<uint32_t>(argb[0]) << 16 |
                             static_cast<uint32_t>(argb[1]) << 8 | static_cast<uint32_t>(argb[2]);
-    currentLocation->SetBkgColor(stored);
+    CurrentLocation()->SetBkgColor(stored);
     background.clearColor = stored;
     for (int v : argb) lua4::PushNumber(state, v);
     return 4;
 }
 
 int TerrainLightColor(lua4::State* state) {
-    if (!currentLocation) return 0;
-    const uint32_t light = currentLocation->LightArgb();
+    if (!CurrentLocation()) return 0;
+    const uint32_t light = CurrentLocation()->LightArgb();
     int rgb[3] = {static_cast<int>(light >> 16 & 0xFF), static_cast<int>(light >> 8 & 0xFF),
                   static_cast<int>(light & 0xFF)};
     if (TakeRgb(state, rgb))
-        currentLocation->SetLightColor(0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 |
-                                       static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]));
+        CurrentLocation()->SetLightColor(0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 |
+                                         static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]));
     return PushRgb(state, rgb);
 }
 
 int WaterColor(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     int rgb[3];
-    std::copy_n(currentLocation->Water().waterColor, 3, rgb);
-    if (TakeRgb(state, rgb)) currentLocation->SetWaterColor(rgb[0], rgb[1], rgb[2]);
+    std::copy_n(CurrentLocation()->Water().waterColor, 3, rgb);
+    if (TakeRgb(state, rgb)) CurrentLocation()->SetWaterColor(rgb[0], rgb[1], rgb[2]);
     return PushRgb(state, rgb);
 }
 
 int SmokeColor(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     int rgb[3];
     // The nearest integer, halfway going down.
     for (int i = 0; i < 3; ++i)
-        rgb[i] = ByteOf(static_cast<int>(std::ceil(currentLocation->SmokeColor()[i] * 255.0 - 0.5)));
-    if (TakeRgb(state, rgb)) currentLocation->SetSmokeColor(rgb[0], rgb[1], rgb[2]);
+        rgb[i] = ByteOf(static_cast<int>(std::ceil(CurrentLocation()->SmokeColor()[i] * 255.0 - 0.5)));
+    if (TakeRgb(state, rgb)) CurrentLocation()->SetSmokeColor(rgb[0], rgb[1], rgb[2]);
     return PushRgb(state, rgb);
 }
 
 int TerrainEnableEditor(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     int on;
-    if (NumberAt(state, 1, &on)) currentLocation->EnableEditor(on != 0);
+    if (NumberAt(state, 1, &on)) CurrentLocation()->EnableEditor(on != 0);
     PushTruth(state, locationEditorEnabled != 0);
     return 1;
 }
 
 int EnableSwitch(lua4::State* state, uint8_t* flag) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     int on;
     if (NumberAt(state, 1, &on)) {
         *flag = on != 0 ? 1 : 0;
-        currentLocation->Look().viewChanged = 1;
+        CurrentLocation()->Look().viewChanged = 1;
     }
     PushTruth(state, *flag != 0);
     return 1;
 }
 
 int MapEnable(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     int on;
-    if (NumberAt(state, 1, &on)) currentLocation->Map().shown = on != 0;
-    PushTruth(state, currentLocation->Map().shown);
+    if (NumberAt(state, 1, &on)) CurrentLocation()->Map().shown = on != 0;
+    PushTruth(state, CurrentLocation()->Map().shown);
     return 1;
 }
 
 // A location flag of its file, get/set: any number other than 0 sets it.
 int FileFlag(lua4::State* state, bool LocationFiles::*flag) {
-    if (!currentLocation) return 0;
-    bool& value = currentLocation->Files().*flag;
+    if (!CurrentLocation()) return 0;
+    bool& value = CurrentLocation()->Files().*flag;
     if (1 <= lua4::GetTop(state) && lua4::GetType(state, 1) == lua4::kTypeNumber) value = lua4::ToNumber(state, 1) != 0;
     PushTruth(state, value);
     return 1;
@@ -155,7 +155,7 @@ int FogMax(lua4::State* state) {
 
 // (kind name): how many 3-D objects in play carry the kind's bit; 0 without a location or for an unknown kind.
 int CountGameObjects(lua4::State* state) {
-    if (!currentLocation || !goList) {
+    if (!CurrentLocation() || !goList) {
         lua4::PushNumber(state, 0);
         return 1;
     }
@@ -171,8 +171,8 @@ int CountGameObjects(lua4::State* state) {
 }
 
 int MapBkgTexture(lua4::State* state) {
-    if (!currentLocation) return 0;
-    MapBackground& map = currentLocation->Map();
+    if (!CurrentLocation()) return 0;
+    MapBackground& map = CurrentLocation()->Map();
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
         map.SetTexture(lua4::ToString(state, 1));
     lua4::PushString(state, map.TextureName());
@@ -181,8 +181,8 @@ int MapBkgTexture(lua4::State* state) {
 
 // The alpha is a byte of the quad's colour: a value outside 0..255 is held at the nearer end.
 int MapBkgAlpha(lua4::State* state) {
-    if (!currentLocation) return 0;
-    MapBackground& map = currentLocation->Map();
+    if (!CurrentLocation()) return 0;
+    MapBackground& map = CurrentLocation()->Map();
     int alpha;
     if (NumberAt(state, 1, &alpha)) map.SetAlpha(alpha);
     lua4::PushNumber(state, map.Alpha());
@@ -190,8 +190,8 @@ int MapBkgAlpha(lua4::State* state) {
 }
 
 int MapBkgRot90(lua4::State* state) {
-    if (!currentLocation) return 0;
-    MapBackground& map = currentLocation->Map();
+    if (!CurrentLocation()) return 0;
+    MapBackground& map = CurrentLocation()->Map();
     int turns;
     if (NumberAt(state, 1, &turns)) map.Rotate(turns);
     lua4::PushNumber(state, map.QuarterTurns());
@@ -210,16 +210,16 @@ int FxType(lua4::State* state) {
 }
 
 int SetActGroupTxr(lua4::State* state) {
-    if (!currentLocation) return 0;
-    currentLocation->SetActiveGroupTexture(GetIntArg(state, 1, lua4::GetTop(state)));
+    if (!CurrentLocation()) return 0;
+    CurrentLocation()->SetActiveGroupTexture(GetIntArg(state, 1, lua4::GetTop(state)));
     return 0;
 }
 
 int GetGroupsTxr(lua4::State* state) {
     lua4::NewTable(state);
-    if (!currentLocation) return 1;
+    if (!CurrentLocation()) return 1;
     int n = 0;
-    for (const TextureGroup& group : currentLocation->Tiles().textureGroups.groups) {
+    for (const TextureGroup& group : CurrentLocation()->Tiles().textureGroups.groups) {
         lua4::NewTable(state);
         lua4::PushString(state, "id");
         lua4::PushNumber(state, group.group);
@@ -237,11 +237,11 @@ int GetGroupsTxr(lua4::State* state) {
 // A name and its localised text (nil for none) after an optional new name.
 int NamePair(lua4::State* state, void (Location::*set)(const char*), const char* (Location::*name)() const,
              const char* (Location::*local)() const) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
-        (currentLocation->*set)(lua4::ToString(state, 1));
-    lua4::PushString(state, (currentLocation->*name)());
-    lua4::PushString(state, (currentLocation->*local)());
+        (CurrentLocation()->*set)(lua4::ToString(state, 1));
+    lua4::PushString(state, (CurrentLocation()->*name)());
+    lua4::PushString(state, (CurrentLocation()->*local)());
     return 2;
 }
 
@@ -250,18 +250,18 @@ const char* NameOrNull(const Location* location) {
 }
 
 int TrnName(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString) {
         // The lists know the location by its name: its entries follow the new one.
-        const std::string old = currentLocation->GetName();
-        currentLocation->SetLocalName(lua4::ToString(state, 1));
-        const char* renamed = currentLocation->GetName();
-        const char* path = game.LoadedPath(currentLocation);
-        game.RenameVisited(old.c_str(), renamed, path ? path : currentLocation->Path());
-        if (currentLocation->Files().available) game.RenameAvailable(old.c_str(), renamed);
+        const std::string old = CurrentLocation()->GetName();
+        CurrentLocation()->SetLocalName(lua4::ToString(state, 1));
+        const char* renamed = CurrentLocation()->GetName();
+        const char* path = game.LoadedPath(CurrentLocation());
+        game.RenameVisited(old.c_str(), renamed, path ? path : CurrentLocation()->Path());
+        if (CurrentLocation()->Files().available) game.RenameAvailable(old.c_str(), renamed);
     }
-    lua4::PushString(state, NameOrNull(currentLocation));
-    lua4::PushString(state, currentLocation->LocalName());
+    lua4::PushString(state, NameOrNull(CurrentLocation()));
+    lua4::PushString(state, CurrentLocation()->LocalName());
     return 2;
 }
 
@@ -270,10 +270,10 @@ int TrnBioName(lua4::State* state) {
 }
 
 int TrnMusic(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
-        currentLocation->SetMusic(lua4::ToString(state, 1));
-    lua4::PushString(state, currentLocation->Music());
+        CurrentLocation()->SetMusic(lua4::ToString(state, 1));
+    lua4::PushString(state, CurrentLocation()->Music());
     return 1;
 }
 

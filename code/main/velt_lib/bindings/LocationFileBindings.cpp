@@ -69,11 +69,11 @@ int Teleport(lua4::State* state) {
 int TerrainSave(lua4::State* state) {
     const int top = lua4::GetTop(state);
     if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     const std::string path = lua4::ToString(state, 1);
     const bool compact = top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber && lua4::ToNumber(state, 2) != 0;
     if (!MayScriptWrite(path.c_str())) return 0;
-    currentLocation->SaveWithImage(path.c_str(), compact, kMapImageWidth, kMapImageHeight);
+    CurrentLocation()->SaveWithImage(path.c_str(), compact, kMapImageWidth, kMapImageHeight);
     return 0;
 }
 
@@ -84,7 +84,7 @@ int TrnMngrFree(lua4::State*) {
 }
 
 int TerrainLoaded(lua4::State* state) {
-    PushTruth(state, currentLocation != nullptr);
+    PushTruth(state, CurrentLocation() != nullptr);
     return 1;
 }
 

@@ -18,10 +18,10 @@ namespace {
 // its location id, or nil when the definition gives no model.
 int LoadModelExt(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!currentLocation) return 0;
-    DiscardHeldObject(*currentLocation);
-    ExtModelDef* definition = GetExtModelDef(lua4::ToString(state, 1), currentLocation);
-    PlacedModel* placed = definition->NewModel(currentLocation);
+    if (!CurrentLocation()) return 0;
+    DiscardHeldObject(*CurrentLocation());
+    ExtModelDef* definition = GetExtModelDef(lua4::ToString(state, 1), CurrentLocation());
+    PlacedModel* placed = definition->NewModel(CurrentLocation());
     // Loading the definition and its model may take a while: the next frame must not make up for it.
     RequestTimerReset();
     auto* model = dynamic_cast<ExtendedModel*>(placed);
@@ -30,8 +30,8 @@ int LoadModelExt(lua4::State* state) {
         lua4::PushNil(state);
         return 1;
     }
-    const int32_t id = AddPlacedObject(currentLocation, model);
-    currentLocation->SetCurrentObject(model);
+    const int32_t id = AddPlacedObject(CurrentLocation(), model);
+    CurrentLocation()->SetCurrentObject(model);
     lua4::PushNumber(state, id);
     return 1;
 }
@@ -49,24 +49,24 @@ LocationModel* ModelArg(lua4::State* state) {
 int LoadModel(lua4::State* state) {
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     const float size = top >= 2 && lua4::IsNumber(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : 12.0f;
     const bool select = !(top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) == 0);
-    PlacedObjects& placed = currentLocation->Placed();
+    PlacedObjects& placed = CurrentLocation()->Placed();
     // What the editor held and did not place goes, as for every other object the editor loads.
-    DiscardHeldObject(*currentLocation);
+    DiscardHeldObject(*CurrentLocation());
     auto* model = new LocationModel;
-    model->SetLocation(currentLocation);
+    model->SetLocation(CurrentLocation());
     model->part.SetModelByName(lua4::ToString(state, 1));
     model->SetScale({size, size, size});
     model->size = size;
-    const int32_t id = AddPlacedObject(currentLocation, model);
+    const int32_t id = AddPlacedObject(CurrentLocation(), model);
     Vector3 v;
     if (OptionalVector(state, 4, &v)) model->PlaceAt(v);
     if (OptionalVector(state, 5, &v)) model->SetDirection(v);
     if (select) {
         placed.heldObject = model;
-        currentLocation->SetCurrentObject(model);
+        CurrentLocation()->SetCurrentObject(model);
     }
     // Loading the model may take a while: the next frame must not make up for it.
     RequestTimerReset();
@@ -107,7 +107,7 @@ uint32_t KindArgs(lua4::State* state) {
 
 // The object kinds that may use the model's path (a model controlling one); the squares under it take it up.
 int AddToAcceptPath(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     LocationModel* model = ModelArg(state);
     if (!model) return 0;
     model->AddToAcceptPath(KindArgs(state));
@@ -115,7 +115,7 @@ int AddToAcceptPath(lua4::State* state) {
 }
 
 int SubFromAcceptPath(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     LocationModel* model = ModelArg(state);
     if (!model) return 0;
     model->SubFromAcceptPath(KindArgs(state));
@@ -125,8 +125,8 @@ int SubFromAcceptPath(lua4::State* state) {
 // The placed object of the id in argument 1 (object list, then dev models); null without a location.
 LocationObject* PlacedIdArg(lua4::State* state) {
     const int id = GetIntArg(state, 1, lua4::GetTop(state));
-    if (!currentLocation) return nullptr;
-    return dynamic_cast<LocationObject*>(currentLocation->Placed().Find(PlacedObjectId{id}));
+    if (!CurrentLocation()) return nullptr;
+    return dynamic_cast<LocationObject*>(CurrentLocation()->Placed().Find(PlacedObjectId{id}));
 }
 
 // (id, position): the object moved there; its position as it then stands, nothing for an unknown id.
@@ -150,12 +150,12 @@ int RemoveModel(lua4::State* state) {
         Bridge* bridge = part->pBridge;
         // Each part leaves the editor's hands and the location first; the bridge then deletes them.
         for (BridgeModel* each : {bridge->deck, bridge->roof, bridge->pillarBase})
-            if (each) RemoveObject(*currentLocation, each, false);
-        for (BridgeModel* segment : bridge->segments) RemoveObject(*currentLocation, segment, false);
-        currentLocation->Bridges().DeleteBridge(bridge);
+            if (each) RemoveObject(*CurrentLocation(), each, false);
+        for (BridgeModel* segment : bridge->segments) RemoveObject(*CurrentLocation(), segment, false);
+        CurrentLocation()->Bridges().DeleteBridge(bridge);
         return 0;
     }
-    RemoveObject(*currentLocation, object, true);
+    RemoveObject(*CurrentLocation(), object, true);
     return 0;
 }
 
@@ -163,15 +163,15 @@ int RemoveModel(lua4::State* state) {
 // the current object. Answers the definition when the bridge was made, nil when it could not be.
 int LoadBridge(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
-    if (!currentLocation) return 0;
-    DiscardHeldObject(*currentLocation);
-    BridgeView* view = currentLocation->Bridges().LoadBridge(lua4::ToString(state, 1));
+    if (!CurrentLocation()) return 0;
+    DiscardHeldObject(*CurrentLocation());
+    BridgeView* view = CurrentLocation()->Bridges().LoadBridge(lua4::ToString(state, 1));
     if (!view) {
         lua4::PushNil(state);
         return 1;
     }
-    currentLocation->Bridges().heldBridge = view;
-    if (Bridge* bridge = AsBridge(view); bridge->deck) currentLocation->SetCurrentObject(bridge->deck);
+    CurrentLocation()->Bridges().heldBridge = view;
+    if (Bridge* bridge = AsBridge(view); bridge->deck) CurrentLocation()->SetCurrentObject(bridge->deck);
     lua4::PushValue(state, 1);
     return 1;
 }
@@ -180,7 +180,7 @@ int LoadBridge(lua4::State* state) {
 int SetObjName(lua4::State* state) {
     LocationObject* object = PlacedIdArg(state);
     if (lua4::GetTop(state) < 2 || lua4::GetType(state, 2) != lua4::kTypeString) ScriptArgError(state, 2, nullptr);
-    if (object) currentLocation->Placed().Rename(object, lua4::ToString(state, 2));
+    if (object) CurrentLocation()->Placed().Rename(object, lua4::ToString(state, 2));
     return 0;
 }
 

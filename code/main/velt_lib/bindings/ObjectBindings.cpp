@@ -128,7 +128,7 @@ int CreateObject(lua4::State* state) {
 int NewObject(lua4::State* state) {
     int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!goList || !currentLocation) return 0;
+    if (!goList || !CurrentLocation()) return 0;
     bool select = top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) != 0;
     GameObject* object = CreateFromArgs(state, top);
     if (!object) return 0;
@@ -138,10 +138,10 @@ int NewObject(lua4::State* state) {
         item->SetUnidentified(false);
     }
     if (auto* hiTech = dynamic_cast<HiTech*>(object)) hiTech->SetCharges(hiTech->maxCharges);
-    object->OnEnterLocation(currentLocation->Name().c_str());
+    object->OnEnterLocation(CurrentLocation()->Name().c_str());
     // Loading the definition and its model may take a while: the next frame must not make up for it.
     RequestTimerReset();
-    if (select) currentLocation->SetCurrentObject(object);
+    if (select) CurrentLocation()->SetCurrentObject(object);
     lua4::PushNumber(state, object->id.Value());
     return 1;
 }

@@ -33,8 +33,8 @@ int OptionalInt(lua4::State* state, int index, int fallback) {
 void RefreshForCurrentLocation() {
     if (game.Current())
         game.AddVisitedFrom(game.Current(), 0);
-    else if (currentLocation)
-        VisitForTalk(currentLocation->GetName());
+    else if (CurrentLocation())
+        VisitForTalk(CurrentLocation()->GetName());
 }
 
 // AddQuest (pattern, [first], [last]).

@@ -13,7 +13,7 @@ namespace {
 // The enabled NPC of that id in the current location; null for none or another kind.
 Npc* TraderArg(lua4::State* state, int top) {
     const int id = GetIntArg(state, 1, top);
-    if (!currentLocation || !goList) return nullptr;
+    if (!CurrentLocation() || !goList) return nullptr;
     return dynamic_cast<Npc*>(goList->Get(GameObjectId(id), true, kKindNpc));
 }
 

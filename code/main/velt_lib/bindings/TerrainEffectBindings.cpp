@@ -38,24 +38,24 @@ bool LoadEffectDefinition(LocationObject* object, const char* file) {
 
 // (type, file): a new terrain effect of the type from the definition, held by the editor; its id.
 int CreateTerrainEffect(lua4::State* state) {
-    if (!currentLocation) return 0;
+    if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const std::string type = lua4::ToString(state, 1);
     const std::string file =
         lua4::GetTop(state) >= 2 && lua4::GetType(state, 2) == lua4::kTypeString ? lua4::ToString(state, 2) : "";
-    DiscardHeldObject(*currentLocation);
+    DiscardHeldObject(*CurrentLocation());
     LocationObject* object = nullptr;
     for (const char* name : kTerrainEffectTypes)
         if (type == name) object = CreateLocationObject(name);
     RequestTimerReset();
     if (!object) return 0;
     std::unique_ptr<LocationObject> guard(object);
-    object->SetLocation(currentLocation);
+    object->SetLocation(CurrentLocation());
     // Without a definition the effect stays empty: it draws and animates nothing.
     if (!file.empty() && !LoadEffectDefinition(object, file.c_str())) return 0;
-    const int32_t id = AddPlacedObject(currentLocation, guard.release());
-    currentLocation->Placed().heldObject = object;
-    currentLocation->SetCurrentObject(object);
+    const int32_t id = AddPlacedObject(CurrentLocation(), guard.release());
+    CurrentLocation()->Placed().heldObject = object;
+    CurrentLocation()->SetCurrentObject(object);
     lua4::PushNumber(state, id);
     return 1;
 }

@@ -79,7 +79,7 @@ int Margin3D(lua4::State* state) {
         background.ApplyMarginViewport();
         background.UpdateMarginCamera();
         if (renderDevice) background.cs.Apply(renderDevice);
-        if (currentLocation) currentLocation->Look().viewChanged = 1;
+        if (CurrentLocation()) CurrentLocation()->Look().viewChanged = 1;
     }
     return results;
 }
@@ -97,13 +97,13 @@ int ScaleHeight(lua4::State* state) { return ScaleBy(state, renderDevice ? rende
 
 int CameraSaveNewStandardToFile(lua4::State* state) {
     const char* file = ViewTextArg(state, 1);
-    if (currentLocation) currentLocation->Camera().SaveStandard(file);
+    if (CurrentLocation()) CurrentLocation()->Camera().SaveStandard(file);
     return 0;
 }
 
 int CameraLoadStandardFromFile(lua4::State* state) {
     const char* file = ViewTextArg(state, 1);
-    if (currentLocation) currentLocation->Camera().LoadStandard(file);
+    if (CurrentLocation()) CurrentLocation()->Camera().LoadStandard(file);
     return 0;
 }
 

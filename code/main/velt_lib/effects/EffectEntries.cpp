@@ -8,16 +8,16 @@
 EffectListView* NewEffectList() { return new FxList; }
 
 ObjectFx* CreateObjectFx(const char* classFile) {
-    FxList* list = EffectsOf(currentLocation);
+    FxList* list = EffectsOf(CurrentLocation());
     return list ? list->CreateFx(classFile, true) : nullptr;
 }
 
 ObjectFx* SpawnObjectFx(const char* classFile, const Vector3& position, const Vector3& direction) {
-    FxList* list = EffectsOf(currentLocation);
+    FxList* list = EffectsOf(CurrentLocation());
     if (!list) return nullptr;
     Fx* effect = fxClassCache.Instantiate(classFile);
     if (!effect) return nullptr;
-    effect->Start(position, direction, currentLocation);
+    effect->Start(position, direction, CurrentLocation());
     effect->age = 0;
     list->Add(effect);
     return effect;

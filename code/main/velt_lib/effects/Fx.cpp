@@ -29,7 +29,7 @@ void Fx::CopyFx(const Fx& prototype) {
     immortal = prototype.immortal;
 }
 
-void Fx::Start(const Vector3& position, const Vector3& direction) { Start(position, direction, currentLocation); }
+void Fx::Start(const Vector3& position, const Vector3& direction) { Start(position, direction, CurrentLocation()); }
 
 void Fx::FillSaved(SavedEffectRecord* record) const {
     record->serial = Serial();

@@ -100,12 +100,12 @@ void FxRef::Clear() {
 }
 
 Fx* FxRef::Spawn(Vector3 position, Vector3 direction) const {
-    FxList* list = EffectsOf(currentLocation);
+    FxList* list = EffectsOf(CurrentLocation());
     if (name.empty() || !list) return nullptr;
     position.y += heightOffset;
     Fx* effect = fxClassCache.Instantiate(name.c_str());
     if (!effect) return nullptr;
-    effect->Start(position, direction, currentLocation);
+    effect->Start(position, direction, CurrentLocation());
     effect->age = 0;
     list->Add(effect);
     return effect;

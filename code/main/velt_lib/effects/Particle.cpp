@@ -574,11 +574,11 @@ void ParticleGenerator::RenderOne(uint32_t colourOverride, uint8_t alphaByte) {
     if (count == 0) return;
     const float* tint = nullptr;
     float light[3];
-    if (colourOverride == 0 && currentLocation) {
+    if (colourOverride == 0 && CurrentLocation()) {
         if (smokeTint) {
-            tint = currentLocation->SmokeColor();
+            tint = CurrentLocation()->SmokeColor();
         } else if (lightTint) {
-            const Vector3 c = currentLocation->LightColor();
+            const Vector3 c = CurrentLocation()->LightColor();
             light[0] = c.x;
             light[1] = c.y;
             light[2] = c.z;

@@ -227,7 +227,7 @@ void GameShutdown() {
 }
 
 void Game::Step() {
-    if (currentLocation && !InBlockEditor()) currentLocation->Step();
+    if (CurrentLocation() && !InBlockEditor()) CurrentLocation()->Step();
 }
 
 void Game::Update() {
@@ -361,7 +361,7 @@ void RenderInScreenPixels(bool anything, Draw draw) {
 void Game::RenderView() {
     if (!RenderScene()) return;
     // A location drawing its own picture, and a saved game's thumbnail, want the scene and the windows only.
-    if (renderingThumbnail || (currentLocation && currentLocation->Placed().mapImageMode)) return;
+    if (renderingThumbnail || (CurrentLocation() && CurrentLocation()->Placed().mapImageMode)) return;
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     // While an item is dragged, its picture stands in for the cursor.
     if (gui.DraggingItem()) return;
@@ -371,14 +371,14 @@ void Game::RenderView() {
 bool Game::RenderScene() {
     if (console->GetState() == Console::kScriptError) return false;
     // A full-screen bitmap replaces the scene; the windows still draw over it.
-    const bool scene = currentLocation && !InBlockEditor() && !(fullscreenBitmap && renderDevice);
-    if (scene) currentLocation->Render();
+    const bool scene = CurrentLocation() && !InBlockEditor() && !(fullscreenBitmap && renderDevice);
+    if (scene) CurrentLocation()->Render();
     // The margins, the screen fade and the overlays (health bars, labels, stencil shadows, the editor's
     // panels) are in screen pixels: under the scene's camera they would land nowhere on the screen.
     if (scene && locationRenderEnabled) DrawBackgroundOverlay();
     // The editor's text and the windows lie over the scene in screen pixels, whatever camera drew it.
     RenderInScreenPixels(scene || !gui.VisibleWindows().empty(), [scene] {
-        if (scene) currentLocation->DrawEditorOverlay();
+        if (scene) CurrentLocation()->DrawEditorOverlay();
         gui.Render();
     });
     return true;

@@ -46,22 +46,17 @@ constexpr char kDefaultSaveDir[] = "save";
 }  // namespace
 
 void GameManager::Update() {
-    if (clearPortals) ClearPortals();
-    if (currentLocation) {
-        updating = currentLocation;
-        currentLocation->Update(&commands);
+    if (travel.PortalsClosing()) ClearPortals();
+    if (CurrentLocation()) {
+        updating = CurrentLocation();
+        CurrentLocation()->Update(&commands);
         updating = nullptr;
         FreeRetired();
     }
-    if (!targetLocation.empty()) {
-        const std::string target = targetLocation;
+    if (travel.JourneyPending()) {
+        const std::string target = travel.PendingJourney().target;
         EnterLocation(target.c_str());
-        targetLocation.clear();
-        arrivalKey.reset();
-        arrivalPoint.reset();
-        fromTeleport = false;
-        travellerHome = nullptr;
-        travellerId = GameObjectId();
+        travel.EndJourney();
         AgeLocations();
     }
     UpdateGameState();
@@ -78,8 +73,8 @@ void GameManager::ReadConfig(const char* path) {
     if (!parcon.Parse(path, false) || !parcon.root) return;
     keyMap.LoadConfig(parcon.root);
     ReadGameSettings(parcon.root);
-    ReadTravelConfig(parcon.root);
-    ReadProgressConfig(parcon.root);
+    travel.ReadConfig(parcon.root);
+    progress.ReadConfig(parcon.root);
     enemyScaling.ReadConfig(parcon.root);
     ReadMediaConfig(parcon.root);
     if (folders.SaveDir().empty()) folders.SetSaveDir(kDefaultSaveDir);
@@ -110,16 +105,13 @@ void GameManager::ReadMediaConfig(const ParconList* root) {
 }
 
 void GameManager::ClearConfig() {
-    gameLocations.clear();
-    village.clear();
-    portalPoint.clear();
-    portalGroup.clear();
+    travel.ClearConfig();
     folders.Clear();
     media = MediaNames();
     enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
     gameSettings = GameSettings();
     killSpeak.Clear();
-    CountVisitedFraction();
+    progress.ClearConfig();
 }
 
 void DrawProgressBar(float percent, int centreX, int centreY, int width, int height, const char* background) {

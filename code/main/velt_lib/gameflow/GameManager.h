@@ -7,11 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Math3D.h"
 #include "gameflow/PlayerCommands.h"
+#include "gameflow/Progress.h"
 #include "gameflow/SavedGames.h"
+#include "gameflow/Travel.h"
 #include "gui/GuiHooks.h"
 #include "objects/Object.h"
 
@@ -30,42 +33,38 @@ public:
     GameManager();
     ~GameManager();
 
+    // ---- Progress: the visited locations and the quests watched here (Progress.h) ----
     // The share of the game's locations visited (0..1), as last counted: item generation and enemy scaling
     // grow with it.
-    float VisitedFraction() const { return visitedFraction; }
+    float VisitedFraction() const { return progress.VisitedFraction(); }
     // The experience the enemies of the visited locations were worth at their first visit.
-    int32_t VisitedValueSum() const;
+    int32_t VisitedValueSum() const { return progress.VisitedValueSum(); }
     // A location entered (or weighed again): the quests and dialogs hear of the visit, the watched quests are
     // those active here, the objects refresh their talk topics; a game location not yet listed joins the
     // visited ones with the value (a second visit keeps the first value).
-    void AddVisited(const char* name, const char* file, int32_t value);
+    void AddVisited(const char* name, const char* file, int32_t value) { progress.AddVisited(name, file, value); }
     void AddVisitedFrom(Location* location, int32_t value);
-    // The two halves of AddVisited: the quests, dialogs and talk topics hear of the visit; the visited list
-    // takes a game location not yet listed.
-    void HearOfVisit(const char* name);
-    void RecordVisited(const char* name, const char* file, int32_t value);
     // The entry of oldName leaves and AddVisited (newName, file, its value) follows; nothing when there is no
     // such entry; without oldName AddVisited (newName, file, 0).
-    void RenameVisited(const char* oldName, const char* newName, const char* file);
+    void RenameVisited(const char* oldName, const char* newName, const char* file) {
+        progress.RenameVisited(oldName, newName, file);
+    }
     // A new game: every quest and dialog reset, nothing visited, nothing watched.
-    void ClearVisited();
+    void ClearVisited() { progress.ClearVisited(); }
     // Whether the file's base name (after the last backslash) is one of "gameLocations" (any case).
-    bool IsGameLocation(const char* file) const;
-    struct VisitedEntry {
-        std::string name, file;
-        int32_t value = 0;
-    };
-    const std::vector<VisitedEntry>& Visited() const { return visited; }
-    const std::vector<std::string>& GameLocations() const { return gameLocations; }
+    bool IsGameLocation(const char* file) const { return progress.IsGameLocation(file); }
+    using VisitedEntry = Progress::VisitedEntry;
+    const std::vector<VisitedEntry>& Visited() const { return progress.Visited(); }
+    const std::vector<std::string>& GameLocations() const { return progress.GameLocations(); }
     // The quests the current location's kills and item moves are weighed against (indexes of the quest list).
-    const std::vector<int32_t>& WatchedQuests() const { return watchedQuests; }
+    const std::vector<int32_t>& WatchedQuests() const { return progress.WatchedQuests(); }
 
     // A death in the current location: each watched quest not bound elsewhere weighs its kill tasks; one
     // settled by it is watched no more.
-    void OnObjectKilled(GameObject* victim);
+    void OnObjectKilled(GameObject* victim) { progress.OnObjectKilled(victim); }
     // An item of that name moved into or out of the hero's pack (null: look at every BRING task again); the
     // dialogs and talk topics follow the quests that changed.
-    void OnItemTaken(const char* item);
+    void OnItemTaken(const char* item) { progress.OnItemTaken(item); }
 
     // Reads "data\config\config.txt" and the "config.txt" of the language's folder, which overrides or extends it:
     // the key map ("shortCutKeys"), the balance keys, the light caps, the village and portal names, the save
@@ -148,8 +147,6 @@ public:
         std::string introAvi, introSound, outroAvi, outroSound, mainTheme;
     };
     const MediaNames& Media() const { return media; }
-    // "village", "portalPoint" and "portalGroup" of a configuration file's root.
-    void ReadTravelConfig(const ParconList* root);
 
     // Loads the location file (a non-zero width or height makes a new location of that size, the file
     // lending its header), keeps it among the loaded locations and enters it. state: the location's saved
@@ -185,7 +182,8 @@ public:
     void DropCurrentLocation();
     // A location is current and its update is switched on.
     bool IsPlaying() const;
-    Location* Current() const { return current; }
+    // The location being played (the location library keeps it), or null.
+    Location* Current() const;
     int LoadedCount() const { return static_cast<int>(locations.size()); }
     Location* Loaded(int index) const { return locations[static_cast<size_t>(index)].location.get(); }
     // The loaded location of that path (any case), or null.
@@ -201,7 +199,7 @@ public:
     // The teleport's journey: to its travel destination, arriving at the teleport of the same quick flag
     // that leads back (named by the path this location was loaded by), carrying its traveller.
     void RequestTeleportFrom(const DevTeleport& teleport);
-    bool TravelPending() const { return !targetLocation.empty(); }
+    bool TravelPending() const { return travel.JourneyPending(); }
     // Performs the pending change: the hero (or the teleport's traveller) travels along.
     void EnterLocation(const char* target);
     // The game frame's part: the portals closed when asked, the current location's update with the player's
@@ -210,58 +208,50 @@ public:
     // The player's commands over the current location.
     PlayerCommands& Commands() { return commands; }
 
+    // ---- The travel records: the available locations and the town portal (Travel.h) ----
     // The locations the teleports offer, sorted by name (any case).
-    struct LocationEntry {
-        std::string name, file, bio;
-    };
-    void AddAvailable(const char* name, const char* file, const char* bio);
+    using LocationEntry = Travel::LocationEntry;
+    void AddAvailable(const char* name, const char* file, const char* bio) { travel.AddAvailable(name, file, bio); }
     void AddAvailableFrom(Location* location);
-    void ClearAvailable() { available.clear(); }
+    void ClearAvailable() { travel.ClearAvailable(); }
     // The entry of oldName leaves and newName joins with its file and bio; nothing when there is none.
-    void RenameAvailable(const char* oldName, const char* newName);
+    void RenameAvailable(const char* oldName, const char* newName) { travel.RenameAvailable(oldName, newName); }
     // Every available entry in name order whose file is not excludeFile (any case; null: none left out):
     // those without a bio to noBio, the others to the group of their bio (groups sorted by name, any case).
     void ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
-                            const char* excludeFile) const;
-    const std::vector<LocationEntry>& Available() const { return available; }
+                            const char* excludeFile) const {
+        travel.ListAvailableByBio(groups, noBio, excludeFile);
+    }
+    const std::vector<LocationEntry>& Available() const { return travel.Available(); }
 
     // The two portal ends the town portal opens: the first lies where it was opened and leads to the
     // village, the second lies in the village and leads back.
-    struct PortalRecord {
-        std::optional<std::string> trn, dest, posName;
-        std::optional<Vector3> pos;
-    };
+    using PortalRecord = Travel::PortalRecord;
     bool IsAwayFromVillage() const;
     // Nothing in the village; else both records, and the portal placed here at the position. Its teleport.
     DevTeleport* OpenPortal(const Vector3& position);
     // OpenPortal, then the hero goes through at once.
     void OpenPortalAndEnter(const Vector3& position);
     void ClearPortals();
-    const PortalRecord* FindPortal(const char* path) const;
-    const PortalRecord* Portal(int which) const { return portals[which].get(); }
+    const PortalRecord* FindPortal(const char* path) const { return travel.FindPortal(path); }
+    const PortalRecord* Portal(int which) const { return travel.Portal(which); }
     // The way back through the town portal has been taken: the next update closes both ends.
-    void ClosePortalsAtNextUpdate() { clearPortals = true; }
-    bool PortalsClosing() const { return clearPortals; }
+    void ClosePortalsAtNextUpdate() { travel.ClosePortalsAtNextUpdate(); }
+    bool PortalsClosing() const { return travel.PortalsClosing(); }
     // Whether a save keeps the portals: both ends recorded and not closing, and the return way not yet taken
     // (its location not loaded or not yet restored, or its portal teleport idle).
     bool PortalsToSave() const;
 
-    // ---- The travel and progress sections of a save: written from the lists here, read staged (the running
-    // game untouched), restored once the whole save has been read and checked ----
-    // "trnsAv": the available locations; restored, the list holds them (a name met twice: the first).
-    void WriteAvailable(ParconWriter& writer) const;
-    static std::vector<LocationEntry> ReadAvailable(ParconCursor& list);
-    void RestoreAvailable(const std::vector<LocationEntry>& entries);
-    // "trnsVis": the visited locations; restored, every quest and dialog is reset (ClearVisited) and the
-    // visited list takes those that are game locations.
-    void WriteVisited(ParconWriter& writer) const;
-    static std::vector<VisitedEntry> ReadVisited(ParconCursor& list);
-    void RestoreVisited(const std::vector<VisitedEntry>& entries);
+    // ---- The travel and progress sections of a save, written by their owners; read staged (the running
+    // game untouched, Travel::ReadAvailable, Progress::Read, Travel::ReadPortal), restored once the whole
+    // save has been read and checked ----
+    // "trnsAv": the available locations.
+    void WriteAvailable(ParconWriter& writer) const { travel.WriteAvailable(writer); }
+    // "trnsVis": the visited locations.
+    void WriteVisited(ParconWriter& writer) const { progress.Write(writer); }
     // "portal0" and "portal1": both ends, when a save keeps them (PortalsToSave); restored, they replace the
     // portals open (none read: none).
     void WritePortals(ParconWriter& writer) const;
-    static std::unique_ptr<PortalRecord> ReadPortal(ParconCursor& list);
-    void RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]);
     // Every owner's section of a save read whole goes back to its owner (the portals, the available and
     // visited locations, the enemies' kept sets, the quests and dialogs), the window "tasks" emptied.
     void RestoreSections(const SaveSections& sections);
@@ -271,14 +261,12 @@ public:
     void Cheat(const char* word);
 
     // From the configuration: the village, the point the portal is placed at there, the portal group file.
-    const std::string& Village() const { return village; }
-    const std::string& PortalPoint() const { return portalPoint; }
-    const std::string& PortalGroup() const { return portalGroup; }
-    void SetTownPortal(std::string villagePath, std::string point, std::string group);
-
-    // "gameLocations" of a configuration file's root: the base names of the location files that count for the
-    // game's progress, each once (any case), kept sorted.
-    void ReadProgressConfig(const ParconList* root);
+    const std::string& Village() const { return travel.Village(); }
+    const std::string& PortalPoint() const { return travel.PortalPoint(); }
+    const std::string& PortalGroup() const { return travel.PortalGroup(); }
+    void SetTownPortal(std::string villagePath, std::string point, std::string group) {
+        travel.SetTownPortal(std::move(villagePath), std::move(point), std::move(group));
+    }
 
 private:
     PlayerCommands commands;
@@ -287,8 +275,6 @@ private:
     bool autoSaveEnabled = false;
     bool editorFlag = false;
     int autoSaveCountdown = 0;
-    bool clearPortals = false;
-    std::string village, portalPoint, portalGroup;
     struct LoadedLocation {
         std::unique_ptr<Location> location;
         std::string path;  // as it was asked for: the key of the list
@@ -308,11 +294,9 @@ private:
     Location* updating = nullptr;
     std::vector<std::unique_ptr<Location>> retired;
     std::string startLocation;
-    Location* current = nullptr;
     int currentIndex = -1;
-    std::vector<LocationEntry> available;
-    std::vector<VisitedEntry> visited;       // sorted by name, any case
-    std::vector<std::string> gameLocations;  // sorted, any case
+    Travel travel;
+    Progress progress;
     // "maxLights", "saveDir" and the media names of a configuration file's root.
     void ReadMediaConfig(const ParconList* root);
     SaveFolders folders;
@@ -322,23 +306,12 @@ private:
     // False when the game ended.
     bool UpdateGameState();
     MediaNames media;
-    std::vector<int32_t> watchedQuests;
     // The location LoadLocation is reading and the path it was asked for: what the location's objects add to
     // the available list while it loads names that file.
     const Location* loadingLocation = nullptr;
     std::string loadingPath;
-    float visitedFraction = 0;
-    void CountVisitedFraction();
-    std::unique_ptr<PortalRecord> portals[2];
-
-    // The pending journey.
-    std::string targetLocation;
-    std::optional<std::string> arrivalPoint;
-    std::optional<std::string> arrivalKey;  // the arrival teleport's destination; none: one without
-    bool arrivalQuick = false;
-    bool fromTeleport = false;
-    Location* travellerHome = nullptr;  // where travellerId is valid
-    GameObjectId travellerId;           // the teleport's traveller, held by id across frames
+    // The portals' ends recorded by the read save replace those open.
+    void RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]);
 };
 extern GameManager game;
 

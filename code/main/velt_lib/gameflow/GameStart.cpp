@@ -117,7 +117,7 @@ void GameManager::PlayMovie(const char* avi, const char* sound) {
 }
 
 bool GameManager::UpdateGameState() {
-    if (current) {
+    if (Current()) {
         const GameObject* hero = GetHero();
         const bool dead = hero && hero->IsDead();
         if (dead != heroDead) SetHeroDead(dead, dead ? 1.0f : 0.0f);
@@ -126,7 +126,7 @@ bool GameManager::UpdateGameState() {
         EndGame();
         return false;
     }
-    if (autoSaveCountdown > 0 && current && locationUpdateEnabled && locationRenderEnabled) {
+    if (autoSaveCountdown > 0 && Current() && locationUpdateEnabled && locationRenderEnabled) {
         if (--autoSaveCountdown == 0) {
             const std::string file = GetSaveDir(true) + "auto_save.sav";
             SaveGame(file.c_str(), "zor.autoSave", true);

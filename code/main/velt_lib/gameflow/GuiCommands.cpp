@@ -36,12 +36,12 @@ bool UseGadget() {
 // With the mouse on the current location's ground, the item joins the location's objects and is thrown
 // from the actor that held it toward the point under the mouse, or, with that actor gone, put down there.
 bool DropOnGround(ItemView* item) {
-    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
-    if (!item || !objects || !currentLocation->Pick().onGround) return false;
-    const Vector3 ground = currentLocation->Pick().groundPoint;
+    GoList* objects = CurrentLocation() ? CurrentLocation()->Objects() : nullptr;
+    if (!item || !objects || !CurrentLocation()->Pick().onGround) return false;
+    const Vector3 ground = CurrentLocation()->Pick().groundPoint;
     // An item lifted from the ground left the list with its old id.
     if (item->id.Value() <= 0 || objects->Get(item->id) != item) {
-        item->SetLocation(currentLocation);
+        item->SetLocation(CurrentLocation());
         objects->Add(item, -1);
     }
     if (GameObject* holder = objects->Get(item->ownerId, true, kKindActor)) {
@@ -57,7 +57,7 @@ bool DropOnGround(ItemView* item) {
 // back to the living actor of the location that last held it.
 bool ReturnItem(ItemView* item) {
     if (!item) return false;
-    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
+    GoList* objects = CurrentLocation() ? CurrentLocation()->Objects() : nullptr;
     if (item->id.Value() > 0 && objects && objects->Get(item->id) == item) return true;
     auto* holder = objects ? dynamic_cast<Actor*>(objects->Get(item->ownerId, true, kKindActor)) : nullptr;
     return holder && holder->IsAlive() && holder->TakeItem(item);

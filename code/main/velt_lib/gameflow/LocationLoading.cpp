@@ -17,6 +17,7 @@
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "gui/GuiSizeable.h"
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "script/ScriptHost.h"
 
@@ -152,13 +153,13 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
                                     bool storePrevious) {
     keyboard.Reset();
     auto location = std::make_unique<Location>();
-    Location* previous = current;
-    // The location is current while it loads: what its entries create registers with it.
-    SetCurrentLocation(location.get());
-    loadingLocation = location.get();
-    loadingPath = path ? path : "";
-    location->Files().Load(path, width, height, state);
-    SetCurrentLocation(previous);
+    {
+        // The location is current while it loads: what its entries create registers with it.
+        CurrentWhileLoading loadingHere(location.get());
+        loadingLocation = location.get();
+        loadingPath = path ? path : "";
+        location->Files().Load(path, width, height, state);
+    }
     // Keyed by the path it was asked for, so that a request for the same path finds it again.
     const std::string key = path ? path : "";
     if (location->Files().available) AddAvailableFrom(location.get());
@@ -169,7 +170,7 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
         [](const std::string& text, const LoadedLocation& entry) { return CompareNoCase(text, entry.path) < 0; });
     Location* loaded = location.get();
     at = locations.insert(at, LoadedLocation{std::move(location), key, 2, false});
-    currentIndex = IndexOfLocation(current);
+    currentIndex = IndexOfLocation(Current());
     EnterLoaded(static_cast<int>(at - locations.begin()), state, storePrevious);
     return loaded;
 }
@@ -185,7 +186,7 @@ Location* GameManager::LoadPendingLocation() {
 }
 
 Location* GameManager::ReloadLocation(const char* path, int width, int height) {
-    Location* old = current;
+    Location* old = Current();
     if (!old) return LoadLocation(path, width, height, nullptr, false);
     old->Files().persistent = true;
     Location* fresh = LoadLocation(path, width, height, nullptr, false);

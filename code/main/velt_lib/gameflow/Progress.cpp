@@ -1,6 +1,8 @@
-// The game manager's progress: the game locations the player has entered, the share of them and the
-// experience their enemies were worth (enemies and items grow with them), and the quests of the location
-// being played, watched for kills and for items the hero takes or gives up.
+// The game's progress: the game locations the player has entered, the share of them and the experience their
+// enemies were worth (enemies and items grow with them), and the quests of the location being played, watched
+// for kills and for items the hero takes or gives up.
+
+#include "gameflow/Progress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "gameflow/Dialogs.h"
-#include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
@@ -30,7 +31,7 @@ const char* BaseName(const char* file) {
 bool NameBefore(const std::string& a, const char* b) { return CompareNoCase(a, b) < 0; }
 
 void RefreshTalkTopicsHere() {
-    if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
+    if (CurrentLocation() && CurrentLocation()->Objects()) CurrentLocation()->Objects()->RefreshTalkTopics();
 }
 
 // The five state bytes, to tell whether a quest changed.
@@ -41,7 +42,7 @@ unsigned StateOf(const Quest& quest) {
 
 }  // namespace
 
-void GameManager::ReadProgressConfig(const ParconList* root) {
+void Progress::ReadConfig(const ParconList* root) {
     ParconCursor items(root);
     while (items.Next()) {
         ParconCursor values(items.GetList());
@@ -55,36 +56,36 @@ void GameManager::ReadProgressConfig(const ParconList* root) {
     }
 }
 
-bool GameManager::IsGameLocation(const char* file) const {
+bool Progress::IsGameLocation(const char* file) const {
     if (!file) return false;
     const char* base = BaseName(file);
     auto at = std::lower_bound(gameLocations.begin(), gameLocations.end(), base, NameBefore);
     return at != gameLocations.end() && EqualNoCase(*at, base);
 }
 
-void GameManager::CountVisitedFraction() {
+void Progress::CountVisitedFraction() {
     const size_t count = gameLocations.size();
     visitedFraction =
         count < 2 ? 0.0f : std::clamp(static_cast<float>(visited.size()) / static_cast<float>(count - 1), 0.0f, 1.0f);
 }
 
-int32_t GameManager::VisitedValueSum() const {
+int32_t Progress::VisitedValueSum() const {
     int64_t sum = 0;
     for (const VisitedEntry& entry : visited) sum += entry.value;
     return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
 }
 
-void GameManager::AddVisited(const char* name, const char* file, int32_t value) {
+void Progress::AddVisited(const char* name, const char* file, int32_t value) {
     HearOfVisit(name);
     RecordVisited(name, file, value);
 }
 
-void GameManager::HearOfVisit(const char* name) {
+void Progress::HearOfVisit(const char* name) {
     watchedQuests.clear();
     VisitForTalk(name, &watchedQuests);
 }
 
-void GameManager::RecordVisited(const char* name, const char* file, int32_t value) {
+void Progress::RecordVisited(const char* name, const char* file, int32_t value) {
     if (!name || !IsGameLocation(file)) {
         CountVisitedFraction();
         return;
@@ -97,7 +98,7 @@ void GameManager::RecordVisited(const char* name, const char* file, int32_t valu
     CountVisitedFraction();
 }
 
-void GameManager::RenameVisited(const char* oldName, const char* newName, const char* file) {
+void Progress::RenameVisited(const char* oldName, const char* newName, const char* file) {
     int32_t value = 0;
     if (oldName) {
         auto at = std::find_if(visited.begin(), visited.end(),
@@ -109,13 +110,7 @@ void GameManager::RenameVisited(const char* oldName, const char* newName, const 
     AddVisited(newName, file, value);
 }
 
-void GameManager::AddVisitedFrom(Location* location, int32_t value) {
-    if (!location) return;
-    const char* path = LoadedPath(location);
-    AddVisited(location->GetName(), path ? path : location->Path(), value);
-}
-
-void GameManager::ClearVisited() {
+void Progress::ClearVisited() {
     quests.ResetStates();
     dialogs.ResetStates();
     RefreshTalkTopicsHere();
@@ -124,9 +119,15 @@ void GameManager::ClearVisited() {
     CountVisitedFraction();
 }
 
-void GameManager::OnObjectKilled(GameObject* victim) {
-    if (!currentLocation) return;
-    const char* here = currentLocation->GetName();
+void Progress::Forget() {
+    visited.clear();
+    watchedQuests.clear();
+    CountVisitedFraction();
+}
+
+void Progress::OnObjectKilled(GameObject* victim) {
+    if (!CurrentLocation()) return;
+    const char* here = CurrentLocation()->GetName();
     bool changed = false;
     // A handler a quest calls may refill the list (a quest activated): the quests of the kill are those
     // watched when it happened.
@@ -148,7 +149,7 @@ void GameManager::OnObjectKilled(GameObject* victim) {
     if (changed) RefreshTalkTopicsHere();
 }
 
-void GameManager::OnItemTaken(const char* item) {
+void Progress::OnItemTaken(const char* item) {
     bool changed = false;
     const std::vector<int32_t> watched = watchedQuests;
     for (const int32_t index : watched) {
@@ -163,7 +164,7 @@ void GameManager::OnItemTaken(const char* item) {
     if (changed) RefreshTalkTopicsHere();
 }
 
-void GameManager::WriteVisited(ParconWriter& writer) const {
+void Progress::Write(ParconWriter& writer) const {
     if (visited.empty()) return;
     writer.Begin("trnsVis", true);
     for (const VisitedEntry& entry : visited) {
@@ -176,7 +177,7 @@ void GameManager::WriteVisited(ParconWriter& writer) const {
     writer.End();
 }
 
-std::vector<GameManager::VisitedEntry> GameManager::ReadVisited(ParconCursor& list) {
+std::vector<Progress::VisitedEntry> Progress::Read(ParconCursor& list) {
     std::vector<VisitedEntry> entries;
     ReadEntries(list, "vis", [&](ParconCursor& item) {
         std::string file = item.NextString(true, "");
@@ -186,7 +187,7 @@ std::vector<GameManager::VisitedEntry> GameManager::ReadVisited(ParconCursor& li
     return entries;
 }
 
-void GameManager::RestoreVisited(const std::vector<VisitedEntry>& entries) {
+void Progress::Restore(const std::vector<VisitedEntry>& entries) {
     ClearVisited();
     for (const VisitedEntry& entry : entries) RecordVisited(entry.name.c_str(), entry.file.c_str(), entry.value);
 }

@@ -89,7 +89,7 @@ Item* RewardItemSpec::Generate(float progress) const {
     // The dispersion is narrowed or widened for this item alone.
     const float range = itemGenerator.mainDispRange;
     itemGenerator.mainDispRange = range * progressDisp;
-    Item* made = itemGenerator.Generate(progress + progressMod, currentLocation, maxFactor, type,
+    Item* made = itemGenerator.Generate(progress + progressMod, CurrentLocation(), maxFactor, type,
                                         file.empty() ? nullptr : file.c_str(), 0.0f, 1.0f);
     itemGenerator.mainDispRange = range;
     if (!made) return nullptr;
@@ -184,7 +184,7 @@ namespace {
 
 void RefreshAfterChange(const Quest& quest) {
     dialogs.OnQuestChanged(&quest);
-    if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
+    if (CurrentLocation() && CurrentLocation()->Objects()) CurrentLocation()->Objects()->RefreshTalkTopics();
 }
 
 }  // namespace
@@ -216,17 +216,17 @@ bool IsKillTask(const QuestTask& task) { return (1u << task.kind) & kKillKinds; 
 
 // The area a task names in the current location; null when there is none of that name or it is no area.
 const DevArea* TaskArea(const QuestTask& task) {
-    return dynamic_cast<const DevArea*>(currentLocation->FindDevObjectByName(task.area.c_str()));
+    return dynamic_cast<const DevArea*>(CurrentLocation()->FindDevObjectByName(task.area.c_str()));
 }
 
 // Whether the death does the kill task. Without a current location nothing can be counted or found.
 bool KillDoes(const QuestTask& task, const GameObject& victim) {
-    if (!currentLocation || !(victim.kind & task.kinds)) return false;
+    if (!CurrentLocation() || !(victim.kind & task.kinds)) return false;
     const DevArea* area = task.area.empty() ? nullptr : TaskArea(task);
     if (!task.area.empty() && !area) return false;
     if (task.kind == QuestTask::kKillAll) {
         if (area) return area->CountObjects(task.kinds, 1) == 0;
-        const GoList* objects = currentLocation->Objects();
+        const GoList* objects = CurrentLocation()->Objects();
         return objects && objects->CountAlive(task.kinds, 1) == 0;
     }
     if (task.kind == QuestTask::kKill && !EqualNoCase(task.name, victim.name)) return false;
@@ -259,7 +259,7 @@ bool AnyKillDone(std::vector<QuestTask>& list, const GameObject& victim) {
 void WeighBring(QuestTask& task, const char* item) {
     if (item && !EqualNoCase(task.name, item)) return;
     // The hero of the location being played: the actor its camera traces.
-    auto* hero = currentLocation ? dynamic_cast<Actor*>(currentLocation->Camera().TracedActor()) : nullptr;
+    auto* hero = CurrentLocation() ? dynamic_cast<Actor*>(CurrentLocation()->Camera().TracedActor()) : nullptr;
     task.done = hero && hero->Equipment().FindItemByName(task.name.c_str());
 }
 
@@ -443,7 +443,7 @@ struct ConversationClose {
     static void Run(void* data) {
         auto* close = static_cast<ConversationClose*>(data);
         Location* where = close->where;
-        if (!where || where != currentLocation || !where->Objects()) return;
+        if (!where || where != CurrentLocation() || !where->Objects()) return;
         const auto living = [where](GameObjectId id) {
             auto* actor = dynamic_cast<Actor*>(where->Objects()->Get(id));
             return actor && !actor->IsDead() ? actor : nullptr;
@@ -464,7 +464,7 @@ void CloseIntoConversation(GuiWindow* window, Actor* speaker, Actor* initiator,
                            std::unique_ptr<RewardItemSpec> reward) {
     if (!window || !speaker) return;
     auto close = std::make_unique<ConversationClose>();
-    close->where = currentLocation;
+    close->where = CurrentLocation();
     close->speakerId = speaker->id;
     close->withInitiator = initiator != nullptr;
     if (initiator) close->initiatorId = initiator->id;

@@ -267,7 +267,7 @@ bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga
     gui.BeginSavePicture(pictureMode);
     renderingThumbnail = pictureMode;
     // In picture mode the current location draws even while the scripts have its rendering switched off.
-    Location* pictured = currentLocation;
+    Location* pictured = CurrentLocation();
     if (pictured) pictured->Placed().mapImageMode = pictureMode ? 1 : 0;
     const bool rendered = RenderFramePictureTga(width, height, tga);
     if (pictured) pictured->Placed().mapImageMode = 0;
@@ -319,8 +319,8 @@ bool SaveFolders::SetSaveDir(const char* dir) {
 }
 
 bool GameManager::PortalsToSave() const {
-    if (!portals[0] || !portals[1] || !portals[0]->trn || !portals[1]->trn || clearPortals) return false;
-    const int index = IndexOf(portals[0]->trn->c_str());
+    if (!travel.BothPortalsOpen()) return false;
+    const int index = IndexOf(travel.Portal(0)->trn->c_str());
     if (index < 0 || locations[static_cast<size_t>(index)].needsRestore) return true;
     const DevTeleport* teleport = LocationPortalTeleport(*locations[static_cast<size_t>(index)].location);
     return teleport && !teleport->IsBusy();
@@ -328,6 +328,7 @@ bool GameManager::PortalsToSave() const {
 
 bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey) {
     if (!file || !*file) return false;
+    Location* current = Current();
     if (current) {
         const GameObject* hero = GetHero();
         if (hero && hero->IsDead()) {
@@ -474,9 +475,9 @@ bool GameManager::LoadGame(const char* file) {
 
 void GameManager::RestoreSections(const SaveSections& sections) {
     RestorePortals(sections.portals);
-    RestoreAvailable(sections.available);
+    travel.RestoreAvailable(sections.available);
     // Resets every quest and dialog before they take their saved states back.
-    RestoreVisited(sections.visited);
+    progress.Restore(sections.visited);
     enemyScaling.RestoreKept(sections.enemyProps);
     // The lists of the window "tasks" show the loaded game's quests and speakers only.
     ClearTasksWindow();

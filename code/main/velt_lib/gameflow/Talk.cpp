@@ -45,7 +45,7 @@ void ShowDialogText(int32_t dialog, Actor* speaker, Actor* partner) {
 void VisitForTalk(const char* location, std::vector<int32_t>* watched) {
     quests.OnVisit(location, watched);
     dialogs.OnVisit(location);
-    if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
+    if (CurrentLocation() && CurrentLocation()->Objects()) CurrentLocation()->Objects()->RefreshTalkTopics();
 }
 
 // ---- the GUI's talk lists ----
@@ -63,7 +63,7 @@ void FillSpeakerList(GuiList* list, const char* speaker, bool questList) {
         for (const int32_t index : found)
             if (const Quest* quest = quests.At(index)) AddTaskLine(*tasks, *quest, false);
     } else if (auto* topics = dynamic_cast<GuiDialogList*>(list); topics && !questList) {
-        const char* here = currentLocation ? currentLocation->GetName() : nullptr;
+        const char* here = CurrentLocation() ? CurrentLocation()->GetName() : nullptr;
         dialogs.CollectFor(speaker, here, &found, &found);
         for (const int32_t index : found) {
             const Dialog* dialog = dialogs.At(index);

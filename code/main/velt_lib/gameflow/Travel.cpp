@@ -1,5 +1,6 @@
 // The game manager's travel: entering loaded locations, the journey a teleport or a script asks for (made
-// at the next update), the ageing of locations left behind, the available locations and the town portal.
+// at the next update), the ageing of locations left behind, the available locations and the town portal;
+// and the travel records those keep (Travel.h).
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
 #include "gui/TeleportMenu.h"
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevTeleport.h"
@@ -41,7 +43,7 @@ void OnPortalReturnFinished(DevTeleport& /*teleport*/) { game.ClosePortalsAtNext
 
 }  // namespace
 
-void GameManager::ReadTravelConfig(const ParconList* root) {
+void Travel::ReadConfig(const ParconList* root) {
     ParconCursor items(root);
     while (items.Next()) {
         ParconCursor values(items.GetList());
@@ -61,18 +63,16 @@ Location* GameManager::SwitchTo(const char* path, const LocationState* state, bo
     LoadedLocation& entry = locations[static_cast<size_t>(index)];
     if (state && entry.needsRestore) RestoreLocationState(entry.location.get(), state);
     EnterLoaded(index, state, storePrevious);
-    return current;
+    return Current();
 }
 
 void GameManager::RestoreLocationState(Location* location, const LocationState* state) {
     if (!location || !state) return;
     keyboard.Reset();
-    Location* previous = current;
-    SetCurrentLocation(location);
+    CurrentWhileLoading restoring(location);
     location->Files().RestoreState(*state);
     const int index = IndexOfLocation(location);
     if (index >= 0) locations[static_cast<size_t>(index)].needsRestore = false;
-    SetCurrentLocation(previous);
 }
 
 void GameManager::EndBusyTeleports(Location* location) {
@@ -88,7 +88,7 @@ void GameManager::PlacePortalFor(Location* location) {
     DevObject* placed = PlacePortal(*location, position, record->posName ? record->posName->c_str() : nullptr,
                                     record->dest ? record->dest->c_str() : nullptr);
     // The way back into the location where the portal was opened closes both ends once it is done.
-    if (auto* teleport = dynamic_cast<DevTeleport*>(placed); teleport && record == portals[0].get())
+    if (auto* teleport = dynamic_cast<DevTeleport*>(placed); teleport && record == travel.Portal(0))
         teleport->SetFinishCallback(OnPortalReturnFinished);
 }
 
@@ -96,25 +96,25 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     if (index < 0 || index >= LoadedCount()) return;
     keyboard.Reset();
     gui.HideAll();
-    Location* previous = current;
+    Location* previous = Current();
     EndBusyTeleports(previous);
     Location* next = Loaded(index);
+    const Travel::Journey& journey = travel.PendingJourney();
 
     // The travellers, found while the location left is still the current one.
     std::vector<GameObject*> travellers;
     if (previous && previous != next) {
         GameObject* traveller = nullptr;
-        if (fromTeleport) {
+        if (journey.fromTeleport) {
             // Held by id: one removed meanwhile reads as none and the journey goes on without it.
-            if (travellerHome == previous && travellerId && previous->Objects())
-                traveller = previous->Objects()->Get(travellerId);
-        } else if (!targetLocation.empty()) {
+            if (journey.travellerHome == previous && journey.travellerId && previous->Objects())
+                traveller = previous->Objects()->Get(journey.travellerId);
+        } else if (!journey.target.empty()) {
             traveller = GetHero();
         }
         if (traveller) travellers.push_back(traveller);
     }
 
-    current = next;
     currentIndex = index;
     SetCurrentLocation(next);
     PlacePortalFor(next);
@@ -122,10 +122,11 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
 
     // The arrival teleport: of the carried quick flag, leading back to where the journey began.
     DevTeleport* arrival = nullptr;
-    if (!targetLocation.empty() && !arrivalPoint) {
+    if (!journey.target.empty() && !journey.arrivalPoint) {
         for (DevTeleport* teleport : TeleportsOf(next)) {
-            if (teleport->quick != arrivalQuick) continue;
-            const bool matches = arrivalKey ? EqualNoCase(teleport->destName, *arrivalKey) : teleport->destName.empty();
+            if (teleport->quick != journey.arrivalQuick) continue;
+            const bool matches =
+                journey.arrivalKey ? EqualNoCase(teleport->destName, *journey.arrivalKey) : teleport->destName.empty();
             if (matches) {
                 arrival = teleport;
                 break;
@@ -152,8 +153,8 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     }
 
     Vector3 position;
-    if (arrivalPoint)
-        position = next->GetPointPosition(arrivalPoint->c_str());
+    if (journey.arrivalPoint)
+        position = next->GetPointPosition(journey.arrivalPoint->c_str());
     else if (arrival)
         position = arrival->GetPosition();
     for (GameObject* traveller : travellers) {
@@ -170,16 +171,16 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
         arrival->SetTraveller(first && (first->kind & kKindActor) ? first : nullptr);
         arrival->Begin(DevTeleport::kArriving, nullptr);
     }
-    arrivalPoint.reset();
+    travel.ArrivalPointReached();
     // The quests, dialogs and talk topics hear of the visit, and the location starts; then the enemies meet
     // the player at the level the locations visited before could have given, and what they are worth counts
     // for this location at its first visit.
-    HearOfVisit(next->GetName());
+    progress.HearOfVisit(next->GetName());
     CallHudClear();
     next->Start();
     const int32_t worth = enemyScaling.ScaleEnemies(*next, VisitedValueSum(), VisitedFraction());
     const char* path = LoadedPath(next);
-    RecordVisited(next->GetName(), path ? path : next->Path(), worth);
+    progress.RecordVisited(next->GetName(), path ? path : next->Path(), worth);
     // The shown windows hear again that they are shown; the gamma comes back from dark over 0.2 s.
     gui.RefireVisibility();
     const float gamma = background.gammaFader.target[1];
@@ -197,20 +198,19 @@ void GameManager::DropLoaded(int index) {
     keyboard.Reset();
     std::unique_ptr<Location> location = std::move(locations[static_cast<size_t>(index)].location);
     locations.erase(locations.begin() + index);
-    if (location.get() == current) {
+    if (location.get() == Current()) {
         EndBusyTeleports(location.get());
         location->Stop();
-        current = nullptr;
         SetCurrentLocation(nullptr);
         background.clearColor = 0;
     }
-    if (travellerHome == location.get()) travellerHome = nullptr;
-    if (currentLocation == location.get()) SetCurrentLocation(nullptr);
+    travel.ForgetTravellerHome(location.get());
+    ForgetCurrentLocation(location.get());
     if (location.get() == updating)
         retired.push_back(std::move(location));
     else
         location->Free();
-    currentIndex = IndexOfLocation(current);
+    currentIndex = IndexOfLocation(Current());
 }
 
 void GameManager::FreeRetired() {
@@ -224,7 +224,7 @@ void GameManager::DropLocation(Location* location) { DropLoaded(IndexOfLocation(
 void GameManager::AgeLocations() {
     for (size_t i = locations.size(); i-- > 0;) {
         LoadedLocation& entry = locations[i];
-        if (entry.location.get() == current || entry.location->Files().persistent) continue;
+        if (entry.location.get() == Current() || entry.location->Files().persistent) continue;
         if (--entry.age <= 0) DropLoaded(static_cast<int>(i));
     }
 }
@@ -236,19 +236,11 @@ void GameManager::FreeLocations() {
     // Called from a handler inside a location's update (a new game started from a script), the location that
     // runs is only retired: the update frees it when it is over.
     if (!updating) FreeRetired();
-    current = nullptr;
     currentIndex = -1;
-    if (currentLocation) SetCurrentLocation(nullptr);
-    available.clear();
-    visited.clear();
-    watchedQuests.clear();
-    CountVisitedFraction();
-    targetLocation.clear();
-    arrivalPoint.reset();
-    arrivalKey.reset();
-    fromTeleport = false;
-    travellerHome = nullptr;
-    travellerId = GameObjectId();
+    SetCurrentLocation(nullptr);
+    travel.ClearAvailable();
+    progress.Forget();
+    travel.EndJourney();
     worldState->Clear();
     autoSaveCountdown = 0;
 }
@@ -277,36 +269,59 @@ void GameManager::DropCurrentLocation() {
     if (LoadedCount() > 0) EnterLoaded(std::min(index, LoadedCount() - 1), nullptr, false);
 }
 
-bool GameManager::IsPlaying() const { return current && locationUpdateEnabled; }
+Location* GameManager::Current() const { return PlayedLocation(); }
 
-GameObject* GameManager::GetHero() const { return current ? current->Camera().TracedActor() : nullptr; }
+bool GameManager::IsPlaying() const { return Current() && locationUpdateEnabled; }
+
+GameObject* GameManager::GetHero() const {
+    Location* current = Current();
+    return current ? current->Camera().TracedActor() : nullptr;
+}
 
 void GameManager::RequestTeleport(const char* target, const char* point, int group) {
     if (!target || !*target) return;
+    Location* current = Current();
     if (current && EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", target)) return;
-    targetLocation = target;
-    arrivalPoint = point ? std::optional<std::string>(point) : std::nullopt;
-    arrivalKey.reset();
-    arrivalQuick = group != 0;
-    fromTeleport = false;
-    travellerHome = nullptr;
-    travellerId = GameObjectId();
+    travel.RequestJourney(target, point, group != 0);
 }
 
 void GameManager::RequestTeleportFrom(const DevTeleport& teleport) {
     if (teleport.travelDest.empty()) return;
     Location* home = teleport.HomeLocation();
-    targetLocation = teleport.travelDest;
-    arrivalPoint.reset();
     const char* homePath = LoadedPath(home);
-    if (!teleport.destName.empty() && homePath)
-        arrivalKey = homePath;
-    else
-        arrivalKey.reset();
-    arrivalQuick = teleport.quick;
-    fromTeleport = true;
-    travellerHome = home;
-    travellerId = teleport.TravellerId();
+    std::optional<std::string> arrivalKey;
+    if (!teleport.destName.empty() && homePath) arrivalKey = homePath;
+    travel.RequestJourneyFrom(teleport.travelDest, std::move(arrivalKey), teleport.quick, home, teleport.TravellerId());
+}
+
+void Travel::RequestJourney(const char* target, const char* point, bool quick) {
+    journey.target = target;
+    journey.arrivalPoint = point ? std::optional<std::string>(point) : std::nullopt;
+    journey.arrivalKey.reset();
+    journey.arrivalQuick = quick;
+    journey.fromTeleport = false;
+    journey.travellerHome = nullptr;
+    journey.travellerId = GameObjectId();
+}
+
+void Travel::RequestJourneyFrom(const std::string& target, std::optional<std::string> arrivalKey, bool quick,
+                                Location* travellerHome, GameObjectId travellerId) {
+    journey.target = target;
+    journey.arrivalPoint.reset();
+    journey.arrivalKey = std::move(arrivalKey);
+    journey.arrivalQuick = quick;
+    journey.fromTeleport = true;
+    journey.travellerHome = travellerHome;
+    journey.travellerId = travellerId;
+}
+
+void Travel::EndJourney() {
+    journey.target.clear();
+    journey.arrivalKey.reset();
+    journey.arrivalPoint.reset();
+    journey.fromTeleport = false;
+    journey.travellerHome = nullptr;
+    journey.travellerId = GameObjectId();
 }
 
 void GameManager::EnterLocation(const char* target) {
@@ -315,7 +330,7 @@ void GameManager::EnterLocation(const char* target) {
     if (index >= 0) locations[static_cast<size_t>(index)].age = 2;
 }
 
-void GameManager::AddAvailable(const char* name, const char* file, const char* bio) {
+void Travel::AddAvailable(const char* name, const char* file, const char* bio) {
     if (!name || !file) return;
     auto at = std::lower_bound(
         available.begin(), available.end(), name,
@@ -327,7 +342,7 @@ void GameManager::AddAvailable(const char* name, const char* file, const char* b
         available.insert(at, std::move(entry));
 }
 
-void GameManager::RenameAvailable(const char* oldName, const char* newName) {
+void Travel::RenameAvailable(const char* oldName, const char* newName) {
     if (!oldName) return;
     auto at = std::find_if(available.begin(), available.end(),
                            [&](const LocationEntry& entry) { return EqualNoCase(entry.name, oldName); });
@@ -337,8 +352,8 @@ void GameManager::RenameAvailable(const char* oldName, const char* newName) {
     AddAvailable(newName, taken.file.c_str(), taken.bio.empty() ? nullptr : taken.bio.c_str());
 }
 
-void GameManager::ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
-                                     const char* excludeFile) const {
+void Travel::ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
+                                const char* excludeFile) const {
     for (const LocationEntry& entry : available) {
         if (excludeFile && EqualNoCase(entry.file, excludeFile)) continue;
         TeleportDestination destination{entry.name, entry.file};
@@ -361,27 +376,45 @@ void GameManager::AddAvailableFrom(Location* location) {
     // A location still loading (its open teleports come active as they are read) is not listed yet: its file
     // is the path it is loaded from, never the folder it lies in.
     const char* path = location == loadingLocation ? loadingPath.c_str() : LoadedPath(location);
-    AddAvailable(location->GetName(), path ? path : location->Path(), location->BioName());
+    travel.AddAvailable(location->GetName(), path ? path : location->Path(), location->BioName());
 }
 
-void GameManager::SetTownPortal(std::string villagePath, std::string point, std::string group) {
+void GameManager::AddVisitedFrom(Location* location, int32_t value) {
+    if (!location) return;
+    const char* path = LoadedPath(location);
+    progress.AddVisited(location->GetName(), path ? path : location->Path(), value);
+}
+
+void Travel::SetTownPortal(std::string villagePath, std::string point, std::string group) {
     village = std::move(villagePath);
     portalPoint = std::move(point);
     portalGroup = std::move(group);
 }
 
+void Travel::ClearConfig() {
+    village.clear();
+    portalPoint.clear();
+    portalGroup.clear();
+}
+
 bool GameManager::IsAwayFromVillage() const {
+    const std::string& village = travel.Village();
+    Location* current = Current();
     return current && !village.empty() && !EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", village);
 }
 
 DevTeleport* GameManager::OpenPortal(const Vector3& position) {
     if (!IsAwayFromVillage()) return nullptr;
     ClearPortals();
-    const std::string here = LoadedPath(current);
+    Location* current = Current();
+    travel.RecordPortals(LoadedPath(current), position);
+    return dynamic_cast<DevTeleport*>(PlacePortalAt(*current, position, travel.Village().c_str()));
+}
+
+void Travel::RecordPortals(const std::string& here, const Vector3& position) {
     portals[1] = std::make_unique<PortalRecord>(PortalRecord{village, here, portalPoint, std::nullopt});
     if (portalPoint.empty()) portals[1]->posName.reset();
     portals[0] = std::make_unique<PortalRecord>(PortalRecord{here, village, std::nullopt, position});
-    return dynamic_cast<DevTeleport*>(PlacePortalAt(*current, position, village.c_str()));
 }
 
 void GameManager::OpenPortalAndEnter(const Vector3& position) {
@@ -390,12 +423,20 @@ void GameManager::OpenPortalAndEnter(const Vector3& position) {
 
 void GameManager::ClearPortals() {
     for (LoadedLocation& entry : locations) RemovePortal(*entry.location);
+    travel.ForgetPortals();
+}
+
+void Travel::ForgetPortals() {
     portals[0].reset();
     portals[1].reset();
     clearPortals = false;
 }
 
-const GameManager::PortalRecord* GameManager::FindPortal(const char* path) const {
+bool Travel::BothPortalsOpen() const {
+    return portals[0] && portals[1] && portals[0]->trn && portals[1]->trn && !clearPortals;
+}
+
+const Travel::PortalRecord* Travel::FindPortal(const char* path) const {
     if (!path) return nullptr;
     for (const auto& record : portals)
         if (record && record->trn && EqualNoCase(*record->trn, path)) return record.get();
@@ -406,7 +447,7 @@ void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* traveller) {
     OpenTeleportMenu(teleport, traveller);
 }
 
-void GameManager::WriteAvailable(ParconWriter& writer) const {
+void Travel::WriteAvailable(ParconWriter& writer) const {
     if (available.empty()) return;
     writer.Begin("trnsAv", true);
     for (const LocationEntry& entry : available) {
@@ -419,7 +460,7 @@ void GameManager::WriteAvailable(ParconWriter& writer) const {
     writer.End();
 }
 
-std::vector<GameManager::LocationEntry> GameManager::ReadAvailable(ParconCursor& list) {
+std::vector<Travel::LocationEntry> Travel::ReadAvailable(ParconCursor& list) {
     std::vector<LocationEntry> entries;
     ReadEntries(list, "av", [&](ParconCursor& item) {
         std::string file = item.NextString(true, "");
@@ -429,7 +470,7 @@ std::vector<GameManager::LocationEntry> GameManager::ReadAvailable(ParconCursor&
     return entries;
 }
 
-void GameManager::RestoreAvailable(const std::vector<LocationEntry>& entries) {
+void Travel::RestoreAvailable(const std::vector<LocationEntry>& entries) {
     ClearAvailable();
     for (const LocationEntry& entry : entries) {
         const bool present = std::any_of(available.begin(), available.end(),
@@ -439,7 +480,10 @@ void GameManager::RestoreAvailable(const std::vector<LocationEntry>& entries) {
 }
 
 void GameManager::WritePortals(ParconWriter& writer) const {
-    if (!PortalsToSave()) return;
+    if (PortalsToSave()) travel.WritePortals(writer);
+}
+
+void Travel::WritePortals(ParconWriter& writer) const {
     const char* keys[] = {"portal0", "portal1"};
     for (int which = 0; which < 2; ++which) {
         const PortalRecord& portal = *portals[which];
@@ -461,7 +505,7 @@ void GameManager::WritePortals(ParconWriter& writer) const {
     }
 }
 
-std::unique_ptr<GameManager::PortalRecord> GameManager::ReadPortal(ParconCursor& list) {
+std::unique_ptr<Travel::PortalRecord> Travel::ReadPortal(ParconCursor& list) {
     auto portal = std::make_unique<PortalRecord>();
     while (list.Next()) {
         if (!list.IsList()) continue;
@@ -482,6 +526,10 @@ std::unique_ptr<GameManager::PortalRecord> GameManager::ReadPortal(ParconCursor&
 
 void GameManager::RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]) {
     ClearPortals();
+    travel.RestorePortals(records);
+}
+
+void Travel::RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]) {
     for (int which = 0; which < 2; ++which)
         if (records[which]) portals[which] = std::make_unique<PortalRecord>(*records[which]);
 }

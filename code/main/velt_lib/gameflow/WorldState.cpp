@@ -38,15 +38,14 @@ void Append(std::vector<Entry>& list, std::vector<Entry> more) {
 // The owners' sections: each key handed to its owner's reader, staged. The entries of a list given twice add
 // up; the flags of the quests and dialogs and the portals are those of the later list.
 constexpr ParconKey<SaveSections> kSectionKeys[] = {
-    {"trnsAv",
-     [](SaveSections& read, ParconCursor& list) { Append(read.available, GameManager::ReadAvailable(list)); }},
-    {"trnsVis", [](SaveSections& read, ParconCursor& list) { Append(read.visited, GameManager::ReadVisited(list)); }},
+    {"trnsAv", [](SaveSections& read, ParconCursor& list) { Append(read.available, Travel::ReadAvailable(list)); }},
+    {"trnsVis", [](SaveSections& read, ParconCursor& list) { Append(read.visited, Progress::Read(list)); }},
     {"enemyProp",
      [](SaveSections& read, ParconCursor& list) { Append(read.enemyProps, EnemyScaling::ReadKept(list)); }},
     {"quests", [](SaveSections& read, ParconCursor& list) { read.quests = QuestList::ReadSaved(list); }},
     {"dialogs", [](SaveSections& read, ParconCursor& list) { read.dialogs = DialogList::ReadSaved(list); }},
-    {"portal0", [](SaveSections& read, ParconCursor& list) { read.portals[0] = GameManager::ReadPortal(list); }},
-    {"portal1", [](SaveSections& read, ParconCursor& list) { read.portals[1] = GameManager::ReadPortal(list); }},
+    {"portal0", [](SaveSections& read, ParconCursor& list) { read.portals[0] = Travel::ReadPortal(list); }},
+    {"portal1", [](SaveSections& read, ParconCursor& list) { read.portals[1] = Travel::ReadPortal(list); }},
 };
 static_assert(ParconKeysUnique(kSectionKeys));
 

@@ -28,12 +28,12 @@ void CaptureLocation(LocationState& state, Location& location, const char* path)
 // The sections of a save that the game's other owners keep, as read: each owner reads its own, and takes it
 // back (GameManager::RestoreSections) only once the whole save has been read and checked.
 struct SaveSections {
-    std::vector<GameManager::LocationEntry> available;
-    std::vector<GameManager::VisitedEntry> visited;
+    std::vector<Travel::LocationEntry> available;
+    std::vector<Progress::VisitedEntry> visited;
     std::vector<EnemyProps> enemyProps;
     std::vector<QuestList::SavedState> quests;
     std::vector<DialogList::SavedState> dialogs;
-    std::unique_ptr<GameManager::PortalRecord> portals[2];
+    std::unique_ptr<Travel::PortalRecord> portals[2];
 };
 
 class WorldState {

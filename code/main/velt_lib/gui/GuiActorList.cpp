@@ -43,7 +43,7 @@ void GuiActorList::Release() {
 }
 
 Actor* GuiActorList::Find(GameObjectId id) const {
-    if (!where || where != currentLocation || !where->Objects()) return nullptr;
+    if (!where || where != CurrentLocation() || !where->Objects()) return nullptr;
     return dynamic_cast<Actor*>(where->Objects()->Get(id));
 }
 
@@ -70,7 +70,7 @@ void GuiActorList::AddService(int kind, const std::string& key) {
 
 bool GuiActorList::Fill(Actor* who, Actor* partner) {
     if (!who) return false;
-    where = currentLocation;
+    where = CurrentLocation();
     speakerId = who->id;
     hasSpeaker = true;
     otherId = partner ? partner->id : GameObjectId();

@@ -345,7 +345,7 @@ void GuiManager::UpdateHud(Hero* hero) {
     }
     for (GuiObject* object : HudObjects(HudList::kLevel))
         if (object->HasPictures()) fill(object, experience, true);
-    if (GoList* objects = currentLocation ? currentLocation->Objects() : nullptr) {
+    if (GoList* objects = CurrentLocation() ? CurrentLocation()->Objects() : nullptr) {
         long long enemies = 0;
         for (int i = 0; i < objects->CountActors(); ++i) {
             auto* actor = dynamic_cast<Actor*>(objects->EntryActor(i));

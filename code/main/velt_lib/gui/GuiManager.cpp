@@ -270,8 +270,8 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
         if (!match) continue;
         ShowWindow(window, false);
         // The view grew: what is in view is worked out again, under the camera of the new margins.
-        if (currentLocation && edge != 0) {
-            currentLocation->Look().viewChanged = 1;
+        if (CurrentLocation() && edge != 0) {
+            CurrentLocation()->Look().viewChanged = 1;
             background.UpdateMarginCamera();
             if (renderDevice) background.cs.Apply(renderDevice);
         }

@@ -105,7 +105,7 @@ void TalkAlert::Refresh() {
         if (!alert) continue;
         std::string hint;
         int found = 0;
-        GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
+        GoList* objects = CurrentLocation() ? CurrentLocation()->Objects() : nullptr;
         for (int i = 0; objects && i < objects->CountActors(); ++i) {
             auto* actor = dynamic_cast<Actor*>(objects->EntryActor(i));
             if (!actor) continue;

@@ -190,7 +190,7 @@ ServicePlan ChargePlan(const ItemView& item, int32_t money, int32_t minStep) {
 
 // ---------------------------------------------------------------- finding the item and the actor again
 
-ServiceTarget::ServiceTarget(ItemView* item, Actor* actor) : where(currentLocation) {
+ServiceTarget::ServiceTarget(ItemView* item, Actor* actor) : where(CurrentLocation()) {
     if (item) itemSerial = item->serial;
     if (actor) {
         hasActor = true;
@@ -199,7 +199,7 @@ ServiceTarget::ServiceTarget(ItemView* item, Actor* actor) : where(currentLocati
 }
 
 Actor* ServiceTarget::FindActor() const {
-    if (!hasActor || !where || where != currentLocation || !where->Objects()) return nullptr;
+    if (!hasActor || !where || where != CurrentLocation() || !where->Objects()) return nullptr;
     return dynamic_cast<Actor*>(where->Objects()->Get(actorId));
 }
 

@@ -59,7 +59,7 @@ bool ShopWindow::ParseKeyword(ParconCursor& key) {
 }
 
 Actor* ShopWindow::Buyer() const {
-    if (!hasBuyer || !buyerWhere || buyerWhere != currentLocation || !buyerWhere->Objects()) return nullptr;
+    if (!hasBuyer || !buyerWhere || buyerWhere != CurrentLocation() || !buyerWhere->Objects()) return nullptr;
     return dynamic_cast<Actor*>(buyerWhere->Objects()->Get(buyerId));
 }
 
@@ -232,8 +232,8 @@ void ShopWindow::FillFromEntry(const StockEntry& entry) {
     const float level = std::clamp(progress + entry.levelOffset, itemGenerator.mainDispRangeLimMin,
                                    std::max(itemGenerator.mainDispRangeLimMin, itemGenerator.mainDispRangeLimMax));
     for (int i = 0; i < n; ++i) {
-        Item* item =
-            itemGenerator.Generate(level, currentLocation, entry.factor, entry.itemType, nullptr, -1.0f, entry.factor);
+        Item* item = itemGenerator.Generate(level, CurrentLocation(), entry.factor, entry.itemType, nullptr, -1.0f,
+                                            entry.factor);
         if (!item) continue;
         // Goods on sale are whole, known and fully charged.
         if (auto* gadget = dynamic_cast<HiTech*>(item)) gadget->SetCharges(gadget->maxCharges);
@@ -245,7 +245,7 @@ void ShopWindow::FillFromEntry(const StockEntry& entry) {
 
 void ShopWindow::OpenTrade(GuiPanelView* inventory, Actor* customer) {
     hasBuyer = customer != nullptr;
-    buyerWhere = currentLocation;
+    buyerWhere = CurrentLocation();
     if (customer) buyerId = customer->id;
     if (auto* window = dynamic_cast<GuiWindow*>(inventory)) Link(window, true);
     // The buyer's pack trades beside the shop: the game leaves the input to them until it hides.

@@ -203,9 +203,9 @@ void HiTechPortal::Stop(bool withEffects) {
 
 bool HiTechTeleport::CanStart(const GadgetUse& use) {
     Actor* carrier = Carrier();
-    if (!carrier || !carrier->IsAlive() || !use.overWalkArea || !currentLocation) return false;
-    if (currentLocation->Paths().IsReachable(carrier->GetPosition(), use.point, kReachRadius,
-                                             static_cast<int>(carrier->KindBit())))
+    if (!carrier || !carrier->IsAlive() || !use.overWalkArea || !CurrentLocation()) return false;
+    if (CurrentLocation()->Paths().IsReachable(carrier->GetPosition(), use.point, kReachRadius,
+                                               static_cast<int>(carrier->KindBit())))
         return true;
     const char* text = localTable.Get("msg.cantTeleportHere", true);
     if (text && locationHooks.hudText) locationHooks.hudText(text, -1.0f, 0xFFFFFFFF, true, nullptr);

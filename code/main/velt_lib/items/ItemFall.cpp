@@ -42,7 +42,7 @@ int32_t Trunc(float v) {
 
 bool Item::Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) {
     if (pOwner) pOwner->Equipment().RemoveItem(this);
-    if (!location && currentLocation) SetLocation(currentLocation);
+    if (!location && CurrentLocation()) SetLocation(CurrentLocation());
     if (id.Value() <= 0) {
         GoList* list = location ? location->Objects() : goList;
         if (list) list->Add(this, -1);

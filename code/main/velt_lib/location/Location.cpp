@@ -12,13 +12,26 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Lights.h"
 #include "graphics/TextureCache.h"
+#include "location/CurrentLocation.h"
 #include "location/PlacedObject.h"
 #include "location/RectMesh.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectsHooks.h"
 
-Location* currentLocation = nullptr;
 GoList* goList = nullptr;
+
+namespace {
+
+// The location played, and the one standing in for it while it loads (null: none).
+Location* played = nullptr;
+Location* loading = nullptr;
+
+void RefreshCurrent() {
+    Location* current = CurrentLocation();
+    goList = current ? current->Objects() : nullptr;
+}
+
+}  // namespace
 
 void SetFxDetail(int level) {
     switch (level) {
@@ -49,7 +62,7 @@ Location::Location() : LocationFileSite(grid), goList(std::make_unique<GoList>()
 }
 
 Location::~Location() {
-    if (currentLocation == this) SetCurrentLocation(nullptr);
+    ForgetCurrentLocation(this);
     // Neither the light manager nor the sound system may keep the sun or the sound set of a freed location.
     ReleaseLights();
     soundSystem.DetachSoundSet(&soundSet);
@@ -253,8 +266,30 @@ EffectListView* Location::Effects() {
 }
 
 void SetCurrentLocation(Location* location) {
-    currentLocation = location;
-    goList = location ? location->Objects() : nullptr;
+    played = location;
+    loading = nullptr;
+    RefreshCurrent();
+}
+
+Location* CurrentLocation() { return loading ? loading : played; }
+
+Location* PlayedLocation() { return played; }
+
+void ForgetCurrentLocation(const Location* location) {
+    if (!location) return;
+    if (played == location) played = nullptr;
+    if (loading == location) loading = nullptr;
+    RefreshCurrent();
+}
+
+CurrentWhileLoading::CurrentWhileLoading(Location* location) : outer(loading) {
+    loading = location;
+    RefreshCurrent();
+}
+
+CurrentWhileLoading::~CurrentWhileLoading() {
+    loading = outer;
+    RefreshCurrent();
 }
 
 uint8_t Location::ForceAlpha(int which) const {
@@ -307,11 +342,11 @@ bool Location::RayToLight(const Vector3& start) const {
     return grid.terrainTree->RayToLight(start);
 }
 
-ModelLocation* CurrentLocationForModels() { return currentLocation; }
+ModelLocation* CurrentLocationForModels() { return CurrentLocation(); }
 
 int ResolvePointName(const char* name, Vector3* out, int /*arg1*/, int /*arg2*/) {
-    if (!currentLocation || !name) return 1;
-    const DevObjectView* point = currentLocation->FindDevObjectByName(name);
+    if (!CurrentLocation() || !name) return 1;
+    const DevObjectView* point = CurrentLocation()->FindDevObjectByName(name);
     if (!point || !(point->kindFlags & kDevPoint)) return 1;
     *out = point->GetPosition();
     return 0;

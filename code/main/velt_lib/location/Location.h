@@ -24,6 +24,7 @@
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
 #include "location/Brushes.h"
+#include "location/CurrentLocation.h"
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/EditorState.h"
@@ -535,15 +536,12 @@ void SetFxDetail(int level);
 // The level of fxDetailFlags; an unknown value becomes 31 (level 4).
 int GetFxDetail();
 
-// The loaded location and its object manager; null when none is loaded.
-extern Location* currentLocation;
+// The object list of the current location (CurrentLocation.h); null when there is none.
 extern GoList* goList;
 // The walker of the list whose half-radius circle holds the point most deeply (the first found when
 // firstOnly), or null.
 PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& point, bool firstOnly);
 
-// Makes the location current (null: none).
-void SetCurrentLocation(Location* location);
 // The current location as the static models see it (staticModelHooks.currentLocation); null when none.
 ModelLocation* CurrentLocationForModels();
 // A position name as the scripts give one (foundationHooks.resolvePositionName): the developer point of that

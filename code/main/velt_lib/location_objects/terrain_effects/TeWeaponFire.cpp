@@ -212,7 +212,7 @@ void TeWeaponFire::Animate(float /*dt*/) {
 void TeWeaponFire::SpawnKeyRibbon() {
     Location* where = Owner();
     // The ribbon joins the current location's effect list.
-    if (!where || where != currentLocation || !RibbonFileExists()) return;
+    if (!where || where != CurrentLocation() || !RibbonFileExists()) return;
     const Vector3 at = GetPosition();
     ObjectFx* fx = SpawnObjectFx(kKeyRibbonFile, at, at + Vector3{0, 0, 1});
     if (!fx) return;

@@ -114,13 +114,13 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     EXPECT_EQ(Global("r"), "1");
     ExpectScriptError("go(" + self + ", \"anim\", \"dance\")",
                       "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
-    EXPECT_STREQ(walker->AnimName(), "idle") << "the failed call changed nothing";
+    EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";
     goList->Remove(walker, true);
     cache.Shutdown();
     coreModelCache = previous;
     // Without a model the name is only recorded.
     ASSERT_EQ(Run("go(1, \"anim\", \"dance\")"), 0) << ErrorLog();
-    EXPECT_STREQ(barrel->AnimName(), "dance");
+    EXPECT_STREQ(barrel->Animation().Name(), "dance");
 }
 
 TEST_F(Object3DMethodsTest, DamageThroughGo) {

@@ -50,7 +50,7 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     EXPECT_FLOAT_EQ(object.ShadowSize(), 5);
     EXPECT_FALSE(object.DrawsShadow());
     EXPECT_EQ(object.Attached().Transparent(), 1);
-    EXPECT_STREQ(object.AnimName(), "idle") << "the standard animation starts on load";
+    EXPECT_STREQ(object.Animation().Name(), "idle") << "the standard animation starts on load";
     EXPECT_FLOAT_EQ(object.CylinderRadiusFactor(), 2);
     EXPECT_FLOAT_EQ(object.CollisionRadiusFactor(), 0.5f);
     ASSERT_EQ(object.Attached().Models().size(), 2u);
@@ -82,25 +82,25 @@ TEST_F(Object3DModelTest, AnimationByNameCodeAndVariant) {
     Object3D object;
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     EXPECT_TRUE(object.PlayAnimByName("walk.slow..1", 0, 2, 1.5f));
-    EXPECT_STREQ(object.AnimName(), "walk.slow..1");
-    EXPECT_FLOAT_EQ(object.AnimLimit(), 2);
-    EXPECT_FLOAT_EQ(object.AnimSpeed(), 1.5f);
+    EXPECT_STREQ(object.Animation().Name(), "walk.slow..1");
+    EXPECT_FLOAT_EQ(object.Animation().Limit(), 2);
+    EXPECT_FLOAT_EQ(object.Animation().Speed(), 1.5f);
     EXPECT_EQ(FatalOf([&] { object.PlayAnimByName("nothing", 0, 1, 1); }),
               "Object3D:Cal3D: Cannot find animation- nothing");
     EXPECT_FALSE(object.PlayAnimByName("nothing", 0, 1, 1, false));
-    EXPECT_STREQ(object.AnimName(), "walk.slow..1") << "a failed start changes nothing";
+    EXPECT_STREQ(object.Animation().Name(), "walk.slow..1") << "a failed start changes nothing";
 
     object.SetSpin(10);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("fast", 4), PackAnimCode("left", 4), 2, 2));
-    EXPECT_STREQ(object.AnimName(), "walk.fast.left.2");
+    EXPECT_STREQ(object.Animation().Name(), "walk.fast.left.2");
     EXPECT_EQ(object.Spin(), 0);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("slow", 4), PackAnimCode("zzz", 3), -1, -1));
-    EXPECT_STREQ(object.AnimName(), "walk.slow..1") << "code 0 stands in for any code";
+    EXPECT_STREQ(object.Animation().Name(), "walk.slow..1") << "code 0 stands in for any code";
     EXPECT_FALSE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("none", 4), 0, -1, -1));
 
     Object3D bare;
     EXPECT_TRUE(bare.PlayAnimByName(std::string(40, 'a').c_str(), 0, 3, 2));
-    EXPECT_EQ(std::string(bare.AnimName()), std::string(31, 'a'));
+    EXPECT_EQ(std::string(bare.Animation().Name()), std::string(31, 'a'));
 }
 
 TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {

@@ -268,7 +268,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
         {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
          [](const Object3D& o) { return o.Alpha() < 1; }},
         {"a fade of the animation speed", [](Object3D& o) { o.SetAnimSpeedFade(0, 1, 4); },
-         [](const Object3D& o) { return o.AnimSpeedFactor() < 1; }},
+         [](const Object3D& o) { return o.Animation().SpeedFactor() < 1; }},
         {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
          [](const Object3D& o) { return o.removeRequested != 0; }},
         {"a remove time", [](Object3D& o) { o.SetRemoveTime(0.2f); },
@@ -321,13 +321,13 @@ TEST(Object3DUpdate, WithNoDeviceNothingIsOnScreen) {
 TEST(Object3DUpdate, AnimationSpeedFade) {
     Object3D object;
     object.SetAnimSpeedFade(1.5f, 0, 0);
-    EXPECT_FLOAT_EQ(object.AnimSpeedFactor(), 1) << "clamped, set at once";
+    EXPECT_FLOAT_EQ(object.Animation().SpeedFactor(), 1) << "clamped, set at once";
     object.SetAnimSpeedFade(0.2f, 0.5f, 3);
     FrameTime frame(0.1);
     std::vector<float> factors;
     for (int i = 0; i < 35; ++i) {
         object.UpdateAnimSpeedFade(0.1f);
-        factors.push_back(object.AnimSpeedFactor());
+        factors.push_back(object.Animation().SpeedFactor());
     }
     EXPECT_NEAR(factors[3], 0.2f, 1e-4f) << "down at 2 per second: 0.4 s";
     EXPECT_NEAR(factors[20], 0.2f, 1e-4f) << "held 2 s after the slowdown";

@@ -91,7 +91,7 @@ void Object3D::Unload() {
         DeleteWalker();
         ClearTrajectory();
         ClearSounds();
-        standardAnim.reset();
+        animation.SetStandard(nullptr);
         ClearModelLayers();
         particleDefs.clear();
     }
@@ -138,7 +138,7 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
          }},
         {"drawShadow", [](Object3D& o, ParconCursor& c) { o.drawsShadow = c.NextInt(true, 0) != 0; }},
         {"transparent", [](Object3D& o, ParconCursor& c) { o.attached.SetTransparent(c.NextInt(true, 0) != 0); }},
-        {"standardAnim", [](Object3D& o, ParconCursor& c) { o.SetStandardAnim(c.NextString(true, nullptr)); }},
+        {"standardAnim", [](Object3D& o, ParconCursor& c) { o.animation.SetStandard(c.NextString(true, nullptr)); }},
         {"attachedModel",
          [](Object3D& o, ParconCursor& c) {
              std::string file = c.NextString(true, "");
@@ -224,18 +224,11 @@ void Object3D::AfterLoad() {
     PlayStandardAnim(0, -1, 1);
 }
 
-void Object3D::SetStandardAnim(const char* text) {
-    if (text)
-        standardAnim = text;
-    else
-        standardAnim.reset();
-}
-
 void Object3D::CopyFrom(const SceneObject& prototype) {
     GameObject::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Object3D*>(&prototype);
     if (!other) return;
-    animateInUpdate = 0;
+    animation.StopAdvancingInUpdate();
     spin = 0;
     delete model;
     model = nullptr;
@@ -274,7 +267,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     drawsShadow = other->drawsShadow;
     SetDirectionAndAngle(other->direction);
     SetScale(other->scale);
-    SetStandardAnim(other->standardAnim ? other->standardAnim->c_str() : nullptr);
+    animation.SetStandard(other->animation.Standard());
     screenPoint = Vector3();
     screenX = screenY = 0;
     particleDefs.clear();
@@ -331,13 +324,11 @@ void Object3D::UpdateAnimFrame() {
 
 bool Object3D::PlayAnim(const char* name, float blendIn, float limit, float speed, int32_t code1, int32_t code2,
                         int32_t lowest, int32_t highest) {
-    animateInUpdate = 0;
+    animation.StopAdvancingInUpdate();
     spin = 0;
     ModelAnim* anim = PlayModelAnim(model, name, blendIn, limit, speed, code1, code2, lowest, highest);
     if (!anim) return false;
-    CopyNameField(animName, kMaxAnimName, anim->name.c_str());
-    animLimit = limit;
-    animSpeed = speed;
+    animation.Started(anim->name.c_str(), limit, speed);
     return true;
 }
 
@@ -358,14 +349,12 @@ bool Object3D::PlayAnimByName(const char* name, float blendIn, float limit, floa
             return false;
         }
     }
-    CopyNameField(animName, kMaxAnimName, name);
-    animLimit = limit;
-    animSpeed = speed;
+    animation.Started(name, limit, speed);
     return true;
 }
 
 void Object3D::PlayStandardAnim(float blendIn, float limit, float speed) {
-    if (model && standardAnim) PlayAnimByName(standardAnim->c_str(), blendIn, limit, speed);
+    if (model && animation.Standard()) PlayAnimByName(animation.Standard(), blendIn, limit, speed);
 }
 
 void Object3D::AdvanceAnimation() {
@@ -384,29 +373,8 @@ void Object3D::SetSpin(float degreesPerSecond) {
 }
 
 void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime) {
-    speedChangeTime = changeTime;
-    speedHoldTime = std::max(totalTime - 2.0f * changeTime, 0.0f);
-    factor = std::clamp(factor, 0.0f, 1.0f);
-    if (changeTime > 0 && std::fabs(factor - animSpeedFactor) >= 0.001f) {
-        speedTarget = factor;
-    } else {
-        animSpeedFactor = factor;
-        speedTarget = -1;
-    }
+    animation.StartSpeedFade(factor, changeTime, totalTime);
     WakePasses();
-}
-
-void Object3D::StepAnimSpeedFade(float t) {
-    if (speedTarget >= 0) {
-        if (StepToward(&animSpeedFactor, speedTarget, speedChangeTime > 0 ? t / speedChangeTime : 1e30f))
-            speedTarget = -1;
-    } else if (speedHoldTime != 0) {
-        speedHoldTime -= t;
-        if (speedHoldTime <= 0) {
-            speedHoldTime = 0;
-            speedTarget = 1;
-        }
-    }
 }
 
 void Object3D::ProcessAnimEvents() {

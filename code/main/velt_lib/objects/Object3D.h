@@ -15,6 +15,7 @@
 #include "foundation/FrameClock.h"
 #include "objects/GameObject.h"
 #include "objects/LocationView.h"
+#include "objects/ObjectAnimation.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectFade.h"
@@ -90,7 +91,6 @@ enum class ObjectEvent : uint8_t { MouseOver, MouseClick, Take, ThrowEnd, ThrowU
 class Object3D : public GameObject {
 public:
     static constexpr int kParticleSlots = ObjectAttachments::kParticleSlots;
-    static constexpr int kMaxAnimName = 31;
     static constexpr float kMaxAngleUp = 89.0f;
     static constexpr float kEffectsOffScreenLimit = 5.0f;
 
@@ -109,16 +109,15 @@ public:
     uint32_t KindBit() const override { return kKindObject3D; }
     ScriptMethod* FindScriptMethod(const char* methodName) override;
     void AfterLoad();
-    void SetStandardAnim(const char* name);
     // Whether the definition's emitters still wait for AfterLoad to attach them.
     bool ParticlesPending() const { return !particleDefs.empty(); }
 
     // ---- animation ----
-    virtual float GetAnimSpeed() const { return animSpeedFactor; }
-    // The factor on the animation's speed (and on the object's own motions), a fade's or a steady one;
-    // SetAnimSpeedFactor sets it at once and leaves a running fade as it is.
-    float AnimSpeedFactor() const { return animSpeedFactor; }
-    void SetAnimSpeedFactor(float factor) { animSpeedFactor = factor; }
+    virtual float GetAnimSpeed() const { return animation.SpeedFactor(); }
+    // What the object keeps of its animation: the one last started, its code, the speed factor and its fade.
+    const ObjectAnimation& Animation() const { return animation; }
+    // Sets the speed factor at once and leaves a running fade as it is.
+    void SetAnimSpeedFactor(float factor) { animation.SetSpeedFactor(factor); }
     // The model's frame of its animations: the update asks only for an object with a model.
     virtual void UpdateAnimFrame();
     virtual void ProcessAnimEvents();
@@ -131,18 +130,11 @@ public:
     // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
     bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
     void PlayStandardAnim(float blendIn, float limit, float speed);
-    // The animation last started (empty: none yet), with the limit and speed it was started with.
-    const char* AnimName() const { return animName; }
-    float AnimLimit() const { return animLimit; }
-    float AnimSpeed() const { return animSpeed; }
-    // The object's own animation code (four characters, e.g. "vil"), 0 when none.
-    int32_t ObjectAnimCode() const { return animCode; }
-    void SetObjectAnimCode(int32_t code) { animCode = code; }
     void AdvanceAnimation();
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
     // A steady factor (most objects) has nothing to step.
     void UpdateAnimSpeedFade(float t) {
-        if (speedTarget >= 0 || speedHoldTime != 0) StepAnimSpeedFade(t);
+        if (animation.SpeedFading()) animation.StepSpeedFade(t);
     }
     // Turns this many degrees a second about the vertical, every update (0: none).
     float Spin() const { return spin; }
@@ -466,8 +458,6 @@ private:
     std::vector<ParticleDef> particleDefs;  // read from the definition, attached by AfterLoad
     int32_t byteAlpha = 255;
     float baseAlpha = 1, alpha = 1;  // alpha: baseAlpha under the current layer's factor
-    char animName[kMaxAnimName + 1] = {};
-    float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};
     Vector3 screenPoint;
     Vector3 facing{0, 0, 1};
@@ -477,16 +467,16 @@ private:
     int32_t screenX = 0;
     float angleUp = 0;
     float walkerRadius = 0;  // the radius the walker takes (0: its own)
-    std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
     Vector3 lightDirection;  // the shadow falls along it, from the location's light where the object stands
 
 protected:
     void DeleteWalker();
+    // The object's own animation code (see ObjectAnimation::Code).
+    void SetObjectAnimCode(int32_t code) { animation.SetCode(code); }
     void WakePasses() { passesAwake = 1; }
 
 private:
-    void StepAnimSpeedFade(float t);
     void PlaceModelAtWalker();
     // The box's centre, axis, height and foot radius from its corners.
     void TakeBoxRoots();
@@ -521,7 +511,7 @@ private:
     float alphaFactor = 1;     // the current model layer's factor on the alpha
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenY = 0;
-    int32_t animCode = 0;
+    ObjectAnimation animation;
 
 public:
     // What the update reads every frame, last, so that it runs on into the first fields of the classes built
@@ -535,7 +525,6 @@ private:
     Vector3 previousPosition;
     float heightOffset = 0;
     float timeOffScreen = 0;
-    float animSpeedFactor = 1;
     float collisionRadiusFactor = 0.7f;
     float cylinderRadiusFactor = 1.0f;
     float boxHeight = 0;
@@ -543,15 +532,11 @@ private:
     uint8_t relinkRequested = 1;
     uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
-    uint8_t passesAwake = 1;      // see PassesAwake
-    uint8_t boundsStale = 1;      // the box's corners were set since its roots were taken from them
-    uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
+    uint8_t passesAwake = 1;  // see PassesAwake
+    uint8_t boundsStale = 1;  // the box's corners were set since its roots were taken from them
     float boxFootRadius = 0;
     float removeElapsed = 0;  // seconds counted toward removeLimit
-    // The animation speed fade: the factor it runs toward (-1: none), the seconds it takes, and how long
-    // the factor is held before it runs back to 1.
-    float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
-    Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
+    Vector3 framePosition;    // where the last update left the object; previousPosition is the one before
     float removeLimit = 0;
     float spin = 0;
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none

@@ -137,10 +137,10 @@ void Object3D::SaveState(StateRecord& base) const {
     record->removeLimit = removeLimit;
     record->removeElapsed = removeElapsed;
     record->timeOffScreen = timeOffScreen;
-    record->animSpeedFactor = animSpeedFactor;
-    record->speedTarget = speedTarget;
-    record->speedChangeTime = speedChangeTime;
-    record->speedHoldTime = speedHoldTime;
+    record->animSpeedFactor = animation.SpeedFactor();
+    record->speedTarget = animation.SpeedTarget();
+    record->speedChangeTime = animation.SpeedChangeTime();
+    record->speedHoldTime = animation.SpeedHoldTime();
     if (walker) record->walkerRadius = walker->radius;
     record->drawsShadow = drawsShadow;
     record->spin = spin;
@@ -178,10 +178,8 @@ void Object3D::RestoreState(const StateRecord& base) {
     removeLimit = record->removeLimit;
     removeElapsed = record->removeElapsed;
     timeOffScreen = record->timeOffScreen;
-    animSpeedFactor = record->animSpeedFactor;
-    speedTarget = record->speedTarget;
-    speedChangeTime = record->speedChangeTime;
-    speedHoldTime = record->speedHoldTime;
+    animation.ResumeSpeedFade(record->animSpeedFactor, record->speedTarget, record->speedChangeTime,
+                              record->speedHoldTime);
     if (walker && record->walkerRadius) {
         walker->radius = *record->walkerRadius;
         UpdateBoundsData();

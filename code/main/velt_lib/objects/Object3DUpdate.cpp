@@ -72,9 +72,9 @@ void Object3D::UpdateHidden() {
 }
 
 void Object3D::SettlePasses() {
-    if (animateInUpdate) {
+    if (animation.AdvancedInUpdate()) {
         AdvanceAnimation();
-        if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
+        if (!model || !model->IsAnimating(0)) animation.StopAdvancingInUpdate();
     }
     passesAwake = AnyPassRunning() ? 1 : 0;
 }
@@ -106,9 +106,9 @@ void Object3D::RunAttachedPasses(float t) {
 }
 
 bool Object3D::AnyPassRunning() const {
-    return spin != 0 || alphaFade.Running() || factorFade.Running() || speedTarget >= 0 || speedHoldTime != 0 ||
-           removeLimit > 0 || flight.InFlight() || !attachedEffects.empty() || !staticEffects.empty() ||
-           !sounds.empty() || !modelLayers.empty() || currentLayer || animateInUpdate;
+    return spin != 0 || alphaFade.Running() || factorFade.Running() || animation.SpeedFading() || removeLimit > 0 ||
+           flight.InFlight() || !attachedEffects.empty() || !staticEffects.empty() || !sounds.empty() ||
+           !modelLayers.empty() || currentLayer || animation.AdvancedInUpdate();
 }
 
 void Object3D::UpdateVisibility() {
@@ -352,7 +352,7 @@ bool Object3D::CastsShadow() const {
 }
 
 void Object3D::UpdateShadow() {
-    if (!animateInUpdate) AdvanceAnimation();
+    if (!animation.AdvancedInUpdate()) AdvanceAnimation();
     const float wanted = currentLayer ? currentLayer->modelAlpha : 1.0f;
     if (std::fabs(wanted - alphaFactor) > 0.001f) FadeAlphaFactor(wanted, 0.3f);
     shadowThisFrame = CastsShadow() ? 1 : 0;

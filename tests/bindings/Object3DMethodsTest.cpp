@@ -59,8 +59,8 @@ TEST_F(Object3DMethodsTest, ValuesAnswerAsTheTableSays) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(Global("r"), c.result) << c.snippet;
     }
-    EXPECT_EQ(barrel->BaseAlpha(), 0.5f);
-    EXPECT_EQ(barrel->ByteAlpha(), 127);
+    EXPECT_EQ(barrel->Visibility().BaseAlpha(), 0.5f);
+    EXPECT_EQ(barrel->Visibility().ByteAlpha(), 127);
     EXPECT_TRUE(barrel->Throw().InFlight());
 }
 

@@ -316,10 +316,10 @@ TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
             EXPECT_FLOAT_EQ(removeLimitSeen, 0.5f) << "the fade's time is the remove time";
             // The fade starts in the update of the frame the animation ends (the 10th) and counts from there.
             EXPECT_NEAR(frames, 14, 1) << "1 s of die animation, then 0.5 s of fading";
-            EXPECT_LT(chest->BaseAlpha(), 0.05f);
+            EXPECT_LT(chest->Visibility().BaseAlpha(), 0.05f);
         } else {
             EXPECT_EQ(frames, 100);
-            EXPECT_FLOAT_EQ(chest->BaseAlpha(), c.alphaBefore);
+            EXPECT_FLOAT_EQ(chest->Visibility().BaseAlpha(), c.alphaBefore);
         }
         location.objects.Remove(chest, true);
     }

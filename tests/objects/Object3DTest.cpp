@@ -225,8 +225,8 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
          {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}, Case{NAN, 0, 0}}) {
         Object3D object;
         object.SetAlpha(c.alpha);
-        EXPECT_EQ(object.ByteAlpha(), c.byte) << c.alpha;
-        EXPECT_FLOAT_EQ(object.BaseAlpha(), c.base);
+        EXPECT_EQ(object.Visibility().ByteAlpha(), c.byte) << c.alpha;
+        EXPECT_FLOAT_EQ(object.Visibility().BaseAlpha(), c.base);
     }
     Object3D object;
     EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 2);
@@ -234,10 +234,10 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
     EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 1);
     FrameTime frame(0.25);
     for (int i = 0; i < 3; ++i) object.Update();
-    EXPECT_NEAR(object.BaseAlpha(), 0.125f, 1e-5f);
+    EXPECT_NEAR(object.Visibility().BaseAlpha(), 0.125f, 1e-5f);
     object.Update();
-    EXPECT_FLOAT_EQ(object.BaseAlpha(), 0);
-    EXPECT_EQ(object.AlphaFade().Time(), 0);
+    EXPECT_FLOAT_EQ(object.Visibility().BaseAlpha(), 0);
+    EXPECT_EQ(object.Visibility().AlphaFade().Time(), 0);
     EXPECT_TRUE(object.IsFadedOut());
 }
 
@@ -264,9 +264,10 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     };
     const Case cases[] = {
         {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.Angle() != 0; }},
-        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); }, [](const Object3D& o) { return o.Alpha() < 1; }},
+        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); },
+         [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
         {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
-         [](const Object3D& o) { return o.Alpha() < 1; }},
+         [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
         {"a fade of the animation speed", [](Object3D& o) { o.SetAnimSpeedFade(0, 1, 4); },
          [](const Object3D& o) { return o.Animation().SpeedFactor() < 1; }},
         {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
@@ -300,7 +301,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     object.Update();
     EXPECT_TRUE(object.PassesAwake()) << "the fade runs on";
     for (int i = 0; i < 4; ++i) object.Update();
-    EXPECT_EQ(object.Alpha(), 0);
+    EXPECT_EQ(object.Visibility().Alpha(), 0);
     EXPECT_FALSE(object.PassesAwake()) << "the fade is over";
 }
 

@@ -85,7 +85,7 @@ void Object3D::Unload() {
         RemoveAttachedModel(nullptr);
         delete model;
         model = nullptr;
-        blendedModel = 0;
+        visibility.SetBlendedModel(false);
         ClearParticleSlots();
         FloatingOff();
         DeleteWalker();
@@ -123,20 +123,20 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
              const char* file = c.NextString(true, nullptr);
              delete o.model;
              o.model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
-             o.blendedModel = o.model && o.model->HasAlphaSortedSubmesh() ? 1 : 0;
+             o.visibility.SetBlendedModel(o.model && o.model->HasAlphaSortedSubmesh());
              if (!o.model) return;
              o.model->position = o.position + Vector3{0, o.heightOffset + o.Floating().Offset(), 0};
              o.model->scale[0] = o.model->scale[1] = o.model->scale[2] = o.scale;
              o.model->up = o.up;
              o.SetDirection(o.direction);
-             o.model->appliedColor = static_cast<uint32_t>(o.byteAlpha) << 24 | 0xFFFFFFu;
+             o.model->appliedColor = static_cast<uint32_t>(o.visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
          }},
         {"shadow",
          [](Object3D& o, ParconCursor& c) {
-             o.shadowKind = c.NextInt(true, 0);
-             if (o.shadowKind == 2) o.shadowSize = c.NextFloat(true, 0);
+             o.visibility.SetShadowKind(c.NextInt(true, 0));
+             if (o.visibility.ShadowKind() == 2) o.visibility.SetShadowSize(c.NextFloat(true, 0));
          }},
-        {"drawShadow", [](Object3D& o, ParconCursor& c) { o.drawsShadow = c.NextInt(true, 0) != 0; }},
+        {"drawShadow", [](Object3D& o, ParconCursor& c) { o.visibility.SetDrawsShadow(c.NextInt(true, 0) != 0); }},
         {"transparent", [](Object3D& o, ParconCursor& c) { o.attached.SetTransparent(c.NextInt(true, 0) != 0); }},
         {"standardAnim", [](Object3D& o, ParconCursor& c) { o.animation.SetStandard(c.NextString(true, nullptr)); }},
         {"attachedModel",
@@ -249,10 +249,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     framePosition = other->framePosition;
     heightOffset = other->heightOffset;
     floating = other->floating;
-    blendedModel = other->blendedModel;
-    baseAlpha = other->baseAlpha;
-    alpha = other->alpha;
-    byteAlpha = other->byteAlpha;
+    visibility.CopyFrom(other->visibility);
     std::copy(std::begin(other->boxCorners), std::end(other->boxCorners), boxCorners);
     boundsStale = 1;
     onScreen = other->onScreen;
@@ -264,7 +261,6 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     walkerRadius = other->walkerRadius;
     cylinderRadiusFactor = other->cylinderRadiusFactor;
     collisionRadiusFactor = other->collisionRadiusFactor;
-    drawsShadow = other->drawsShadow;
     SetDirectionAndAngle(other->direction);
     SetScale(other->scale);
     animation.SetStandard(other->animation.Standard());
@@ -273,7 +269,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     particleDefs.clear();
     if (model) {
         model->up = up;
-        model->appliedColor = static_cast<uint32_t>(byteAlpha) << 24 | 0xFFFFFFu;
+        model->appliedColor = static_cast<uint32_t>(visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
     }
     UpdateTransform();
     for (const ModelLayerRef& record : other->modelLayers) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "objects/Object.h"
-#include "objects/Object3D.h"
+#include "objects/ObjectFade.h"
 
 void ObjectAnimation::StartSpeedFade(float factor, float changeTime, float totalTime) {
     speedChangeTime = changeTime;

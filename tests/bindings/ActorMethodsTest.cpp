@@ -253,10 +253,10 @@ TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {
     ASSERT_NE(walker->model, nullptr);
     const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\n"), 0) << ErrorLog();
-    EXPECT_STREQ(walker->AnimName(), "idle");
+    EXPECT_STREQ(walker->Animation().Name(), "idle");
     ExpectScriptError("r = 5 r = go(" + self + ", \"anim\", \"dance\")",
                       "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
-    EXPECT_STREQ(walker->AnimName(), "idle") << "the failed call changed nothing";
+    EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";
     EXPECT_EQ(Global("r"), "5");
     goList->Remove(walker, true);
     cache.Shutdown();

@@ -317,17 +317,17 @@ TEST_F(GameFunctionsTest, PlaceRotateAndTurn) {
 TEST_F(GameFunctionsTest, AnimPlaysWithItsDefaultsAndRefusesAMissingAnimation) {
     ASSERT_NE(chain->model, nullptr);
     Script("Anim(1, 'move', 0.5, 2, 3)\n");
-    EXPECT_STREQ(chain->AnimName(), "move");
-    EXPECT_FLOAT_EQ(chain->AnimLimit(), 2);
-    EXPECT_FLOAT_EQ(chain->AnimSpeed(), 3);
+    EXPECT_STREQ(chain->Animation().Name(), "move");
+    EXPECT_FLOAT_EQ(chain->Animation().Limit(), 2);
+    EXPECT_FLOAT_EQ(chain->Animation().Speed(), 3);
     EXPECT_TRUE(chain->model->IsAnimating(0));
     Script("Anim('Chain', 'move', 0)\n");
-    EXPECT_FLOAT_EQ(chain->AnimLimit(), 1);
-    EXPECT_FLOAT_EQ(chain->AnimSpeed(), 1);
+    EXPECT_FLOAT_EQ(chain->Animation().Limit(), 1);
+    EXPECT_FLOAT_EQ(chain->Animation().Speed(), 1);
     // An animation the model lacks stops the script with an error; the engine runs on.
     ExpectScriptError("Anim(1, 'fly')", "bad argument #2 to \"Anim\" (animation \"fly\" not found)");
     EXPECT_EQ(console->GetState(), 2);
-    EXPECT_STREQ(chain->AnimName(), "move");
+    EXPECT_STREQ(chain->Animation().Name(), "move");
     ExpectScriptError("Anim(1, {})", "bad argument #2 to \"Anim\"\n");
     ExpectScriptError("Anim(1, 'move', 'soon')", "bad argument #3 to \"Anim\"\n");
     ExpectScriptError("Anim(2, 'move')", "bad argument #1 to \"Anim\"\n");

@@ -59,8 +59,8 @@ TEST_F(Object3DMethodsTest, ValuesAnswerAsTheTableSays) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(Global("r"), c.result) << c.snippet;
     }
-    EXPECT_EQ(barrel->BaseAlpha(), 0.5f);
-    EXPECT_EQ(barrel->ByteAlpha(), 127);
+    EXPECT_EQ(barrel->Visibility().BaseAlpha(), 0.5f);
+    EXPECT_EQ(barrel->Visibility().ByteAlpha(), 127);
     EXPECT_TRUE(barrel->Throw().InFlight());
 }
 
@@ -114,13 +114,13 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     EXPECT_EQ(Global("r"), "1");
     ExpectScriptError("go(" + self + ", \"anim\", \"dance\")",
                       "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
-    EXPECT_STREQ(walker->AnimName(), "idle") << "the failed call changed nothing";
+    EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";
     goList->Remove(walker, true);
     cache.Shutdown();
     coreModelCache = previous;
     // Without a model the name is only recorded.
     ASSERT_EQ(Run("go(1, \"anim\", \"dance\")"), 0) << ErrorLog();
-    EXPECT_STREQ(barrel->AnimName(), "dance");
+    EXPECT_STREQ(barrel->Animation().Name(), "dance");
 }
 
 TEST_F(Object3DMethodsTest, DamageThroughGo) {

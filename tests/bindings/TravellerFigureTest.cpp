@@ -136,7 +136,7 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     ASSERT_EQ(out->TravellerId(), actor->id) << "never reached the teleport";
     EXPECT_GT(frames, 1);
     EXPECT_LT(std::abs(actor->GetPosition().x - 20), 16) << "used from within reach";
-    EXPECT_LT(actor->Alpha(), 1) << "the departure handler started the fade";
+    EXPECT_LT(actor->Visibility().Alpha(), 1) << "the departure handler started the fade";
 
     out->Do();
     game.Update();
@@ -149,7 +149,7 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     EXPECT_EQ(back->Traveller(), actor);
     EXPECT_FLOAT_EQ(actor->GetPosition().x, -20);
     EXPECT_FLOAT_EQ(actor->GetPosition().z, 10);
-    EXPECT_FLOAT_EQ(actor->Alpha(), 1) << "made whole on arrival";
+    EXPECT_FLOAT_EQ(actor->Visibility().Alpha(), 1) << "made whole on arrival";
 }
 
 }  // namespace

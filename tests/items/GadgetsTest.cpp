@@ -128,42 +128,42 @@ TEST_F(GadgetTest, TheTeleportFadesOutJumpsAndFadesIn) {
     ASSERT_TRUE(item->CanStartGadget(point, true, nullptr, nullptr));
 
     ASSERT_TRUE(item->StartGadget(point, true, nullptr, nullptr));
-    EXPECT_TRUE(hero->AlphaFade().Running());
-    EXPECT_FLOAT_EQ(hero->AlphaFade().Target(), 0);
-    EXPECT_FLOAT_EQ(hero->AlphaFade().Time(), 1.0f);
+    EXPECT_TRUE(hero->Visibility().AlphaFade().Running());
+    EXPECT_FLOAT_EQ(hero->Visibility().AlphaFade().Target(), 0);
+    EXPECT_FLOAT_EQ(hero->Visibility().AlphaFade().Time(), 1.0f);
     // The frames: the hero's fade advances with the gadget's steps.
     const auto step = [&](float dt) {
-        if (hero->AlphaFade().Running()) hero->UpdateAlphaFade(dt);
+        if (hero->Visibility().AlphaFade().Running()) hero->UpdateAlphaFade(dt);
         return item->RunGadget(dt);
     };
     EXPECT_TRUE(step(0.6f));
-    EXPECT_NEAR(hero->Alpha(), 0.4f, 1e-4f);
+    EXPECT_NEAR(hero->Visibility().Alpha(), 0.4f, 1e-4f);
     EXPECT_FLOAT_EQ(hero->GetPosition().x, start.x) << "still where it stood while fading out";
     EXPECT_FALSE(step(0.6f)) << "the jump ends the gadget";
-    EXPECT_FLOAT_EQ(hero->Alpha(), 0);
-    EXPECT_TRUE(hero->AlphaFade().Running());
+    EXPECT_FLOAT_EQ(hero->Visibility().Alpha(), 0);
+    EXPECT_TRUE(hero->Visibility().AlphaFade().Running());
     EXPECT_NEAR(hero->GetPosition().x, point.x, 1e-3f);
     EXPECT_NEAR(hero->GetPosition().z, point.z, 1e-3f);
-    EXPECT_FLOAT_EQ(hero->AlphaFade().Target(), 1.0f);
+    EXPECT_FLOAT_EQ(hero->Visibility().AlphaFade().Target(), 1.0f);
     item->StopGadget(true);
 
     // Cancelled before the jump: visible at once where it stood.
     hero->UpdateAlphaFade(1.0f);
-    ASSERT_FLOAT_EQ(hero->Alpha(), 1.0f);
+    ASSERT_FLOAT_EQ(hero->Visibility().Alpha(), 1.0f);
     ASSERT_TRUE(item->StartGadget(start, true, nullptr, nullptr));
     EXPECT_TRUE(step(0.5f));
-    EXPECT_NEAR(hero->Alpha(), 0.5f, 1e-4f);
+    EXPECT_NEAR(hero->Visibility().Alpha(), 0.5f, 1e-4f);
     item->StopGadget(true);
-    EXPECT_FALSE(hero->AlphaFade().Running());
-    EXPECT_FLOAT_EQ(hero->Alpha(), 1.0f);
+    EXPECT_FALSE(hero->Visibility().AlphaFade().Running());
+    EXPECT_FLOAT_EQ(hero->Visibility().Alpha(), 1.0f);
     EXPECT_NEAR(hero->GetPosition().x, point.x, 1e-3f);
 
     // Without a start-up delay it jumps at once and stays visible.
     HiTech* instant = Give(*hero, "TELEPORT");
     ASSERT_TRUE(instant->StartGadget(start, true, nullptr, nullptr));
     EXPECT_NEAR(hero->GetPosition().x, start.x, 1e-3f);
-    EXPECT_FLOAT_EQ(hero->Alpha(), 1.0f);
-    EXPECT_FALSE(hero->AlphaFade().Running());
+    EXPECT_FLOAT_EQ(hero->Visibility().Alpha(), 1.0f);
+    EXPECT_FALSE(hero->Visibility().AlphaFade().Running());
     EXPECT_EQ(instant->Gadget()->state, HiTechGadget::kEnding);
 }
 

@@ -138,9 +138,9 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionTheRunningGadgetsAndTheir
     EXPECT_NEAR(back->GetPosition().x, 5, 1e-3f);
     EXPECT_NEAR(back->GetPosition().z, 5, 1e-3f);
     EXPECT_FLOAT_EQ(back->link.lifeTime, 2.5f);
-    EXPECT_FLOAT_EQ(back->BaseAlpha(), 0.75f);
-    EXPECT_FLOAT_EQ(back->AlphaFade().Target(), 0);
-    EXPECT_FLOAT_EQ(back->AlphaFade().Time(), 2);
+    EXPECT_FLOAT_EQ(back->Visibility().BaseAlpha(), 0.75f);
+    EXPECT_FLOAT_EQ(back->Visibility().AlphaFade().Target(), 0);
+    EXPECT_FLOAT_EQ(back->Visibility().AlphaFade().Time(), 2);
     EXPECT_FLOAT_EQ(back->RemoveLimit(), 30);
     EXPECT_FLOAT_EQ(back->RemoveElapsed(), 12.5f);
     EXPECT_NE(back->kind & kKindHero, 0u) << "found as one of its source's kind";

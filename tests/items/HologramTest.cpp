@@ -186,7 +186,7 @@ TEST_F(HologramTest, LifeTimeRunsDownThenTheHologramFadesAndGoes) {
             // The fade-out of 0.5 s, then the remove timer of the same length.
             Frames(location, 11);
             EXPECT_TRUE(hologram->removeRequested);
-            EXPECT_LT(hologram->Alpha(), 0.01f);
+            EXPECT_LT(hologram->Visibility().Alpha(), 0.01f);
         } else {
             EXPECT_FALSE(hologram->removeRequested);
         }
@@ -288,7 +288,7 @@ TEST_F(HologramDrawTest, TheSourceIsDrawnTranslucentAtTheHologramAndLeftUnchange
     Hologram* hologram = Spawn(*source, {0, 0, -10});
     ASSERT_NE(hologram, nullptr);
     Frames(location, 12);  // the fade-in of 0.5 s
-    ASSERT_FLOAT_EQ(hologram->Alpha(), 1);
+    ASSERT_FLOAT_EQ(hologram->Visibility().Alpha(), 1);
     EXPECT_NEAR(hologram->drawAlpha, 0.4f, 1e-5f);
 
     const struct {
@@ -301,8 +301,8 @@ TEST_F(HologramDrawTest, TheSourceIsDrawnTranslucentAtTheHologramAndLeftUnchange
         EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), c.centre, 3))
             << "pass " << c.pass << ": " << std::hex << Pixel(32, 32);
         EXPECT_EQ(Pixel(2, 2), 0u) << "the quad covers the middle only";
-        EXPECT_FLOAT_EQ(source->BaseAlpha(), 1) << c.pass;
-        EXPECT_EQ(source->ByteAlpha(), 255) << c.pass;
+        EXPECT_FLOAT_EQ(source->Visibility().BaseAlpha(), 1) << c.pass;
+        EXPECT_EQ(source->Visibility().ByteAlpha(), 255) << c.pass;
     }
     // The source itself, drawn where it stands now moved before the camera, is opaque again.
     source->Place(0, 0, -10);

@@ -130,7 +130,7 @@ TEST_F(ItemFallTest, WithADropAnimationItIsPlacedAndLandsWhenTheAnimationEnds) {
     ASSERT_TRUE(item->Drop(spot, 50, 2, nullptr));
     EXPECT_FLOAT_EQ(item->GetPosition().y, spot.y) << "no jump: placed on the spot";
     EXPECT_FALSE(item->Throw().InFlight());
-    EXPECT_STREQ(item->AnimName(), "drop");
+    EXPECT_STREQ(item->Animation().Name(), "drop");
     int frames = 0;
     while (item->falling && frames < 1000) {
         item->Update();
@@ -139,7 +139,7 @@ TEST_F(ItemFallTest, WithADropAnimationItIsPlacedAndLandsWhenTheAnimationEnds) {
     EXPECT_EQ(item->falling, 0);
     EXPECT_GE(frames, 90) << "it lies down only once the second of \"drop\" has played";
     EXPECT_LE(frames, 110);
-    EXPECT_STREQ(item->AnimName(), "ground");
+    EXPECT_STREQ(item->Animation().Name(), "ground");
     EXPECT_EQ(item->hasDropAnim, 1);
 
     // A model without "drop" is thrown instead.

@@ -94,8 +94,8 @@ TEST_F(ObjectLightingTest, TheHalfFacingTheLightPointIsLitAndWithoutLightsTheObj
         const int lit = side > 0 ? r : l, away = side > 0 ? l : r;
         EXPECT_GT(lit, 3 * 0x60) << "the half facing the light at x = " << side;
         EXPECT_LT(away, lit / 2) << "the half turned away from the light at x = " << side;
-        EXPECT_GT(object->LightDirection().Length(), 0.5f) << "the shadow direction follows the light";
-        EXPECT_LT(object->LightDirection().x * side, 0.0f) << "light from +x shines toward -x";
+        EXPECT_GT(object->Visibility().LightDirection().Length(), 0.5f) << "the shadow direction follows the light";
+        EXPECT_LT(object->Visibility().LightDirection().x * side, 0.0f) << "light from +x shines toward -x";
     }
 }
 

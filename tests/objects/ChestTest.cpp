@@ -141,24 +141,24 @@ TEST_F(ChestTest, IdleRestartsAfterItEndsAndAfterAHit) {
     Chest* chest = Make("(model \"m\\\\chain.mdl\")");
     ASSERT_NE(chest, nullptr);
     Frame(chest);
-    EXPECT_STREQ(chest->AnimName(), "idle");
+    EXPECT_STREQ(chest->Animation().Name(), "idle");
     for (int i = 0; i < 6; ++i) Frame(chest);  // past the end of the 1 s idle
-    EXPECT_STREQ(chest->AnimName(), "idle");
+    EXPECT_STREQ(chest->Animation().Name(), "idle");
     EXPECT_TRUE(Animating(chest)) << "the idle started again";
 
     EXPECT_TRUE(chest->OnHit(0));
-    EXPECT_STREQ(chest->AnimName(), "hit");
+    EXPECT_STREQ(chest->Animation().Name(), "hit");
     Frame(chest);
-    EXPECT_STREQ(chest->AnimName(), "hit") << "the hit plays out";
+    EXPECT_STREQ(chest->Animation().Name(), "hit") << "the hit plays out";
     for (int i = 0; i < 6; ++i) Frame(chest);
-    EXPECT_STREQ(chest->AnimName(), "idle");
+    EXPECT_STREQ(chest->Animation().Name(), "idle");
 
     Chest* still = Make("(model \"m\\\\plain.mdl\")", "plain.chest");
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->hasIdle, 0);
     Frame(still);
     EXPECT_FALSE(Animating(still)) << "without an idle the whole chest stands still";
-    EXPECT_STREQ(still->AnimName(), "");
+    EXPECT_STREQ(still->Animation().Name(), "");
 }
 
 TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
@@ -189,11 +189,11 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         if (c.withItem) chest->SetDropItem(item);
 
         EXPECT_FLOAT_EQ(chest->Damage(1, nullptr, nullptr, 0, 0, false), 1);
-        EXPECT_STREQ(chest->AnimName(), "hit");
+        EXPECT_STREQ(chest->Animation().Name(), "hit");
         EXPECT_TRUE(EffectLog::spawns.empty());
         chest->Damage(5, nullptr, nullptr, 0, 0, false);
         EXPECT_EQ(chest->state, ToDestroy::kStateDead) << "exactly dead";
-        EXPECT_STREQ(chest->AnimName(), "die");
+        EXPECT_STREQ(chest->Animation().Name(), "die");
         EXPECT_FALSE(location.buckets.count(chest)) << "the broken chest left the buckets";
         EXPECT_FLOAT_EQ(chest->walker->radius, 0);
         EXPECT_FLOAT_EQ(chest->BucketRadius(), 0);
@@ -316,10 +316,10 @@ TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
             EXPECT_FLOAT_EQ(removeLimitSeen, 0.5f) << "the fade's time is the remove time";
             // The fade starts in the update of the frame the animation ends (the 10th) and counts from there.
             EXPECT_NEAR(frames, 14, 1) << "1 s of die animation, then 0.5 s of fading";
-            EXPECT_LT(chest->BaseAlpha(), 0.05f);
+            EXPECT_LT(chest->Visibility().BaseAlpha(), 0.05f);
         } else {
             EXPECT_EQ(frames, 100);
-            EXPECT_FLOAT_EQ(chest->BaseAlpha(), c.alphaBefore);
+            EXPECT_FLOAT_EQ(chest->Visibility().BaseAlpha(), c.alphaBefore);
         }
         location.objects.Remove(chest, true);
     }

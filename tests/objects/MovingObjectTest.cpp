@@ -239,7 +239,7 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     PathLocation location;
     Mover* mover = AddMover(location, {0, 0, 0});
     EXPECT_EQ(mover->MoveTo({10, 0, 0}, 4, 0.2f, false), 0);
-    EXPECT_STREQ(mover->AnimName(), "walk") << "a start while idle starts the walk";
+    EXPECT_STREQ(mover->Animation().Name(), "walk") << "a start while idle starts the walk";
     EXPECT_EQ(mover->moveState, MovingObject::kMove);
     EXPECT_TRUE(mover->IsMoving());
     EXPECT_NEAR(mover->targetHeading, 0, 1e-4f);
@@ -256,11 +256,11 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_FALSE(static_cast<TestWalker*>(mover->walker)->onTriangle) << "a straight move leaves the walk area";
 
     // A start while moving does not restart the animation; a kept animation is left alone.
-    mover->PlayAnimByName("other", 0, mover->AnimLimit(), mover->AnimSpeed());
+    mover->PlayAnimByName("other", 0, mover->Animation().Limit(), mover->Animation().Speed());
     mover->MoveTo({10, 0, 5}, 1, 0, true);
-    EXPECT_STREQ(mover->AnimName(), "other");
+    EXPECT_STREQ(mover->Animation().Name(), "other");
     mover->MoveTo({10, 0, 9}, 1, 0, false);
-    EXPECT_STREQ(mover->AnimName(), "other") << "already moving";
+    EXPECT_STREQ(mover->Animation().Name(), "other") << "already moving";
     EXPECT_EQ(mover->keepAnimation, 0);
     mover->Update();
     EXPECT_EQ(mover->moveAnims, 4);
@@ -372,7 +372,7 @@ TEST(MovingObject, SavedWalkStartsAgainOnRestore) {
          {Case{MovingObject::kWalk, MovingObject::kWalk, 1}, Case{MovingObject::kMove, MovingObject::kMove, 0}}) {
         static_cast<MovingObjectRecord*>(record.get())->moveState = c.savedState;
         Mover* restored = AddMover(location, {0, 0, 0});
-        restored->PlayAnimByName("saved", 0, restored->AnimLimit(), restored->AnimSpeed());
+        restored->PlayAnimByName("saved", 0, restored->Animation().Limit(), restored->Animation().Speed());
         restored->RestoreState(*record);
         EXPECT_EQ(restored->moveState, c.restoredState);
         EXPECT_FLOAT_EQ(restored->target.x, 8);
@@ -382,7 +382,7 @@ TEST(MovingObject, SavedWalkStartsAgainOnRestore) {
         EXPECT_EQ(restored->stopOnEnd, c.stopOnEnd);
         EXPECT_EQ(restored->keepAnimation, c.savedState == MovingObject::kWalk ? 1 : 0);
         EXPECT_EQ(restored->moveAnims, 0) << "the walk starts again without changing the animation";
-        EXPECT_STREQ(restored->AnimName(), "saved");
+        EXPECT_STREQ(restored->Animation().Name(), "saved");
         if (c.savedState == MovingObject::kWalk) {
             for (int i = 0; i < 10 && restored->IsMoving(); ++i) restored->Update();
             EXPECT_NEAR(restored->position.x, 8, 1e-5f) << "it walks on to the saved target";
@@ -475,7 +475,7 @@ TEST_F(MovingObjectModelTest, MovementAnimationsOnTheModel) {
     auto* mover = Add<MovingObject>({0, 0, 0});
     ASSERT_NE(mover->model, nullptr);
     mover->MoveTo({100, 0, 0}, 1, 0, false);
-    EXPECT_STREQ(mover->AnimName(), "walk");
+    EXPECT_STREQ(mover->Animation().Name(), "walk");
     EXPECT_TRUE(Animating(mover));
     for (int i = 0; i < 8; ++i) Frame(mover);
     EXPECT_TRUE(Animating(mover)) << "the straight move's walk runs without end";
@@ -483,7 +483,7 @@ TEST_F(MovingObjectModelTest, MovementAnimationsOnTheModel) {
     auto* walker = Add<Walker>({0, 0, 20});
     ASSERT_TRUE(walker->WalkTo({100, 0, 20}, 1, 0, false));
     EXPECT_EQ(walker->moveAnims, 1);
-    EXPECT_STREQ(walker->AnimName(), "walk");
+    EXPECT_STREQ(walker->Animation().Name(), "walk");
     for (int i = 0; i < 3; ++i) Frame(walker);
     EXPECT_EQ(walker->moveAnims, 1) << "no restart while it plays";
     for (int i = 0; i < 3; ++i) Frame(walker);
@@ -494,7 +494,7 @@ TEST_F(MovingObjectModelTest, MovementAnimationsOnTheModel) {
     ASSERT_TRUE(kept->WalkTo({100, 0, 40}, 1, 0, true));
     for (int i = 0; i < 8; ++i) Frame(kept);
     EXPECT_EQ(kept->moveAnims, 0) << "a kept animation is never touched";
-    EXPECT_STREQ(kept->AnimName(), "idle");
+    EXPECT_STREQ(kept->Animation().Name(), "idle");
 }
 
 TEST_F(MovingObjectModelTest, RestoredWalkKeepsTheSavedAnimation) {

@@ -46,11 +46,11 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
                    "(attachedModel \"m\\\\chain.mdl\" \"\" \"\" \"gun\" 0)\n"
                    "(particle slot gen.txt bone 1 2 3)\n");
     ASSERT_NE(object.model, nullptr);
-    EXPECT_EQ(object.ShadowKind(), 2);
-    EXPECT_FLOAT_EQ(object.ShadowSize(), 5);
-    EXPECT_FALSE(object.DrawsShadow());
+    EXPECT_EQ(object.Visibility().ShadowKind(), 2);
+    EXPECT_FLOAT_EQ(object.Visibility().ShadowSize(), 5);
+    EXPECT_FALSE(object.Visibility().DrawsShadow());
     EXPECT_EQ(object.Attached().Transparent(), 1);
-    EXPECT_STREQ(object.AnimName(), "idle") << "the standard animation starts on load";
+    EXPECT_STREQ(object.Animation().Name(), "idle") << "the standard animation starts on load";
     EXPECT_FLOAT_EQ(object.CylinderRadiusFactor(), 2);
     EXPECT_FLOAT_EQ(object.CollisionRadiusFactor(), 0.5f);
     ASSERT_EQ(object.Attached().Models().size(), 2u);
@@ -63,8 +63,8 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
 
     Object3D kindOne;
     LoadDefinition(kindOne, "(shadow 1 5)", "one.object3d");
-    EXPECT_EQ(kindOne.ShadowKind(), 1);
-    EXPECT_FLOAT_EQ(kindOne.ShadowSize(), 0);
+    EXPECT_EQ(kindOne.Visibility().ShadowKind(), 1);
+    EXPECT_FLOAT_EQ(kindOne.Visibility().ShadowSize(), 0);
     EXPECT_EQ(kindOne.model, nullptr);
     Matrix4x3 world;
     EXPECT_FALSE(kindOne.GetWorldMatrix(&world));
@@ -82,25 +82,25 @@ TEST_F(Object3DModelTest, AnimationByNameCodeAndVariant) {
     Object3D object;
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     EXPECT_TRUE(object.PlayAnimByName("walk.slow..1", 0, 2, 1.5f));
-    EXPECT_STREQ(object.AnimName(), "walk.slow..1");
-    EXPECT_FLOAT_EQ(object.AnimLimit(), 2);
-    EXPECT_FLOAT_EQ(object.AnimSpeed(), 1.5f);
+    EXPECT_STREQ(object.Animation().Name(), "walk.slow..1");
+    EXPECT_FLOAT_EQ(object.Animation().Limit(), 2);
+    EXPECT_FLOAT_EQ(object.Animation().Speed(), 1.5f);
     EXPECT_EQ(FatalOf([&] { object.PlayAnimByName("nothing", 0, 1, 1); }),
               "Object3D:Cal3D: Cannot find animation- nothing");
     EXPECT_FALSE(object.PlayAnimByName("nothing", 0, 1, 1, false));
-    EXPECT_STREQ(object.AnimName(), "walk.slow..1") << "a failed start changes nothing";
+    EXPECT_STREQ(object.Animation().Name(), "walk.slow..1") << "a failed start changes nothing";
 
     object.SetSpin(10);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("fast", 4), PackAnimCode("left", 4), 2, 2));
-    EXPECT_STREQ(object.AnimName(), "walk.fast.left.2");
+    EXPECT_STREQ(object.Animation().Name(), "walk.fast.left.2");
     EXPECT_EQ(object.Spin(), 0);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("slow", 4), PackAnimCode("zzz", 3), -1, -1));
-    EXPECT_STREQ(object.AnimName(), "walk.slow..1") << "code 0 stands in for any code";
+    EXPECT_STREQ(object.Animation().Name(), "walk.slow..1") << "code 0 stands in for any code";
     EXPECT_FALSE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("none", 4), 0, -1, -1));
 
     Object3D bare;
     EXPECT_TRUE(bare.PlayAnimByName(std::string(40, 'a').c_str(), 0, 3, 2));
-    EXPECT_EQ(std::string(bare.AnimName()), std::string(31, 'a'));
+    EXPECT_EQ(std::string(bare.Animation().Name()), std::string(31, 'a'));
 }
 
 TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {
@@ -158,7 +158,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     EXPECT_NE(copy->model, object->model);
     EXPECT_FLOAT_EQ(copy->position.z, 5);
     EXPECT_NEAR(copy->Direction().z, 1, 1e-6f);
-    EXPECT_EQ(copy->ByteAlpha(), 127);
+    EXPECT_EQ(copy->Visibility().ByteAlpha(), 127);
 }
 
 TEST_F(Object3DModelTest, SavedStateRoundTrip) {
@@ -190,8 +190,8 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     restored->RestoreState(*record);
     EXPECT_FLOAT_EQ(restored->position.x, 1);
     EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
-    EXPECT_FLOAT_EQ(restored->BaseAlpha(), 0.75f);
-    EXPECT_FLOAT_EQ(restored->AlphaFade().Time(), 2) << "the fade resumes";
+    EXPECT_FLOAT_EQ(restored->Visibility().BaseAlpha(), 0.75f);
+    EXPECT_FLOAT_EQ(restored->Visibility().AlphaFade().Time(), 2) << "the fade resumes";
     ASSERT_NE(restored->Throw().Path(), nullptr);
     EXPECT_TRUE(restored->Throw().InFlight());
     EXPECT_NEAR(restored->Throw().Path()->current.x, 6, 1e-4f) << "the throw goes on from where it was";

@@ -225,8 +225,8 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
          {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}, Case{NAN, 0, 0}}) {
         Object3D object;
         object.SetAlpha(c.alpha);
-        EXPECT_EQ(object.ByteAlpha(), c.byte) << c.alpha;
-        EXPECT_FLOAT_EQ(object.BaseAlpha(), c.base);
+        EXPECT_EQ(object.Visibility().ByteAlpha(), c.byte) << c.alpha;
+        EXPECT_FLOAT_EQ(object.Visibility().BaseAlpha(), c.base);
     }
     Object3D object;
     EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 2);
@@ -234,10 +234,10 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
     EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 1);
     FrameTime frame(0.25);
     for (int i = 0; i < 3; ++i) object.Update();
-    EXPECT_NEAR(object.BaseAlpha(), 0.125f, 1e-5f);
+    EXPECT_NEAR(object.Visibility().BaseAlpha(), 0.125f, 1e-5f);
     object.Update();
-    EXPECT_FLOAT_EQ(object.BaseAlpha(), 0);
-    EXPECT_EQ(object.AlphaFade().Time(), 0);
+    EXPECT_FLOAT_EQ(object.Visibility().BaseAlpha(), 0);
+    EXPECT_EQ(object.Visibility().AlphaFade().Time(), 0);
     EXPECT_TRUE(object.IsFadedOut());
 }
 
@@ -264,11 +264,12 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     };
     const Case cases[] = {
         {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.Angle() != 0; }},
-        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); }, [](const Object3D& o) { return o.Alpha() < 1; }},
+        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); },
+         [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
         {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
-         [](const Object3D& o) { return o.Alpha() < 1; }},
+         [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
         {"a fade of the animation speed", [](Object3D& o) { o.SetAnimSpeedFade(0, 1, 4); },
-         [](const Object3D& o) { return o.AnimSpeedFactor() < 1; }},
+         [](const Object3D& o) { return o.Animation().SpeedFactor() < 1; }},
         {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
          [](const Object3D& o) { return o.removeRequested != 0; }},
         {"a remove time", [](Object3D& o) { o.SetRemoveTime(0.2f); },
@@ -300,7 +301,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     object.Update();
     EXPECT_TRUE(object.PassesAwake()) << "the fade runs on";
     for (int i = 0; i < 4; ++i) object.Update();
-    EXPECT_EQ(object.Alpha(), 0);
+    EXPECT_EQ(object.Visibility().Alpha(), 0);
     EXPECT_FALSE(object.PassesAwake()) << "the fade is over";
 }
 
@@ -321,13 +322,13 @@ TEST(Object3DUpdate, WithNoDeviceNothingIsOnScreen) {
 TEST(Object3DUpdate, AnimationSpeedFade) {
     Object3D object;
     object.SetAnimSpeedFade(1.5f, 0, 0);
-    EXPECT_FLOAT_EQ(object.AnimSpeedFactor(), 1) << "clamped, set at once";
+    EXPECT_FLOAT_EQ(object.Animation().SpeedFactor(), 1) << "clamped, set at once";
     object.SetAnimSpeedFade(0.2f, 0.5f, 3);
     FrameTime frame(0.1);
     std::vector<float> factors;
     for (int i = 0; i < 35; ++i) {
         object.UpdateAnimSpeedFade(0.1f);
-        factors.push_back(object.AnimSpeedFactor());
+        factors.push_back(object.Animation().SpeedFactor());
     }
     EXPECT_NEAR(factors[3], 0.2f, 1e-4f) << "down at 2 per second: 0.4 s";
     EXPECT_NEAR(factors[20], 0.2f, 1e-4f) << "held 2 s after the slowdown";

@@ -183,8 +183,8 @@ TEST(ToDestroy, HologramLimit) {
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->link.source, object);
         EXPECT_TRUE(h->kind & kKindToDestroy);
-        EXPECT_EQ(h->ByteAlpha(), 0) << "it fades in";
-        EXPECT_FLOAT_EQ(h->AlphaFade().Target(), 1);
+        EXPECT_EQ(h->Visibility().ByteAlpha(), 0) << "it fades in";
+        EXPECT_FLOAT_EQ(h->Visibility().AlphaFade().Target(), 1);
         h->link.lifeTime = 10;
         made.push_back(h);
     }

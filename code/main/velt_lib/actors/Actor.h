@@ -222,7 +222,7 @@ protected:
     virtual void OnDetachingItem(ItemView* /*item*/) {}
     // The second animation code: the object's own, else the aim tag.
     int32_t AnimCode2() const {
-        return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(combat.AimTag());
+        return Animation().Code() != 0 ? Animation().Code() : static_cast<int32_t>(combat.AimTag());
     }
 
 private:

@@ -73,11 +73,11 @@ void ActorMotion::UpdateMoveAnimation() {
     if (self.RunWanted() && !running) {
         self.state |= Actor::kStateRunning;
         self.movingSpeed = runSpeed;
-        self.PlayActorAnim("run", 0.1f, self.AnimLimit(), self.AnimSpeed(), -1, -1);
+        self.PlayActorAnim("run", 0.1f, self.Animation().Limit(), self.Animation().Speed(), -1, -1);
     } else if (!self.RunWanted() && running) {
         self.state &= ~static_cast<uint32_t>(Actor::kStateRunning);
         self.movingSpeed = walkSpeed;
-        self.PlayActorAnim("walk", 0.1f, self.AnimLimit(), self.AnimSpeed(), -1, -1);
+        self.PlayActorAnim("walk", 0.1f, self.Animation().Limit(), self.Animation().Speed(), -1, -1);
     }
 }
 

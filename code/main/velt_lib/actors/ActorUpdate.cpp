@@ -62,10 +62,10 @@ void Actor::ThinkActions() {
 void Actor::Update() {
     if (traceRequested) TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    if (ai && AnimSpeedFactor() > 0.05f) ai->Advance(frame);
+    if (ai && Animation().SpeedFactor() > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
     if (!(state & kStateDead)) {
-        combat.AdvanceShotTime(AnimSpeedFactor() * frame);
+        combat.AdvanceShotTime(Animation().SpeedFactor() * frame);
         if (ai && location && !talk.SomethingToSay() && !location->EditorEnabled()) ai->Tick(frame);
         if (!Equipment().equippedWeapon && Equipment().standardWeapon) Equipment().EquipStandardWeapon();
         RunCommandQueue();
@@ -86,7 +86,7 @@ void Actor::Update() {
                 ReleaseTrail();
             }
         }
-        if (AnimSpeedFactor() != 0) Think();
+        if (Animation().SpeedFactor() != 0) Think();
         // An animation that ended leaves the actor idle; one without a model has none to end, and keeps
         // walking where it was sent.
         if (model && !ModelAnimating(model) && !removeRequested) GoIdle(0.2f, true, false, false);
@@ -133,8 +133,8 @@ bool Actor::RestartBaseAnimation(float blend) {
     if (state & kStateBored) GoIdle(0.2f, true, false, false);
     char name[kLastAnimChars + 1];
     std::memcpy(name, lastActAnim, sizeof name);
-    return PlayAnim(name, blend, AnimLimit(), AnimSpeed(), static_cast<int32_t>(Equipment().weaponAnimCode),
-                    AnimCode2(), -1, -1);
+    return PlayAnim(name, blend, Animation().Limit(), Animation().Speed(),
+                    static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(), -1, -1);
 }
 
 void Actor::SetAnimCode(int32_t code, float blend) {
@@ -246,8 +246,8 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
 
 float Actor::GetAnimSpeed() const {
     if ((state & kStateAttacking) && frameClock.timeScale < 1.0 && frameClock.timeScale > 0)
-        return AnimSpeedFactor() / static_cast<float>(frameClock.timeScale);
-    return AnimSpeedFactor();
+        return Animation().SpeedFactor() / static_cast<float>(frameClock.timeScale);
+    return Animation().SpeedFactor();
 }
 
 // ---- the command queue ----

@@ -304,7 +304,7 @@ float Hero::GetAttackDamage() {
 
 void Hero::UpdateCondition(float frameTime) {
     if (state & kStateDead) return;
-    const bool atEase = ObjectAnimCode() == static_cast<int32_t>(FourCC("vil")) || (cheatImmortal && IsHero());
+    const bool atEase = Animation().Code() == static_cast<int32_t>(FourCC("vil")) || (cheatImmortal && IsHero());
     if (atEase) Stats().condition = std::max(Stats().condition, 0.100001f * Stats().conditionMax);
     const float ratio = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax : 0;
     const bool walking = (state & kStateWalking) != 0;

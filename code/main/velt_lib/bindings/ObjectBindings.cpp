@@ -318,7 +318,7 @@ int Alpha(lua4::State* state) {
         object->SetAlpha(static_cast<float>(lua4::ToNumber(state, 2)));
         return 0;
     }
-    lua4::PushNumber(state, object->BaseAlpha());
+    lua4::PushNumber(state, object->Visibility().BaseAlpha());
     return 1;
 }
 

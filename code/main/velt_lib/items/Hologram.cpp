@@ -55,7 +55,7 @@ void Hologram::Update() {
     if (ToDestroy* source = link.source) {
         SetWalkerRadius(source->GetRadius());
         if (walker) walker->radius = WalkerRadius();
-        drawAlpha = Alpha() * source->Alpha() * kDrawAlphaFactor;
+        drawAlpha = Visibility().Alpha() * source->Visibility().Alpha() * kDrawAlphaFactor;
         RequestRelink();
     } else {
         SetWalkerRadius(0);
@@ -86,7 +86,7 @@ void Hologram::RenderObject(int pass, uint32_t tint) {
     if (!shown) return;
     Matrix4x3 world;
     if (!GetWorldMatrix(&world)) return;
-    const float savedAlpha = shown->BaseAlpha();
+    const float savedAlpha = shown->Visibility().BaseAlpha();
     shown->SetAlpha(drawAlpha);
     shown->DrawModel(pass, tint, world);
     shown->SetAlpha(savedAlpha);

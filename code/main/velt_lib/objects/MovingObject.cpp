@@ -177,7 +177,7 @@ void MovingObject::TurnNow() {
 }
 
 void MovingObject::StepTurn() {
-    const float g = rotateSpeed * FrameSeconds() * AnimSpeedFactor();
+    const float g = rotateSpeed * FrameSeconds() * Animation().SpeedFactor();
     const float f = AngleDifference(heading, targetHeading);
     const float s = std::min(std::max(g * std::fabs(f) / 90.0f, 0.3f * g), g);
     if (f > 0)
@@ -194,7 +194,7 @@ void MovingObject::KeepMoveAnimRunning() {
 void MovingObject::StepMove() {
     {
         RequestRelink();
-        const float step = movingSpeed * FrameSeconds() * AnimSpeedFactor();
+        const float step = movingSpeed * FrameSeconds() * Animation().SpeedFactor();
         if (moveState == kWalk) {
             FireMoveEvent(updateHandler);
             // The handler may have taken the object off its location.

@@ -85,13 +85,13 @@ void Object3D::Unload() {
         RemoveAttachedModel(nullptr);
         delete model;
         model = nullptr;
-        blendedModel = 0;
+        visibility.SetBlendedModel(false);
         ClearParticleSlots();
         FloatingOff();
         DeleteWalker();
         ClearTrajectory();
         ClearSounds();
-        standardAnim.reset();
+        animation.SetStandard(nullptr);
         ClearModelLayers();
         particleDefs.clear();
     }
@@ -123,22 +123,22 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
              const char* file = c.NextString(true, nullptr);
              delete o.model;
              o.model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
-             o.blendedModel = o.model && o.model->HasAlphaSortedSubmesh() ? 1 : 0;
+             o.visibility.SetBlendedModel(o.model && o.model->HasAlphaSortedSubmesh());
              if (!o.model) return;
              o.model->position = o.position + Vector3{0, o.heightOffset + o.Floating().Offset(), 0};
              o.model->scale[0] = o.model->scale[1] = o.model->scale[2] = o.scale;
              o.model->up = o.up;
              o.SetDirection(o.direction);
-             o.model->appliedColor = static_cast<uint32_t>(o.byteAlpha) << 24 | 0xFFFFFFu;
+             o.model->appliedColor = static_cast<uint32_t>(o.visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
          }},
         {"shadow",
          [](Object3D& o, ParconCursor& c) {
-             o.shadowKind = c.NextInt(true, 0);
-             if (o.shadowKind == 2) o.shadowSize = c.NextFloat(true, 0);
+             o.visibility.SetShadowKind(c.NextInt(true, 0));
+             if (o.visibility.ShadowKind() == 2) o.visibility.SetShadowSize(c.NextFloat(true, 0));
          }},
-        {"drawShadow", [](Object3D& o, ParconCursor& c) { o.drawsShadow = c.NextInt(true, 0) != 0; }},
+        {"drawShadow", [](Object3D& o, ParconCursor& c) { o.visibility.SetDrawsShadow(c.NextInt(true, 0) != 0); }},
         {"transparent", [](Object3D& o, ParconCursor& c) { o.attached.SetTransparent(c.NextInt(true, 0) != 0); }},
-        {"standardAnim", [](Object3D& o, ParconCursor& c) { o.SetStandardAnim(c.NextString(true, nullptr)); }},
+        {"standardAnim", [](Object3D& o, ParconCursor& c) { o.animation.SetStandard(c.NextString(true, nullptr)); }},
         {"attachedModel",
          [](Object3D& o, ParconCursor& c) {
              std::string file = c.NextString(true, "");
@@ -224,18 +224,11 @@ void Object3D::AfterLoad() {
     PlayStandardAnim(0, -1, 1);
 }
 
-void Object3D::SetStandardAnim(const char* text) {
-    if (text)
-        standardAnim = text;
-    else
-        standardAnim.reset();
-}
-
 void Object3D::CopyFrom(const SceneObject& prototype) {
     GameObject::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Object3D*>(&prototype);
     if (!other) return;
-    animateInUpdate = 0;
+    animation.StopAdvancingInUpdate();
     spin = 0;
     delete model;
     model = nullptr;
@@ -256,10 +249,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     framePosition = other->framePosition;
     heightOffset = other->heightOffset;
     floating = other->floating;
-    blendedModel = other->blendedModel;
-    baseAlpha = other->baseAlpha;
-    alpha = other->alpha;
-    byteAlpha = other->byteAlpha;
+    visibility.CopyFrom(other->visibility);
     std::copy(std::begin(other->boxCorners), std::end(other->boxCorners), boxCorners);
     boundsStale = 1;
     onScreen = other->onScreen;
@@ -271,16 +261,15 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     walkerRadius = other->walkerRadius;
     cylinderRadiusFactor = other->cylinderRadiusFactor;
     collisionRadiusFactor = other->collisionRadiusFactor;
-    drawsShadow = other->drawsShadow;
     SetDirectionAndAngle(other->direction);
     SetScale(other->scale);
-    SetStandardAnim(other->standardAnim ? other->standardAnim->c_str() : nullptr);
+    animation.SetStandard(other->animation.Standard());
     screenPoint = Vector3();
     screenX = screenY = 0;
     particleDefs.clear();
     if (model) {
         model->up = up;
-        model->appliedColor = static_cast<uint32_t>(byteAlpha) << 24 | 0xFFFFFFu;
+        model->appliedColor = static_cast<uint32_t>(visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
     }
     UpdateTransform();
     for (const ModelLayerRef& record : other->modelLayers) {
@@ -331,13 +320,11 @@ void Object3D::UpdateAnimFrame() {
 
 bool Object3D::PlayAnim(const char* name, float blendIn, float limit, float speed, int32_t code1, int32_t code2,
                         int32_t lowest, int32_t highest) {
-    animateInUpdate = 0;
+    animation.StopAdvancingInUpdate();
     spin = 0;
     ModelAnim* anim = PlayModelAnim(model, name, blendIn, limit, speed, code1, code2, lowest, highest);
     if (!anim) return false;
-    CopyNameField(animName, kMaxAnimName, anim->name.c_str());
-    animLimit = limit;
-    animSpeed = speed;
+    animation.Started(anim->name.c_str(), limit, speed);
     return true;
 }
 
@@ -358,14 +345,12 @@ bool Object3D::PlayAnimByName(const char* name, float blendIn, float limit, floa
             return false;
         }
     }
-    CopyNameField(animName, kMaxAnimName, name);
-    animLimit = limit;
-    animSpeed = speed;
+    animation.Started(name, limit, speed);
     return true;
 }
 
 void Object3D::PlayStandardAnim(float blendIn, float limit, float speed) {
-    if (model && standardAnim) PlayAnimByName(standardAnim->c_str(), blendIn, limit, speed);
+    if (model && animation.Standard()) PlayAnimByName(animation.Standard(), blendIn, limit, speed);
 }
 
 void Object3D::AdvanceAnimation() {
@@ -384,29 +369,8 @@ void Object3D::SetSpin(float degreesPerSecond) {
 }
 
 void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime) {
-    speedChangeTime = changeTime;
-    speedHoldTime = std::max(totalTime - 2.0f * changeTime, 0.0f);
-    factor = std::clamp(factor, 0.0f, 1.0f);
-    if (changeTime > 0 && std::fabs(factor - animSpeedFactor) >= 0.001f) {
-        speedTarget = factor;
-    } else {
-        animSpeedFactor = factor;
-        speedTarget = -1;
-    }
+    animation.StartSpeedFade(factor, changeTime, totalTime);
     WakePasses();
-}
-
-void Object3D::StepAnimSpeedFade(float t) {
-    if (speedTarget >= 0) {
-        if (StepToward(&animSpeedFactor, speedTarget, speedChangeTime > 0 ? t / speedChangeTime : 1e30f))
-            speedTarget = -1;
-    } else if (speedHoldTime != 0) {
-        speedHoldTime -= t;
-        if (speedHoldTime <= 0) {
-            speedHoldTime = 0;
-            speedTarget = 1;
-        }
-    }
 }
 
 void Object3D::ProcessAnimEvents() {

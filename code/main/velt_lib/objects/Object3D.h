@@ -15,11 +15,13 @@
 #include "foundation/FrameClock.h"
 #include "objects/GameObject.h"
 #include "objects/LocationView.h"
+#include "objects/ObjectAnimation.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectFade.h"
 #include "objects/ObjectFloating.h"
 #include "objects/ObjectThrow.h"
+#include "objects/ObjectVisibility.h"
 
 class ModelInstance;
 struct ModelAnim;
@@ -76,9 +78,6 @@ extern uint32_t fxDetailFlags;
 // Developer switch: draw each object's collision cylinders.
 extern uint8_t showCollisionCylinders;
 
-// Moves the value by the step toward the target; true (the value is the target) once the step reaches it.
-bool StepToward(float* value, float target, float stepSize);
-
 // Starts a variant of the animation group on the model's channel; null (nothing changed) when the model or
 // the variant is missing.
 ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, float limit, float speed, int32_t code1,
@@ -90,7 +89,6 @@ enum class ObjectEvent : uint8_t { MouseOver, MouseClick, Take, ThrowEnd, ThrowU
 class Object3D : public GameObject {
 public:
     static constexpr int kParticleSlots = ObjectAttachments::kParticleSlots;
-    static constexpr int kMaxAnimName = 31;
     static constexpr float kMaxAngleUp = 89.0f;
     static constexpr float kEffectsOffScreenLimit = 5.0f;
 
@@ -109,16 +107,15 @@ public:
     uint32_t KindBit() const override { return kKindObject3D; }
     ScriptMethod* FindScriptMethod(const char* methodName) override;
     void AfterLoad();
-    void SetStandardAnim(const char* name);
     // Whether the definition's emitters still wait for AfterLoad to attach them.
     bool ParticlesPending() const { return !particleDefs.empty(); }
 
     // ---- animation ----
-    virtual float GetAnimSpeed() const { return animSpeedFactor; }
-    // The factor on the animation's speed (and on the object's own motions), a fade's or a steady one;
-    // SetAnimSpeedFactor sets it at once and leaves a running fade as it is.
-    float AnimSpeedFactor() const { return animSpeedFactor; }
-    void SetAnimSpeedFactor(float factor) { animSpeedFactor = factor; }
+    virtual float GetAnimSpeed() const { return animation.SpeedFactor(); }
+    // What the object keeps of its animation: the one last started, its code, the speed factor and its fade.
+    const ObjectAnimation& Animation() const { return animation; }
+    // Sets the speed factor at once and leaves a running fade as it is.
+    void SetAnimSpeedFactor(float factor) { animation.SetSpeedFactor(factor); }
     // The model's frame of its animations: the update asks only for an object with a model.
     virtual void UpdateAnimFrame();
     virtual void ProcessAnimEvents();
@@ -131,18 +128,11 @@ public:
     // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
     bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
     void PlayStandardAnim(float blendIn, float limit, float speed);
-    // The animation last started (empty: none yet), with the limit and speed it was started with.
-    const char* AnimName() const { return animName; }
-    float AnimLimit() const { return animLimit; }
-    float AnimSpeed() const { return animSpeed; }
-    // The object's own animation code (four characters, e.g. "vil"), 0 when none.
-    int32_t ObjectAnimCode() const { return animCode; }
-    void SetObjectAnimCode(int32_t code) { animCode = code; }
     void AdvanceAnimation();
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
     // A steady factor (most objects) has nothing to step.
     void UpdateAnimSpeedFade(float t) {
-        if (speedTarget >= 0 || speedHoldTime != 0) StepAnimSpeedFade(t);
+        if (animation.SpeedFading()) animation.StepSpeedFade(t);
     }
     // Turns this many degrees a second about the vertical, every update (0: none).
     float Spin() const { return spin; }
@@ -288,7 +278,7 @@ public:
     void RenderObject(int pass, uint32_t tint) override;
     void RenderShadow(uint32_t colour) override;
     ShadowReach ShadowBox(Vector3* lo, Vector3* hi) const override;
-    bool IsTransparent() const override { return blendedModel || byteAlpha < 255; }
+    bool IsTransparent() const override { return visibility.Transparent(); }
     // The light manager's nearest lights (at most eight) reaching the object's sphere are enabled.
     void SelectLights(void* lightSet) override;
     bool UpdatesWhenHidden() const override { return flight.InFlight(); }
@@ -302,24 +292,21 @@ public:
     bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
     // Not on screen, with the screen rectangle of an unseen object.
     void SetOffScreen();
+    // How the object shows: its alpha (set, shown, as a byte), their fades, and its shadow's settings.
+    const ObjectVisibility& Visibility() const { return visibility; }
+    // Sets the alpha and gives the model its colour.
     void SetAlpha(float a);
-    // The alpha set (SetAlpha, a fade), the one the object shows (under the current layer's factor), and
-    // that one as a byte (255: opaque).
-    float BaseAlpha() const { return baseAlpha; }
-    float Alpha() const { return alpha; }
-    int32_t ByteAlpha() const { return byteAlpha; }
+    // Fades the alpha, or the layer's factor on it, toward the target, a full step taking time seconds:
+    // the seconds the fade takes (0: set at once).
     float FadeAlpha(float target, float time);
     void UpdateAlphaFade(float t);
     float FadeAlphaFactor(float target, float time);
-    void UpdateAlphaFactorFade(float t);
-    const ObjectFade& AlphaFade() const { return alphaFade; }
     // A fade taken back as it was saved: the target and the time of a full step (0: none), the alpha kept.
     void ResumeAlphaFade(float target, float time) {
-        alphaFade.Start(target, time);
+        visibility.ResumeAlphaFade(target, time);
         WakePasses();
     }
-    const ObjectFade& FactorFade() const { return factorFade; }
-    bool IsFadedOut() const override { return alpha < 0.2f; }
+    bool IsFadedOut() const override { return visibility.Alpha() < 0.2f; }
     void FloatingOn(float speed, float amplitude, float height, float phase);
     void FloatingOff();
     void UpdateFloating();
@@ -349,18 +336,13 @@ public:
     virtual bool OnTrajectoryStep();
     virtual bool OnTrajectoryEnd();
     bool CastsShadow() const;
-    // The definition's shadow: its kind (0: none) and, for kind 2, its size; the script may change the kind.
-    int32_t ShadowKind() const { return shadowKind; }
-    float ShadowSize() const { return shadowSize; }
-    void SetShadowKind(int32_t kind) { shadowKind = kind; }
-    // Whether the object casts a projected shadow at all, and whether the last UpdateShadow built one.
-    bool DrawsShadow() const { return drawsShadow != 0; }
-    void SetDrawsShadow(bool on) { drawsShadow = on ? 1 : 0; }
+    // The script may change the shadow's kind; whether the object casts a projected shadow at all.
+    void SetShadowKind(int32_t kind) { visibility.SetShadowKind(kind); }
+    void SetDrawsShadow(bool on) { visibility.SetDrawsShadow(on); }
+    // Whether the last UpdateShadow built a shadow.
     bool ShadowThisFrame() const { return shadowThisFrame != 0; }
-    const Vector3& LightDirection() const { return lightDirection; }
     // Sets the direction the shadow falls, until the object is drawn under the location's light again.
-    void SetLightDirection(const Vector3& d) { lightDirection = d; }
-    void BuildShadow(const Matrix4x3& world, uint32_t colour);
+    void SetLightDirection(const Vector3& d) { visibility.SetLightDirection(d); }
     void DrawModel(int pass, uint32_t tint, const Matrix4x3& world);
     // Whether DrawModel draws the model in this pass (by the byte alpha), and whether the pass draws
     // anything of its own besides (the current layer, the debug cylinders).
@@ -461,13 +443,7 @@ public:
 private:
     EventHandler handlers[static_cast<int>(ObjectEvent::Count)];
     uint8_t takeable = 0;
-    int32_t shadowKind = 0;
-    float shadowSize = 0;
     std::vector<ParticleDef> particleDefs;  // read from the definition, attached by AfterLoad
-    int32_t byteAlpha = 255;
-    float baseAlpha = 1, alpha = 1;  // alpha: baseAlpha under the current layer's factor
-    char animName[kMaxAnimName + 1] = {};
-    float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};
     Vector3 screenPoint;
     Vector3 facing{0, 0, 1};
@@ -477,17 +453,17 @@ private:
     int32_t screenX = 0;
     float angleUp = 0;
     float walkerRadius = 0;  // the radius the walker takes (0: its own)
-    std::optional<std::string> standardAnim;
-    uint8_t drawsShadow = 1;
-    Vector3 lightDirection;  // the shadow falls along it, from the location's light where the object stands
 
 protected:
     void DeleteWalker();
+    // The object's own animation code (see ObjectAnimation::Code).
+    void SetObjectAnimCode(int32_t code) { animation.SetCode(code); }
     void WakePasses() { passesAwake = 1; }
 
 private:
-    void StepAnimSpeedFade(float t);
     void PlaceModelAtWalker();
+    void UpdateAlphaFactorFade(float t);
+    void BuildShadow(const Matrix4x3& world, uint32_t colour);
     // The box's centre, axis, height and foot radius from its corners.
     void TakeBoxRoots();
     // The update's passes in their places in the frame: the timed ones (true: the object asked for its removal)
@@ -517,11 +493,10 @@ private:
     // Read by the update only for an object on screen, or not at all.
     ObjectAttachments attached;
     std::vector<EffectClassRef> effectClasses;
-    uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes
-    float alphaFactor = 1;     // the current model layer's factor on the alpha
+    ObjectVisibility visibility;
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenY = 0;
-    int32_t animCode = 0;
+    ObjectAnimation animation;
 
 public:
     // What the update reads every frame, last, so that it runs on into the first fields of the classes built
@@ -535,7 +510,6 @@ private:
     Vector3 previousPosition;
     float heightOffset = 0;
     float timeOffScreen = 0;
-    float animSpeedFactor = 1;
     float collisionRadiusFactor = 0.7f;
     float cylinderRadiusFactor = 1.0f;
     float boxHeight = 0;
@@ -543,19 +517,14 @@ private:
     uint8_t relinkRequested = 1;
     uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
-    uint8_t passesAwake = 1;      // see PassesAwake
-    uint8_t boundsStale = 1;      // the box's corners were set since its roots were taken from them
-    uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
+    uint8_t passesAwake = 1;  // see PassesAwake
+    uint8_t boundsStale = 1;  // the box's corners were set since its roots were taken from them
     float boxFootRadius = 0;
     float removeElapsed = 0;  // seconds counted toward removeLimit
-    // The animation speed fade: the factor it runs toward (-1: none), the seconds it takes, and how long
-    // the factor is held before it runs back to 1.
-    float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
-    Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
+    Vector3 framePosition;    // where the last update left the object; previousPosition is the one before
     float removeLimit = 0;
     float spin = 0;
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
-    ObjectFade alphaFade, factorFade;
     ObjectThrow flight;
     std::vector<AttachedFx> attachedEffects;
     std::vector<StaticFx> staticEffects;

@@ -93,7 +93,7 @@ void Object3D::RevealAttachedModel(const char* attachName) { attached.SetHidden(
 AttachedModel* Object3D::PlayAttachedAnim(AttachedModel* record, const char* name, float blendIn, float limit,
                                           float speed) {
     if (!record || !record->model || !record->model->coreModel || !name) return nullptr;
-    ModelAnim* anim = record->model->coreModel->FindAnim(name, 0, animCode, -1, -1);
+    ModelAnim* anim = record->model->coreModel->FindAnim(name, 0, animation.Code(), -1, -1);
     if (!anim) return nullptr;
     record->model->PlayAnim(0, anim, blendIn, limit, speed);
     record->animName = name;
@@ -105,7 +105,7 @@ AttachedModel* Object3D::PlayAttachedAnim(AttachedModel* record, const char* nam
 void Object3D::ReplayAttachedAnims(float blendIn) {
     for (AttachedModel* record : attached.Models()) {
         if (!record->animName || !record->model || !record->model->coreModel) continue;
-        ModelAnim* anim = record->model->coreModel->FindAnim(record->animName->c_str(), 0, animCode, -1, -1);
+        ModelAnim* anim = record->model->coreModel->FindAnim(record->animName->c_str(), 0, animation.Code(), -1, -1);
         if (anim) record->model->PlayAnim(0, anim, blendIn, record->animLimit, record->animSpeed);
     }
 }

@@ -37,7 +37,7 @@ void AnimVariant(void* o, ScriptValues& p, ScriptValues&) {
 }
 void Alpha(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAlpha(GetArgFloat(p, 0));
-    SetResultFloat(r, 0, Self(o)->BaseAlpha());
+    SetResultFloat(r, 0, Self(o)->Visibility().BaseAlpha());
 }
 void SetPosY(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->SetHeightOffset(GetArgFloat(p, 0));
@@ -153,7 +153,7 @@ void ToTake(void* o, ScriptValues& p, ScriptValues& r) {
 }
 void Shadow(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptInt) Self(o)->SetShadowKind(GetArgInt(p, 0));
-    if (Self(o)->ShadowKind() != 0) SetResultInt(r, 0, Self(o)->ShadowKind());
+    if (Self(o)->Visibility().ShadowKind() != 0) SetResultInt(r, 0, Self(o)->Visibility().ShadowKind());
 }
 void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->GetAreaSlope()); }
 void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) { Self(o)->FadeAlpha(GetArgFloat(p, 0), GetArgFloat(p, 1)); }

@@ -129,20 +129,20 @@ void Object3D::SaveState(StateRecord& base) const {
     record->TakeAnimation(model, 0);
     record->TakeThrow(flight.Path());
     for (const AttachedFx& fx : attachedEffects) record->TakeAttachedFx(fx, model);
-    record->alphaFadeTarget = alphaFade.Target();
-    record->alphaFadeTime = alphaFade.Time();
-    record->factorFadeTarget = factorFade.Target();
-    record->factorFadeTime = factorFade.Time();
-    record->baseAlpha = baseAlpha;
+    record->alphaFadeTarget = visibility.AlphaFade().Target();
+    record->alphaFadeTime = visibility.AlphaFade().Time();
+    record->factorFadeTarget = visibility.FactorFade().Target();
+    record->factorFadeTime = visibility.FactorFade().Time();
+    record->baseAlpha = visibility.BaseAlpha();
     record->removeLimit = removeLimit;
     record->removeElapsed = removeElapsed;
     record->timeOffScreen = timeOffScreen;
-    record->animSpeedFactor = animSpeedFactor;
-    record->speedTarget = speedTarget;
-    record->speedChangeTime = speedChangeTime;
-    record->speedHoldTime = speedHoldTime;
+    record->animSpeedFactor = animation.SpeedFactor();
+    record->speedTarget = animation.SpeedTarget();
+    record->speedChangeTime = animation.SpeedChangeTime();
+    record->speedHoldTime = animation.SpeedHoldTime();
     if (walker) record->walkerRadius = walker->radius;
-    record->drawsShadow = drawsShadow;
+    record->drawsShadow = visibility.DrawsShadow();
     record->spin = spin;
     record->TakeLayers(*this);
 }
@@ -172,21 +172,19 @@ void Object3D::RestoreState(const StateRecord& base) {
                 ModelBone bone = model && !saved.boneName.empty() ? model->FindBone(saved.boneName.c_str()) : nullptr;
                 AttachEffect(effect, bone, saved.height);
             }
-    alphaFade.Start(record->alphaFadeTarget, record->alphaFadeTime);
-    factorFade.Start(record->factorFadeTarget, record->factorFadeTime);
+    visibility.ResumeAlphaFade(record->alphaFadeTarget, record->alphaFadeTime);
+    visibility.ResumeFactorFade(record->factorFadeTarget, record->factorFadeTime);
     SetAlpha(record->baseAlpha);
     removeLimit = record->removeLimit;
     removeElapsed = record->removeElapsed;
     timeOffScreen = record->timeOffScreen;
-    animSpeedFactor = record->animSpeedFactor;
-    speedTarget = record->speedTarget;
-    speedChangeTime = record->speedChangeTime;
-    speedHoldTime = record->speedHoldTime;
+    animation.ResumeSpeedFade(record->animSpeedFactor, record->speedTarget, record->speedChangeTime,
+                              record->speedHoldTime);
     if (walker && record->walkerRadius) {
         walker->radius = *record->walkerRadius;
         UpdateBoundsData();
     }
-    drawsShadow = record->drawsShadow;
+    visibility.SetDrawsShadow(record->drawsShadow);
     spin = record->spin;
     record->RestoreLayers(*this);
     // Any of the update's passes may run again.
@@ -242,9 +240,9 @@ void ToDestroyRecord::CaptureHolograms(const ToDestroy& object) {
         HologramState& h = holograms.emplace_back();
         h.position = shown->GetPosition();
         h.lifeTime = link->lifeTime;
-        h.alpha = shown->BaseAlpha();
-        h.fadeTarget = shown->AlphaFade().Target();
-        h.fadeTime = shown->AlphaFade().Time();
+        h.alpha = shown->Visibility().BaseAlpha();
+        h.fadeTarget = shown->Visibility().AlphaFade().Target();
+        h.fadeTime = shown->Visibility().AlphaFade().Time();
         h.removeLimit = shown->RemoveLimit();
         h.removeElapsed = shown->RemoveElapsed();
         h.fromHiTech = link->hiTech ? object.CarriedItemHandle(link->hiTech) : link->hiTechHandle;

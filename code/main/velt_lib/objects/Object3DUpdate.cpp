@@ -24,15 +24,6 @@ namespace {
 
 float FrameTime() { return static_cast<float>(frameClock.actFrameTime); }
 
-// alpha x 255 to the nearest byte, an exact half rounding down.
-int32_t AlphaByte(float a) {
-    if (a >= 1.0f) return 255;
-    if (!(a > 0)) return 0;
-    const float scaled = a * 255.0f;
-    const float whole = std::floor(scaled);
-    return static_cast<int32_t>(scaled - whole > 0.5f ? whole + 1 : whole);
-}
-
 // A projected coordinate in whole pixels, kept within int; no number gives 0.
 int ScreenCoordinate(float v) {
     if (!(v == v)) return 0;
@@ -72,17 +63,17 @@ void Object3D::UpdateHidden() {
 }
 
 void Object3D::SettlePasses() {
-    if (animateInUpdate) {
+    if (animation.AdvancedInUpdate()) {
         AdvanceAnimation();
-        if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
+        if (!model || !model->IsAnimating(0)) animation.StopAdvancingInUpdate();
     }
     passesAwake = AnyPassRunning() ? 1 : 0;
 }
 
 bool Object3D::RunTimedPasses(float t) {
     if (spin != 0) RotateBy(spin * t);
-    if (alphaFade.Running()) UpdateAlphaFade(t);
-    if (factorFade.Running()) UpdateAlphaFactorFade(t);
+    if (visibility.AlphaFade().Running()) UpdateAlphaFade(t);
+    if (visibility.FactorFade().Running()) UpdateAlphaFactorFade(t);
     UpdateAnimSpeedFade(t);
     if (removeLimit > 0) {
         removeElapsed += t;
@@ -106,9 +97,10 @@ void Object3D::RunAttachedPasses(float t) {
 }
 
 bool Object3D::AnyPassRunning() const {
-    return spin != 0 || alphaFade.Running() || factorFade.Running() || speedTarget >= 0 || speedHoldTime != 0 ||
-           removeLimit > 0 || flight.InFlight() || !attachedEffects.empty() || !staticEffects.empty() ||
-           !sounds.empty() || !modelLayers.empty() || currentLayer || animateInUpdate;
+    return spin != 0 || visibility.AlphaFade().Running() || visibility.FactorFade().Running() ||
+           animation.SpeedFading() || removeLimit > 0 || flight.InFlight() || !attachedEffects.empty() ||
+           !staticEffects.empty() || !sounds.empty() || !modelLayers.empty() || currentLayer ||
+           animation.AdvancedInUpdate();
 }
 
 void Object3D::UpdateVisibility() {
@@ -174,46 +166,35 @@ void Object3D::SetOffScreen() {
 // ---- transparency ----
 
 void Object3D::SetAlpha(float a) {
-    baseAlpha = a > 0 ? a : 0.0f;  // below 0, or no number at all
-    alpha = baseAlpha * alphaFactor;
-    byteAlpha = AlphaByte(alpha);
-    if (model) ApplyColour(model, OpaqueWithAlpha(byteAlpha));
+    visibility.SetAlpha(a);
+    if (model) ApplyColour(model, OpaqueWithAlpha(visibility.ByteAlpha()));
 }
 
 float Object3D::FadeAlpha(float target, float time) {
     if (target < 0) target = 0;
-    if (time > 0 && std::fabs(target - baseAlpha) >= 0.001f) {
-        alphaFade.Start(target, time);
+    if (visibility.StartAlphaFade(target, time)) {
         WakePasses();
-        return time * std::fabs(target - baseAlpha);
+        return time * std::fabs(target - visibility.BaseAlpha());
     }
     SetAlpha(target);
-    alphaFade.Stop();
     return 0;
 }
 
-void Object3D::UpdateAlphaFade(float t) {
-    float value = baseAlpha;
-    if (StepToward(&value, alphaFade.Target(), t / alphaFade.Time())) alphaFade.Stop();
-    SetAlpha(value);
-}
+void Object3D::UpdateAlphaFade(float t) { SetAlpha(visibility.StepAlphaFade(t)); }
 
 float Object3D::FadeAlphaFactor(float target, float time) {
     if (target < 0) target = 0;
-    if (time > 0 && std::fabs(target - alphaFactor) >= 0.001f) {
-        factorFade.Start(target, time);
+    if (visibility.StartFactorFade(target, time)) {
         WakePasses();
-        return time * std::fabs(target - alphaFactor);
+        return time * std::fabs(target - visibility.Factor());
     }
-    alphaFactor = target;
-    factorFade.Stop();
-    SetAlpha(baseAlpha);
+    SetAlpha(visibility.BaseAlpha());
     return 0;
 }
 
 void Object3D::UpdateAlphaFactorFade(float t) {
-    if (StepToward(&alphaFactor, factorFade.Target(), t / factorFade.Time())) factorFade.Stop();
-    SetAlpha(baseAlpha);
+    visibility.StepFactorFade(t);
+    SetAlpha(visibility.BaseAlpha());
 }
 
 // ---- floating and the remove timer ----
@@ -346,15 +327,15 @@ bool Object3D::OnTrajectoryEnd() {
 // ---- shadow ----
 
 bool Object3D::CastsShadow() const {
-    if (!drawsShadow || !model) return false;
+    if (!visibility.DrawsShadow() || !model) return false;
     const int type = std::clamp(shadowType, 0, 4);
     return shadowTypeTable[type].Allows(*this);
 }
 
 void Object3D::UpdateShadow() {
-    if (!animateInUpdate) AdvanceAnimation();
+    if (!animation.AdvancedInUpdate()) AdvanceAnimation();
     const float wanted = currentLayer ? currentLayer->modelAlpha : 1.0f;
-    if (std::fabs(wanted - alphaFactor) > 0.001f) FadeAlphaFactor(wanted, 0.3f);
+    if (std::fabs(wanted - visibility.Factor()) > 0.001f) FadeAlphaFactor(wanted, 0.3f);
     shadowThisFrame = CastsShadow() ? 1 : 0;
     Matrix4x3 world;
     if (shadowThisFrame && GetWorldMatrix(&world)) BuildShadow(world, shadowColor);
@@ -362,14 +343,15 @@ void Object3D::UpdateShadow() {
 
 void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
     const float ground = (location ? location->SurfaceHeightAt(position.x, position.z) : 0.0f) + 0.5f;
-    const uint32_t a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * std::clamp(alpha, 0.0f, 1.0f)) & 0xFF;
+    const uint32_t a =
+        static_cast<uint32_t>(static_cast<float>(colour >> 24) * std::clamp(visibility.Alpha(), 0.0f, 1.0f)) & 0xFF;
     const uint32_t argb = (colour & 0xFFFFFFu) | a << 24;
-    model->BuildProjectedShadow(world, lightDirection, ground, argb);
+    model->BuildProjectedShadow(world, visibility.LightDirection(), ground, argb);
     for (AttachedModel* record : attached.Models()) {
         if (record->hidden || !record->model) continue;
         Matrix4x3 attachment;
         model->GetAttachmentMatrix(&attachment, record->parentBone, record->childBone);
-        record->model->BuildProjectedShadow(world * attachment, lightDirection, ground, argb);
+        record->model->BuildProjectedShadow(world * attachment, visibility.LightDirection(), ground, argb);
     }
 }
 
@@ -408,6 +390,7 @@ void Object3D::RenderObject(int pass, uint32_t tint) {
 }
 
 bool Object3D::DrawsModelInPass(int pass) const {
+    const int32_t byteAlpha = visibility.ByteAlpha();
     if (byteAlpha == 0) return false;
     if (pass == 0) return byteAlpha == 255;
     return pass < 0 || byteAlpha != 255;
@@ -455,12 +438,12 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
         location->ApplyObjectLighting(nullptr);
     } else {
         location->ApplyObjectLighting(this);
-        lightDirection = location->ObjectLightDirection(position);
+        visibility.SetLightDirection(location->ObjectLightDirection(position));
     }
     if (tint)
         vertexColor = tint;
-    else if (byteAlpha != 255)
-        vertexColor = OpaqueWithAlpha(byteAlpha);
+    else if (visibility.ByteAlpha() != 255)
+        vertexColor = OpaqueWithAlpha(visibility.ByteAlpha());
     if (model && showModels) {
         model->Render(world, pass);
         for (AttachedModel* carried : attached.Models()) {

@@ -3,6 +3,9 @@
 // and the time a full step of 1 takes. A time of 0 means no fade is running; the update steps the value and
 // stops the fade when it arrives.
 
+// Moves the value by the step toward the target; true (the value is the target) once the step reaches it.
+bool StepToward(float* value, float target, float stepSize);
+
 class ObjectFade {
 public:
     void Start(float fadeTarget, float fadeTime) {

@@ -35,7 +35,7 @@ TEST(ActorPartsTest, ItemBonusSwapsOnePairByTheChangeBitsThenAdds) {
 
 TEST(ActorPartsTest, PointsOutsideTheFourCharacteristicsAreZero) {
     ActorStats stats;
-    for (int i = 0; i < 4; ++i) stats.points[i] = 5 + i;
+    for (int i = 0; i < 4; ++i) stats.SetPoints(i, 5 + i);
     EXPECT_EQ(stats.Points(0), 5);
     EXPECT_EQ(stats.Points(3), 8);
     EXPECT_EQ(stats.Points(-1), 0);

@@ -185,12 +185,12 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ai.ignoreHologramsTime = c.ignoreHolograms;
-        enemy->Stats().resistHiTech = c.resistHiTech;
+        enemy->Stats().SetResistsHiTech(c.resistHiTech);
         EXPECT_EQ(ai.HearingScan(), c.expected);
     }
 
     // A direct hit sets the 5 s; the timers run it out.
-    enemy->Stats().resistHiTech = 0;
+    enemy->Stats().SetResistsHiTech(false);
     ai.SetTarget(hero);
     EXPECT_TRUE(ai.provoked);
     EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 5);

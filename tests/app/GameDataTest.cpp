@@ -175,9 +175,9 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);
 
     // A bite's worth of life lost, then one of the two medkits.
-    apprentice->Stats().SetHp(apprentice->Stats().actHpMax / 2);
+    apprentice->Stats().SetHp(apprentice->Stats().ActHpMax() / 2);
     ASSERT_TRUE(apprentice->Stats().UseMedKit());
-    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().actHpMax);
+    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().ActHpMax());
     std::vector<ItemView*> kits;
     ASSERT_EQ(apprentice->Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
     EXPECT_EQ(kits[0]->quantity, 1);
@@ -194,7 +194,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     };
     const ItemView* lastKit = kits[0];
     ASSERT_EQ(showing(lastKit), 1);
-    apprentice->Stats().SetHp(apprentice->Stats().actHpMax / 2);
+    apprentice->Stats().SetHp(apprentice->Stats().ActHpMax() / 2);
     ASSERT_TRUE(apprentice->Stats().UseMedKit());
     EXPECT_EQ(showing(lastKit), 0);
     itemGenerator.Clear();

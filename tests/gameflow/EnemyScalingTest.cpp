@@ -46,9 +46,9 @@ TEST_F(EnemyScalingTest, EnemiesOfOneFileShareTheLevelsValuesTimesTheirFactors) 
     EXPECT_FLOAT_EQ(c->Vitals().MaxHp(), 18);
     EXPECT_FLOAT_EQ(a->Vitals().MaxHp(), 36);
     EXPECT_FLOAT_EQ(b->Vitals().MaxHp(), 36);
-    EXPECT_FLOAT_EQ(a->Stats().fightSkill, b->Stats().fightSkill);
-    EXPECT_GT(a->Stats().fightSkill, 0);
-    EXPECT_FLOAT_EQ(a->Stats().damageMin, b->Stats().damageMin) << "bare hands: the middle of the range";
+    EXPECT_FLOAT_EQ(a->Stats().FightSkill(), b->Stats().FightSkill());
+    EXPECT_GT(a->Stats().FightSkill(), 0);
+    EXPECT_FLOAT_EQ(a->Stats().DamageMin(), b->Stats().DamageMin()) << "bare hands: the middle of the range";
     EXPECT_TRUE(a->scaled && b->scaled && c->scaled);
     EXPECT_EQ(total, static_cast<int>(a->GetExperienceValue()) + static_cast<int>(b->GetExperienceValue()) +
                          static_cast<int>(c->GetExperienceValue()));
@@ -165,8 +165,8 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
         const char* what;
         float ogre, rat, factor;
     } factors[] = {{"life", ogre->Vitals().MaxHp(), rat->Vitals().MaxHp(), 2.0f},
-                   {"bare-hand damage", ogre->Stats().damageMin, rat->Stats().damageMin, 0.5f},
-                   {"fight skill", ogre->Stats().fightSkill, rat->Stats().fightSkill, 3.0f}};
+                   {"bare-hand damage", ogre->Stats().DamageMin(), rat->Stats().DamageMin(), 0.5f},
+                   {"fight skill", ogre->Stats().FightSkill(), rat->Stats().FightSkill(), 3.0f}};
     for (const auto& f : factors) EXPECT_FLOAT_EQ(f.ogre, f.rat * f.factor) << f.what;
     EXPECT_FLOAT_EQ(rat->Vitals().MaxHp(), 18) << "level 1";
 
@@ -183,7 +183,7 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
     Enemy* again = armed(AddEnemy(second, "data\\guard.enemy", 1.0f, true));
     enemyScaling.ScaleEnemies(second, 50000, 1.0f);
     EXPECT_FLOAT_EQ(again->Vitals().MaxHp(), guard->Vitals().MaxHp());
-    EXPECT_FLOAT_EQ(again->Stats().fightSkill, guard->Stats().fightSkill);
+    EXPECT_FLOAT_EQ(again->Stats().FightSkill(), guard->Stats().FightSkill());
     EXPECT_FLOAT_EQ(gunOf(again)->damageMin, gunOf(guard)->damageMin);
     EXPECT_EQ(gunOf(again)->energyType, kEnergyEn3);
     EXPECT_EQ(again->Equipment().equippedWeapon->propertyKind, kPropResist1 + 2);

@@ -410,10 +410,10 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resistText);
         panel->Hide();
-        hero->Stats().points[0] = c.base;
-        hero->Stats().curPoints[0] = c.now;
-        hero->Stats().resist[0] = c.resist;
-        hero->Stats().fightSkill = c.fight;
+        hero->Stats().SetPoints(0, c.base);
+        hero->Stats().SetCurPoints(0, c.now);
+        hero->Stats().SetResist(0, c.resist);
+        hero->Stats().SetFightSkill(c.fight);
         hero->freePoints = c.freePoints;
         ASSERT_TRUE(panel->Show());
         EXPECT_EQ(panel->charLabels[0][0]->text, std::to_string(c.base));
@@ -434,7 +434,7 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
                                      {"(damageMin 4) (damageMax 9) (require STRENGTH 99)", "2"}}) {
         ItemView* weapon = NewItem("axe.weapon", std::string("(itemType WEAPON_HIT_MACE) ") + keys);
         hero->Equipment().EquipWeapon(weapon);
-        hero->Stats().damageBonus = 2.5f;
+        hero->Stats().SetDamageBonus(2.5f);
         panel->RefreshLine("damage");
         EXPECT_EQ(panel->labDamageVal->text, text) << keys;
         hero->Equipment().UnequipWeapon(weapon);
@@ -445,16 +445,16 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
     // click changes nothing.
     hero->freePoints = 1;
     panel->RefreshAll();
-    const int32_t strength = hero->Stats().points[0];
+    const int32_t strength = hero->Stats().Points(0);
     Step({synthetic::Motion(56, 56)});
     DrawManager();
     EXPECT_EQ(Pixel(56, 56), 0x0000FFu);
     Click(56, 56);
-    EXPECT_EQ(hero->Stats().points[0], strength + 1);
+    EXPECT_EQ(hero->Stats().Points(0), strength + 1);
     EXPECT_EQ(hero->freePoints, 0);
     EXPECT_FALSE(panel->pointButtons[0]->enabled);
     Click(56, 56);
-    EXPECT_EQ(hero->Stats().points[0], strength + 1);
+    EXPECT_EQ(hero->Stats().Points(0), strength + 1);
     DrawManager();
     EXPECT_EQ(Pixel(56, 56), 0xFF0000u);
     EXPECT_FALSE(panel->SpendPoint(GuiAddPointButton::kNone));
@@ -490,7 +490,7 @@ TEST_F(HeroPanelsDrawTest, AnAddPointButtonPressesAndReleasesAsAButton) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << ", free points " << c.freePoints);
         hero->freePoints = c.freePoints;
         panel->RefreshAll();
-        const int32_t strength = hero->Stats().points[0];
+        const int32_t strength = hero->Stats().Points(0);
         panel->pFocus = other;
         TakeLog();
         Step({synthetic::Motion(c.x, 8)});
@@ -498,7 +498,7 @@ TEST_F(HeroPanelsDrawTest, AnAddPointButtonPressesAndReleasesAsAButton) {
         EXPECT_EQ(panel->pFocus, nullptr) << "the press takes the focus";
         Step({synthetic::Button(false, SDL_BUTTON_LEFT, c.x, 8)});
         EXPECT_EQ(TakeLog(), c.log);
-        EXPECT_EQ(hero->Stats().points[0], strength + c.strengthGain);
+        EXPECT_EQ(hero->Stats().Points(0), strength + c.strengthGain);
         EXPECT_EQ(hero->freePoints, c.freePointsAfter);
     }
 }
@@ -508,7 +508,7 @@ TEST_F(HeroPanelsDrawTest, ACharacteristicsPanelWithoutSomeLinesRefreshesTheOthe
     LoadHero("(characteristics (labLevelVal) (labArmourVal) (fontColorBase 1 1 1 1) (fontColorInactive 0 0 1 1))\n");
     auto* panel = dynamic_cast<CharacteristicsWindow*>(hero->CharacteristicsPanel());
     ASSERT_NE(panel, nullptr);
-    hero->Stats().armour = 0.7f;
+    hero->Stats().SetArmour(0.7f);
     ASSERT_TRUE(panel->Show());
     EXPECT_EQ(panel->labLevelVal->text, std::to_string(hero->level));
     EXPECT_EQ(panel->labArmourVal->text, "0");
@@ -548,7 +548,8 @@ TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTint
     EXPECT_EQ(heavy->pOwner, hero.get());
 
     // Strong enough now: the weapon place takes it, and it is drawn untinted.
-    hero->Stats().curPoints[0] = hero->Stats().points[0] = 99;
+    hero->Stats().SetPoints(0, 99);
+    hero->Stats().SetCurPoints(0, 99);
     Drag(24, 8, 56, 56);
     EXPECT_EQ(hero->Equipment().equippedWeapon, heavy);
     Frame();
@@ -757,7 +758,7 @@ TEST_F(HeroPanelsDrawTest, TheHiTechPanelClosesOnClicksRefusesDropsAndHintsRequi
     for (const auto& [need, colour] : {std::pair{99, 0xFFFFAAAAu}, {16, 0xFFC0D6F5u}}) {
         ItemView* gadget =
             NewItem("gadget.hiTech", "(itemType HITECH_HEAL) (require STRENGTH " + std::to_string(need) + ")");
-        hero->Stats().curPoints[0] = 20;
+        hero->Stats().SetCurPoints(0, 20);
         hint.SetText("", 0, false);
         EXPECT_TRUE(panel->ShowItemInfo(PictureOf(gadget), false));
         ASSERT_FALSE(hint.Paragraphs().empty());

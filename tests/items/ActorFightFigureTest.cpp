@@ -107,7 +107,7 @@ protected:
     template <class T = Actor>
     T* Place(const char* definition, float x, float skill) {
         T* actor = walkgrid::PlaceActor<T>(location, definition, x, 40);
-        actor->Stats().fightSkill = skill;
+        actor->Stats().SetFightSkill(skill);
         return actor;
     }
     // A rifle in data\items\<name>.weapon whose model has the handle "uchwyt_0" at its origin and, with a
@@ -163,7 +163,7 @@ TEST_F(ActorFightFigureTest, ADodgedBlowRaisesTheGuardWhenTheSecondDrawAllowsIt)
         Actor* defender = Place(c.definition, 60, 100);
         if (c.resisting) {
             Arm(*defender, "data\\items\\en2.weapon");
-            defender->Stats().resist[1] = 50;
+            defender->Stats().SetResist(1, 50);
         }
         if (c.attacking) defender->state = Actor::kStateAttacking;
         randomTable.SetValues({0.9f, c.second});

@@ -147,7 +147,7 @@ public:
     // The location the actor is in, as the location class (null outside one).
     Location* Where() const;
     // The run key or mode asks for a run the actor can make (a run speed, not exhausted).
-    bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
+    bool RunWanted() const { return motion.RunWanted(stats.Exhausted()); }
     // The ground type under the walker, 0 without one.
     int GroundTypeUnder() const;
     // The actor the location's camera traces.
@@ -155,7 +155,7 @@ public:
     // The last action animation again (after a change of codes); false while restoring or without one.
     bool RestartBaseAnimation(float blend);
     // The stored attack speed; the hero's follows its characteristics.
-    virtual float GetAttackSpeed() { return stats.attackSpeed; }
+    virtual float GetAttackSpeed() { return stats.AttackSpeed(); }
     // The item bonus waits to be worked out again (equipment changed or the actor was copied).
     bool RecomputePending() const { return recomputePending != 0; }
     // Saved items are being put back: equipping replays nothing.
@@ -197,7 +197,7 @@ protected:
     void MarkRefreshPending() { refreshPending = 1; }
     // The base values the maxima start from; the hero's level rules replace them.
     virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
-    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.energyBase; }
+    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.EnergyBase(); }
     virtual void AiReset();
     // The killer's side of a kill (the hero's comment).
     virtual void OnKilled(Actor* victim);

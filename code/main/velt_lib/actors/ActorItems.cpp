@@ -89,7 +89,7 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
         }
     }
     attItems.push_back(std::move(record));
-    self.Stats().itemBonus = ItemBonus();
+    self.Stats().ClearItemBonus();
     self.recomputePending = 1;
     return attItems.back().get();
 }
@@ -183,8 +183,8 @@ void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
     if (on && self.IsDead()) return;
     WeaponView* view = weapon ? weapon->AsWeapon() : nullptr;
     const uint32_t energy = view ? view->energyType : 0;
-    if (energy == 0 && !self.Stats().boss) return;
-    std::string name = self.Stats().boss ? "!" : "";
+    if (energy == 0 && !self.Stats().IsBoss()) return;
+    std::string name = self.Stats().IsBoss() ? "!" : "";
     if (view && IsEnergyType(energy)) {
         const char* suffix = nullptr;
         if (energy == kEnergyEn1 && view->missileEn1) suffix = "en1";
@@ -192,7 +192,7 @@ void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
         if (energy == kEnergyEn3 && view->missileEn3) suffix = "en3";
         if (!suffix) return;
         name += suffix;
-    } else if (!self.Stats().boss) {
+    } else if (!self.Stats().IsBoss()) {
         return;
     }
     if (on) {

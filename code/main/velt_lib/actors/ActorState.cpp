@@ -169,22 +169,13 @@ void Actor::SaveState(StateRecord& base) const {
     std::memset(record->lastActAnim, 0, sizeof record->lastActAnim);
     if (HasVisibleCharacter(lastActAnim)) std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
     motion.SaveState(*record);
-    std::memcpy(record->points, Stats().points, sizeof Stats().points);
+    Stats().SaveState(*record);
     record->ai.reset();
     if (ai) {
         record->ai.emplace();
         ai->SaveState(*record->ai);
     }
-    record->energy = Stats().energy;
-    record->energyBase = Stats().energyBase;
-    record->fightSkill = Stats().fightSkill;
-    record->condition = Stats().condition;
-    record->conditionMax = Stats().conditionMax;
-    record->runCost = Stats().runCost;
-    record->exhausted = Stats().exhausted;
     combat.SaveState(*record);
-    record->damageFactor = Stats().damageFactor;
-    record->damageBonus = Stats().damageBonus;
     record->aimTarget = ListedId(location, combat.AimTarget().Value());
 }
 
@@ -197,18 +188,9 @@ void Actor::RestoreState(const StateRecord& base) {
         lastActAnim[kLastAnimChars] = 0;
     }
     motion.RestoreState(*record);
-    std::memcpy(Stats().points, record->points, sizeof Stats().points);
+    Stats().RestoreState(*record);
     if (ai && record->ai) ai->RestoreState(*record->ai);
-    Stats().energy = record->energy;
-    Stats().energyBase = record->energyBase;
-    Stats().fightSkill = record->fightSkill;
-    Stats().condition = record->condition;
-    Stats().conditionMax = record->conditionMax;
-    Stats().runCost = record->runCost;
-    Stats().exhausted = record->exhausted;
     combat.RestoreState(*record);
-    Stats().damageFactor = record->damageFactor;
-    Stats().damageBonus = record->damageBonus;
 
     // Putting the items back must not replay what equipping does in play (idling, animations, sounds). Each
     // goes back into the panel place its picture sat in, which hands it to the actor; one that finds no place

@@ -40,7 +40,6 @@ void Hero::RemoveRunningHiTech(HiTechView* item) {
 
 namespace {
 
-const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
 constexpr float kShieldLayerSeconds = 1.7f;
 
 HiTechView* HiTechOf(GameObject* object) {
@@ -129,12 +128,12 @@ void Hero::PayRunningHiTech(float seconds) {
         float cost = cheatSuperItems && IsHero() ? 0.0f : item->EnergyCost(seconds);
         if (cost != cost) cost = 0;  // a cost that is no number would leave the hero's energy none
         bool done = false;
-        if (cost > Stats().energy) {
+        if (cost > Stats().Energy()) {
             item->StopGadget(true);
             SoundEnergyAlarm();
             done = true;
         } else {
-            Stats().SetEnergy(Stats().energy - cost);
+            Stats().SpendEnergy(cost);
             if (!item->RunGadget(seconds)) {
                 item->StopGadget(true);
                 done = true;
@@ -149,18 +148,13 @@ void Hero::PayRunningHiTech(float seconds) {
     }
 }
 
-void Hero::SoundEnergyAlarm() {
-    if (!soundManager) return;
-    if (Stats().energyAlarmChannel && soundManager->IsChannelPlaying(Stats().energyAlarmChannel)) return;
-    if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
-    Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
-}
+void Hero::SoundEnergyAlarm() { Stats().SoundEnergyAlarm(false); }
 
 void Hero::OnEnergySet(float before) {
     if (characteristicsPanel) characteristicsPanel->RefreshLine("energy");
-    if (!(Stats().energy < before) || !IsHero()) return;
+    if (!(Stats().Energy() < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {
-        if (!item->IsEnergyLow(Stats().energy, Stats().actEnergyMax)) continue;
+        if (!item->IsEnergyLow(Stats().Energy(), Stats().ActEnergyMax())) continue;
         if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
         SoundEnergyAlarm();
         return;

@@ -139,11 +139,11 @@ void EnemyScaling::ReadConfig(const ParconList* root) {
 
 void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.SetMaxHp(hp);
-    enemy.Stats().fightSkill = fight;
+    enemy.Stats().SetFightSkill(fight);
     ItemView* item = enemy.Equipment().equippedWeapon;
     WeaponView* weapon = item ? item->AsWeapon() : nullptr;
     if (!weapon) {
-        enemy.Stats().damageMin = enemy.Stats().damageMax = (damMin + damMax) / 2;
+        enemy.Stats().SetDamageRange((damMin + damMax) / 2, (damMin + damMax) / 2);
         return;
     }
     weapon->damageMin = damMin;
@@ -154,7 +154,7 @@ void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.Equipment().ApplyWeaponEnergyLayer(item, true);
     weapon->damageMin *= enDamInc;
     weapon->damageMax *= enDamInc;
-    enemy.Stats().fightSkill *= enDamInc;
+    enemy.Stats().ScaleFightSkill(enDamInc);
     for (int i = 0; i < 3; ++i) {
         if (weapon->energyType != kEnergyTags[i]) continue;
         item->propertyKind = kPropResist1 + i;

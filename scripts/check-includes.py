@@ -51,6 +51,7 @@ PRIVATE_DATA = [
     ("velt_lib/objects/Object3D.h", "Object3D", {"model", "walker", "position"}),
     ("velt_lib/gui/GuiObject.h", "GuiObject", set()),
     ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
+    ("velt_lib/actors/ActorEquipment.h", "ActorEquipment", set()),
     ("velt_lib/actors/ActorErrand.h", "ActorErrand", set()),
     ("velt_lib/actors/ActorMotion.h", "ActorMotion", set()),
     ("velt_lib/actors/ActorStats.h", "ActorStats", set()),

@@ -76,7 +76,7 @@ TEST(ActorPartsTest, BoreDelayIsDrawnAroundTheFrequencyOnlyWhenBoredomIsAllowed)
 
 TEST(ActorPartsTest, GripsAreFoundByTheirExactItemType) {
     ActorEquipment equipment;
-    for (uint32_t type : {0x100u, 0x180u, 0x200u}) equipment.grips.push_back(std::make_unique<ItemGrip>(type));
+    for (uint32_t type : {0x100u, 0x180u, 0x200u}) equipment.AddGrip(std::make_unique<ItemGrip>(type));
     for (uint32_t type : {0x100u, 0x180u, 0x200u}) {
         ASSERT_NE(equipment.FindGrip(type), nullptr);
         EXPECT_EQ(equipment.FindGrip(type)->itemType, type);

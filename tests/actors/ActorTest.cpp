@@ -104,7 +104,7 @@ TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     EXPECT_EQ(fixed->Stats().HitProbability(), 100);
     EXPECT_EQ(fixed->Stats().IsBoss(), 1);
     EXPECT_EQ(fixed->Combat().HitsIgnored(), 300 & 0xff);
-    ASSERT_EQ(fixed->Equipment().grips.size(), 1u);  // the second grip of the type replaced the first
+    ASSERT_EQ(fixed->Equipment().Grips().size(), 1u);  // the second grip of the type replaced the first
     const ItemGrip* grip = fixed->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->mainBoneName, "second");
@@ -278,7 +278,7 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     Actor* actor = Place("");
     Object3D& figure = *actor;  // the animation's events reach the object
     ASSERT_TRUE(figure.OnAnimEvent(kEventShaftBegin, nullptr));
-    PointTrail* trail = actor->Equipment().trail;
+    PointTrail* trail = actor->Equipment().Trail();
     ASSERT_NE(trail, nullptr);
     FxList* effects = EffectsOf(&location);
     ASSERT_EQ(effects->Count(), 1);
@@ -292,14 +292,14 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     EXPECT_EQ(trail->PointAt(1).startAlpha, 0x77);
     EXPECT_FLOAT_EQ(trail->PointAt(1).life, 0.17f);
     ASSERT_TRUE(figure.OnAnimEvent(kEventShaftEnd, nullptr));
-    EXPECT_EQ(actor->Equipment().trail, nullptr);
+    EXPECT_EQ(actor->Equipment().Trail(), nullptr);
     EXPECT_EQ(trail->autoDelete, 1);  // the list deletes it once its points have faded
 
     // Without a weapon the update lets a trail go at once.
     figure.OnAnimEvent(kEventShaftBegin, nullptr);
-    ASSERT_NE(actor->Equipment().trail, nullptr);
+    ASSERT_NE(actor->Equipment().Trail(), nullptr);
     Frames(actor, 1);
-    EXPECT_EQ(actor->Equipment().trail, nullptr);
+    EXPECT_EQ(actor->Equipment().Trail(), nullptr);
     objectEffectHooks.newEffectList = nullptr;
 }
 

@@ -270,7 +270,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     ai.enemyMask = kKindHero;
     ai.breakAfterAttack = 2;
     Knife knife;
-    enemy->Equipment().equippedWeapon = &knife;  // the fight rules take on a target only with a weapon
+    enemy->Equipment().HoldWeaponAsIs(&knife);  // the fight rules take on a target only with a weapon
     const auto engaged = [&] {
         return enemy->Errand().Target().type == GoTarget::kAttack && enemy->Errand().Target().objId == hero->id;
     };
@@ -308,7 +308,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     enemy->Vitals().SetHp(0);
     ai.Think(1);
     EXPECT_FALSE(engaged()) << "the dead do not think";
-    enemy->Equipment().equippedWeapon = nullptr;  // the test's, not the enemy's
+    enemy->Equipment().HoldWeaponAsIs(nullptr);  // the test's, not the enemy's
 }
 
 TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {

@@ -332,8 +332,9 @@ TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
     ASSERT_EQ(slot0->pictures.size(), 1u);
     EXPECT_EQ(slot0->pictures[0], gadget->quick);
     EXPECT_TRUE(slot1->pictures.empty());
-    const auto records = std::count_if(hero->Equipment().attItems.begin(), hero->Equipment().attItems.end(),
-                                       [gadget](const auto& record) { return record->item == gadget; });
+    const auto records =
+        std::count_if(hero->Equipment().AttachedItems().begin(), hero->Equipment().AttachedItems().end(),
+                      [gadget](const auto& record) { return record->item == gadget; });
     EXPECT_EQ(records, 1) << "the quick slot shows the item, it does not attach it again";
 
     Start(*hero, *gadget);

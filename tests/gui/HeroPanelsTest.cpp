@@ -76,15 +76,15 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     // The first sword is equipped from its place; the second finds the hand taken and goes to the pack.
     ItemView* sword = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(sword));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
     EXPECT_NE(hero->Equipment().FindAttached(sword), nullptr);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     ItemView* second = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(second));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
-    ASSERT_EQ(hero->Equipment().invItems.size(), 1u);
-    EXPECT_EQ(hero->Equipment().invItems[0], second);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
+    ASSERT_EQ(hero->Equipment().Backpack().size(), 1u);
+    EXPECT_EQ(hero->Equipment().Backpack()[0], second);
 
     // Removed (as a drop does), the sword leaves the hand's place but keeps its picture, so it can be taken
     // again; deleted later, it takes the picture with it.
@@ -93,7 +93,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ASSERT_NE(sword->pGuiObject, nullptr);
     EXPECT_EQ(sword->pGuiObject->LinkedItem(), sword);
     ASSERT_TRUE(hero->TakeItem(sword));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     // An item whose requirement the hero misses skips the equipment places even when one is free.
@@ -101,13 +101,13 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     delete sword;
     ItemView* heavy = NewItem("data\\items\\heavy.weapon");
     ASSERT_TRUE(hero->TakeItem(heavy));
-    EXPECT_EQ(hero->Equipment().invItems.size(), 2u);
-    EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
+    EXPECT_EQ(hero->Equipment().Backpack().size(), 2u);
+    EXPECT_NE(hero->Equipment().EquippedWeapon(), heavy);
 
     // The pack is full: the take fails and the item stays the caller's.
     ItemView* kit = NewItem("data\\items\\kit.item");
     EXPECT_FALSE(hero->TakeItem(kit));
-    EXPECT_EQ(hero->Equipment().invItems.size(), 2u);
+    EXPECT_EQ(hero->Equipment().Backpack().size(), 2u);
     EXPECT_EQ(kit->pOwner, nullptr);
     delete kit;
 
@@ -542,7 +542,7 @@ TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTint
 
     Drag(8, 8, 56, 56);
     EXPECT_EQ(PictureOf(heavy)->Window(), &gui.DragWindow()) << "refused: it stays at the mouse";
-    EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
+    EXPECT_NE(hero->Equipment().EquippedWeapon(), heavy);
     Click(24, 8);
     EXPECT_EQ(PictureOf(heavy)->pPlace, PlaceOf(*inventory, "pMain"));
     EXPECT_EQ(heavy->pOwner, hero.get());
@@ -551,7 +551,7 @@ TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTint
     hero->Stats().SetPoints(0, 99);
     hero->Stats().SetCurPoints(0, 99);
     Drag(24, 8, 56, 56);
-    EXPECT_EQ(hero->Equipment().equippedWeapon, heavy);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), heavy);
     Frame();
     DrawManager();
     EXPECT_EQ(Pixel(56, 56), 0xFFFFFFu);
@@ -804,7 +804,7 @@ TEST_F(HeroPanelsDrawTest, SavedItemsComeBackInTheirCells) {
     ASSERT_EQ(PlaceOf(*inventory, "hand")->PlaceItem(PictureOf(sword)), 1);
     ASSERT_EQ(PlaceOf(*inventory, "pMain")->PutAt(PictureOf(kit), 2, 0), 1);
     ASSERT_EQ(PlaceOf(*inventory, "pMain")->PutAt(PictureOf(axe), 1, 0), 1);
-    ASSERT_EQ(hero->Equipment().equippedWeapon, sword);
+    ASSERT_EQ(hero->Equipment().EquippedWeapon(), sword);
     HeroRecord record;
     hero->SaveState(record);
     hero.reset();
@@ -820,7 +820,7 @@ TEST_F(HeroPanelsDrawTest, SavedItemsComeBackInTheirCells) {
     EXPECT_EQ(at("pMain", 0), "");
     EXPECT_EQ(at("pMain", 1), "axe");
     EXPECT_EQ(at("pMain", 2), "kit");
-    ASSERT_NE(hero->Equipment().equippedWeapon, nullptr);
-    EXPECT_EQ(std::string(hero->Equipment().equippedWeapon->name), "sword");
-    EXPECT_NE(hero->Equipment().FindAttached(hero->Equipment().equippedWeapon), nullptr);
+    ASSERT_NE(hero->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_EQ(std::string(hero->Equipment().EquippedWeapon()->name), "sword");
+    EXPECT_NE(hero->Equipment().FindAttached(hero->Equipment().EquippedWeapon()), nullptr);
 }

@@ -160,7 +160,7 @@ TEST_F(ActorFightTest, TheKillingHitKillsOnceAndReportsTheDeath) {
 TEST_F(ActorFightTest, AVolleyWeaponSharesItsDamageAmongItsShots) {
     auto actor = MakeActor("(hp 100)\n");
     Equip(*actor, NewWeapon("data\\items\\burst.weapon"));
-    ASSERT_EQ(actor->Equipment().equippedWeapon->AsWeapon()->roundOfShots, 3);
+    ASSERT_EQ(actor->Equipment().EquippedWeapon()->AsWeapon()->roundOfShots, 3);
     actor->Stats().SetDamageBonus(0);
     EXPECT_FLOAT_EQ(actor->GetAttackDamage(), 30);
     actor->Stats().SetDamageBonus(3);
@@ -176,17 +176,17 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     sword->durability = 0.05f;
     attacker->Combat().WearWeapon(target.get());  // 50 / 50 x 0.003 + 0.04 = 0.043
     EXPECT_NEAR(sword->durability, 0.007f, 1e-5f);
-    EXPECT_EQ(attacker->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(attacker->Equipment().EquippedWeapon(), sword);
     attacker->Combat().WearWeapon(target.get());
     EXPECT_EQ(deletedItems, 1);
-    EXPECT_EQ(attacker->Equipment().equippedWeapon, attacker->Equipment().standardWeapon);
+    EXPECT_EQ(attacker->Equipment().EquippedWeapon(), attacker->Equipment().StandardWeapon());
     EXPECT_EQ(attacker->Equipment().FindAttached(sword), nullptr)
         << "no attachment record is left for the deleted weapon";
     // The standard weapon never wears.
-    attacker->Equipment().standardWeapon->maxDurability = 1;
-    attacker->Equipment().standardWeapon->durability = 0.01f;
+    attacker->Equipment().StandardWeapon()->maxDurability = 1;
+    attacker->Equipment().StandardWeapon()->durability = 0.01f;
     attacker->Combat().WearWeapon(target.get());
-    EXPECT_FLOAT_EQ(attacker->Equipment().standardWeapon->durability, 0.01f);
+    EXPECT_FLOAT_EQ(attacker->Equipment().StandardWeapon()->durability, 0.01f);
 }
 
 TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {

@@ -180,7 +180,7 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         actor->Stats().CheckEquipment();
         EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), c.lifeMax) << c.ring;
         EXPECT_EQ(actor->Stats().CurPoints(kCharStrength), c.ring ? 15 : 10);
-        EXPECT_EQ(actor->Equipment().attItems.size(), c.equipped) << "unmet items leave the equipment";
+        EXPECT_EQ(actor->Equipment().AttachedItems().size(), c.equipped) << "unmet items leave the equipment";
         EXPECT_EQ(actor->Equipment().FindAttached(hammer), nullptr);
         EXPECT_EQ(actor->Equipment().FindAttached(axe) != nullptr, c.ring);
     }
@@ -210,7 +210,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     EXPECT_FLOAT_EQ(actor->Stats().Condition(), actor->Stats().ConditionMax());
     EXPECT_FLOAT_EQ(actor->walker->radius, actor->WalkerRadius());
     EXPECT_TRUE(HasLayer(*actor, "en2"));
-    EXPECT_EQ(actor->Equipment().equippedWeapon, gun);
+    EXPECT_EQ(actor->Equipment().EquippedWeapon(), gun);
     // A second call on the living does nothing.
     actor->Stats().SetHp(40);
     actor->Resurrect();

@@ -76,13 +76,13 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
 
     auto restored = LoadActor();
     restored->RestoreState(*record);
-    ASSERT_NE(restored->Equipment().equippedWeapon, nullptr);
-    EXPECT_NE(restored->Equipment().equippedWeapon, restored->Equipment().standardWeapon);
-    EXPECT_STREQ(restored->Equipment().equippedWeapon->ClassFile(), "data\\items\\sword.weapon");
-    EXPECT_EQ(restored->Equipment().equippedWeapon->pOwner, restored.get());
-    EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().equippedWeapon), nullptr);
-    ASSERT_EQ(restored->Equipment().invItems.size(), 2u);
-    EXPECT_STREQ(restored->Equipment().invItems[0]->ClassFile(), "data\\items\\kit.item");
+    ASSERT_NE(restored->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_NE(restored->Equipment().EquippedWeapon(), restored->Equipment().StandardWeapon());
+    EXPECT_STREQ(restored->Equipment().EquippedWeapon()->ClassFile(), "data\\items\\sword.weapon");
+    EXPECT_EQ(restored->Equipment().EquippedWeapon()->pOwner, restored.get());
+    EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().EquippedWeapon()), nullptr);
+    ASSERT_EQ(restored->Equipment().Backpack().size(), 2u);
+    EXPECT_STREQ(restored->Equipment().Backpack()[0]->ClassFile(), "data\\items\\kit.item");
     EXPECT_EQ(restored->Equipment().CountBatteries(), 7);
     EXPECT_EQ(std::memcmp(restored->Stats().PointsOf(false), points, sizeof points), 0);
     EXPECT_STREQ(restored->LastActAnim(), "swing");
@@ -103,10 +103,10 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     broken.invItems.back().file = "data\\items\\nothing.txt";
     auto plain = LoadActor();
     plain->RestoreState(broken);
-    EXPECT_TRUE(plain->Equipment().invItems.empty());
+    EXPECT_TRUE(plain->Equipment().Backpack().empty());
     MovingObjectRecord moving;
     plain->RestoreState(moving);
-    EXPECT_EQ(plain->Equipment().equippedWeapon, plain->Equipment().standardWeapon);
+    EXPECT_EQ(plain->Equipment().EquippedWeapon(), plain->Equipment().StandardWeapon());
 }
 
 TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) {

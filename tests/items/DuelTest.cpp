@@ -166,8 +166,8 @@ TEST_F(DuelTest, TheLeftButtonHeldOrClickedKeepsTheHeroStrikingItsTarget) {
         Enemy* enemy = Place<Enemy>(location, 0, 0, kKindHero);
         Hero* hero = Place<Hero>(location, 12, 0, kKindEnemy);
         // The blade strikes as far as it reaches.
-        ASSERT_NE(hero->Equipment().equippedWeapon->AsWeapon(), nullptr);
-        hero->Equipment().equippedWeapon->AsWeapon()->attackRangeMax = 15;
+        ASSERT_NE(hero->Equipment().EquippedWeapon()->AsWeapon(), nullptr);
+        hero->Equipment().EquippedWeapon()->AsWeapon()->attackRangeMax = 15;
         enemy->SetAi(nullptr);            // it stands and takes the blows
         hero->SetAi(nullptr);             // the player's
         enemy->Stats().SetFightSkill(0);  // no dodge, no guard

@@ -117,7 +117,7 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionTheRunningGadgetsAndTheir
 
     Hero* again = Place<Hero>(30, 30);
     again->RestoreState(*record);
-    ASSERT_EQ(again->Equipment().invItems.size(), 3u);
+    ASSERT_EQ(again->Equipment().Backpack().size(), 3u);
     auto* selected = dynamic_cast<HiTech*>(&again->SelectedHiTech()->AsItem());
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Gadget()->type, kGadgetInvisible);

@@ -114,7 +114,7 @@ Location* Actor::Where() const {
 Actor::Actor() {
     stats.Bind(this);
     combat.Bind(this);
-    equipment.owner.Bind(this);
+    equipment.Bind(this);
     talk.Bind(this);
     goTarget.Bind(this);
     motion.Bind(this);
@@ -207,7 +207,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
     }
     if (std::strcmp(key, "standardWeapon") == 0) {
         const char* file = cursor.NextString(false, nullptr);
-        if (Equipment().standardWeapon || !file) return true;
+        if (Equipment().StandardWeapon() || !file) return true;
         GameObject* made = nullptr;
         if (location && location->Objects()) {
             made = location->Objects()->CreateObject(file, "weapon", false);
@@ -223,7 +223,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         }
         weapon->SetLocation(nullptr);
         weapon->save = 0;
-        Equipment().standardWeapon = weapon;
+        Equipment().TakeStandardWeapon(weapon);
         Equipment().EquipStandardWeapon();
         return true;
     }
@@ -260,13 +260,13 @@ void Actor::Unload() {
     // Also for an actor never loaded: a copy carries a standard weapon of its own.
     {
         ReleaseTrailAndFx();
-        if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon) {
-            ItemView* weapon = Equipment().equippedWeapon;
+        if (Equipment().EquippedWeapon() && Equipment().EquippedWeapon() != Equipment().StandardWeapon()) {
+            ItemView* weapon = Equipment().EquippedWeapon();
             weapon->SetLocation(nullptr);
             Equipment().UnequipWeapon(weapon);
             // The weapon was equipped out of the backpack or on its own; it goes with the actor.
-            if (std::find(Equipment().invItems.begin(), Equipment().invItems.end(), weapon) ==
-                Equipment().invItems.end()) {
+            if (std::find(Equipment().Backpack().begin(), Equipment().Backpack().end(), weapon) ==
+                Equipment().Backpack().end()) {
                 weapon->pOwner = nullptr;
                 delete weapon;
             }
@@ -274,7 +274,7 @@ void Actor::Unload() {
         Equipment().DeleteBackpack();
         Equipment().DropEquippedItems();
         Equipment().DeleteStandardWeapon();
-        Equipment().grips.clear();
+        Equipment().ClearGrips();
         ai.reset();
     }
     commands.Clear(true);
@@ -292,20 +292,20 @@ void Actor::CopyFrom(const SceneObject& prototype) {
     MovingObject::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Actor*>(&prototype);
     if (!other) return;
-    Equipment().grips.clear();
-    for (const auto& grip : other->Equipment().grips) Equipment().grips.push_back(grip->CopyFor(model));
+    Equipment().ClearGrips();
+    Equipment().CopyGrips(other->Equipment(), model);
     motion.CopySpeeds(other->Motion());
     Vitals().SetHp(other->Vitals().Hp());
     Vitals().SetMaxHp(other->Vitals().MaxHp());
     Stats().CopyDefinition(other->Stats());
-    if (other->Equipment().standardWeapon && !Equipment().standardWeapon) {
-        auto* weapon = dynamic_cast<ItemView*>(other->Equipment().standardWeapon->Clone());
+    if (other->Equipment().StandardWeapon() && !Equipment().StandardWeapon()) {
+        auto* weapon = dynamic_cast<ItemView*>(other->Equipment().StandardWeapon()->Clone());
         if (weapon) {
             // A clone joins the prototype's object list; the standard weapon lives in none.
             if (weapon->location && weapon->location->Objects()) weapon->location->Objects()->Remove(weapon, false);
             weapon->SetLocation(nullptr);
             weapon->save = 0;
-            Equipment().standardWeapon = weapon;
+            Equipment().TakeStandardWeapon(weapon);
             Equipment().EquipStandardWeapon();
         }
     }

@@ -60,7 +60,7 @@ bool TargetDead(const GameObject* target) {
 
 float Actor::GetAttackDamage() {
     float damage = Equipment().RollWeaponDamage() + Stats().DamageBonus();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon());
     if (weapon && weapon->roundOfShots > 0) damage /= static_cast<float>(weapon->roundOfShots);
     if (cheatSuperDamage && IsHero()) damage *= 100;
     return damage;
@@ -93,11 +93,11 @@ void Actor::SetNextTarget(GameObject* target) {
 // ---- attacking ----
 
 void Actor::AttackTarget(GameObject* target, bool noWalk) {
-    if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
-    if (!Stats().MeetsRequirements(Equipment().equippedWeapon)) {
+    if (!target || !Equipment().EquippedWeapon() || (state & kStateDead) || TargetDead(target)) return;
+    if (!Stats().MeetsRequirements(Equipment().EquippedWeapon())) {
         Stats().CheckEquipment();
         Equipment().EquipStandardWeapon();
-        if (!Equipment().equippedWeapon) return;
+        if (!Equipment().EquippedWeapon()) return;
     }
     if (state & (kStateAttacking | kStateHit)) {
         SetNextTarget(target);
@@ -112,7 +112,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
         GoIdle(0.2f, true, false, false);
         return;
     }
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon());
     const float dy = weapon && weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = Combat().DistanceTo(*target);
     goTarget.SetAttackTarget(*target);
@@ -141,7 +141,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
 }
 
 void Actor::EngageTarget(GameObject* target) {
-    if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
+    if (!target || !Equipment().EquippedWeapon() || (state & kStateDead) || TargetDead(target)) return;
     if (state & (kStateAttacking | kStateHit)) {
         SetNextTarget(target);
         return;
@@ -160,10 +160,11 @@ void Actor::StartAttack(GameObject* /*target*/) {
     state = kStateAttacking;
     combat.ResetIgnoredHits();
     const float speed = Combat().EffectiveAttackSpeed();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon());
     const float blend = weapon && weapon->ranged ? 0.0f : 0.1f;
     PlayActorAnim("attack", blend, 1.0f, speed, -1, -1);
-    if (Equipment().equippedWeapon) Equipment().equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
+    if (Equipment().EquippedWeapon())
+        Equipment().EquippedWeapon()->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
     combat.BeginVolley();
     AiBreakAfterAttack();
 }
@@ -189,7 +190,7 @@ void Actor::ThinkAttacking() {
         combat.MoveAttackFx();
         if (!animating) {
             AiReset();
-        } else if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
+        } else if (const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon())) {
             combat.NextShotOfVolley(*weapon);
         }
     }
@@ -234,7 +235,7 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
 
 void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /*energyTag*/, float attackerSkill) {
     if (state & (kStateAttacking | kStateGuarding | kStateHit | kStateDead)) return;
-    if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
+    if (const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon())) {
         if (const int index = ResistIndex(weapon->energyType); index >= 0)
             attackerSkill *= 1 - Stats().Resist(index) * 0.01f;
     }
@@ -325,7 +326,7 @@ float ActorCombat::EffectiveAttackSpeed() {
     Actor& self = *owner;
     // Asked first: the hero's speed, and its place in the range, follow its characteristics.
     const float own = self.GetAttackSpeed();
-    const WeaponView* weapon = WeaponOf(self.Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(self.Equipment().EquippedWeapon());
     if (!weapon) return own;
     if (weapon->speedRange[1] != 0)
         return (weapon->speedRange[0] +
@@ -344,7 +345,7 @@ float ActorCombat::DistanceTo(const GameObject& other) const {
 
 void ActorCombat::UpdateAimElevation(const Vector3* point) {
     Actor& self = *owner;
-    WeaponView* view = self.Equipment().equippedWeapon ? self.Equipment().equippedWeapon->AsWeapon() : nullptr;
+    WeaponView* view = self.Equipment().EquippedWeapon() ? self.Equipment().EquippedWeapon()->AsWeapon() : nullptr;
     if (!view || !view->ranged) {
         atAng = 0;
         return;
@@ -378,9 +379,9 @@ void ActorCombat::UpdateAimElevation(const Vector3* point) {
 void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
     const Actor& self = *owner;
     const ActorEquipment& equipment = self.Equipment();
-    const WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
-    if (weapon && weapon->pFireBone && equipment.weaponAttachment && self.model) {
-        self.model->GetBoneTransform(equipment.weaponAttachment->parentBone, equipment.weaponAttachment->childBone,
+    const WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
+    if (weapon && weapon->pFireBone && equipment.WeaponAttachment() && self.model) {
+        self.model->GetBoneTransform(equipment.WeaponAttachment()->parentBone, equipment.WeaponAttachment()->childBone,
                                      weapon->pFireBone, outPosition, outDirection);
         return;
     }
@@ -404,7 +405,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
                              ? location->Objects()->Get(errand.objId, true, 0)
                              : nullptr;
     ActorEquipment& equipment = self.Equipment();
-    WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
+    WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
     if (!weapon || !target || !equipment.HasEnergyForWeapon()) {
         self.GoIdle(0.2f, true, false, false);
         self.Errand().Clear();
@@ -431,7 +432,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
     ++shotCount;
     shotTime = 0;
     if (!(cheatSuperItems && self.IsHero())) {
-        if (equipment.equippedWeapon) self.Stats().SpendEnergy(weapon->requireEnergy);
+        if (equipment.EquippedWeapon()) self.Stats().SpendEnergy(weapon->requireEnergy);
         if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
     }
     return true;
@@ -488,20 +489,20 @@ void ActorCombat::WearWeapon(Actor* target) {
     Actor& self = *owner;
     ActorEquipment& equipment = self.Equipment();
     const float fightSkill = self.Stats().FightSkill();
-    WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
-    if (!weapon || equipment.equippedWeapon->maxDurability == 0) return;
+    WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
+    if (!weapon || equipment.EquippedWeapon()->maxDurability == 0) return;
     if (!weapon->ranged && (!target || fightSkill == 0)) return;
-    if (equipment.equippedWeapon == equipment.standardWeapon) return;
+    if (equipment.EquippedWeapon() == equipment.StandardWeapon()) return;
     if (weapon->ranged)
-        equipment.equippedWeapon->durability -= 0.04f;
+        equipment.EquippedWeapon()->durability -= 0.04f;
     else
-        equipment.equippedWeapon->durability -= target->Stats().FightSkill() / fightSkill * 0.003f + 0.04f;
-    if (equipment.equippedWeapon->durability >= 0) return;
+        equipment.EquippedWeapon()->durability -= target->Stats().FightSkill() / fightSkill * 0.003f + 0.04f;
+    if (equipment.EquippedWeapon()->durability >= 0) return;
     // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
     // takes its place at once.
-    ItemView* broken = equipment.equippedWeapon;
+    ItemView* broken = equipment.EquippedWeapon();
     equipment.RemoveItem(broken);
-    if (equipment.equippedWeapon == broken) equipment.equippedWeapon = nullptr;
+    equipment.ForgetWeapon(broken);
     delete broken;
     equipment.EquipStandardWeapon();
 }

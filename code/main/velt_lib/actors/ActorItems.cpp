@@ -90,7 +90,7 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
     }
     attItems.push_back(std::move(record));
     self.Stats().ClearItemBonus();
-    self.recomputePending = 1;
+    self.MarkRecomputePending();
     return attItems.back().get();
 }
 
@@ -112,7 +112,7 @@ bool ActorEquipment::DetachItem(ItemView* item) {
         at = attItems.erase(at);
         found = true;
     }
-    self.recomputePending = 1;
+    self.MarkRecomputePending();
     return found;
 }
 
@@ -293,19 +293,19 @@ void ActorEquipment::DropEquippedItems() {
 
 void Actor::SetLocation(LocationView* newLocation) {
     MovingObject::SetLocation(newLocation);
-    if (Equipment().standardWeapon) Equipment().standardWeapon->SetLocation(newLocation);
-    if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon)
-        Equipment().equippedWeapon->SetLocation(newLocation);
+    if (Equipment().StandardWeapon()) Equipment().StandardWeapon()->SetLocation(newLocation);
+    if (Equipment().EquippedWeapon() && Equipment().EquippedWeapon() != Equipment().StandardWeapon())
+        Equipment().EquippedWeapon()->SetLocation(newLocation);
 }
 
 void Actor::OnAdded() {
     // The walker and the object's own steps come from the moving object.
     MovingObject::OnAdded();
-    for (ItemView* item : Equipment().invItems) {
+    for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(location);
         item->ownerId = id;
     }
-    for (const auto& record : Equipment().attItems) {
+    for (const auto& record : Equipment().AttachedItems()) {
         record->item->SetLocation(location);
         record->item->ownerId = id;
     }
@@ -313,11 +313,11 @@ void Actor::OnAdded() {
 }
 
 void Actor::OnRemoved() {
-    for (ItemView* item : Equipment().invItems) {
+    for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(nullptr);
         item->ownerId = GameObjectId();
     }
-    for (const auto& record : Equipment().attItems) {
+    for (const auto& record : Equipment().AttachedItems()) {
         record->item->SetLocation(nullptr);
         record->item->ownerId = GameObjectId();
     }

@@ -28,7 +28,7 @@ void Actor::Resurrect() {
     Stats().SetEnergy(Stats().ActEnergyMax());
     Stats().FillCondition();
     GoIdle(0.2f, true, false, false);
-    Equipment().ApplyWeaponEnergyLayer(Equipment().equippedWeapon, true);
+    Equipment().ApplyWeaponEnergyLayer(Equipment().EquippedWeapon(), true);
 }
 
 // ---- characteristics ----

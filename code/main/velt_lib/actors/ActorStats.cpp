@@ -188,7 +188,7 @@ bool ActorStats::UseMedKit() {
         delete kit;
     }
     SetHp(actHpMax);
-    self.refreshPending = 1;
+    self.MarkRefreshPending();
     return true;
 }
 
@@ -204,26 +204,26 @@ bool ActorStats::UseBattery() {
     if (units < 1 || batteryUnitsPerCharge <= 0) return false;
     battery->SetQuantity(battery->quantity - units);
     energy = std::min(actEnergyMax, energy + static_cast<float>(units) * actEnergyMax / batteryUnitsPerCharge);
-    self.refreshPending = 1;
+    self.MarkRefreshPending();
     return true;
 }
 
 bool ActorStats::AddPoints(int index, int32_t n) {
     if (index < 0 || index > 3) return false;
     points[index] += n;
-    owner->refreshPending = 1;
+    owner->MarkRefreshPending();
     return true;
 }
 
 void ActorStats::ComputeCharacteristics() {
     const ActorEquipment& equipment = owner->Equipment();
     ItemBonus trial;
-    for (const auto& record : equipment.attItems)
+    for (const auto& record : equipment.AttachedItems())
         if (record->item && !record->item->unidentified) record->item->AddPropertyTo(trial);
     int32_t trialPoints[4];
     ApplyItemBonus(points, trialPoints, trial);
     itemBonus = ItemBonus();
-    for (const auto& record : equipment.attItems)
+    for (const auto& record : equipment.AttachedItems())
         if (record->item && !record->item->unidentified && MeetsRequirement(record->item, trialPoints))
             record->item->AddPropertyTo(itemBonus);
 }
@@ -245,7 +245,7 @@ void ActorStats::CheckEquipment() {
     ComputeCharacteristics();
     self.RecalcStats();
     std::vector<ItemView*> unmet;
-    for (const auto& record : self.Equipment().attItems)
+    for (const auto& record : self.Equipment().AttachedItems())
         if (record->item && !MeetsRequirements(record->item)) unmet.push_back(record->item);
     if (!unmet.empty()) {
         for (ItemView* item : unmet) self.Equipment().RemoveItem(item);
@@ -256,8 +256,7 @@ void ActorStats::CheckEquipment() {
         ComputeCharacteristics();
         self.RecalcStats();
     }
-    self.recomputePending = 0;
-    self.refreshPending = 1;
+    self.MarkCharacteristicsComputed();
 }
 
 float ActorStats::AttackSpeedFromPoints() {

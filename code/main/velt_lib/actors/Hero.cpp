@@ -189,7 +189,7 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
 
 void Hero::Unload() {
     RemoveRunningHiTech(nullptr);
-    Equipment().selectedHiTech = nullptr;  // the items go with the actor
+    Equipment().SelectHiTech(nullptr);  // the items go with the actor
     DeletePanels();
     Actor::Unload();
 }
@@ -237,8 +237,8 @@ void Hero::CheckLevelUp() {
 // ---- characteristics ----
 
 HeroWeapon Hero::CurrentWeapon() const {
-    return Equipment().equippedWeapon == Equipment().standardWeapon ? HeroWeapon::kNone
-                                                                    : HeroWeaponOf(Equipment().equippedWeapon);
+    return Equipment().EquippedWeapon() == Equipment().StandardWeapon() ? HeroWeapon::kNone
+                                                                        : HeroWeaponOf(Equipment().EquippedWeapon());
 }
 
 float Hero::GetMaxHpBase(bool withItems) const { return ComputeMaxLife(PointsFor(withItems), level); }

@@ -65,19 +65,19 @@ const char* ShieldLayerName(uint32_t energyTag) {
 HiTechView* Hero::SelectedHiTech() const {
     // An item that left the hero (sold, dropped, destroyed) is selected no more: it is looked for among the
     // carried ones by its address alone, never read.
-    if (!Equipment().selectedHiTech) return nullptr;
-    for (const auto& attached : Equipment().attItems)
-        if (attached->item == Equipment().selectedHiTech) return HiTechOf(attached->item);
-    for (ItemView* carried : Equipment().invItems)
-        if (carried == Equipment().selectedHiTech) return HiTechOf(carried);
+    if (!Equipment().SelectedHiTech()) return nullptr;
+    for (const auto& attached : Equipment().AttachedItems())
+        if (attached->item == Equipment().SelectedHiTech()) return HiTechOf(attached->item);
+    for (ItemView* carried : Equipment().Backpack())
+        if (carried == Equipment().SelectedHiTech()) return HiTechOf(carried);
     return nullptr;
 }
 
 void Hero::DeselectHiTech(HiTechView* item) {
     HiTechView* selected = SelectedHiTech();
-    if (!selected) Equipment().selectedHiTech = nullptr;
+    if (!selected) Equipment().SelectHiTech(nullptr);
     if (!selected || (item && item != selected)) return;
-    Equipment().selectedHiTech = nullptr;
+    Equipment().SelectHiTech(nullptr);
     selected->OnDeselected();
 }
 
@@ -86,7 +86,7 @@ bool Hero::SelectHiTech(HiTechView* item) {
     if (!item) return false;
     ItemView& owned = item->AsItem();
     if (owned.pOwner != this && !TakeItem(&owned)) return false;
-    Equipment().selectedHiTech = &owned;
+    Equipment().SelectHiTech(&owned);
     item->OnSelected();
     return true;
 }
@@ -244,7 +244,7 @@ void Hero::OnHiTechRemoved(ItemPlaceView* place, ItemPictureView* picture) {
 // ---- saved game ----
 
 void Hero::SaveHiTech(HeroRecord& record) const {
-    record.selectedHiTech = SavedItemHandle(*this, Equipment().selectedHiTech);
+    record.selectedHiTech = SavedItemHandle(*this, Equipment().SelectedHiTech());
     record.hiTechRun.clear();
     for (HiTechView* running : runningHiTech)
         if (const int32_t handle = SavedItemHandle(*this, &running->AsItem())) record.hiTechRun.push_back(handle);
@@ -260,7 +260,7 @@ void Hero::RestoreHiTech(const HeroRecord& record) {
         return item ? item->AsHiTech() : nullptr;
     };
     DeselectHiTech(nullptr);
-    if (HiTechView* selected = attached(record.selectedHiTech)) Equipment().selectedHiTech = &selected->AsItem();
+    if (HiTechView* selected = attached(record.selectedHiTech)) Equipment().SelectHiTech(&selected->AsItem());
     for (const int32_t handle : record.hiTechRun) {
         HiTechView* item = attached(handle);
         if (!item || !item->HasGadget()) continue;

@@ -140,7 +140,7 @@ void EnemyScaling::ReadConfig(const ParconList* root) {
 void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.SetMaxHp(hp);
     enemy.Stats().SetFightSkill(fight);
-    ItemView* item = enemy.Equipment().equippedWeapon;
+    ItemView* item = enemy.Equipment().EquippedWeapon();
     WeaponView* weapon = item ? item->AsWeapon() : nullptr;
     if (!weapon) {
         enemy.Stats().SetDamageRange((damMin + damMax) / 2, (damMin + damMax) / 2);
@@ -186,7 +186,7 @@ int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float vis
             const GoSlot& slot = objects->Slot(i);
             if (!slot.object || slot.hidden) continue;
             if (auto* enemy = dynamic_cast<Enemy*>(slot.object)) {
-                const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().equippedWeapon);
+                const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().EquippedWeapon());
                 const Base& base = kind == HeroWeapon::kEnergy ? energy : kind == HeroWeapon::kThrow ? thrown : hit;
                 total += ScaleEnemy(*enemy, hp, base.damage, base.fight, enDamInc);
             } else if (auto* mine = dynamic_cast<Mine*>(slot.object)) {

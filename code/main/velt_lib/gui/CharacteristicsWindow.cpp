@@ -257,7 +257,7 @@ void CharacteristicsWindow::RefreshArmour() {
 void CharacteristicsWindow::RefreshDamage() {
     if (!labDamageVal || !AsHero(owner)) return;
     float low = 0, high = 0;
-    ItemView* weapon = owner->Equipment().equippedWeapon;
+    ItemView* weapon = owner->Equipment().EquippedWeapon();
     if (weapon && weapon->AsWeapon() && owner->Stats().MeetsRequirements(weapon)) {
         low = weapon->AsWeapon()->damageMin;
         high = weapon->AsWeapon()->damageMax;

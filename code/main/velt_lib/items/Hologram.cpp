@@ -19,7 +19,7 @@ Object3D* ShownModelOwner(ToDestroy* source) { return source && source->model ? 
 
 bool HoldsCloseCombatWeapon(const GameObject* attacker) {
     if (!attacker || !(attacker->kind & kKindActor)) return false;
-    const ItemView* weapon = static_cast<const Actor*>(attacker)->Equipment().equippedWeapon;
+    const ItemView* weapon = static_cast<const Actor*>(attacker)->Equipment().EquippedWeapon();
     return weapon && (weapon->itemType & kItemWeaponHit) == kItemWeaponHit;
 }
 

@@ -46,7 +46,7 @@ Scene& GetScene() {
             actor->Equipment().EquipWeapon(sword);
             actor->Equipment().AddItem(LoadItemFile("data\\items\\kit.item"));
             actor->Equipment().AddItem(LoadItemFile("data\\items\\cell.item"));
-            actor->Stats().condition = static_cast<float>(i % 50);
+            actor->Stats().SetCondition(static_cast<float>(i % 50));
             scene.actors.push_back(std::move(actor));
         }
         return true;

@@ -137,7 +137,7 @@ void RestoreByPhase(benchmark::State& state) {
         // What was measured brought the objects back: the actor's items and the chest's drop item.
         const auto* actor = dynamic_cast<const Actor*>(restored[0]);
         const auto* chest = dynamic_cast<const ToDestroy*>(restored[2]);
-        if (!actor || actor->Equipment().invItems.size() + actor->Equipment().attItems.size() != 3 || !chest ||
+        if (!actor || actor->Equipment().Backpack().size() + actor->Equipment().AttachedItems().size() != 3 || !chest ||
             !chest->DropItem()) {
             state.SkipWithError("the restore did not bring the objects back");
             break;

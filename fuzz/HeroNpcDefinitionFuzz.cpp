@@ -103,7 +103,7 @@ void Trade(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + 2 < size && i < 96; i += 3) {
         const uint8_t op = data[i], a = data[i + 1], b = data[i + 2];
         std::vector<GuiDynamic*> goods = Pictures(shop);
-        std::vector<ItemView*> carried = buyer->Equipment().invItems;
+        std::vector<ItemView*> carried = buyer->Equipment().Backpack();
         switch (op % 8) {
         case 0: buyer->Equipment().SetBatteries(a * 4); break;
         case 1: {

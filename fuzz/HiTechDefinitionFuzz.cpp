@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)item->CanStartGadget(point, flags & 1, aimed, nullptr);
     if (item->StartGadget(point, flags & 1, aimed, nullptr)) {
         for (int i = 0; i < 4 && item->RunGadget(step); ++i) {
-            carrier.Stats().energy = energy;
+            carrier.Stats().SetEnergyAsIs(energy);
             (void)item->FilterDamage(damage, tags[tag % 5]);
-            (void)item->IsEnergyLow(energy, carrier.Stats().actEnergyMax);
+            (void)item->IsEnergyLow(energy, carrier.Stats().ActEnergyMax());
         }
         item->StopGadget(flags & 4);
     }

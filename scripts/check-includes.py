@@ -53,8 +53,10 @@ PRIVATE_DATA = [
     ("velt_lib/objects/Object3D.h", "Object3D", {"model", "walker", "position"}),
     ("velt_lib/gui/GuiObject.h", "GuiObject", set()),
     ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
+    ("velt_lib/actors/ActorEquipment.h", "ActorEquipment", set()),
     ("velt_lib/actors/ActorErrand.h", "ActorErrand", set()),
     ("velt_lib/actors/ActorMotion.h", "ActorMotion", set()),
+    ("velt_lib/actors/ActorStats.h", "ActorStats", set()),
     ("velt_lib/actors/ActorTalk.h", "ActorTalk", set()),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
@@ -154,13 +156,16 @@ def check_hooks(layers):
 
 
 def public_data_members(text, cls):
-    """The names of the public data members of the class (its static constants left out), with their line."""
+    """The names of the public data members of the class or struct (its static constants left out), with their
+    line."""
     code = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
     code = re.sub(r"//[^\n]*", "", code)
-    start = re.search(r"\bclass\s+" + cls + r"\b[^;{]*\{", code)
+    start = re.search(r"\b(class|struct)\s+" + cls + r"\b[^;{]*\{", code)
     if not start:
         return []
-    found, depth, access, statement, begin = [], 1, "private", "", start.end()
+    # A struct opens on public members, a class on private ones.
+    access = "public" if start.group(1) == "struct" else "private"
+    found, depth, statement, begin = [], 1, "", start.end()
     i = start.end()
     while i < len(code) and depth > 0:
         c = code[i]

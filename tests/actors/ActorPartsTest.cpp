@@ -35,7 +35,7 @@ TEST(ActorPartsTest, ItemBonusSwapsOnePairByTheChangeBitsThenAdds) {
 
 TEST(ActorPartsTest, PointsOutsideTheFourCharacteristicsAreZero) {
     ActorStats stats;
-    for (int i = 0; i < 4; ++i) stats.points[i] = 5 + i;
+    for (int i = 0; i < 4; ++i) stats.SetPoints(i, 5 + i);
     EXPECT_EQ(stats.Points(0), 5);
     EXPECT_EQ(stats.Points(3), 8);
     EXPECT_EQ(stats.Points(-1), 0);
@@ -76,7 +76,7 @@ TEST(ActorPartsTest, BoreDelayIsDrawnAroundTheFrequencyOnlyWhenBoredomIsAllowed)
 
 TEST(ActorPartsTest, GripsAreFoundByTheirExactItemType) {
     ActorEquipment equipment;
-    for (uint32_t type : {0x100u, 0x180u, 0x200u}) equipment.grips.push_back(std::make_unique<ItemGrip>(type));
+    for (uint32_t type : {0x100u, 0x180u, 0x200u}) equipment.AddGrip(std::make_unique<ItemGrip>(type));
     for (uint32_t type : {0x100u, 0x180u, 0x200u}) {
         ASSERT_NE(equipment.FindGrip(type), nullptr);
         EXPECT_EQ(equipment.FindGrip(type)->itemType, type);

@@ -80,31 +80,31 @@ protected:
 TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     WriteFigure({"idle"});
     Actor* ranged = Place("(attackSpeed 0.9 1.1) (energy 40) (damage 3) (resist EN2 30) (resist en7 50)");
-    EXPECT_GE(ranged->Stats().attackSpeed, 0.9f);
-    EXPECT_LE(ranged->Stats().attackSpeed, 1.1f);
-    const float thousandths = ranged->Stats().attackSpeed * 1000.0f;
+    EXPECT_GE(ranged->Stats().AttackSpeed(), 0.9f);
+    EXPECT_LE(ranged->Stats().AttackSpeed(), 1.1f);
+    const float thousandths = ranged->Stats().AttackSpeed() * 1000.0f;
     EXPECT_NEAR(thousandths, std::round(thousandths), 1e-3f);
-    EXPECT_FLOAT_EQ(ranged->Stats().energy, 40);
-    EXPECT_FLOAT_EQ(ranged->Stats().energyBase, 40);
-    EXPECT_FLOAT_EQ(ranged->Stats().damageMin, 3);
-    EXPECT_FLOAT_EQ(ranged->Stats().damageMax, 3);
-    EXPECT_FLOAT_EQ(ranged->Stats().resist[1], 30);
-    EXPECT_FLOAT_EQ(ranged->Stats().resist[0] + ranged->Stats().resist[2], 0);
+    EXPECT_FLOAT_EQ(ranged->Stats().Energy(), 40);
+    EXPECT_FLOAT_EQ(ranged->Stats().EnergyBase(), 40);
+    EXPECT_FLOAT_EQ(ranged->Stats().DamageMin(), 3);
+    EXPECT_FLOAT_EQ(ranged->Stats().DamageMax(), 3);
+    EXPECT_FLOAT_EQ(ranged->Stats().Resist(1), 30);
+    EXPECT_FLOAT_EQ(ranged->Stats().Resist(0) + ranged->Stats().Resist(2), 0);
 
     Actor* fixed = Place(
         "(attackSpeed 1) (points STRENGTH 10) (points ENDURANCE 30) (points LUCK 99) (points)\n"
         "(hitProbability 150) (boss 2) (noGetHit 300)\n"
         "(itemChuck WEAPON_HIT_SWORD1 (mainModel first)) (itemChuck WEAPON_HIT_SWORD1 (mainModel second)\n"
         " (subModel Scabbard hip) (subModel scabbard back) (other 1))");
-    EXPECT_EQ(fixed->Stats().attackSpeed, 1.0f);
-    EXPECT_EQ(fixed->Stats().points[kCharStrength], 15);  // the configured value is a minimum
-    EXPECT_EQ(fixed->Stats().points[kCharEndurance], 30);
-    EXPECT_EQ(fixed->Stats().curPoints[kCharEndurance], 30);
-    EXPECT_EQ(fixed->Stats().points[kCharDexterity], gameSettings.pointsOnLevel1[kCharDexterity]);
-    EXPECT_EQ(fixed->Stats().hitProbability, 100);
-    EXPECT_EQ(fixed->Stats().boss, 1);
+    EXPECT_EQ(fixed->Stats().AttackSpeed(), 1.0f);
+    EXPECT_EQ(fixed->Stats().Points(kCharStrength), 15);  // the configured value is a minimum
+    EXPECT_EQ(fixed->Stats().Points(kCharEndurance), 30);
+    EXPECT_EQ(fixed->Stats().CurPoints(kCharEndurance), 30);
+    EXPECT_EQ(fixed->Stats().Points(kCharDexterity), gameSettings.pointsOnLevel1[kCharDexterity]);
+    EXPECT_EQ(fixed->Stats().HitProbability(), 100);
+    EXPECT_EQ(fixed->Stats().IsBoss(), 1);
     EXPECT_EQ(fixed->Combat().HitsIgnored(), 300 & 0xff);
-    ASSERT_EQ(fixed->Equipment().grips.size(), 1u);  // the second grip of the type replaced the first
+    ASSERT_EQ(fixed->Equipment().Grips().size(), 1u);  // the second grip of the type replaced the first
     const ItemGrip* grip = fixed->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->mainBoneName, "second");
@@ -112,12 +112,12 @@ TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     EXPECT_EQ(grip->FindSubModel("SCABBARD")->boneName, "back");
 
     Actor* low = Place("(hitProbability -5) (armour 4E8 5E8) (fightSkill -9e12 3)");
-    EXPECT_EQ(low->Stats().hitProbability, 0);
+    EXPECT_EQ(low->Stats().HitProbability(), 0);
     // Ranges beyond what thousandths can count are held at its ends, not wrapped.
-    EXPECT_GE(low->Stats().armour, 2147483.0f);
-    EXPECT_LE(low->Stats().armour, 2147484.0f);
-    EXPECT_GE(low->Stats().fightSkill, -2147484.0f);
-    EXPECT_LE(low->Stats().fightSkill, 3.0f);
+    EXPECT_GE(low->Stats().Armour(), 2147483.0f);
+    EXPECT_LE(low->Stats().Armour(), 2147484.0f);
+    EXPECT_GE(low->Stats().FightSkill(), -2147484.0f);
+    EXPECT_LE(low->Stats().FightSkill(), 3.0f);
 }
 
 TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
@@ -134,7 +134,7 @@ TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
     EXPECT_FLOAT_EQ(copy.Motion().WalkSpeed(), 70);
     EXPECT_FLOAT_EQ(copy.Motion().RunSpeed(), 140);
     EXPECT_FLOAT_EQ(copy.Motion().BoreFreq(), 2);
-    EXPECT_FLOAT_EQ(copy.Stats().energy, Actor().Stats().energy);
+    EXPECT_FLOAT_EQ(copy.Stats().Energy(), Actor().Stats().Energy());
     EXPECT_TRUE(copy.RecomputePending());
 }
 
@@ -278,7 +278,7 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     Actor* actor = Place("");
     Object3D& figure = *actor;  // the animation's events reach the object
     ASSERT_TRUE(figure.OnAnimEvent(kEventShaftBegin, nullptr));
-    PointTrail* trail = actor->Equipment().trail;
+    PointTrail* trail = actor->Equipment().Trail();
     ASSERT_NE(trail, nullptr);
     FxList* effects = EffectsOf(&location);
     ASSERT_EQ(effects->Count(), 1);
@@ -292,14 +292,14 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     EXPECT_EQ(trail->PointAt(1).startAlpha, 0x77);
     EXPECT_FLOAT_EQ(trail->PointAt(1).life, 0.17f);
     ASSERT_TRUE(figure.OnAnimEvent(kEventShaftEnd, nullptr));
-    EXPECT_EQ(actor->Equipment().trail, nullptr);
+    EXPECT_EQ(actor->Equipment().Trail(), nullptr);
     EXPECT_EQ(trail->autoDelete, 1);  // the list deletes it once its points have faded
 
     // Without a weapon the update lets a trail go at once.
     figure.OnAnimEvent(kEventShaftBegin, nullptr);
-    ASSERT_NE(actor->Equipment().trail, nullptr);
+    ASSERT_NE(actor->Equipment().Trail(), nullptr);
     Frames(actor, 1);
-    EXPECT_EQ(actor->Equipment().trail, nullptr);
+    EXPECT_EQ(actor->Equipment().Trail(), nullptr);
     objectEffectHooks.newEffectList = nullptr;
 }
 

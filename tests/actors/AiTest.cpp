@@ -185,12 +185,12 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ai.ignoreHologramsTime = c.ignoreHolograms;
-        enemy->Stats().resistHiTech = c.resistHiTech;
+        enemy->Stats().SetResistsHiTech(c.resistHiTech);
         EXPECT_EQ(ai.HearingScan(), c.expected);
     }
 
     // A direct hit sets the 5 s; the timers run it out.
-    enemy->Stats().resistHiTech = 0;
+    enemy->Stats().SetResistsHiTech(false);
     ai.SetTarget(hero);
     EXPECT_TRUE(ai.provoked);
     EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 5);
@@ -270,7 +270,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     ai.enemyMask = kKindHero;
     ai.breakAfterAttack = 2;
     Knife knife;
-    enemy->Equipment().equippedWeapon = &knife;  // the fight rules take on a target only with a weapon
+    enemy->Equipment().HoldWeaponAsIs(&knife);  // the fight rules take on a target only with a weapon
     const auto engaged = [&] {
         return enemy->Errand().Target().type == GoTarget::kAttack && enemy->Errand().Target().objId == hero->id;
     };
@@ -308,7 +308,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     enemy->Vitals().SetHp(0);
     ai.Think(1);
     EXPECT_FALSE(engaged()) << "the dead do not think";
-    enemy->Equipment().equippedWeapon = nullptr;  // the test's, not the enemy's
+    enemy->Equipment().HoldWeaponAsIs(nullptr);  // the test's, not the enemy's
 }
 
 TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {

@@ -125,14 +125,14 @@ TEST_F(EnemyTest, ARestoredEnemyCountsAsScaledAndItsWeaponResistsItsOwnEnergy) {
         Blaster weapon;
         weapon.energyType = c.tag;
         weapon.damageMax = 9;
-        enemy.Equipment().equippedWeapon = &weapon;
+        enemy.Equipment().HoldWeaponAsIs(&weapon);
         StateRecord record;
         enemy.RestoreState(record);
         EXPECT_TRUE(enemy.scaled);
         EXPECT_EQ(weapon.propertyKind, c.kind) << c.tag;
         EXPECT_FLOAT_EQ(weapon.propertyValue, c.value);
         EXPECT_FLOAT_EQ(weapon.damageMax, 9) << "nothing else changes";
-        enemy.Equipment().equippedWeapon = nullptr;  // the test's, not the enemy's
+        enemy.Equipment().HoldWeaponAsIs(nullptr);  // the test's, not the enemy's
     }
     Enemy unarmed;
     StateRecord record;
@@ -169,7 +169,7 @@ TEST_F(EnemyTest, TheEnemyScalesTheActorsAttackByTheDifficultyAndItsExperienceBy
     Enemy enemy;
     enemy.fightScale = 1.5f;
     for (Actor* actor : {&plain, static_cast<Actor*>(&enemy)}) {
-        actor->Equipment().equippedWeapon = &weapon;
+        actor->Equipment().HoldWeaponAsIs(&weapon);
         actor->Vitals().SetMaxHp(200);
     }
     const int savedDifficulty = gameSettings.difficulty;
@@ -186,7 +186,7 @@ TEST_F(EnemyTest, TheEnemyScalesTheActorsAttackByTheDifficultyAndItsExperienceBy
     const Actor& asActor = enemy;
     EXPECT_GT(plain.GetExperienceValue(), 0);
     EXPECT_FLOAT_EQ(asActor.GetExperienceValue(), plain.GetExperienceValue() * 1.5f);
-    for (Actor* actor : {&plain, static_cast<Actor*>(&enemy)}) actor->Equipment().equippedWeapon = nullptr;
+    for (Actor* actor : {&plain, static_cast<Actor*>(&enemy)}) actor->Equipment().HoldWeaponAsIs(nullptr);
 }
 
 // The settings from a configuration text.

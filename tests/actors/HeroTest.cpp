@@ -65,7 +65,7 @@ TEST_F(HeroTest, ThresholdsFollowTheGeometricSeriesAndAGainCanRaiseSeveralLevels
     ASSERT_EQ(hudTexts.size(), 2u);
     EXPECT_EQ(hudTexts[0], "msg.newLevel|newLevel|" + std::to_string(Hero::kLevelUpColour));
     // Each level-up refills life to the new maximum (level 3, ENDURANCE 20: 3 + 80 + 9).
-    EXPECT_FLOAT_EQ(hero->Stats().actHpMax, 92);
+    EXPECT_FLOAT_EQ(hero->Stats().ActHpMax(), 92);
     EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 92);
 
     hudTexts.clear();
@@ -122,46 +122,46 @@ TEST_F(HeroTest, CharacteristicsGiveLifeConditionEnergyAndDamage) {
     EXPECT_FLOAT_EQ(ComputeDamageFactor(base, HeroWeapon::kOther), 4.6f);
 
     auto hero = MakeHero();
-    EXPECT_FLOAT_EQ(hero->Stats().actHpMax, 90);
-    EXPECT_FLOAT_EQ(hero->Stats().conditionMax, 80);
-    EXPECT_FLOAT_EQ(hero->Stats().actEnergyMax, 50);
-    EXPECT_FLOAT_EQ(hero->Stats().damageFactor, 2.125f);
-    EXPECT_NEAR(hero->Stats().fightSkill, (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
+    EXPECT_FLOAT_EQ(hero->Stats().ActHpMax(), 90);
+    EXPECT_FLOAT_EQ(hero->Stats().ConditionMax(), 80);
+    EXPECT_FLOAT_EQ(hero->Stats().ActEnergyMax(), 50);
+    EXPECT_FLOAT_EQ(hero->Stats().DamageFactor(), 2.125f);
+    EXPECT_NEAR(hero->Stats().FightSkill(), (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
 }
 
 TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestRestoresIt) {
     auto hero = MakeHero();
-    const float maximum = hero->Stats().conditionMax;
-    hero->Stats().condition = 0.1f * maximum;
+    const float maximum = hero->Stats().ConditionMax();
+    hero->Stats().SetCondition(0.1f * maximum);
     hero->state = Actor::kStateWalking;
     hero->Motion().SetRunKey(false);
     hero->Motion().SetRunMode(1);
     hero->UpdateCondition(0.5f);
-    EXPECT_FLOAT_EQ(hero->Stats().condition, 0.1f * maximum - hero->Stats().runCost * 0.5f);
-    EXPECT_EQ(hero->Stats().exhausted, 1);
+    EXPECT_FLOAT_EQ(hero->Stats().Condition(), 0.1f * maximum - hero->Stats().RunCost() * 0.5f);
+    EXPECT_EQ(hero->Stats().Exhausted(), 1);
     for (int i = 0; i < 10; ++i) hero->UpdateCondition(1.0f);
-    EXPECT_EQ(hero->Stats().condition, 0);
+    EXPECT_EQ(hero->Stats().Condition(), 0);
 
     // Walking tired changes nothing; resting regenerates at the lowest rate, and life with it.
     hero->Motion().SetRunMode(0);
     hero->UpdateCondition(1.0f);
-    EXPECT_EQ(hero->Stats().condition, 0);
+    EXPECT_EQ(hero->Stats().Condition(), 0);
     hero->state = Actor::kStateIdle;
     hero->Stats().SetHp(45);
     hero->UpdateCondition(1.0f);
-    EXPECT_FLOAT_EQ(hero->Stats().condition, maximum * hero->Stats().conditionRecovery * 0.4f);
+    EXPECT_FLOAT_EQ(hero->Stats().Condition(), maximum * hero->Stats().ConditionRecovery() * 0.4f);
     EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 45 + 90 * 0.005f);
 
     // The developer's unlimited run: running costs nothing.
-    const float rested = hero->Stats().condition;
+    const float rested = hero->Stats().Condition();
     hero->state = Actor::kStateWalking;
     hero->Motion().SetRunMode(1);
     devUnlimitedRun = 1;
     hero->UpdateCondition(1.0f);
     devUnlimitedRun = 0;
-    EXPECT_FLOAT_EQ(hero->Stats().condition, rested);
+    EXPECT_FLOAT_EQ(hero->Stats().Condition(), rested);
     hero->UpdateCondition(1.0f);
-    EXPECT_LT(hero->Stats().condition, rested);
+    EXPECT_LT(hero->Stats().Condition(), rested);
 }
 
 TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
@@ -206,7 +206,7 @@ TEST_F(HeroTest, TheHeroDodgesIndirectHitsAsWellAsDirectOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "indirect " << c.indirect << ", r " << c.r);
         auto hero = MakeHero();
-        hero->Stats().fightSkill = 100;
+        hero->Stats().SetFightSkill(100);
         const float before = hero->Vitals().Hp();
         ASSERT_GT(before, 10);
         randomTable.SetValues({c.r});
@@ -217,7 +217,7 @@ TEST_F(HeroTest, TheHeroDodgesIndirectHitsAsWellAsDirectOnes) {
     }
     // Area damage carries no attacker skill: nothing to dodge.
     auto hero = MakeHero();
-    hero->Stats().fightSkill = 100;
+    hero->Stats().SetFightSkill(100);
     const float before = hero->Vitals().Hp();
     randomTable.SetValues({0.99f});
     EXPECT_FLOAT_EQ(hero->Damage(10, nullptr, nullptr, 0, 0, true), 10);
@@ -235,10 +235,13 @@ TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
     auto hero = MakeHero();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dexterity);
-        for (int i = 0; i < 4; ++i) hero->Stats().points[i] = hero->Stats().curPoints[i] = 20;
-        hero->Stats().curPoints[kCharDexterity] = c.dexterity;
+        for (int i = 0; i < 4; ++i) {
+            hero->Stats().SetPoints(i, 20);
+            hero->Stats().SetCurPoints(i, 20);
+        }
+        hero->Stats().SetCurPoints(kCharDexterity, c.dexterity);
         EXPECT_NEAR(hero->GetAttackSpeed(), c.speed, 1e-5f);
-        EXPECT_NEAR(hero->Stats().attackSpeedNorm, c.norm, 1e-5f);
+        EXPECT_NEAR(hero->Stats().AttackSpeedNorm(), c.norm, 1e-5f);
         EXPECT_NEAR(hero->Combat().EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
     }
     ScratchDirectory::Write("data/a.actor", "(attackSpeed 0.9)\n(points DEXTERITY 90)\n");

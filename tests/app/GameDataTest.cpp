@@ -88,13 +88,13 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     EXPECT_EQ(hound->GetAi()->EnemyMask(), KindBitFromName("HERO"));
     EXPECT_FLOAT_EQ(hound->GetAi()->hearDist, 200);
     EXPECT_FLOAT_EQ(hound->GetAi()->updateTime, 0.25f);
-    ASSERT_NE(hound->Equipment().standardWeapon, nullptr) << "the bite";
-    const Weapon* bite = dynamic_cast<const Weapon*>(hound->Equipment().standardWeapon);
+    ASSERT_NE(hound->Equipment().StandardWeapon(), nullptr) << "the bite";
+    const Weapon* bite = dynamic_cast<const Weapon*>(hound->Equipment().StandardWeapon());
     ASSERT_NE(bite, nullptr);
     EXPECT_FLOAT_EQ(bite->damageMin, 3);
     EXPECT_FLOAT_EQ(bite->damageMax, 5);
     ExpectReach(*bite);
-    EXPECT_EQ(hound->Equipment().equippedWeapon, hound->Equipment().standardWeapon);
+    EXPECT_EQ(hound->Equipment().EquippedWeapon(), hound->Equipment().StandardWeapon());
     EXPECT_GT(hound->lifeScale, 1.0f) << "it stands a few of the hammer's blows, flinching";
     EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
 
@@ -160,24 +160,24 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
         EXPECT_EQ(item->pOwner, apprentice) << c.file;
         EXPECT_EQ(item->location, nullptr) << c.file << " left the ground";
     }
-    ASSERT_NE(apprentice->Equipment().equippedWeapon, nullptr);
-    EXPECT_STREQ(apprentice->Equipment().equippedWeapon->name, "hammer");
-    ASSERT_NE(apprentice->Equipment().equippedWeapon->AsWeapon(), nullptr);
-    ExpectReach(*apprentice->Equipment().equippedWeapon->AsWeapon());
+    ASSERT_NE(apprentice->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_STREQ(apprentice->Equipment().EquippedWeapon()->name, "hammer");
+    ASSERT_NE(apprentice->Equipment().EquippedWeapon()->AsWeapon(), nullptr);
+    ExpectReach(*apprentice->Equipment().EquippedWeapon()->AsWeapon());
     // In the hand: the hammer's model hangs from the apprentice's right grip (without a grip for its item
     // type it would be carried unseen).
     ASSERT_NE(apprentice->model, nullptr);
-    ASSERT_NE(apprentice->Equipment().weaponAttachment, nullptr);
-    EXPECT_NE(apprentice->Equipment().weaponAttachment->parentBone, nullptr);
-    EXPECT_EQ(apprentice->Equipment().weaponAttachment->parentBone, apprentice->model->FindBone("grip_r"));
+    ASSERT_NE(apprentice->Equipment().WeaponAttachment(), nullptr);
+    EXPECT_NE(apprentice->Equipment().WeaponAttachment()->parentBone, nullptr);
+    EXPECT_EQ(apprentice->Equipment().WeaponAttachment()->parentBone, apprentice->model->FindBone("grip_r"));
     auto* charm = dynamic_cast<HiTech*>(quick->FirstItem());
     ASSERT_NE(charm, nullptr) << "the charm shows in the quick slot";
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);
 
     // A bite's worth of life lost, then one of the two medkits.
-    apprentice->Stats().SetHp(apprentice->Stats().actHpMax / 2);
+    apprentice->Stats().SetHp(apprentice->Stats().ActHpMax() / 2);
     ASSERT_TRUE(apprentice->Stats().UseMedKit());
-    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().actHpMax);
+    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().ActHpMax());
     std::vector<ItemView*> kits;
     ASSERT_EQ(apprentice->Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
     EXPECT_EQ(kits[0]->quantity, 1);
@@ -194,7 +194,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     };
     const ItemView* lastKit = kits[0];
     ASSERT_EQ(showing(lastKit), 1);
-    apprentice->Stats().SetHp(apprentice->Stats().actHpMax / 2);
+    apprentice->Stats().SetHp(apprentice->Stats().ActHpMax() / 2);
     ASSERT_TRUE(apprentice->Stats().UseMedKit());
     EXPECT_EQ(showing(lastKit), 0);
     itemGenerator.Clear();

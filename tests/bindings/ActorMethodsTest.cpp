@@ -105,7 +105,7 @@ TEST_F(ActorMethodsTest, EveryKindAnswersTheActorMethodsThroughItsOwnTable) {
         auto* made = static_cast<Actor*>(goList->CreateObject(nullptr, c.className, true));
         ASSERT_NE(made, nullptr) << c.className;
         made->Vitals().SetHp(42);
-        made->Stats().actHpMax = 90;
+        made->Stats().SetActHpMax(90);
         const std::string self = std::to_string(made->id.Value());
         ASSERT_EQ(Run("r = go(" + self + ", \"hp\") m = go(" + self + ", \"actHpMax\")"), 0) << ErrorLog();
         ExpectGlobals({{"r", "42"}, {"m", "90"}});
@@ -231,14 +231,14 @@ TEST_F(ActorMethodsTest, WalkingPointMethodsNeedTheAiPathAndPoint) {
 TEST_F(ActorMethodsTest, ChargingOverASecondAddsTheRateOfTheMaximum) {
     const double savedFrameTime = frameClock.actFrameTime;
     frameClock.actFrameTime = 1.0 / 30;
-    actor->Stats().actHpMax = 200;
+    actor->Stats().SetActHpMax(200);
     actor->Vitals().SetHp(100);
-    actor->Stats().actEnergyMax = 80;
-    actor->Stats().energy = 79;
+    actor->Stats().SetActEnergyMax(80);
+    actor->Stats().SetEnergyAsIs(79);
     for (int i = 0; i < 30; ++i) ASSERT_EQ(Run("go(1, \"chargeLife\", 0.1) go(1, \"chargeEnergy\", 0.5)"), 0);
     frameClock.actFrameTime = savedFrameTime;
     EXPECT_NEAR(actor->Vitals().Hp(), 120, 0.01f);
-    EXPECT_FLOAT_EQ(actor->Stats().energy, 80) << "clamped at the maximum";
+    EXPECT_FLOAT_EQ(actor->Stats().Energy(), 80) << "clamped at the maximum";
 }
 
 TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {

@@ -36,7 +36,7 @@ TEST_F(HologramBindingsTest, AScriptMadeHologramAnswersIsAliveAndPaysDamageFromI
     auto* hero = dynamic_cast<Hero*>(location->Objects()->CreateObject("data\\obj\\h.hero", nullptr, true));
     ASSERT_NE(hero, nullptr);
     hero->Stats().SetEnergy(50);
-    ASSERT_FLOAT_EQ(hero->Stats().energy, 50);
+    ASSERT_FLOAT_EQ(hero->Stats().Energy(), 50);
     const int32_t heroId = hero->id.Value();
     ASSERT_EQ(Run("go(" + std::to_string(heroId) + ", \"hologram\")\n"), 0) << ErrorLog();
     ASSERT_EQ(hero->holograms.size(), 1u);
@@ -46,5 +46,5 @@ TEST_F(HologramBindingsTest, AScriptMadeHologramAnswersIsAliveAndPaysDamageFromI
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "1"}, {"k", "Hologram"}});
-    EXPECT_FLOAT_EQ(hero->Stats().energy, 40);
+    EXPECT_FLOAT_EQ(hero->Stats().Energy(), 40);
 }

@@ -76,7 +76,7 @@ protected:
     }
     static InventoryWindow* Inventory(Hero* hero) { return dynamic_cast<InventoryWindow*>(hero->InventoryPanel()); }
     static int InPack(const Hero& hero, const ItemView* item) {
-        const auto& pack = hero.Equipment().invItems;
+        const auto& pack = hero.Equipment().Backpack();
         return static_cast<int>(std::count(pack.begin(), pack.end(), item));
     }
     // F1 struck and let go: the handler runs.

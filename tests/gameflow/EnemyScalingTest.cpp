@@ -46,9 +46,9 @@ TEST_F(EnemyScalingTest, EnemiesOfOneFileShareTheLevelsValuesTimesTheirFactors) 
     EXPECT_FLOAT_EQ(c->Vitals().MaxHp(), 18);
     EXPECT_FLOAT_EQ(a->Vitals().MaxHp(), 36);
     EXPECT_FLOAT_EQ(b->Vitals().MaxHp(), 36);
-    EXPECT_FLOAT_EQ(a->Stats().fightSkill, b->Stats().fightSkill);
-    EXPECT_GT(a->Stats().fightSkill, 0);
-    EXPECT_FLOAT_EQ(a->Stats().damageMin, b->Stats().damageMin) << "bare hands: the middle of the range";
+    EXPECT_FLOAT_EQ(a->Stats().FightSkill(), b->Stats().FightSkill());
+    EXPECT_GT(a->Stats().FightSkill(), 0);
+    EXPECT_FLOAT_EQ(a->Stats().DamageMin(), b->Stats().DamageMin()) << "bare hands: the middle of the range";
     EXPECT_TRUE(a->scaled && b->scaled && c->scaled);
     EXPECT_EQ(total, static_cast<int>(a->GetExperienceValue()) + static_cast<int>(b->GetExperienceValue()) +
                          static_cast<int>(c->GetExperienceValue()));
@@ -149,7 +149,7 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
         enemy->Equipment().EquipWeapon(gun);
         return enemy;
     };
-    const auto gunOf = [](Enemy* enemy) { return dynamic_cast<Weapon*>(enemy->Equipment().equippedWeapon); };
+    const auto gunOf = [](Enemy* enemy) { return dynamic_cast<Weapon*>(enemy->Equipment().EquippedWeapon()); };
     // The energy types drawn: the first value of the table gives "en1", the second "en3".
     randomTable.SetValues({0.0f, 0.99f});
 
@@ -165,8 +165,8 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
         const char* what;
         float ogre, rat, factor;
     } factors[] = {{"life", ogre->Vitals().MaxHp(), rat->Vitals().MaxHp(), 2.0f},
-                   {"bare-hand damage", ogre->Stats().damageMin, rat->Stats().damageMin, 0.5f},
-                   {"fight skill", ogre->Stats().fightSkill, rat->Stats().fightSkill, 3.0f}};
+                   {"bare-hand damage", ogre->Stats().DamageMin(), rat->Stats().DamageMin(), 0.5f},
+                   {"fight skill", ogre->Stats().FightSkill(), rat->Stats().FightSkill(), 3.0f}};
     for (const auto& f : factors) EXPECT_FLOAT_EQ(f.ogre, f.rat * f.factor) << f.what;
     EXPECT_FLOAT_EQ(rat->Vitals().MaxHp(), 18) << "level 1";
 
@@ -176,17 +176,17 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
     EXPECT_FLOAT_EQ(gunOf(twin)->damageMin, gunOf(guard)->damageMin);
     EXPECT_FLOAT_EQ(gunOf(twin)->damageMax, gunOf(guard)->damageMax);
     EXPECT_FLOAT_EQ(gunOf(guard)->damageMax, gunOf(guard)->damageMin * 1.25f / 0.75f);
-    EXPECT_EQ(guard->Equipment().equippedWeapon->propertyKind, kPropResist1) << "the resistance of its type";
-    EXPECT_EQ(guard->Equipment().equippedWeapon->propertyValue, static_cast<int32_t>(gameSettings.maxResist));
+    EXPECT_EQ(guard->Equipment().EquippedWeapon()->propertyKind, kPropResist1) << "the resistance of its type";
+    EXPECT_EQ(guard->Equipment().EquippedWeapon()->propertyValue, static_cast<int32_t>(gameSettings.maxResist));
 
     // Met again with more experience: the kept strength, a new energy type.
     Enemy* again = armed(AddEnemy(second, "data\\guard.enemy", 1.0f, true));
     enemyScaling.ScaleEnemies(second, 50000, 1.0f);
     EXPECT_FLOAT_EQ(again->Vitals().MaxHp(), guard->Vitals().MaxHp());
-    EXPECT_FLOAT_EQ(again->Stats().fightSkill, guard->Stats().fightSkill);
+    EXPECT_FLOAT_EQ(again->Stats().FightSkill(), guard->Stats().FightSkill());
     EXPECT_FLOAT_EQ(gunOf(again)->damageMin, gunOf(guard)->damageMin);
     EXPECT_EQ(gunOf(again)->energyType, kEnergyEn3);
-    EXPECT_EQ(again->Equipment().equippedWeapon->propertyKind, kPropResist1 + 2);
+    EXPECT_EQ(again->Equipment().EquippedWeapon()->propertyKind, kPropResist1 + 2);
 }
 
 }  // namespace

@@ -272,16 +272,16 @@ TEST_F(SavedItemsProcessTest, DISABLED_LoadedInThisProcess) {
     for (size_t i = 0; i < std::size(cells); ++i)
         EXPECT_EQ(ItemIn(*inventory, cells[i].first, cells[i].second), expected[i])
             << cells[i].first << " " << cells[i].second;
-    ASSERT_NE(hero->Equipment().equippedWeapon, nullptr);
-    EXPECT_EQ(std::string(hero->Equipment().equippedWeapon->name), "sword");
+    ASSERT_NE(hero->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_EQ(std::string(hero->Equipment().EquippedWeapon()->name), "sword");
     EXPECT_EQ(Carried(*hero, true), (std::vector<std::string>{"coat", "sword"}));
     EXPECT_EQ(Carried(*hero, false), (std::vector<std::string>{"axe", "cell", "kit"}));
     EXPECT_EQ(hero->Equipment().CountBatteries(), 17) << "the seven and the knife's price";
 
     // The trader's own items come back; its shelves are what the location's start stocks: one kit, the knife
     // sold before the save gone with the old goods.
-    ASSERT_NE(trader->Equipment().equippedWeapon, nullptr);
-    EXPECT_EQ(std::string(trader->Equipment().equippedWeapon->name), "sword");
+    ASSERT_NE(trader->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_EQ(std::string(trader->Equipment().EquippedWeapon()->name), "sword");
     EXPECT_EQ(Carried(*trader, true), (std::vector<std::string>{"sword"}));
     EXPECT_EQ(Carried(*trader, false), (std::vector<std::string>{"kit"}));
     EXPECT_EQ(ItemIn(*shop, "shelf", 0), "kit");

@@ -215,10 +215,10 @@ TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
         shield->runsOn = c.runsOn;
         Start(*hero, *shield);
         hero->Stats().SetEnergy(c.energy);
-        ASSERT_FLOAT_EQ(hero->Stats().energy, c.energy);
+        ASSERT_FLOAT_EQ(hero->Stats().Energy(), c.energy);
         cheatSuperItems = c.cheat ? 1 : 0;
         hero->PayRunningHiTech(0.05f);
-        EXPECT_FLOAT_EQ(hero->Stats().energy, c.energyAfter);
+        EXPECT_FLOAT_EQ(hero->Stats().Energy(), c.energyAfter);
         EXPECT_EQ(shield->running, c.stillRunning);
         EXPECT_EQ(hero->RunningHiTech().size(), c.stillRunning ? 1u : 0u);
         cheatSuperItems = 0;
@@ -237,13 +237,13 @@ TEST_F(HeroHiTechTest, TheEnergyAlarmSoundsOnceWhileItPlays) {
     Start(*hero, *first);
     hero->Stats().SetEnergy(0.3f);
     hero->PayRunningHiTech(0.05f);
-    const int alarm = hero->Stats().energyAlarmChannel;
+    const int alarm = hero->Stats().EnergyAlarmChannel();
     EXPECT_NE(alarm, 0);
     EXPECT_TRUE(soundManager->IsChannelPlaying(alarm));
     Start(*hero, *second);
     hero->PayRunningHiTech(0.05f);
     EXPECT_FALSE(second->running);
-    EXPECT_EQ(hero->Stats().energyAlarmChannel, alarm) << "the playing alarm is not started again";
+    EXPECT_EQ(hero->Stats().EnergyAlarmChannel(), alarm) << "the playing alarm is not started again";
     location.Objects()->Clear();
     soundfix::StopTestSoundManager();
 }
@@ -332,8 +332,9 @@ TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
     ASSERT_EQ(slot0->pictures.size(), 1u);
     EXPECT_EQ(slot0->pictures[0], gadget->quick);
     EXPECT_TRUE(slot1->pictures.empty());
-    const auto records = std::count_if(hero->Equipment().attItems.begin(), hero->Equipment().attItems.end(),
-                                       [gadget](const auto& record) { return record->item == gadget; });
+    const auto records =
+        std::count_if(hero->Equipment().AttachedItems().begin(), hero->Equipment().AttachedItems().end(),
+                      [gadget](const auto& record) { return record->item == gadget; });
     EXPECT_EQ(records, 1) << "the quick slot shows the item, it does not attach it again";
 
     Start(*hero, *gadget);

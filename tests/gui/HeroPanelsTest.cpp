@@ -76,15 +76,15 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     // The first sword is equipped from its place; the second finds the hand taken and goes to the pack.
     ItemView* sword = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(sword));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
     EXPECT_NE(hero->Equipment().FindAttached(sword), nullptr);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     ItemView* second = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(second));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
-    ASSERT_EQ(hero->Equipment().invItems.size(), 1u);
-    EXPECT_EQ(hero->Equipment().invItems[0], second);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
+    ASSERT_EQ(hero->Equipment().Backpack().size(), 1u);
+    EXPECT_EQ(hero->Equipment().Backpack()[0], second);
 
     // Removed (as a drop does), the sword leaves the hand's place but keeps its picture, so it can be taken
     // again; deleted later, it takes the picture with it.
@@ -93,7 +93,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ASSERT_NE(sword->pGuiObject, nullptr);
     EXPECT_EQ(sword->pGuiObject->LinkedItem(), sword);
     ASSERT_TRUE(hero->TakeItem(sword));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     // An item whose requirement the hero misses skips the equipment places even when one is free.
@@ -101,13 +101,13 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     delete sword;
     ItemView* heavy = NewItem("data\\items\\heavy.weapon");
     ASSERT_TRUE(hero->TakeItem(heavy));
-    EXPECT_EQ(hero->Equipment().invItems.size(), 2u);
-    EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
+    EXPECT_EQ(hero->Equipment().Backpack().size(), 2u);
+    EXPECT_NE(hero->Equipment().EquippedWeapon(), heavy);
 
     // The pack is full: the take fails and the item stays the caller's.
     ItemView* kit = NewItem("data\\items\\kit.item");
     EXPECT_FALSE(hero->TakeItem(kit));
-    EXPECT_EQ(hero->Equipment().invItems.size(), 2u);
+    EXPECT_EQ(hero->Equipment().Backpack().size(), 2u);
     EXPECT_EQ(kit->pOwner, nullptr);
     delete kit;
 
@@ -410,10 +410,10 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resistText);
         panel->Hide();
-        hero->Stats().points[0] = c.base;
-        hero->Stats().curPoints[0] = c.now;
-        hero->Stats().resist[0] = c.resist;
-        hero->Stats().fightSkill = c.fight;
+        hero->Stats().SetPoints(0, c.base);
+        hero->Stats().SetCurPoints(0, c.now);
+        hero->Stats().SetResist(0, c.resist);
+        hero->Stats().SetFightSkill(c.fight);
         hero->freePoints = c.freePoints;
         ASSERT_TRUE(panel->Show());
         EXPECT_EQ(panel->charLabels[0][0]->text, std::to_string(c.base));
@@ -434,7 +434,7 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
                                      {"(damageMin 4) (damageMax 9) (require STRENGTH 99)", "2"}}) {
         ItemView* weapon = NewItem("axe.weapon", std::string("(itemType WEAPON_HIT_MACE) ") + keys);
         hero->Equipment().EquipWeapon(weapon);
-        hero->Stats().damageBonus = 2.5f;
+        hero->Stats().SetDamageBonus(2.5f);
         panel->RefreshLine("damage");
         EXPECT_EQ(panel->labDamageVal->text, text) << keys;
         hero->Equipment().UnequipWeapon(weapon);
@@ -445,16 +445,16 @@ TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
     // click changes nothing.
     hero->freePoints = 1;
     panel->RefreshAll();
-    const int32_t strength = hero->Stats().points[0];
+    const int32_t strength = hero->Stats().Points(0);
     Step({synthetic::Motion(56, 56)});
     DrawManager();
     EXPECT_EQ(Pixel(56, 56), 0x0000FFu);
     Click(56, 56);
-    EXPECT_EQ(hero->Stats().points[0], strength + 1);
+    EXPECT_EQ(hero->Stats().Points(0), strength + 1);
     EXPECT_EQ(hero->freePoints, 0);
     EXPECT_FALSE(panel->pointButtons[0]->enabled);
     Click(56, 56);
-    EXPECT_EQ(hero->Stats().points[0], strength + 1);
+    EXPECT_EQ(hero->Stats().Points(0), strength + 1);
     DrawManager();
     EXPECT_EQ(Pixel(56, 56), 0xFF0000u);
     EXPECT_FALSE(panel->SpendPoint(GuiAddPointButton::kNone));
@@ -490,7 +490,7 @@ TEST_F(HeroPanelsDrawTest, AnAddPointButtonPressesAndReleasesAsAButton) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << ", free points " << c.freePoints);
         hero->freePoints = c.freePoints;
         panel->RefreshAll();
-        const int32_t strength = hero->Stats().points[0];
+        const int32_t strength = hero->Stats().Points(0);
         panel->pFocus = other;
         TakeLog();
         Step({synthetic::Motion(c.x, 8)});
@@ -498,7 +498,7 @@ TEST_F(HeroPanelsDrawTest, AnAddPointButtonPressesAndReleasesAsAButton) {
         EXPECT_EQ(panel->pFocus, nullptr) << "the press takes the focus";
         Step({synthetic::Button(false, SDL_BUTTON_LEFT, c.x, 8)});
         EXPECT_EQ(TakeLog(), c.log);
-        EXPECT_EQ(hero->Stats().points[0], strength + c.strengthGain);
+        EXPECT_EQ(hero->Stats().Points(0), strength + c.strengthGain);
         EXPECT_EQ(hero->freePoints, c.freePointsAfter);
     }
 }
@@ -508,7 +508,7 @@ TEST_F(HeroPanelsDrawTest, ACharacteristicsPanelWithoutSomeLinesRefreshesTheOthe
     LoadHero("(characteristics (labLevelVal) (labArmourVal) (fontColorBase 1 1 1 1) (fontColorInactive 0 0 1 1))\n");
     auto* panel = dynamic_cast<CharacteristicsWindow*>(hero->CharacteristicsPanel());
     ASSERT_NE(panel, nullptr);
-    hero->Stats().armour = 0.7f;
+    hero->Stats().SetArmour(0.7f);
     ASSERT_TRUE(panel->Show());
     EXPECT_EQ(panel->labLevelVal->text, std::to_string(hero->level));
     EXPECT_EQ(panel->labArmourVal->text, "0");
@@ -542,15 +542,16 @@ TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTint
 
     Drag(8, 8, 56, 56);
     EXPECT_EQ(PictureOf(heavy)->Window(), &gui.DragWindow()) << "refused: it stays at the mouse";
-    EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
+    EXPECT_NE(hero->Equipment().EquippedWeapon(), heavy);
     Click(24, 8);
     EXPECT_EQ(PictureOf(heavy)->pPlace, PlaceOf(*inventory, "pMain"));
     EXPECT_EQ(heavy->pOwner, hero.get());
 
     // Strong enough now: the weapon place takes it, and it is drawn untinted.
-    hero->Stats().curPoints[0] = hero->Stats().points[0] = 99;
+    hero->Stats().SetPoints(0, 99);
+    hero->Stats().SetCurPoints(0, 99);
     Drag(24, 8, 56, 56);
-    EXPECT_EQ(hero->Equipment().equippedWeapon, heavy);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), heavy);
     Frame();
     DrawManager();
     EXPECT_EQ(Pixel(56, 56), 0xFFFFFFu);
@@ -757,7 +758,7 @@ TEST_F(HeroPanelsDrawTest, TheHiTechPanelClosesOnClicksRefusesDropsAndHintsRequi
     for (const auto& [need, colour] : {std::pair{99, 0xFFFFAAAAu}, {16, 0xFFC0D6F5u}}) {
         ItemView* gadget =
             NewItem("gadget.hiTech", "(itemType HITECH_HEAL) (require STRENGTH " + std::to_string(need) + ")");
-        hero->Stats().curPoints[0] = 20;
+        hero->Stats().SetCurPoints(0, 20);
         hint.SetText("", 0, false);
         EXPECT_TRUE(panel->ShowItemInfo(PictureOf(gadget), false));
         ASSERT_FALSE(hint.Paragraphs().empty());
@@ -803,7 +804,7 @@ TEST_F(HeroPanelsDrawTest, SavedItemsComeBackInTheirCells) {
     ASSERT_EQ(PlaceOf(*inventory, "hand")->PlaceItem(PictureOf(sword)), 1);
     ASSERT_EQ(PlaceOf(*inventory, "pMain")->PutAt(PictureOf(kit), 2, 0), 1);
     ASSERT_EQ(PlaceOf(*inventory, "pMain")->PutAt(PictureOf(axe), 1, 0), 1);
-    ASSERT_EQ(hero->Equipment().equippedWeapon, sword);
+    ASSERT_EQ(hero->Equipment().EquippedWeapon(), sword);
     HeroRecord record;
     hero->SaveState(record);
     hero.reset();
@@ -819,7 +820,7 @@ TEST_F(HeroPanelsDrawTest, SavedItemsComeBackInTheirCells) {
     EXPECT_EQ(at("pMain", 0), "");
     EXPECT_EQ(at("pMain", 1), "axe");
     EXPECT_EQ(at("pMain", 2), "kit");
-    ASSERT_NE(hero->Equipment().equippedWeapon, nullptr);
-    EXPECT_EQ(std::string(hero->Equipment().equippedWeapon->name), "sword");
-    EXPECT_NE(hero->Equipment().FindAttached(hero->Equipment().equippedWeapon), nullptr);
+    ASSERT_NE(hero->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_EQ(std::string(hero->Equipment().EquippedWeapon()->name), "sword");
+    EXPECT_NE(hero->Equipment().FindAttached(hero->Equipment().EquippedWeapon()), nullptr);
 }

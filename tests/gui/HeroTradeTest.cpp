@@ -79,7 +79,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_EQ(services->Selected(), 0);
     buyer->Stats().SetHp(1);
     ASSERT_TRUE(services->Execute(1));
-    EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().actHpMax);
+    EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().ActHpMax());
     ASSERT_TRUE(services->Execute(0));
     EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
     EXPECT_FALSE(services->Execute(2));

@@ -154,8 +154,8 @@ TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {
     Hero* hero = MakeHero();
     hero->Vitals().SetMaxHp(200);
     hero->Vitals().SetHp(50);
-    hero->Stats().condition = 5;
-    hero->Stats().conditionMax = 100;
+    hero->Stats().SetCondition(5);
+    hero->Stats().SetConditionMax(100);
     for (int i = 0; i < 2; ++i) {
         auto* kit = new Item();
         kit->itemType = 0x4000000;

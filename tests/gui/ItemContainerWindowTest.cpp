@@ -38,7 +38,7 @@ protected:
         ItemWindowTest::TearDown();
     }
     bool InBackpack(const ItemView* item) const {
-        for (const ItemView* carried : hero->Equipment().invItems)
+        for (const ItemView* carried : hero->Equipment().Backpack())
             if (carried == item) return true;
         return false;
     }
@@ -60,7 +60,7 @@ TEST_F(ItemContainerWindowTest, DragsBetweenBackpackAndEquipmentPlacesChangeWhat
     ASSERT_EQ(body->PlaceItem(PictureOf(coat)), 1);
     ASSERT_TRUE(InBackpack(sword) && InBackpack(axe));
     ASSERT_TRUE(Attached(coat));
-    EXPECT_EQ(hero->Equipment().equippedWeapon, nullptr) << "armour equips no weapon";
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), nullptr) << "armour equips no weapon";
 
     struct Case {
         const char* what;
@@ -85,7 +85,7 @@ TEST_F(ItemContainerWindowTest, DragsBetweenBackpackAndEquipmentPlacesChangeWhat
             Drag(c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(InBackpack(c.moved), c.inBackpack);
         EXPECT_EQ(Attached(c.moved), c.attached);
-        EXPECT_EQ(hero->Equipment().equippedWeapon, c.weapon);
+        EXPECT_EQ(hero->Equipment().EquippedWeapon(), c.weapon);
         EXPECT_EQ(c.moved->pOwner, hero.get());
         if (c.swapped) {
             EXPECT_EQ(PictureOf(c.swapped)->Window(), &gui.DragWindow());
@@ -112,7 +112,7 @@ TEST_F(ItemContainerWindowTest, TheOldWeaponIsDetachedFirstAndABackpackDragUnequ
     hero->Equipment().AttachItem(old);
     ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)");
     ASSERT_EQ(hand->PlaceItem(PictureOf(sword)), 1);
-    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
     EXPECT_FALSE(Attached(old)) << "the old weapon was detached";
     EXPECT_TRUE(Attached(sword));
     delete old;
@@ -123,8 +123,8 @@ TEST_F(ItemContainerWindowTest, TheOldWeaponIsDetachedFirstAndABackpackDragUnequ
     Click(8, 8);
     ASSERT_EQ(PictureOf(axe)->Window(), &gui.DragWindow());
     EXPECT_FALSE(InBackpack(axe));
-    EXPECT_NE(hero->Equipment().equippedWeapon, axe);
-    EXPECT_EQ(hero->Equipment().equippedWeapon, hero->Equipment().standardWeapon);
+    EXPECT_NE(hero->Equipment().EquippedWeapon(), axe);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), hero->Equipment().StandardWeapon());
     Click(8, 8);
     EXPECT_TRUE(InBackpack(axe));
 }
@@ -136,15 +136,15 @@ TEST_F(ItemContainerWindowTest, NoOwnerOrNoItemChangesNothing) {
     ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)");
     ASSERT_EQ(PlaceOf(*loose, "hand")->PlaceItem(PictureOf(sword)), 1);
     EXPECT_EQ(sword->pOwner, nullptr);
-    EXPECT_EQ(hero->Equipment().equippedWeapon, nullptr);
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), nullptr);
     PlaceOf(*loose, "hand")->RemoveItem(PictureOf(sword));
     delete sword;
 
     GuiDynamic bare;
     bare.dClass = 0x40000;
     ASSERT_EQ(hand->PlaceItem(&bare), 1);
-    EXPECT_EQ(hero->Equipment().equippedWeapon, nullptr);
-    EXPECT_TRUE(hero->Equipment().invItems.empty());
+    EXPECT_EQ(hero->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_TRUE(hero->Equipment().Backpack().empty());
     hand->RemoveItem(&bare);
 
     ItemView* kit = NewItem("kit.item", "(itemType MEDKIT)");

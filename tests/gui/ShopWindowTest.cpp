@@ -97,7 +97,7 @@ protected:
     }
     int32_t Batteries() const { return hero->Equipment().CountBatteries(); }
     bool Carries(const ItemView* item) const {
-        const auto& pack = hero->Equipment().invItems;
+        const auto& pack = hero->Equipment().Backpack();
         return std::find(pack.begin(), pack.end(), item) != pack.end();
     }
     // The centre of the shelf's cell (0 or 1) on the screen.

@@ -67,35 +67,35 @@ protected:
 
 TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARemoval) {
     auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n(itemChuck WEAPON_HIT_SWORD1)\n");
-    ASSERT_NE(actor->Equipment().standardWeapon, nullptr);
-    EXPECT_EQ(actor->Equipment().equippedWeapon, actor->Equipment().standardWeapon);
-    EXPECT_EQ(actor->Equipment().standardWeapon->save, 0);
-    EXPECT_EQ(actor->Equipment().standardWeapon->location, nullptr);
+    ASSERT_NE(actor->Equipment().StandardWeapon(), nullptr);
+    EXPECT_EQ(actor->Equipment().EquippedWeapon(), actor->Equipment().StandardWeapon());
+    EXPECT_EQ(actor->Equipment().StandardWeapon()->save, 0);
+    EXPECT_EQ(actor->Equipment().StandardWeapon()->location, nullptr);
 
     Weapon* sword = NewWeapon("data\\items\\sword.weapon");
     ASSERT_NE(actor->Equipment().AttachItem(sword), nullptr);
     actor->Equipment().EquipWeapon(sword);
-    EXPECT_EQ(actor->Equipment().equippedWeapon, sword);
-    EXPECT_EQ(actor->Equipment().weaponAnimCode, sword->animCode);
+    EXPECT_EQ(actor->Equipment().EquippedWeapon(), sword);
+    EXPECT_EQ(actor->Equipment().WeaponAnimCode(), sword->animCode);
     EXPECT_EQ(sword->pOwner, actor.get());
 
     ASSERT_TRUE(actor->Equipment().RemoveItem(sword));
-    EXPECT_EQ(actor->Equipment().equippedWeapon, actor->Equipment().standardWeapon);
+    EXPECT_EQ(actor->Equipment().EquippedWeapon(), actor->Equipment().StandardWeapon());
     EXPECT_EQ(sword->pOwner, nullptr);
     EXPECT_EQ(actor->Equipment().FindAttached(sword), nullptr);
     delete sword;
 
     // A second key, or one after a copy gave the actor its weapon, changes nothing.
-    ItemView* first = actor->Equipment().standardWeapon;
+    ItemView* first = actor->Equipment().StandardWeapon();
     ScratchDirectory::Write("data/b.actor", "(standardWeapon \"data\\\\items\\\\sword.weapon\")\n");
     actor->LoadProperties("data\\b.actor");
-    EXPECT_EQ(actor->Equipment().standardWeapon, first);
+    EXPECT_EQ(actor->Equipment().StandardWeapon(), first);
 
     Actor copy;
     copy.CopyFrom(*actor);
-    ASSERT_NE(copy.Equipment().standardWeapon, nullptr);
-    EXPECT_NE(copy.Equipment().standardWeapon, actor->Equipment().standardWeapon);
-    EXPECT_EQ(copy.Equipment().equippedWeapon, copy.Equipment().standardWeapon);
+    ASSERT_NE(copy.Equipment().StandardWeapon(), nullptr);
+    EXPECT_NE(copy.Equipment().StandardWeapon(), actor->Equipment().StandardWeapon());
+    EXPECT_EQ(copy.Equipment().EquippedWeapon(), copy.Equipment().StandardWeapon());
 }
 
 TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
@@ -108,17 +108,17 @@ TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
     auto* ring = new Item();
     EXPECT_EQ(first->Equipment().AddItem(ring), first->id.Value());
     ASSERT_NE(second->Equipment().AttachItem(ring), nullptr);  // taken from the first actor's backpack
-    EXPECT_TRUE(first->Equipment().invItems.empty());
+    EXPECT_TRUE(first->Equipment().Backpack().empty());
     EXPECT_EQ(ring->pOwner, second.get());
     EXPECT_FALSE(first->Equipment().ReleaseItem(ring));  // not the first actor's any more
     EXPECT_EQ(first->Equipment().AddItem(ring), first->id.Value());
-    EXPECT_TRUE(second->Equipment().attItems.empty());
+    EXPECT_TRUE(second->Equipment().AttachedItems().empty());
     EXPECT_EQ(first->Equipment().FindBackpackItem(ring->name), ring);
 
     // An item listed already whose owner link was lost is refused, not listed twice.
     ring->pOwner = nullptr;
     EXPECT_EQ(first->Equipment().AddItem(ring), -1);
-    EXPECT_EQ(first->Equipment().invItems.size(), 1u);
+    EXPECT_EQ(first->Equipment().Backpack().size(), 1u);
     ring->pOwner = first.get();
 }
 
@@ -219,13 +219,13 @@ TEST_F(ActorEquipmentTest, UnloadingDeletesTheCarriedItemsAndTheStandardWeapon) 
     auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n");
     actor->Equipment().AddItem(new CountedItem());
     actor->Equipment().AttachItem(new CountedItem());
-    ASSERT_NE(actor->Equipment().standardWeapon, nullptr);
+    ASSERT_NE(actor->Equipment().StandardWeapon(), nullptr);
     static_cast<SceneObject&>(*actor).Unload();
     EXPECT_EQ(deletedItems, 2);
-    EXPECT_EQ(actor->Equipment().standardWeapon, nullptr);
-    EXPECT_EQ(actor->Equipment().equippedWeapon, nullptr);
-    EXPECT_TRUE(actor->Equipment().invItems.empty());
-    EXPECT_TRUE(actor->Equipment().attItems.empty());
+    EXPECT_EQ(actor->Equipment().StandardWeapon(), nullptr);
+    EXPECT_EQ(actor->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_TRUE(actor->Equipment().Backpack().empty());
+    EXPECT_TRUE(actor->Equipment().AttachedItems().empty());
 }
 
 }  // namespace

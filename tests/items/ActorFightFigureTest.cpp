@@ -107,7 +107,7 @@ protected:
     template <class T = Actor>
     T* Place(const char* definition, float x, float skill) {
         T* actor = walkgrid::PlaceActor<T>(location, definition, x, 40);
-        actor->Stats().fightSkill = skill;
+        actor->Stats().SetFightSkill(skill);
         return actor;
     }
     // A rifle in data\items\<name>.weapon whose model has the handle "uchwyt_0" at its origin and, with a
@@ -163,7 +163,7 @@ TEST_F(ActorFightFigureTest, ADodgedBlowRaisesTheGuardWhenTheSecondDrawAllowsIt)
         Actor* defender = Place(c.definition, 60, 100);
         if (c.resisting) {
             Arm(*defender, "data\\items\\en2.weapon");
-            defender->Stats().resist[1] = 50;
+            defender->Stats().SetResist(1, 50);
         }
         if (c.attacking) defender->state = Actor::kStateAttacking;
         randomTable.SetValues({0.9f, c.second});
@@ -211,7 +211,7 @@ TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
     for (int i = 0; i < 3; ++i) {
         Actor* actor = Place("data\\fighter.actor", 40, 0);
         Weapon* weapon = Arm(*actor, (std::string("data\\items\\") + guns[i].file + ".weapon").c_str());
-        ASSERT_NE(actor->Equipment().weaponAttachment, nullptr) << guns[i].file;
+        ASSERT_NE(actor->Equipment().WeaponAttachment(), nullptr) << guns[i].file;
         EXPECT_EQ(weapon->pFireBone != nullptr, guns[i].fireHeight >= 0) << guns[i].file;
         actor->Combat().GetMuzzle(&muzzle[i], &aim[i]);
         if (i == 0) {
@@ -234,13 +234,13 @@ TEST_F(ActorFightFigureTest, TheWeaponTrailRunsBetweenTheBladesWhereTheHandHolds
     Actor* actor = Place("data\\fighter.actor", 40, 0);
     Arm(*actor, "data\\items\\blade.weapon");
     ASSERT_TRUE(static_cast<Object3D*>(actor)->OnAnimEvent(kEventShaftBegin, nullptr));
-    ASSERT_NE(actor->Equipment().trail, nullptr);
+    ASSERT_NE(actor->Equipment().Trail(), nullptr);
     actor->Update();
     Vector3 hand, handDirection;
     actor->model->GetBonePosition(actor->model->FindBone("Body_1"), &hand, &handDirection);
-    EXPECT_TRUE(NearVector(actor->Equipment().blade0Pos, hand + Vector3{0, 2, 0}, 1e-3f));
-    EXPECT_TRUE(NearVector(actor->Equipment().blade1Pos, hand + Vector3{4, 2, 0}, 1e-3f));
-    ASSERT_EQ(actor->Equipment().trail->PointCount(), 2);
+    EXPECT_TRUE(NearVector(actor->Equipment().Blade0Pos(), hand + Vector3{0, 2, 0}, 1e-3f));
+    EXPECT_TRUE(NearVector(actor->Equipment().Blade1Pos(), hand + Vector3{4, 2, 0}, 1e-3f));
+    ASSERT_EQ(actor->Equipment().Trail()->PointCount(), 2);
     objectEffectHooks.newEffectList = nullptr;
 }
 

@@ -90,8 +90,8 @@ TEST_F(ActorFightTest, DamageIsCutByTheResistanceOfItsEnergyAndByArmour) {
     };
     for (const Case& c : cases) {
         auto actor = MakeActor("(hp 1000)\n");
-        actor->Stats().resist[1] = c.resist;
-        actor->Stats().armour = c.armour;
+        actor->Stats().SetResist(1, c.resist);
+        actor->Stats().SetArmour(c.armour);
         // Indirect damage is never dodged, so no random draw is involved.
         const float done = actor->Damage(100, nullptr, nullptr, c.tag, 0, true);
         EXPECT_NEAR(done, c.expected, 0.01f) << c.tag;
@@ -160,10 +160,10 @@ TEST_F(ActorFightTest, TheKillingHitKillsOnceAndReportsTheDeath) {
 TEST_F(ActorFightTest, AVolleyWeaponSharesItsDamageAmongItsShots) {
     auto actor = MakeActor("(hp 100)\n");
     Equip(*actor, NewWeapon("data\\items\\burst.weapon"));
-    ASSERT_EQ(actor->Equipment().equippedWeapon->AsWeapon()->roundOfShots, 3);
-    actor->Stats().damageBonus = 0;
+    ASSERT_EQ(actor->Equipment().EquippedWeapon()->AsWeapon()->roundOfShots, 3);
+    actor->Stats().SetDamageBonus(0);
     EXPECT_FLOAT_EQ(actor->GetAttackDamage(), 30);
-    actor->Stats().damageBonus = 3;
+    actor->Stats().SetDamageBonus(3);
     EXPECT_FLOAT_EQ(actor->GetAttackDamage(), 31);
 }
 
@@ -176,17 +176,17 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     sword->durability = 0.05f;
     attacker->Combat().WearWeapon(target.get());  // 50 / 50 x 0.003 + 0.04 = 0.043
     EXPECT_NEAR(sword->durability, 0.007f, 1e-5f);
-    EXPECT_EQ(attacker->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(attacker->Equipment().EquippedWeapon(), sword);
     attacker->Combat().WearWeapon(target.get());
     EXPECT_EQ(deletedItems, 1);
-    EXPECT_EQ(attacker->Equipment().equippedWeapon, attacker->Equipment().standardWeapon);
+    EXPECT_EQ(attacker->Equipment().EquippedWeapon(), attacker->Equipment().StandardWeapon());
     EXPECT_EQ(attacker->Equipment().FindAttached(sword), nullptr)
         << "no attachment record is left for the deleted weapon";
     // The standard weapon never wears.
-    attacker->Equipment().standardWeapon->maxDurability = 1;
-    attacker->Equipment().standardWeapon->durability = 0.01f;
+    attacker->Equipment().StandardWeapon()->maxDurability = 1;
+    attacker->Equipment().StandardWeapon()->durability = 0.01f;
     attacker->Combat().WearWeapon(target.get());
-    EXPECT_FLOAT_EQ(attacker->Equipment().standardWeapon->durability, 0.01f);
+    EXPECT_FLOAT_EQ(attacker->Equipment().StandardWeapon()->durability, 0.01f);
 }
 
 TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
@@ -196,14 +196,17 @@ TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
     actor->Stats().SetHp(1000);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
     actor->Stats().SetHp(50);
-    actor->Stats().itemBonus.life = 10;
+    ItemBonus bonus = actor->Stats().Bonus();
+    bonus.life = 10;
+    actor->Stats().SetItemBonus(bonus);
     actor->Stats().RecalcHp();
-    EXPECT_FLOAT_EQ(actor->Stats().actHpMax, 110);
+    EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), 110);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 55);
-    actor->Stats().itemBonus.resist2 = 90;
+    bonus.resist2 = 90;
+    actor->Stats().SetItemBonus(bonus);
     actor->Stats().RecalcResists(-1);
-    EXPECT_FLOAT_EQ(actor->Stats().resist[1], 75) << "capped by maxResist";
-    EXPECT_FLOAT_EQ(actor->Stats().resist[0], 0);
+    EXPECT_FLOAT_EQ(actor->Stats().Resist(1), 75) << "capped by maxResist";
+    EXPECT_FLOAT_EQ(actor->Stats().Resist(0), 0);
 }
 
 TEST_F(ActorFightTest, ChangeMasksSwapCharacteristicsBeforeTheBonusIsAdded) {
@@ -268,7 +271,7 @@ TEST_F(ActorFightTest, ABatterySpendsUpToAFullChargeOfUnits) {
         actor->Stats().SetEnergy(50);
         EXPECT_TRUE(actor->Stats().UseBattery());
         EXPECT_EQ(battery->quantity, c.left);
-        EXPECT_FLOAT_EQ(actor->Stats().energy, c.energy);
+        EXPECT_FLOAT_EQ(actor->Stats().Energy(), c.energy);
     }
 }
 

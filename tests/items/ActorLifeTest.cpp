@@ -99,9 +99,9 @@ TEST_F(ActorLifeTest, TheHerosLowLifeHandlerAndAlarmStartOnlyWhenLifeFallsUnderA
         lua4::DoString(luaState, "lowLife = 0");
         actor->Stats().SetHp(c.to);
         EXPECT_EQ(GlobalNumber("lowLife"), c.alarmed ? 1 : 0) << c.what;
-        EXPECT_EQ(actor->Stats().lifeAlarmChannel != 0, c.alarmed) << c.what;
+        EXPECT_EQ(actor->Stats().LifeAlarmChannel() != 0, c.alarmed) << c.what;
         if (c.alarmed) {
-            EXPECT_TRUE(soundManager->IsChannelPlaying(actor->Stats().lifeAlarmChannel)) << c.what;
+            EXPECT_TRUE(soundManager->IsChannelPlaying(actor->Stats().LifeAlarmChannel())) << c.what;
         }
         location.Camera().tracedId = -1;
     }
@@ -110,15 +110,15 @@ TEST_F(ActorLifeTest, TheHerosLowLifeHandlerAndAlarmStartOnlyWhenLifeFallsUnderA
 TEST_F(ActorLifeTest, RisingToAQuarterStopsTheLifeAlarmAndASecondFallRestartsIt) {
     Actor* hero = Place(40, true);
     hero->Stats().SetHp(20);
-    const int first = hero->Stats().lifeAlarmChannel;
+    const int first = hero->Stats().LifeAlarmChannel();
     ASSERT_GT(first, 0);
     hero->Stats().SetHp(15);
     EXPECT_EQ(GlobalNumber("lowLife"), 2);
     EXPECT_FALSE(soundManager->IsChannelPlaying(first)) << "the running alarm is stopped before the next";
-    const int second = hero->Stats().lifeAlarmChannel;
+    const int second = hero->Stats().LifeAlarmChannel();
     EXPECT_TRUE(soundManager->IsChannelPlaying(second));
     hero->Stats().SetHp(25);
-    EXPECT_EQ(hero->Stats().lifeAlarmChannel, 0);
+    EXPECT_EQ(hero->Stats().LifeAlarmChannel(), 0);
     EXPECT_FALSE(soundManager->IsChannelPlaying(second));
 }
 
@@ -139,9 +139,9 @@ TEST_F(ActorLifeTest, TheHeroWithoutEnergyForItsWeaponRaisesTheEnergyAlarmInstea
         lua4::DoString(luaState, "lowEnergy = 0");
         shooter->AttackTarget(target, true);
         EXPECT_EQ(GlobalNumber("lowEnergy"), c.alarmed ? 1 : 0) << c.energy;
-        EXPECT_EQ(shooter->Stats().energyAlarmChannel != 0, c.alarmed) << c.energy;
+        EXPECT_EQ(shooter->Stats().EnergyAlarmChannel() != 0, c.alarmed) << c.energy;
         if (c.alarmed) {
-            EXPECT_TRUE(soundManager->IsChannelPlaying(shooter->Stats().energyAlarmChannel));
+            EXPECT_TRUE(soundManager->IsChannelPlaying(shooter->Stats().EnergyAlarmChannel()));
             EXPECT_EQ(shooter->Errand().Target().type, GoTarget::kNone) << "no attack is started";
             EXPECT_NE(shooter->state & Actor::kStateIdle, 0u);
         } else {
@@ -160,7 +160,7 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
     } cases[] = {{true, 110, 2}, {false, 100, 0}};
     for (const Case& c : cases) {
         Actor* actor = Place(40, false);
-        std::fill(std::begin(actor->Stats().points), std::end(actor->Stats().points), 10);
+        for (int i = 0; i < 4; ++i) actor->Stats().SetPoints(i, 10);
         auto item = [](int32_t requireValue, int32_t property, float value) {
             auto* made = new Item();
             made->itemType = kItemBiochip;
@@ -178,9 +178,9 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         ASSERT_NE(actor->Equipment().AttachItem(axe), nullptr);
         ASSERT_NE(actor->Equipment().AttachItem(hammer), nullptr);
         actor->Stats().CheckEquipment();
-        EXPECT_FLOAT_EQ(actor->Stats().actHpMax, c.lifeMax) << c.ring;
-        EXPECT_EQ(actor->Stats().curPoints[kCharStrength], c.ring ? 15 : 10);
-        EXPECT_EQ(actor->Equipment().attItems.size(), c.equipped) << "unmet items leave the equipment";
+        EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), c.lifeMax) << c.ring;
+        EXPECT_EQ(actor->Stats().CurPoints(kCharStrength), c.ring ? 15 : 10);
+        EXPECT_EQ(actor->Equipment().AttachedItems().size(), c.equipped) << "unmet items leave the equipment";
         EXPECT_EQ(actor->Equipment().FindAttached(hammer), nullptr);
         EXPECT_EQ(actor->Equipment().FindAttached(axe) != nullptr, c.ring);
     }
@@ -195,7 +195,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     actor->Equipment().ApplyWeaponEnergyLayer(gun, true);  // as the hero's own equipping does
     ASSERT_TRUE(HasLayer(*actor, "en2"));
     actor->Stats().SetEnergy(30);
-    actor->Stats().condition = 10;
+    actor->Stats().SetCondition(10);
     actor->Damage(500, nullptr, nullptr, 0, 0, true);
     ASSERT_TRUE(actor->IsDead());
     EXPECT_FALSE(HasLayer(*actor, "en2")) << "death takes the layer off";
@@ -205,12 +205,12 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     EXPECT_FALSE(actor->IsDead());
     EXPECT_TRUE(actor->IsAlive());
     EXPECT_NE(actor->state & Actor::kStateIdle, 0u);
-    EXPECT_FLOAT_EQ(actor->Vitals().Hp(), actor->Stats().actHpMax);
-    EXPECT_FLOAT_EQ(actor->Stats().energy, actor->Stats().actEnergyMax);
-    EXPECT_FLOAT_EQ(actor->Stats().condition, actor->Stats().conditionMax);
+    EXPECT_FLOAT_EQ(actor->Vitals().Hp(), actor->Stats().ActHpMax());
+    EXPECT_FLOAT_EQ(actor->Stats().Energy(), actor->Stats().ActEnergyMax());
+    EXPECT_FLOAT_EQ(actor->Stats().Condition(), actor->Stats().ConditionMax());
     EXPECT_FLOAT_EQ(actor->walker->radius, actor->WalkerRadius());
     EXPECT_TRUE(HasLayer(*actor, "en2"));
-    EXPECT_EQ(actor->Equipment().equippedWeapon, gun);
+    EXPECT_EQ(actor->Equipment().EquippedWeapon(), gun);
     // A second call on the living does nothing.
     actor->Stats().SetHp(40);
     actor->Resurrect();

@@ -49,9 +49,9 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     cell->SetQuantity(7);
     actor->Equipment().AddItem(cell);
     const int32_t points[4] = {21, 17, 16, 25};
-    std::memcpy(actor->Stats().points, points, sizeof points);
+    for (int i = 0; i < 4; ++i) actor->Stats().SetPoints(i, points[i]);
     std::strcpy(actor->LastActAnim(), "swing");
-    actor->Stats().condition = 33;
+    actor->Stats().SetCondition(33);
     ActorRecord fight;  // two shots of a volley fired, a bore delay of 4.5 s
     fight.shotCount = 2;
     fight.boreEnabled = 1;
@@ -59,8 +59,8 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     actor->Combat().RestoreState(fight);
     actor->Motion().RestoreState(fight);
     actor->Motion().SetRunMode(1);
-    actor->Stats().damageFactor = 1.5f;
-    actor->Stats().energy = 12;
+    actor->Stats().SetDamageFactor(1.5f);
+    actor->Stats().SetEnergyAsIs(12);
     actor->Stats().SetHp(37);
     actor->state = Actor::kStateAttacking;
 
@@ -76,23 +76,23 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
 
     auto restored = LoadActor();
     restored->RestoreState(*record);
-    ASSERT_NE(restored->Equipment().equippedWeapon, nullptr);
-    EXPECT_NE(restored->Equipment().equippedWeapon, restored->Equipment().standardWeapon);
-    EXPECT_STREQ(restored->Equipment().equippedWeapon->ClassFile(), "data\\items\\sword.weapon");
-    EXPECT_EQ(restored->Equipment().equippedWeapon->pOwner, restored.get());
-    EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().equippedWeapon), nullptr);
-    ASSERT_EQ(restored->Equipment().invItems.size(), 2u);
-    EXPECT_STREQ(restored->Equipment().invItems[0]->ClassFile(), "data\\items\\kit.item");
+    ASSERT_NE(restored->Equipment().EquippedWeapon(), nullptr);
+    EXPECT_NE(restored->Equipment().EquippedWeapon(), restored->Equipment().StandardWeapon());
+    EXPECT_STREQ(restored->Equipment().EquippedWeapon()->ClassFile(), "data\\items\\sword.weapon");
+    EXPECT_EQ(restored->Equipment().EquippedWeapon()->pOwner, restored.get());
+    EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().EquippedWeapon()), nullptr);
+    ASSERT_EQ(restored->Equipment().Backpack().size(), 2u);
+    EXPECT_STREQ(restored->Equipment().Backpack()[0]->ClassFile(), "data\\items\\kit.item");
     EXPECT_EQ(restored->Equipment().CountBatteries(), 7);
-    EXPECT_EQ(std::memcmp(restored->Stats().points, points, sizeof points), 0);
+    EXPECT_EQ(std::memcmp(restored->Stats().PointsOf(false), points, sizeof points), 0);
     EXPECT_STREQ(restored->LastActAnim(), "swing");
     EXPECT_TRUE(restored->Motion().RunMode());
-    EXPECT_FLOAT_EQ(restored->Stats().condition, 33);
+    EXPECT_FLOAT_EQ(restored->Stats().Condition(), 33);
     EXPECT_FLOAT_EQ(restored->Motion().BoreDelay(), 4.5f);
     EXPECT_EQ(restored->Combat().ShotCount(), 2);
-    EXPECT_FLOAT_EQ(restored->Stats().damageFactor, 1.5f);
+    EXPECT_FLOAT_EQ(restored->Stats().DamageFactor(), 1.5f);
     EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 37);
-    EXPECT_FLOAT_EQ(restored->Stats().energy, 12);
+    EXPECT_FLOAT_EQ(restored->Stats().Energy(), 12);
     // Equipping in play would have sent an attacking actor idle.
     EXPECT_NE(restored->state & Actor::kStateAttacking, 0u);
     EXPECT_EQ(restored->Restoring(), 0);
@@ -103,10 +103,10 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     broken.invItems.back().file = "data\\items\\nothing.txt";
     auto plain = LoadActor();
     plain->RestoreState(broken);
-    EXPECT_TRUE(plain->Equipment().invItems.empty());
+    EXPECT_TRUE(plain->Equipment().Backpack().empty());
     MovingObjectRecord moving;
     plain->RestoreState(moving);
-    EXPECT_EQ(plain->Equipment().equippedWeapon, plain->Equipment().standardWeapon);
+    EXPECT_EQ(plain->Equipment().EquippedWeapon(), plain->Equipment().StandardWeapon());
 }
 
 TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) {

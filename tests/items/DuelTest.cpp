@@ -75,7 +75,7 @@ protected:
     template <class T>
     T* Place(Location& location, float x, float z, uint32_t enemyMask) {
         T* actor = walkgrid::PlaceActor<T>(location, "data\\fighter.mov", x, z);
-        actor->Stats().fightSkill = 50;
+        actor->Stats().SetFightSkill(50);
         actor->pathRadius = 20;  // path searches reach past the hearing distance
         auto* blade = new Weapon();
         blade->Load("data\\items\\blade.weapon", false);
@@ -166,11 +166,11 @@ TEST_F(DuelTest, TheLeftButtonHeldOrClickedKeepsTheHeroStrikingItsTarget) {
         Enemy* enemy = Place<Enemy>(location, 0, 0, kKindHero);
         Hero* hero = Place<Hero>(location, 12, 0, kKindEnemy);
         // The blade strikes as far as it reaches.
-        ASSERT_NE(hero->Equipment().equippedWeapon->AsWeapon(), nullptr);
-        hero->Equipment().equippedWeapon->AsWeapon()->attackRangeMax = 15;
-        enemy->SetAi(nullptr);          // it stands and takes the blows
-        hero->SetAi(nullptr);           // the player's
-        enemy->Stats().fightSkill = 0;  // no dodge, no guard
+        ASSERT_NE(hero->Equipment().EquippedWeapon()->AsWeapon(), nullptr);
+        hero->Equipment().EquippedWeapon()->AsWeapon()->attackRangeMax = 15;
+        enemy->SetAi(nullptr);            // it stands and takes the blows
+        hero->SetAi(nullptr);             // the player's
+        enemy->Stats().SetFightSkill(0);  // no dodge, no guard
         enemy->Vitals().SetHp(1e6f);
         mouse.Reset();
         mouse.Update();

@@ -38,13 +38,13 @@ TEST_F(GadgetTest, TheShieldPaysForTheDamageOfItsTypesWithTheCarriersEnergy) {
         {"(shieldType all) (wearEn 0.5)", 10, 40, 0, 20, 0, true},    // 10 energy takes 20 damage
         {"(shieldType all) (wearEn 0)", 100, 40, 0, 40, 100, false},  // wears nothing: all passes, no 0 / 0
     };
-    hero->Stats().actEnergyMax = 100;
+    hero->Stats().SetActEnergyMax(100);
     for (const Case& c : cases) {
         HiTech* item = Give(*hero, std::string("SHIELD ") + c.keys);
         ASSERT_TRUE(item->StartGadget({}, true, nullptr, nullptr)) << c.keys;
-        hero->Stats().energy = c.energy;
+        hero->Stats().SetEnergyAsIs(c.energy);
         EXPECT_FLOAT_EQ(item->FilterDamage(c.damage, c.tag), c.through) << c.keys << " " << c.energy;
-        EXPECT_FLOAT_EQ(hero->Stats().energy, c.energyAfter) << c.keys << " " << c.energy;
+        EXPECT_FLOAT_EQ(hero->Stats().Energy(), c.energyAfter) << c.keys << " " << c.energy;
         EXPECT_EQ(item->RunGadget(0.05f), !c.ends) << c.keys << " " << c.energy;
         item->StopGadget(true);
         hero->Equipment().RemoveItem(item);
@@ -103,18 +103,18 @@ TEST_F(GadgetTest, TheHealRestoresLifeAndConditionAndIsRefusedAtFullLife) {
         bool dead;
         bool starts;
     } cases[] = {{100, false, false}, {99, false, true}, {1, false, true}, {0, true, false}};
-    hero->Stats().actHpMax = 100;
-    hero->Stats().conditionMax = 80;
+    hero->Stats().SetActHpMax(100);
+    hero->Stats().SetConditionMax(80);
     for (const Case& c : cases) {
         hero->Vitals().SetHp(c.hp);
         hero->state = c.dead ? Actor::kStateDead : Actor::kStateIdle;
-        hero->Stats().condition = 10;  // a worn-out hero at full life still cannot heal
+        hero->Stats().SetCondition(10);  // a worn-out hero at full life still cannot heal
         HiTech* item = Give(*hero, "HEAL");
         EXPECT_EQ(item->CanStartGadget({}, false, nullptr, nullptr), c.starts) << c.hp;
         if (!c.starts) continue;
         ASSERT_TRUE(item->StartGadget({}, false, nullptr, nullptr));
-        EXPECT_FLOAT_EQ(hero->Vitals().Hp(), hero->Stats().actHpMax);
-        EXPECT_FLOAT_EQ(hero->Stats().condition, hero->Stats().conditionMax);
+        EXPECT_FLOAT_EQ(hero->Vitals().Hp(), hero->Stats().ActHpMax());
+        EXPECT_FLOAT_EQ(hero->Stats().Condition(), hero->Stats().ConditionMax());
         EXPECT_FALSE(item->RunGadget(0.05f)) << "the heal ends right after its run";
     }
 }
@@ -253,7 +253,7 @@ TEST_F(GadgetTest, FreezeHaltsAnAliveEnemyForItsTime) {
     Enemy* dead = Place<Enemy>(20, 10);
     dead->Vitals().SetHp(0);
     Enemy* resistant = Place<Enemy>(20, 20);
-    resistant->Stats().resistHiTech = 1;
+    resistant->Stats().SetResistsHiTech(true);
     Npc* npc = Place<Npc>(-20, 0);
     HiTech* item = Give(*hero, "FREEZE (time 10)");
     struct Case {
@@ -288,9 +288,9 @@ TEST_F(GadgetTest, FreezeHaltsAnAliveEnemyForItsTime) {
 TEST_F(GadgetTest, PossessionTurnsAnActorWithAnAiForItsTime) {
     Enemy* enemy = PlaceWithAi<Enemy>(20, 0);
     Enemy* boss = PlaceWithAi<Enemy>(20, 10);
-    boss->Stats().boss = 1;
+    boss->Stats().SetBoss(true);
     Enemy* resistant = PlaceWithAi<Enemy>(20, 20);
-    resistant->Stats().resistHiTech = 1;
+    resistant->Stats().SetResistsHiTech(true);
     Enemy* mindless = Place<Enemy>(20, -10);
     Npc* npc = PlaceWithAi<Npc>(-20, 0);
     HiTech* item = Give(*hero, "POSSESSION (time 6 12)", 1);
@@ -325,7 +325,7 @@ TEST_F(GadgetTest, TheFlashStrikesTheEnemiesRoundTheCarrierAndTheyComeToLook) {
     Enemy* far = PlaceWithAi<Enemy>(35, 0);
     Npc* npc = PlaceWithAi<Npc>(5, 5);
     for (float damage : {0.0f, 7.0f}) {
-        carrier->Stats().damageFactor = damage;
+        carrier->Stats().SetDamageFactor(damage);
         near->GetAi()->fleePoint.reset();
         HiTech* item = Give(*carrier, "FLASH (dist 20)");
         const Vector3 clicked{40, 0, 40};  // plays no part

@@ -58,7 +58,7 @@ TEST_F(HeroGadgetUseTest, RunningGadgetsArePaidPerFrame) {
         shield->RunGadget(0.05f);  // the start is over
         hero->Stats().SetEnergy(c.energy);
         hero->PayRunningHiTech(0.05f);
-        EXPECT_NEAR(hero->Stats().energy, c.energyAfter, 1e-5f);
+        EXPECT_NEAR(hero->Stats().Energy(), c.energyAfter, 1e-5f);
         EXPECT_EQ(hero->RunningHiTech().size(), c.running ? 1u : 0u);
         hero->RemoveRunningHiTech(nullptr);
     }
@@ -117,7 +117,7 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionTheRunningGadgetsAndTheir
 
     Hero* again = Place<Hero>(30, 30);
     again->RestoreState(*record);
-    ASSERT_EQ(again->Equipment().invItems.size(), 3u);
+    ASSERT_EQ(again->Equipment().Backpack().size(), 3u);
     auto* selected = dynamic_cast<HiTech*>(&again->SelectedHiTech()->AsItem());
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Gadget()->type, kGadgetInvisible);
@@ -198,9 +198,9 @@ TEST_F(HeroGadgetUseTest, EveryGadgetStopsWhenTheHeroDiesIsRemovedOrUnloaded) {
         case End::Unloaded: carrier->Unload(); break;
         }
         EXPECT_TRUE(carrier->RunningHiTech().empty());
-        const float energy = carrier->Stats().energy;
+        const float energy = carrier->Stats().Energy();
         carrier->PayRunningHiTech(0.05f);
-        EXPECT_FLOAT_EQ(carrier->Stats().energy, energy) << "no energy paid any more";
+        EXPECT_FLOAT_EQ(carrier->Stats().Energy(), energy) << "no energy paid any more";
         if (end != End::Unloaded) {  // the unload takes the items with it
             EXPECT_NE(shield->Gadget()->state, HiTechGadget::kRunning);
             EXPECT_TRUE(carrier->IsDead() == (end == End::Dies));

@@ -124,14 +124,14 @@ TEST_F(HologramTest, DamageIsPaidFromTheSourcesEnergyWithTheMeleeBacklash) {
         SCOPED_TRACE(c.weapon ? c.weapon : "no attacker");
         Hero* hero = AddActor<Hero>("data\\h.hero");
         hero->Stats().SetEnergy(50);
-        ASSERT_FLOAT_EQ(hero->Stats().energy, 50);
+        ASSERT_FLOAT_EQ(hero->Stats().Energy(), 50);
         Actor* attacker = c.attacker ? Armed(c.weapon) : nullptr;
         const float heroLife = hero->Vitals().Hp();
         Hologram* hologram = Spawn(*hero);
         ASSERT_NE(hologram, nullptr);
         for (int hit = 0; hit < 3; ++hit) {
             EXPECT_FLOAT_EQ(hologram->Damage(10, nullptr, attacker, 0, 0, false), 0) << hit;
-            EXPECT_FLOAT_EQ(hero->Stats().energy, c.energyAfter[hit]) << hit;
+            EXPECT_FLOAT_EQ(hero->Stats().Energy(), c.energyAfter[hit]) << hit;
             EXPECT_EQ(hologram->IsVanishing(), hit == 2) << "it fades once the energy is gone, hit " << hit;
         }
         EXPECT_TRUE(hologram->IsAlive()) << "damage never kills it";
@@ -161,7 +161,7 @@ TEST_F(HologramTest, DamageDoesNothingWithoutAnActorSourceOrWhenMissilesPassThro
     passing->visibleForMissiles = 0;
     Actor* swordsman = Armed("data\\items\\sword.weapon");
     passing->Damage(10, nullptr, swordsman, 0, 0, false);
-    EXPECT_FLOAT_EQ(hero->Stats().energy, 50);
+    EXPECT_FLOAT_EQ(hero->Stats().Energy(), 50);
     EXPECT_FLOAT_EQ(swordsman->Vitals().Hp(), 100);
 }
 
@@ -252,7 +252,7 @@ TEST_F(HologramTest, AScriptMadeHologramAnswersItsMethods) {
     ASSERT_NE(damage, nullptr);
     damage->params[0].SetFloat(5);
     damage->callback(static_cast<Object*>(hologram), damage->params, damage->results);
-    EXPECT_FLOAT_EQ(hero->Stats().energy, 40);
+    EXPECT_FLOAT_EQ(hero->Stats().Energy(), 40);
 }
 
 // ---- drawn on the real device ----

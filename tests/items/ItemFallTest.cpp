@@ -84,7 +84,7 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
 
     ASSERT_TRUE(item->Drop(asked, 50, 1, nullptr));
     EXPECT_EQ(item->pOwner, nullptr);
-    EXPECT_TRUE(owner.Equipment().invItems.empty());
+    EXPECT_TRUE(owner.Equipment().Backpack().empty());
     EXPECT_GT(item->id.Value(), 0) << "it joins the current location's objects";
     EXPECT_EQ(item->location, &location);
     EXPECT_EQ(item->falling, 1);

@@ -115,6 +115,28 @@ class FacadePass(unittest.TestCase):
                 self.assertEqual(code, 1 if fails else 0, out)
                 self.assertEqual("public data member planted of GuiObject" in out, fails, out)
 
+    def test_a_struct_opens_on_public_data(self):
+        actors = os.path.join("code", "main", "velt_lib", "actors")
+        anchor = "class ActorStats {\npublic:\n"
+        cases = [  # the part's opening, rewritten; fails
+            ("struct ActorStats {\n    float planted = 0;\npublic:\n", True),
+            ("class ActorStats {\n    float planted = 0;\npublic:\n", False),
+            ("struct ActorStats {\nprivate:\n    float planted = 0;\npublic:\n", False),
+        ]
+        for opening, fails in cases:
+            with self.subTest(opening=opening):
+                self.fresh()
+                shutil.copytree(os.path.join(ROOT, actors), os.path.join(self.root, actors))
+                path = os.path.join(self.root, actors, "ActorStats.h")
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn(anchor, text)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text.replace(anchor, opening, 1))
+                code, out = self.check()
+                self.assertEqual(code, 1 if fails else 0, out)
+                self.assertEqual("public data member planted of ActorStats" in out, fails, out)
+
 
 if __name__ == "__main__":
     unittest.main()

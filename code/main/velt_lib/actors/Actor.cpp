@@ -112,9 +112,9 @@ Location* Actor::Where() const {
 }
 
 Actor::Actor() {
-    stats.owner.Bind(this);
+    stats.Bind(this);
     combat.Bind(this);
-    equipment.owner.Bind(this);
+    equipment.Bind(this);
     talk.Bind(this);
     goTarget.Bind(this);
     motion.Bind(this);
@@ -123,8 +123,7 @@ Actor::Actor() {
     Vitals().SetMaxHp(100);
     state = kStateIdle;
     hologramLimit = 5;  // a sixth decoy ends the oldest that has a time of life
-    std::copy(std::begin(gameSettings.pointsOnLevel1), std::end(gameSettings.pointsOnLevel1), Stats().points);
-    std::copy(std::begin(Stats().points), std::end(Stats().points), Stats().curPoints);
+    Stats().ResetPoints(gameSettings.pointsOnLevel1);
     commands.Clear(false);
 }
 
@@ -155,24 +154,22 @@ const ActorKey kActorKeys[] = {
      [](Actor& a, ParconCursor& v) { a.Motion().SetWalkSpeed(v.NextFloat(false, a.Motion().WalkSpeed())); }},
     {"runSpeed", [](Actor& a, ParconCursor& v) { a.Motion().SetRunSpeed(v.NextFloat(false, a.Motion().RunSpeed())); }},
     {"energy",
-     [](Actor& a, ParconCursor& v) {
-         a.Stats().energy = a.Stats().energyBase = ReadOneOrRange(v, a.Stats().energyBase, false);
-     }},
+     [](Actor& a, ParconCursor& v) { a.Stats().SetBaseEnergy(ReadOneOrRange(v, a.Stats().EnergyBase(), false)); }},
     {"damage",
      [](Actor& a, ParconCursor& v) {
-         a.Stats().damageMin = v.NextFloat(false, a.Stats().damageMin);
-         a.Stats().damageMax = v.HasNextValue() ? v.NextFloat(false, a.Stats().damageMin) : a.Stats().damageMin;
+         const float minimum = v.NextFloat(false, a.Stats().DamageMin());
+         a.Stats().SetDamageRange(minimum, v.HasNextValue() ? v.NextFloat(false, minimum) : minimum);
      }},
     {"attackSpeed",
-     [](Actor& a, ParconCursor& v) { a.Stats().attackSpeed = ReadOneOrRange(v, a.Stats().attackSpeed, true); }},
-    {"armour", [](Actor& a, ParconCursor& v) { a.Stats().armour = ReadOneOrRange(v, a.Stats().armour, true); }},
+     [](Actor& a, ParconCursor& v) { a.Stats().SetAttackSpeed(ReadOneOrRange(v, a.Stats().AttackSpeed(), true)); }},
+    {"armour", [](Actor& a, ParconCursor& v) { a.Stats().SetArmour(ReadOneOrRange(v, a.Stats().Armour(), true)); }},
     {"fightSkill",
-     [](Actor& a, ParconCursor& v) { a.Stats().fightSkill = ReadOneOrRange(v, a.Stats().fightSkill, true); }},
+     [](Actor& a, ParconCursor& v) { a.Stats().SetFightSkill(ReadOneOrRange(v, a.Stats().FightSkill(), true)); }},
     {"resist",
      [](Actor& a, ParconCursor& v) {
          const int index = EnergyIndexFromName(v.NextString(false, nullptr));
          const float value = v.NextFloat(false, 0);
-         if (index < 3) a.Stats().resist[index] = value;
+         a.Stats().SetResist(index, value);
      }},
     {"noGetHit",
      [](Actor& a, ParconCursor& v) {
@@ -185,13 +182,15 @@ const ActorKey kActorKeys[] = {
          const int32_t value = v.NextInt(false, 0);
          const int32_t index = name ? CharacteristicFromName(name) : kCharNone;
          if (index < kCharStrength || index > kCharEndurance) return;
-         a.Stats().points[index] = a.Stats().curPoints[index] = std::max(value, gameSettings.pointsOnLevel1[index]);
+         const int32_t points = std::max(value, gameSettings.pointsOnLevel1[index]);
+         a.Stats().SetPoints(index, points);
+         a.Stats().SetCurPoints(index, points);
      }},
     {"boreFreq", [](Actor& a, ParconCursor& v) { a.Motion().SetBoreFreq(v.NextFloat(false, a.Motion().BoreFreq())); }},
     {"hitProbability",
-     [](Actor& a, ParconCursor& v) { a.Stats().hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
-    {"boss", [](Actor& a, ParconCursor& v) { a.Stats().boss = v.NextInt(false, 0) != 0; }},
-    {"resistHiTech", [](Actor& a, ParconCursor& v) { a.Stats().resistHiTech = v.NextInt(false, 0) != 0; }},
+     [](Actor& a, ParconCursor& v) { a.Stats().SetHitProbability(std::clamp(v.NextInt(false, 0), 0, 100)); }},
+    {"boss", [](Actor& a, ParconCursor& v) { a.Stats().SetBoss(v.NextInt(false, 0) != 0); }},
+    {"resistHiTech", [](Actor& a, ParconCursor& v) { a.Stats().SetResistsHiTech(v.NextInt(false, 0) != 0); }},
     {"autoTalk", [](Actor& a, ParconCursor& v) { a.TalkState().SetAutoTalk(v.NextInt(false, 0) != 0); }},
 };
 
@@ -208,7 +207,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
     }
     if (std::strcmp(key, "standardWeapon") == 0) {
         const char* file = cursor.NextString(false, nullptr);
-        if (Equipment().standardWeapon || !file) return true;
+        if (Equipment().StandardWeapon() || !file) return true;
         GameObject* made = nullptr;
         if (location && location->Objects()) {
             made = location->Objects()->CreateObject(file, "weapon", false);
@@ -224,7 +223,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         }
         weapon->SetLocation(nullptr);
         weapon->save = 0;
-        Equipment().standardWeapon = weapon;
+        Equipment().TakeStandardWeapon(weapon);
         Equipment().EquipStandardWeapon();
         return true;
     }
@@ -249,9 +248,9 @@ bool Actor::Load(const char* file, bool skipProperties) {
         Equipment().EquipStandardWeapon();
         GoIdle(0, true, false, false);
         Stats().RecalcHp();
-        Vitals().SetHp(Stats().actHpMax);
+        Vitals().SetHp(Stats().ActHpMax());
         Stats().RecalcEnergy();
-        Stats().energy = Stats().actEnergyMax;
+        Stats().RefillEnergy();
         RecalcAfterLoad();
     }
     return loaded != 0;
@@ -261,13 +260,13 @@ void Actor::Unload() {
     // Also for an actor never loaded: a copy carries a standard weapon of its own.
     {
         ReleaseTrailAndFx();
-        if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon) {
-            ItemView* weapon = Equipment().equippedWeapon;
+        if (Equipment().EquippedWeapon() && Equipment().EquippedWeapon() != Equipment().StandardWeapon()) {
+            ItemView* weapon = Equipment().EquippedWeapon();
             weapon->SetLocation(nullptr);
             Equipment().UnequipWeapon(weapon);
             // The weapon was equipped out of the backpack or on its own; it goes with the actor.
-            if (std::find(Equipment().invItems.begin(), Equipment().invItems.end(), weapon) ==
-                Equipment().invItems.end()) {
+            if (std::find(Equipment().Backpack().begin(), Equipment().Backpack().end(), weapon) ==
+                Equipment().Backpack().end()) {
                 weapon->pOwner = nullptr;
                 delete weapon;
             }
@@ -275,7 +274,7 @@ void Actor::Unload() {
         Equipment().DeleteBackpack();
         Equipment().DropEquippedItems();
         Equipment().DeleteStandardWeapon();
-        Equipment().grips.clear();
+        Equipment().ClearGrips();
         ai.reset();
     }
     commands.Clear(true);
@@ -293,37 +292,27 @@ void Actor::CopyFrom(const SceneObject& prototype) {
     MovingObject::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Actor*>(&prototype);
     if (!other) return;
-    Equipment().grips.clear();
-    for (const auto& grip : other->Equipment().grips) Equipment().grips.push_back(grip->CopyFor(model));
+    Equipment().ClearGrips();
+    Equipment().CopyGrips(other->Equipment(), model);
     motion.CopySpeeds(other->Motion());
     Vitals().SetHp(other->Vitals().Hp());
     Vitals().SetMaxHp(other->Vitals().MaxHp());
-    Stats().damageMin = other->Stats().damageMin;
-    Stats().damageMax = other->Stats().damageMax;
-    Stats().attackSpeed = other->Stats().attackSpeed;
-    Stats().armour = other->Stats().armour;
-    Stats().fightSkill = other->Stats().fightSkill;
-    std::copy(std::begin(other->Stats().resist), std::end(other->Stats().resist), Stats().resist);
-    Stats().boss = other->Stats().boss;
-    Stats().resistHiTech = other->Stats().resistHiTech;
-    if (other->Equipment().standardWeapon && !Equipment().standardWeapon) {
-        auto* weapon = dynamic_cast<ItemView*>(other->Equipment().standardWeapon->Clone());
+    Stats().CopyDefinition(other->Stats());
+    if (other->Equipment().StandardWeapon() && !Equipment().StandardWeapon()) {
+        auto* weapon = dynamic_cast<ItemView*>(other->Equipment().StandardWeapon()->Clone());
         if (weapon) {
             // A clone joins the prototype's object list; the standard weapon lives in none.
             if (weapon->location && weapon->location->Objects()) weapon->location->Objects()->Remove(weapon, false);
             weapon->SetLocation(nullptr);
             weapon->save = 0;
-            Equipment().standardWeapon = weapon;
+            Equipment().TakeStandardWeapon(weapon);
             Equipment().EquipStandardWeapon();
         }
     }
     commands.Clear(true);
     ai = other->ai ? other->ai->CloneFor(*this) : nullptr;
     motion.CopyBoredom(other->Motion());
-    Stats().hitProbability = other->Stats().hitProbability;
     talk.SetAutoTalk(other->TalkState().AutoTalk());
-    Stats().conditionRecovery = other->Stats().conditionRecovery;
-    Stats().runCost = other->Stats().runCost;
     recomputePending = 1;
 }
 

@@ -147,7 +147,7 @@ public:
     // The location the actor is in, as the location class (null outside one).
     Location* Where() const;
     // The run key or mode asks for a run the actor can make (a run speed, not exhausted).
-    bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
+    bool RunWanted() const { return motion.RunWanted(stats.Exhausted()); }
     // The ground type under the walker, 0 without one.
     int GroundTypeUnder() const;
     // The actor the location's camera traces.
@@ -155,7 +155,7 @@ public:
     // The last action animation again (after a change of codes); false while restoring or without one.
     bool RestartBaseAnimation(float blend);
     // The stored attack speed; the hero's follows its characteristics.
-    virtual float GetAttackSpeed() { return stats.attackSpeed; }
+    virtual float GetAttackSpeed() { return stats.AttackSpeed(); }
     // The item bonus waits to be worked out again (equipment changed or the actor was copied).
     bool RecomputePending() const { return recomputePending != 0; }
     // Saved items are being put back: equipping replays nothing.
@@ -165,6 +165,29 @@ public:
     void RefreshCharacteristics() {
         if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
     }
+
+    // ---- what the parts ask of the actor ----
+    // The item bonus waits to be worked out again (equipment changed); the derived values wait (the bonus
+    // stays); the bonus has just been worked out and the derived values from it.
+    void MarkRecomputePending() { recomputePending = 1; }
+    void MarkRefreshPending() { refreshPending = 1; }
+    void MarkCharacteristicsComputed() {
+        recomputePending = 0;
+        refreshPending = 1;
+    }
+    // The base values the maxima start from; the hero's level rules replace them.
+    virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
+    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.EnergyBase(); }
+    // The current points, the maxima and the resistances from the item bonus.
+    virtual void RecalcStats();
+    // The stats part's news: energy was set (from the value before).
+    virtual void OnEnergySet(float /*before*/) {}
+    // The equipment part's news: a weapon was equipped or unequipped (after), an item is about to be
+    // detached (before; also for null).
+    virtual void OnWeaponChanged() {}
+    virtual void OnDetachingItem(ItemView* /*item*/) {}
+    // The weapon trail and the attack's effects go (a weapon left the hand).
+    void ReleaseTrailAndFx();
 
 protected:
     // ---- the object interface, reached through the base classes ----
@@ -189,15 +212,6 @@ protected:
     // picture "quest" when a quest waits, else "dialog".
     void RenderObject(int pass, uint32_t tint) override;
 
-    // The parts' behaviour reaches the rest of the actor.
-    friend struct ActorStats;
-    friend struct ActorEquipment;
-
-    // The derived values wait to be worked out again (the item bonus stays).
-    void MarkRefreshPending() { refreshPending = 1; }
-    // The base values the maxima start from; the hero's level rules replace them.
-    virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
-    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.energyBase; }
     virtual void AiReset();
     // The killer's side of a kill (the hero's comment).
     virtual void OnKilled(Actor* victim);
@@ -209,17 +223,9 @@ protected:
     virtual void ClosePanels() {}
     // What the actor thinks of each frame (the hero adds its own first).
     virtual void Think();
-    // The current points, the maxima and the resistances from the item bonus.
-    virtual void RecalcStats();
     // What follows the characteristics once the actor's file is read: the hero's fight skill, condition and
     // damage factor (other actors keep their file's).
     virtual void RecalcAfterLoad() {}
-    // The stats part's news: energy was set (from the value before).
-    virtual void OnEnergySet(float /*before*/) {}
-    // The equipment part's news: a weapon was equipped or unequipped (after), an item is about to be
-    // detached (before; also for null).
-    virtual void OnWeaponChanged() {}
-    virtual void OnDetachingItem(ItemView* /*item*/) {}
     // The second animation code: the object's own, else the aim tag.
     int32_t AnimCode2() const {
         return Animation().Code() != 0 ? Animation().Code() : static_cast<int32_t>(combat.AimTag());
@@ -251,7 +257,6 @@ private:
     void RunCommandScript(const std::string& text) override;
     bool CommandAnimRunning() override;
     bool CommandMoving() override;
-    void ReleaseTrailAndFx();
 
     // The parts, laid out so that the fields every update reads share two places: the fight part ends with the
     // shot timer and the equipment starts with the weapons and the trail; the talk part ends with its flag,

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "actors/ItemView.h"
+#include "effects/PointTrail.h"
 #include "item_types/ItemTypes.h"
+#include "models/ModelInstance.h"
+#include "objects/ObjectAttachments.h"
 
 namespace {
 
@@ -101,4 +104,21 @@ float ActorEquipment::ArmourFromItems() const {
     float sum = 0;
     for (const ItemView* piece : pieces) sum += static_cast<float>(piece->ArmourPoints());
     return sum;
+}
+
+void ActorEquipment::CopyGrips(const ActorEquipment& other, ModelInstance* model) {
+    for (const auto& grip : other.grips) grips.push_back(grip->CopyFor(model));
+}
+
+bool ActorEquipment::TraceBlades(ModelInstance* model) {
+    WeaponView* view = equippedWeapon ? equippedWeapon->AsWeapon() : nullptr;
+    if (!view || !weaponAttachment || !model) return false;
+    if (view->pBlade0)
+        model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, view->pBlade0, &blade0Pos,
+                                &blade0Dir);
+    if (view->pBlade1)
+        model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, view->pBlade1, &blade1Pos,
+                                &blade1Dir);
+    if (view->pBlade0 && view->pBlade1 && trail) trail->AddSegment(blade0Pos, blade1Pos);
+    return true;
 }

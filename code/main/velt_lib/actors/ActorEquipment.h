@@ -14,6 +14,7 @@
 class Actor;
 class GameObject;
 class ItemView;
+class ModelInstance;
 class PointTrail;
 class WeaponView;
 struct AttachedModel;
@@ -24,20 +25,56 @@ struct AttachedItem {
     std::vector<AttachedModel*> attachments;
 };
 
-struct ActorEquipment {
-    // Read by every update: first, after the shot timer that ends the fight part before it.
-    ItemView* equippedWeapon = nullptr;
-    ItemView* standardWeapon = nullptr;  // owned
-    PointTrail* trail = nullptr;
-    std::vector<std::unique_ptr<ItemGrip>> grips;  // sorted by item type
-    std::vector<std::unique_ptr<AttachedItem>> attItems;
-    std::vector<ItemView*> invItems;  // owned
-    AttachedModel* weaponAttachment = nullptr;
-    Vector3 blade1Pos, blade1Dir, blade0Pos, blade0Dir;
-    uint32_t weaponAnimCode = 0;           // the equipped weapon's animation code (four characters)
-    GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+class ActorEquipment {
+public:
+    // ---- what is carried ----
+    // The weapon in hand, and the standard one (the bare hands or the built-in weapon) it falls back to.
+    ItemView* EquippedWeapon() const { return equippedWeapon; }
+    ItemView* StandardWeapon() const { return standardWeapon; }
+    // The equipped items with their attachments, and the backpack.
+    const std::vector<std::unique_ptr<AttachedItem>>& AttachedItems() const { return attItems; }
+    const std::vector<ItemView*>& Backpack() const { return invItems; }
+    // The grips, sorted by item type.
+    const std::vector<std::unique_ptr<ItemGrip>>& Grips() const { return grips; }
+    // The weapon in hand's attachment to the model, and its animation code (four characters).
+    AttachedModel* WeaponAttachment() const { return weaponAttachment; }
+    uint32_t WeaponAnimCode() const { return weaponAnimCode; }
+    // The hi-tech item the actor uses (the hero's choice); null when none is chosen.
+    GameObject* SelectedHiTech() const { return selectedHiTech; }
+    void SelectHiTech(GameObject* item) { selectedHiTech = item; }
+    // The weapon trail and the blade points it follows (as the last frame traced them).
+    PointTrail* Trail() const { return trail; }
+    const Vector3& Blade0Pos() const { return blade0Pos; }
+    const Vector3& Blade1Pos() const { return blade1Pos; }
+
+    // ---- what the actor hands its equipment ----
+    // The trail the weapon's blade draws (the equipment keeps the pointer; the effect list owns it); the one
+    // released is answered (null when there was none).
+    void HoldTrail(PointTrail* drawn) { trail = drawn; }
+    PointTrail* ReleaseTrail() {
+        PointTrail* released = trail;
+        trail = nullptr;
+        return released;
+    }
+    // The trail follows the blade points of the weapon in hand on the model; false (nothing traced) when
+    // there is no weapon with an attachment to follow.
+    bool TraceBlades(ModelInstance* model);
+    // The standard weapon, owned from now on (the actor's definition or its prototype's copy made it).
+    void TakeStandardWeapon(ItemView* weapon) { standardWeapon = weapon; }
+    // A grip added at the end of the list (the list stays sorted when the grips come in their order), and
+    // the grips of another actor copied for the model.
+    void AddGrip(std::unique_ptr<ItemGrip> grip) { grips.push_back(std::move(grip)); }
+    void CopyGrips(const ActorEquipment& other, ModelInstance* model);
+    void ClearGrips() { grips.clear(); }
+    // A weapon about to be deleted without being unequipped leaves the hand.
+    void ForgetWeapon(const ItemView* weapon) {
+        if (equippedWeapon == weapon) equippedWeapon = nullptr;
+    }
+    // The weapon in hand as it is, nothing attached and no one told (a test's weapon made apart).
+    void HoldWeaponAsIs(ItemView* weapon) { equippedWeapon = weapon; }
+
     // The link to the owning actor, for the behaviour below (not with a part made alone).
-    ActorOwner owner;
+    void Bind(Actor* actor) { owner.Bind(actor); }
 
     // The grip for the item type; null when none holds it.
     ItemGrip* FindGrip(uint32_t itemType) const;
@@ -107,6 +144,19 @@ struct ActorEquipment {
     bool HasEnergyForWeapon() const;
 
 private:
+    // Read by every update: first, after the shot timer that ends the fight part before it.
+    ItemView* equippedWeapon = nullptr;
+    ItemView* standardWeapon = nullptr;  // owned
+    PointTrail* trail = nullptr;
+    std::vector<std::unique_ptr<ItemGrip>> grips;  // sorted by item type
+    std::vector<std::unique_ptr<AttachedItem>> attItems;
+    std::vector<ItemView*> invItems;  // owned
+    AttachedModel* weaponAttachment = nullptr;
+    Vector3 blade1Pos, blade1Dir, blade0Pos, blade0Dir;
+    uint32_t weaponAnimCode = 0;           // the equipped weapon's animation code (four characters)
+    GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+    ActorOwner owner;
+
     // The value of the weapon in hand (the standard weapon equipped first when none is); 0 without one.
     float WeaponReach(float WeaponView::*value);
     bool StillListed(const ItemView* item) const;

@@ -29,7 +29,6 @@ constexpr float kCloseCombatHeight = 35.0f;
 constexpr uint32_t kArmourBody = 0x800000;
 constexpr uint32_t kArmourHelmet = 0x1000000;
 constexpr uint32_t kArmourShield = 0x2000000;
-const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
 
 WeaponView* WeaponOf(ItemView* item) { return item ? item->AsWeapon() : nullptr; }
 
@@ -60,8 +59,8 @@ bool TargetDead(const GameObject* target) {
 }  // namespace
 
 float Actor::GetAttackDamage() {
-    float damage = Equipment().RollWeaponDamage() + Stats().damageBonus;
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    float damage = Equipment().RollWeaponDamage() + Stats().DamageBonus();
+    const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon());
     if (weapon && weapon->roundOfShots > 0) damage /= static_cast<float>(weapon->roundOfShots);
     if (cheatSuperDamage && IsHero()) damage *= 100;
     return damage;
@@ -94,11 +93,11 @@ void Actor::SetNextTarget(GameObject* target) {
 // ---- attacking ----
 
 void Actor::AttackTarget(GameObject* target, bool noWalk) {
-    if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
-    if (!Stats().MeetsRequirements(Equipment().equippedWeapon)) {
+    if (!target || !Equipment().EquippedWeapon() || (state & kStateDead) || TargetDead(target)) return;
+    if (!Stats().MeetsRequirements(Equipment().EquippedWeapon())) {
         Stats().CheckEquipment();
         Equipment().EquipStandardWeapon();
-        if (!Equipment().equippedWeapon) return;
+        if (!Equipment().EquippedWeapon()) return;
     }
     if (state & (kStateAttacking | kStateHit)) {
         SetNextTarget(target);
@@ -109,14 +108,11 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     Combat().UpdateAimElevation(&targetAt);
     if (IsHero() && !Equipment().HasEnergyForWeapon()) {
         if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
-        if (soundManager) {
-            if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
-            Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
-        }
+        Stats().SoundEnergyAlarm(true);
         GoIdle(0.2f, true, false, false);
         return;
     }
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon());
     const float dy = weapon && weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = Combat().DistanceTo(*target);
     goTarget.SetAttackTarget(*target);
@@ -145,7 +141,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
 }
 
 void Actor::EngageTarget(GameObject* target) {
-    if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
+    if (!target || !Equipment().EquippedWeapon() || (state & kStateDead) || TargetDead(target)) return;
     if (state & (kStateAttacking | kStateHit)) {
         SetNextTarget(target);
         return;
@@ -164,10 +160,11 @@ void Actor::StartAttack(GameObject* /*target*/) {
     state = kStateAttacking;
     combat.ResetIgnoredHits();
     const float speed = Combat().EffectiveAttackSpeed();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon());
     const float blend = weapon && weapon->ranged ? 0.0f : 0.1f;
     PlayActorAnim("attack", blend, 1.0f, speed, -1, -1);
-    if (Equipment().equippedWeapon) Equipment().equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
+    if (Equipment().EquippedWeapon())
+        Equipment().EquippedWeapon()->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
     combat.BeginVolley();
     AiBreakAfterAttack();
 }
@@ -193,7 +190,7 @@ void Actor::ThinkAttacking() {
         combat.MoveAttackFx();
         if (!animating) {
             AiReset();
-        } else if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
+        } else if (const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon())) {
             combat.NextShotOfVolley(*weapon);
         }
     }
@@ -219,10 +216,10 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
         return 0;
     }
     combat.ForgetDodge();
-    if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - Stats().resist[index] * 0.01f;
+    if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - Stats().Resist(index) * 0.01f;
     auto* attackerActor = dynamic_cast<Actor*>(attacker);
     Combat().WearArmour(direct ? attackerActor : nullptr);
-    amount *= std::pow(0.9915f, Stats().armour);
+    amount *= std::pow(0.9915f, Stats().Armour());
     if (state & kStateDead) return 0;
     if (!(cheatImmortal && IsHero())) Stats().SetHp(std::max(0.0f, Vitals().Hp() - amount));
     if (Vitals().Hp() <= 0) {
@@ -238,9 +235,9 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
 
 void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /*energyTag*/, float attackerSkill) {
     if (state & (kStateAttacking | kStateGuarding | kStateHit | kStateDead)) return;
-    if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
+    if (const WeaponView* weapon = WeaponOf(Equipment().EquippedWeapon())) {
         if (const int index = ResistIndex(weapon->energyType); index >= 0)
-            attackerSkill *= 1 - Stats().resist[index] * 0.01f;
+            attackerSkill *= 1 - Stats().Resist(index) * 0.01f;
     }
     if (!Combat().CheckHitChance(attackerSkill)) return;
     if (source) TurnTowards(*source);
@@ -284,7 +281,7 @@ void Actor::Die() {
 void Actor::OnKilled(Actor* victim) {
     if (!victim || !IsHero() || !soundManager) return;
     std::string sample;
-    if (killSpeak.NextComment(victim->Stats().fightSkill, Stats().fightSkill, &sample))
+    if (killSpeak.NextComment(victim->Stats().FightSkill(), Stats().FightSkill(), &sample))
         soundManager->PlaySample(sample.c_str(), false, 5, 0);
 }
 
@@ -329,11 +326,11 @@ float ActorCombat::EffectiveAttackSpeed() {
     Actor& self = *owner;
     // Asked first: the hero's speed, and its place in the range, follow its characteristics.
     const float own = self.GetAttackSpeed();
-    const WeaponView* weapon = WeaponOf(self.Equipment().equippedWeapon);
+    const WeaponView* weapon = WeaponOf(self.Equipment().EquippedWeapon());
     if (!weapon) return own;
     if (weapon->speedRange[1] != 0)
         return (weapon->speedRange[0] +
-                (weapon->speedRange[1] - weapon->speedRange[0]) * self.Stats().attackSpeedNorm) *
+                (weapon->speedRange[1] - weapon->speedRange[0]) * self.Stats().AttackSpeedNorm()) *
                weapon->speedFactor;
     return own * weapon->speedFactor;
 }
@@ -348,7 +345,7 @@ float ActorCombat::DistanceTo(const GameObject& other) const {
 
 void ActorCombat::UpdateAimElevation(const Vector3* point) {
     Actor& self = *owner;
-    WeaponView* view = self.Equipment().equippedWeapon ? self.Equipment().equippedWeapon->AsWeapon() : nullptr;
+    WeaponView* view = self.Equipment().EquippedWeapon() ? self.Equipment().EquippedWeapon()->AsWeapon() : nullptr;
     if (!view || !view->ranged) {
         atAng = 0;
         return;
@@ -382,9 +379,9 @@ void ActorCombat::UpdateAimElevation(const Vector3* point) {
 void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
     const Actor& self = *owner;
     const ActorEquipment& equipment = self.Equipment();
-    const WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
-    if (weapon && weapon->pFireBone && equipment.weaponAttachment && self.model) {
-        self.model->GetBoneTransform(equipment.weaponAttachment->parentBone, equipment.weaponAttachment->childBone,
+    const WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
+    if (weapon && weapon->pFireBone && equipment.WeaponAttachment() && self.model) {
+        self.model->GetBoneTransform(equipment.WeaponAttachment()->parentBone, equipment.WeaponAttachment()->childBone,
                                      weapon->pFireBone, outPosition, outDirection);
         return;
     }
@@ -408,7 +405,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
                              ? location->Objects()->Get(errand.objId, true, 0)
                              : nullptr;
     ActorEquipment& equipment = self.Equipment();
-    WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
+    WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
     if (!weapon || !target || !equipment.HasEnergyForWeapon()) {
         self.GoIdle(0.2f, true, false, false);
         self.Errand().Clear();
@@ -423,9 +420,9 @@ bool ActorCombat::ExecuteAttack(float factor) {
         return false;
     }
     const ActorStats& stats = self.Stats();
-    float skill = stats.fightSkill;
+    float skill = stats.FightSkill();
     if (shotCount > 0 && weapon->shotSkillFactor != 0)
-        skill = stats.fightSkill * std::pow(weapon->shotSkillFactor, static_cast<float>(shotCount));
+        skill = stats.FightSkill() * std::pow(weapon->shotSkillFactor, static_cast<float>(shotCount));
     if (!weapon->missile) {
         if (auto* victim = dynamic_cast<ToDestroy*>(target))
             victim->Damage(self.GetAttackDamage() * factor, &self.position, &self, 0, skill, false);
@@ -435,7 +432,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
     ++shotCount;
     shotTime = 0;
     if (!(cheatSuperItems && self.IsHero())) {
-        if (equipment.equippedWeapon) self.Stats().SetEnergy(stats.energy - weapon->requireEnergy);
+        if (equipment.EquippedWeapon()) self.Stats().SpendEnergy(weapon->requireEnergy);
         if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
     }
     return true;
@@ -472,7 +469,7 @@ bool ActorCombat::FireMissile(WeaponView& weapon, GameObject& target, float skil
 
 int ActorCombat::DecideDodge(float attackerSkill) {
     if (dodgeState == 1 || dodgeState == 2) return dodgeState;
-    const float fightSkill = owner->Stats().fightSkill;
+    const float fightSkill = owner->Stats().FightSkill();
     if (fightSkill == 0 || attackerSkill == 0) {
         dodgeState = 1;
     } else {
@@ -483,7 +480,7 @@ int ActorCombat::DecideDodge(float attackerSkill) {
 }
 
 bool ActorCombat::CheckHitChance(float attackerSkill) {
-    const float fightSkill = owner->Stats().fightSkill;
+    const float fightSkill = owner->Stats().FightSkill();
     if (fightSkill == 0 || attackerSkill == 0) return true;
     return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + fightSkill));
 }
@@ -491,28 +488,28 @@ bool ActorCombat::CheckHitChance(float attackerSkill) {
 void ActorCombat::WearWeapon(Actor* target) {
     Actor& self = *owner;
     ActorEquipment& equipment = self.Equipment();
-    const float fightSkill = self.Stats().fightSkill;
-    WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
-    if (!weapon || equipment.equippedWeapon->maxDurability == 0) return;
+    const float fightSkill = self.Stats().FightSkill();
+    WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
+    if (!weapon || equipment.EquippedWeapon()->maxDurability == 0) return;
     if (!weapon->ranged && (!target || fightSkill == 0)) return;
-    if (equipment.equippedWeapon == equipment.standardWeapon) return;
+    if (equipment.EquippedWeapon() == equipment.StandardWeapon()) return;
     if (weapon->ranged)
-        equipment.equippedWeapon->durability -= 0.04f;
+        equipment.EquippedWeapon()->durability -= 0.04f;
     else
-        equipment.equippedWeapon->durability -= target->Stats().fightSkill / fightSkill * 0.003f + 0.04f;
-    if (equipment.equippedWeapon->durability >= 0) return;
+        equipment.EquippedWeapon()->durability -= target->Stats().FightSkill() / fightSkill * 0.003f + 0.04f;
+    if (equipment.EquippedWeapon()->durability >= 0) return;
     // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
     // takes its place at once.
-    ItemView* broken = equipment.equippedWeapon;
+    ItemView* broken = equipment.EquippedWeapon();
     equipment.RemoveItem(broken);
-    if (equipment.equippedWeapon == broken) equipment.equippedWeapon = nullptr;
+    equipment.ForgetWeapon(broken);
     delete broken;
     equipment.EquipStandardWeapon();
 }
 
 void ActorCombat::WearArmour(Actor* attacker) {
     Actor& self = *owner;
-    const float fightSkill = self.Stats().fightSkill;
+    const float fightSkill = self.Stats().FightSkill();
     if ((cheatSuperItems && self.IsHero()) || !attacker || fightSkill == 0) return;
     std::vector<ItemView*> pieces;
     if (self.Equipment().CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
@@ -535,7 +532,7 @@ void ActorCombat::WearArmour(Actor* attacker) {
         }
     }
     if (weight == 0) return;
-    const float wear = (attacker->Stats().fightSkill / fightSkill * 0.005f + 0.04f) / weight;
+    const float wear = (attacker->Stats().FightSkill() / fightSkill * 0.005f + 0.04f) / weight;
     if (body) body->durability -= wear * 0.6f;
     if (shield) shield->durability -= wear * 0.4f;
     if (helmet) helmet->durability -= wear * 0.25f;
@@ -569,5 +566,5 @@ float ActorEquipment::WeaponMeanDamage() const {
 
 bool ActorEquipment::HasEnergyForWeapon() const {
     const WeaponView* weapon = WeaponOf(equippedWeapon);
-    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < owner->Stats().energy;
+    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < owner->Stats().Energy();
 }

@@ -89,8 +89,8 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
         }
     }
     attItems.push_back(std::move(record));
-    self.Stats().itemBonus = ItemBonus();
-    self.recomputePending = 1;
+    self.Stats().ClearItemBonus();
+    self.MarkRecomputePending();
     return attItems.back().get();
 }
 
@@ -112,7 +112,7 @@ bool ActorEquipment::DetachItem(ItemView* item) {
         at = attItems.erase(at);
         found = true;
     }
-    self.recomputePending = 1;
+    self.MarkRecomputePending();
     return found;
 }
 
@@ -183,8 +183,8 @@ void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
     if (on && self.IsDead()) return;
     WeaponView* view = weapon ? weapon->AsWeapon() : nullptr;
     const uint32_t energy = view ? view->energyType : 0;
-    if (energy == 0 && !self.Stats().boss) return;
-    std::string name = self.Stats().boss ? "!" : "";
+    if (energy == 0 && !self.Stats().IsBoss()) return;
+    std::string name = self.Stats().IsBoss() ? "!" : "";
     if (view && IsEnergyType(energy)) {
         const char* suffix = nullptr;
         if (energy == kEnergyEn1 && view->missileEn1) suffix = "en1";
@@ -192,7 +192,7 @@ void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
         if (energy == kEnergyEn3 && view->missileEn3) suffix = "en3";
         if (!suffix) return;
         name += suffix;
-    } else if (!self.Stats().boss) {
+    } else if (!self.Stats().IsBoss()) {
         return;
     }
     if (on) {
@@ -293,19 +293,19 @@ void ActorEquipment::DropEquippedItems() {
 
 void Actor::SetLocation(LocationView* newLocation) {
     MovingObject::SetLocation(newLocation);
-    if (Equipment().standardWeapon) Equipment().standardWeapon->SetLocation(newLocation);
-    if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon)
-        Equipment().equippedWeapon->SetLocation(newLocation);
+    if (Equipment().StandardWeapon()) Equipment().StandardWeapon()->SetLocation(newLocation);
+    if (Equipment().EquippedWeapon() && Equipment().EquippedWeapon() != Equipment().StandardWeapon())
+        Equipment().EquippedWeapon()->SetLocation(newLocation);
 }
 
 void Actor::OnAdded() {
     // The walker and the object's own steps come from the moving object.
     MovingObject::OnAdded();
-    for (ItemView* item : Equipment().invItems) {
+    for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(location);
         item->ownerId = id;
     }
-    for (const auto& record : Equipment().attItems) {
+    for (const auto& record : Equipment().AttachedItems()) {
         record->item->SetLocation(location);
         record->item->ownerId = id;
     }
@@ -313,11 +313,11 @@ void Actor::OnAdded() {
 }
 
 void Actor::OnRemoved() {
-    for (ItemView* item : Equipment().invItems) {
+    for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(nullptr);
         item->ownerId = GameObjectId();
     }
-    for (const auto& record : Equipment().attItems) {
+    for (const auto& record : Equipment().AttachedItems()) {
         record->item->SetLocation(nullptr);
         record->item->ownerId = GameObjectId();
     }

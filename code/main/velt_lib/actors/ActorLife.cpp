@@ -18,28 +18,28 @@ void Actor::SetMaxHp(float value) {
     const float oldBase = Vitals().MaxHp();
     Vitals().SetMaxHp(value);
     Stats().RecalcHp();
-    if (oldLife == oldBase) Vitals().SetHp(Stats().actHpMax);
+    if (oldLife == oldBase) Vitals().SetHp(Stats().ActHpMax());
 }
 
 void Actor::Resurrect() {
     if (!(state & kStateDead)) return;
     if (walker) walker->radius = WalkerRadius();
-    Stats().SetHp(Stats().actHpMax);
-    Stats().SetEnergy(Stats().actEnergyMax);
-    Stats().condition = Stats().conditionMax;
+    Stats().SetHp(Stats().ActHpMax());
+    Stats().SetEnergy(Stats().ActEnergyMax());
+    Stats().FillCondition();
     GoIdle(0.2f, true, false, false);
-    Equipment().ApplyWeaponEnergyLayer(Equipment().equippedWeapon, true);
+    Equipment().ApplyWeaponEnergyLayer(Equipment().EquippedWeapon(), true);
 }
 
 // ---- characteristics ----
 
 void Actor::RecalcStats() {
-    ActorStats::ApplyItemBonus(Stats().points, Stats().curPoints, Stats().itemBonus);
+    Stats().RecalcCurPoints();
     Stats().RecalcHp();
     Stats().RecalcEnergy();
     Stats().RecalcResists(-1);
 }
 
 float Actor::GetExperienceValue() const {
-    return ((Equipment().WeaponMeanDamage() + Stats().damageFactor) * 2 + Vitals().MaxHp() * 0.2f) * 2.2f;
+    return ((Equipment().WeaponMeanDamage() + Stats().DamageFactor()) * 2 + Vitals().MaxHp() * 0.2f) * 2.2f;
 }

@@ -192,21 +192,21 @@ void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
 }
 void ChargeEnergy(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
-    if (self->Stats().energy > self->Stats().actEnergyMax) return;
+    if (self->Stats().Energy() > self->Stats().ActEnergyMax()) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->Stats().SetEnergy(self->Stats().energy + GetArgFloat(p, 0) * frame * self->Stats().actEnergyMax);
+    self->Stats().GainEnergy(GetArgFloat(p, 0) * frame * self->Stats().ActEnergyMax());
 }
 void ChargeLife(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     const float hp = self->Vitals().Hp();
-    if (hp > self->Stats().actHpMax) return;
+    if (hp > self->Stats().ActHpMax()) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->Stats().SetHp(hp + self->Stats().actHpMax * GetArgFloat(p, 0) * frame);
+    self->Stats().SetHp(hp + self->Stats().ActHpMax() * GetArgFloat(p, 0) * frame);
 }
 void Hp(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Vitals().Hp()); }
-void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actHpMax); }
-void Energy(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().energy); }
-void ActEnergyMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actEnergyMax); }
+void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().ActHpMax()); }
+void Energy(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().Energy()); }
+void ActEnergyMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().ActEnergyMax()); }
 
 const ScriptMethodRow kActorMethods[] = {
     {"walk", Walk, "v|s i=0 i=0"},

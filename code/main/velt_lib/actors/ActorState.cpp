@@ -31,10 +31,10 @@ bool HasVisibleCharacter(const char* text) {
 // backpack's; only those whose definition lets them be saved.
 template <class Visit>
 void ForEachSavedItem(const ActorEquipment& equipment, Visit visit) {
-    for (const auto& attached : equipment.attItems)
-        if (attached->item && attached->item != equipment.standardWeapon && attached->item->save)
+    for (const auto& attached : equipment.AttachedItems())
+        if (attached->item && attached->item != equipment.StandardWeapon() && attached->item->save)
             visit(attached->item, true);
-    for (const ItemView* item : equipment.invItems)
+    for (const ItemView* item : equipment.Backpack())
         if (item && item->save) visit(item, false);
 }
 
@@ -141,7 +141,7 @@ void Actor::SaveState(StateRecord& base) const {
     MovingObject::SaveState(base);
     auto* record = dynamic_cast<ActorRecord*>(&base);
     if (!record || !(record->typeFlags & kRecordActor)) return;
-    const ItemView* standard = Equipment().standardWeapon;
+    const ItemView* standard = Equipment().StandardWeapon();
     record->attItems.clear();
     record->invItems.clear();
     // An item's handle is its place among the items saved (from 1): unique within the record, which is all
@@ -169,22 +169,13 @@ void Actor::SaveState(StateRecord& base) const {
     std::memset(record->lastActAnim, 0, sizeof record->lastActAnim);
     if (HasVisibleCharacter(lastActAnim)) std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
     motion.SaveState(*record);
-    std::memcpy(record->points, Stats().points, sizeof Stats().points);
+    Stats().SaveState(*record);
     record->ai.reset();
     if (ai) {
         record->ai.emplace();
         ai->SaveState(*record->ai);
     }
-    record->energy = Stats().energy;
-    record->energyBase = Stats().energyBase;
-    record->fightSkill = Stats().fightSkill;
-    record->condition = Stats().condition;
-    record->conditionMax = Stats().conditionMax;
-    record->runCost = Stats().runCost;
-    record->exhausted = Stats().exhausted;
     combat.SaveState(*record);
-    record->damageFactor = Stats().damageFactor;
-    record->damageBonus = Stats().damageBonus;
     record->aimTarget = ListedId(location, combat.AimTarget().Value());
 }
 
@@ -197,18 +188,9 @@ void Actor::RestoreState(const StateRecord& base) {
         lastActAnim[kLastAnimChars] = 0;
     }
     motion.RestoreState(*record);
-    std::memcpy(Stats().points, record->points, sizeof Stats().points);
+    Stats().RestoreState(*record);
     if (ai && record->ai) ai->RestoreState(*record->ai);
-    Stats().energy = record->energy;
-    Stats().energyBase = record->energyBase;
-    Stats().fightSkill = record->fightSkill;
-    Stats().condition = record->condition;
-    Stats().conditionMax = record->conditionMax;
-    Stats().runCost = record->runCost;
-    Stats().exhausted = record->exhausted;
     combat.RestoreState(*record);
-    Stats().damageFactor = record->damageFactor;
-    Stats().damageBonus = record->damageBonus;
 
     // Putting the items back must not replay what equipping does in play (idling, animations, sounds). Each
     // goes back into the panel place its picture sat in, which hands it to the actor; one that finds no place
@@ -234,13 +216,13 @@ void Actor::RestoreState(const StateRecord& base) {
     // The weapon in hand is the attached one (the built-in weapon when none is).
     for (const InventoryEntry& entry : record->attItems)
         if (entry.item && (entry.item->kind & kKindWeapon) && entry.item->pOwner == this &&
-            Equipment().equippedWeapon != entry.item) {
+            Equipment().EquippedWeapon() != entry.item) {
             Equipment().EquipWeapon(entry.item);
             break;
         }
-    if (record->weapon && Equipment().standardWeapon) {
+    if (record->weapon && Equipment().StandardWeapon()) {
         Equipment().ReapplyWeaponEnergyLayer(false);
-        if (WeaponView* weapon = Equipment().standardWeapon->AsWeapon()) {
+        if (WeaponView* weapon = Equipment().StandardWeapon()->AsWeapon()) {
             weapon->damageMin = record->weapon->damageMin;
             weapon->damageMax = record->weapon->damageMax;
             weapon->SetEnergyType(record->weapon->energy);

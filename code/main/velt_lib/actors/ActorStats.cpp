@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorState.h"
 #include "actors/GameSettings.h"
 #include "audio/SoundManager.h"
 #include "foundation/AppState.h"
@@ -27,16 +28,103 @@ void ActorStats::ApplyItemBonus(const int32_t base[4], int32_t out[4], const Ite
     out[3] += bonus.endurance;
 }
 
-// ---- the owning actor's life, energy and characteristics ----
-
 namespace {
 
 const char* const kLifeAlarm = "data\\sounds\\gui\\alarm_life.wav";
+const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
 constexpr float kLowLifeFraction = 0.25f;
 constexpr float kAttackSpeedMin = 0.8f;
 constexpr float kAttackSpeedMax = 1.2f;
 
 }  // namespace
+
+// ---- values set outright ----
+
+bool ActorStats::SetResist(int index, float value) {
+    if (index < 0 || index > 2) return false;
+    resist[index] = value;
+    return true;
+}
+
+bool ActorStats::SetPoints(int index, int32_t value) {
+    if (index < 0 || index > 3) return false;
+    points[index] = value;
+    return true;
+}
+
+bool ActorStats::SetCurPoints(int index, int32_t value) {
+    if (index < 0 || index > 3) return false;
+    curPoints[index] = value;
+    return true;
+}
+
+void ActorStats::ResetPoints(const int32_t start[4]) {
+    std::copy(start, start + 4, points);
+    std::copy(start, start + 4, curPoints);
+}
+
+void ActorStats::CopyDefinition(const ActorStats& other) {
+    damageMin = other.damageMin;
+    damageMax = other.damageMax;
+    attackSpeed = other.attackSpeed;
+    armour = other.armour;
+    fightSkill = other.fightSkill;
+    std::copy(std::begin(other.resist), std::end(other.resist), resist);
+    boss = other.boss;
+    resistHiTech = other.resistHiTech;
+    hitProbability = other.hitProbability;
+    conditionRecovery = other.conditionRecovery;
+    runCost = other.runCost;
+}
+
+void ActorStats::SaveState(ActorRecord& record) const {
+    std::copy(std::begin(points), std::end(points), record.points);
+    record.energy = energy;
+    record.energyBase = energyBase;
+    record.fightSkill = fightSkill;
+    record.condition = condition;
+    record.conditionMax = conditionMax;
+    record.runCost = runCost;
+    record.exhausted = exhausted;
+    record.damageFactor = damageFactor;
+    record.damageBonus = damageBonus;
+}
+
+void ActorStats::RestoreState(const ActorRecord& record) {
+    std::copy(std::begin(record.points), std::end(record.points), points);
+    energy = record.energy;
+    energyBase = record.energyBase;
+    fightSkill = record.fightSkill;
+    condition = record.condition;
+    conditionMax = record.conditionMax;
+    runCost = record.runCost;
+    exhausted = record.exhausted;
+    damageFactor = record.damageFactor;
+    damageBonus = record.damageBonus;
+}
+
+// ---- condition ----
+
+void ActorStats::Tire(float amount) { condition = std::max(0.0f, condition - amount); }
+
+void ActorStats::RecoverCondition(float frameTime, float pace) {
+    condition = std::min(conditionMax, condition + conditionMax * conditionRecovery * frameTime * pace);
+}
+
+void ActorStats::ScaleConditionMax(float maximum) {
+    const float old = conditionMax;
+    if (old > 0) condition = std::clamp(condition * maximum / old, 0.0f, maximum);
+    conditionMax = maximum;
+}
+
+bool ActorStats::UpdateExhausted() {
+    const uint8_t tired = conditionMax > 0 ? condition / conditionMax <= 0.1f : 1;
+    if (tired == exhausted) return false;
+    exhausted = tired;
+    return true;
+}
+
+// ---- the owning actor's life, energy and characteristics ----
 
 void ActorStats::SetHp(float value) {
     Actor& self = *owner;
@@ -100,7 +188,7 @@ bool ActorStats::UseMedKit() {
         delete kit;
     }
     SetHp(actHpMax);
-    self.refreshPending = 1;
+    self.MarkRefreshPending();
     return true;
 }
 
@@ -116,26 +204,26 @@ bool ActorStats::UseBattery() {
     if (units < 1 || batteryUnitsPerCharge <= 0) return false;
     battery->SetQuantity(battery->quantity - units);
     energy = std::min(actEnergyMax, energy + static_cast<float>(units) * actEnergyMax / batteryUnitsPerCharge);
-    self.refreshPending = 1;
+    self.MarkRefreshPending();
     return true;
 }
 
 bool ActorStats::AddPoints(int index, int32_t n) {
     if (index < 0 || index > 3) return false;
     points[index] += n;
-    owner->refreshPending = 1;
+    owner->MarkRefreshPending();
     return true;
 }
 
 void ActorStats::ComputeCharacteristics() {
     const ActorEquipment& equipment = owner->Equipment();
     ItemBonus trial;
-    for (const auto& record : equipment.attItems)
+    for (const auto& record : equipment.AttachedItems())
         if (record->item && !record->item->unidentified) record->item->AddPropertyTo(trial);
     int32_t trialPoints[4];
     ApplyItemBonus(points, trialPoints, trial);
     itemBonus = ItemBonus();
-    for (const auto& record : equipment.attItems)
+    for (const auto& record : equipment.AttachedItems())
         if (record->item && !record->item->unidentified && MeetsRequirement(record->item, trialPoints))
             record->item->AddPropertyTo(itemBonus);
 }
@@ -157,7 +245,7 @@ void ActorStats::CheckEquipment() {
     ComputeCharacteristics();
     self.RecalcStats();
     std::vector<ItemView*> unmet;
-    for (const auto& record : self.Equipment().attItems)
+    for (const auto& record : self.Equipment().AttachedItems())
         if (record->item && !MeetsRequirements(record->item)) unmet.push_back(record->item);
     if (!unmet.empty()) {
         for (ItemView* item : unmet) self.Equipment().RemoveItem(item);
@@ -168,8 +256,7 @@ void ActorStats::CheckEquipment() {
         ComputeCharacteristics();
         self.RecalcStats();
     }
-    self.recomputePending = 0;
-    self.refreshPending = 1;
+    self.MarkCharacteristicsComputed();
 }
 
 float ActorStats::AttackSpeedFromPoints() {
@@ -180,4 +267,11 @@ float ActorStats::AttackSpeedFromPoints() {
     attackSpeed = v;
     attackSpeedNorm = (v - kAttackSpeedMin) / (kAttackSpeedMax - kAttackSpeedMin);
     return v;
+}
+
+void ActorStats::SoundEnergyAlarm(bool restart) {
+    if (!soundManager) return;
+    if (!restart && energyAlarmChannel && soundManager->IsChannelPlaying(energyAlarmChannel)) return;
+    if (energyAlarmChannel) soundManager->StopChannel(energyAlarmChannel);
+    energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
 }

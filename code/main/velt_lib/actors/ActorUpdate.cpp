@@ -67,25 +67,9 @@ void Actor::Update() {
     if (!(state & kStateDead)) {
         combat.AdvanceShotTime(Animation().SpeedFactor() * frame);
         if (ai && location && !talk.SomethingToSay() && !location->EditorEnabled()) ai->Tick(frame);
-        if (!Equipment().equippedWeapon && Equipment().standardWeapon) Equipment().EquipStandardWeapon();
+        if (!Equipment().EquippedWeapon() && Equipment().StandardWeapon()) Equipment().EquipStandardWeapon();
         RunCommandQueue();
-        if (Equipment().trail) {
-            WeaponView* view = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
-            if (view && Equipment().weaponAttachment && model) {
-                if (view->pBlade0)
-                    model->GetBoneTransform(Equipment().weaponAttachment->parentBone,
-                                            Equipment().weaponAttachment->childBone, view->pBlade0,
-                                            &Equipment().blade0Pos, &Equipment().blade0Dir);
-                if (view->pBlade1)
-                    model->GetBoneTransform(Equipment().weaponAttachment->parentBone,
-                                            Equipment().weaponAttachment->childBone, view->pBlade1,
-                                            &Equipment().blade1Pos, &Equipment().blade1Dir);
-                if (view->pBlade0 && view->pBlade1)
-                    Equipment().trail->AddSegment(Equipment().blade0Pos, Equipment().blade1Pos);
-            } else {
-                ReleaseTrail();
-            }
-        }
+        if (Equipment().Trail() && !Equipment().TraceBlades(model)) ReleaseTrail();
         if (Animation().SpeedFactor() != 0) Think();
         // An animation that ended leaves the actor idle; one without a model has none to end, and keeps
         // walking where it was sent.
@@ -118,7 +102,7 @@ bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float sp
     ReleaseTrailAndFx();
     ShowMissileModel(2);
     motion.RestartBoredom();
-    if (!name || !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(),
+    if (!name || !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(Equipment().WeaponAnimCode()), AnimCode2(),
                            code3, code4))
         return false;
     std::strncpy(lastActAnim, name, kLastAnimChars);
@@ -134,7 +118,7 @@ bool Actor::RestartBaseAnimation(float blend) {
     char name[kLastAnimChars + 1];
     std::memcpy(name, lastActAnim, sizeof name);
     return PlayAnim(name, blend, Animation().Limit(), Animation().Speed(),
-                    static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(), -1, -1);
+                    static_cast<int32_t>(Equipment().WeaponAnimCode()), AnimCode2(), -1, -1);
 }
 
 void Actor::SetAnimCode(int32_t code, float blend) {
@@ -176,16 +160,15 @@ void Actor::CreateTrail() {
     auto* where = Where();
     FxList* effects = where ? EffectsOf(where) : nullptr;
     if (!effects) return;
-    Equipment().trail = new PointTrail();
-    Equipment().trail->SetAutoDelete(false);
-    Equipment().trail->SetColors(kTrailLeft, kTrailRight, kTrailPointLife);
-    effects->Add(Equipment().trail);
+    auto* trail = new PointTrail();
+    trail->SetAutoDelete(false);
+    trail->SetColors(kTrailLeft, kTrailRight, kTrailPointLife);
+    Equipment().HoldTrail(trail);
+    effects->Add(trail);
 }
 
 void Actor::ReleaseTrail() {
-    if (!Equipment().trail) return;
-    Equipment().trail->SetAutoDelete(true);
-    Equipment().trail = nullptr;
+    if (PointTrail* trail = Equipment().ReleaseTrail()) trail->SetAutoDelete(true);
 }
 
 void Actor::ReleaseTrailAndFx() {
@@ -194,11 +177,11 @@ void Actor::ReleaseTrailAndFx() {
 }
 
 void Actor::ShowMissileModel(int flags) {
-    if (Equipment().equippedWeapon) {
+    if (Equipment().EquippedWeapon()) {
         if (flags & 2) {
-            Equipment().equippedWeapon->RevealAttachedModel("missile");
+            Equipment().EquippedWeapon()->RevealAttachedModel("missile");
         } else {
-            Equipment().equippedWeapon->HideAttachedModel("missile");
+            Equipment().EquippedWeapon()->HideAttachedModel("missile");
         }
     }
     if (flags & 1) {

@@ -65,12 +65,12 @@ void Enemy::RestoreState(const StateRecord& record) {
     Actor::RestoreState(record);
     scaled = true;
     // An enemy's weapon resists its own energy, so that the player who takes it does not burn.
-    WeaponView* weapon = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
+    WeaponView* weapon = Equipment().EquippedWeapon() ? Equipment().EquippedWeapon()->AsWeapon() : nullptr;
     if (!weapon) return;
     static constexpr uint32_t kTags[] = {FourCC("en1"), FourCC("en2"), FourCC("en3")};
     for (int i = 0; i < 3; ++i) {
         if (weapon->energyType != kTags[i]) continue;
-        Equipment().equippedWeapon->propertyKind = kPropResist1 + i;
-        Equipment().equippedWeapon->propertyValue = 75;
+        Equipment().EquippedWeapon()->propertyKind = kPropResist1 + i;
+        Equipment().EquippedWeapon()->propertyValue = 75;
     }
 }

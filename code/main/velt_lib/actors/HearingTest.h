@@ -30,8 +30,8 @@ public:
         const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
         if (!(distance < nearest || (distance == nearest && winner && object->id.Value() < winner->id.Value()))) return;
         // The dearer tests only for one that would win: the answer is the same.
-        if ((object->kind & kKindHologram) && (ignoreHologramsTime > 0 || owner->Stats().resistHiTech)) return;
-        if (!owner->Stats().resistHiTech && object->IsFadedOut()) return;
+        if ((object->kind & kKindHologram) && (ignoreHologramsTime > 0 || owner->Stats().ResistsHiTech())) return;
+        if (!owner->Stats().ResistsHiTech() && object->IsFadedOut()) return;
         nearest = distance;
         winner = object;
     }

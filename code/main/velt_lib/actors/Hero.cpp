@@ -189,7 +189,7 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
 
 void Hero::Unload() {
     RemoveRunningHiTech(nullptr);
-    Equipment().selectedHiTech = nullptr;  // the items go with the actor
+    Equipment().SelectHiTech(nullptr);  // the items go with the actor
     DeletePanels();
     Actor::Unload();
 }
@@ -218,12 +218,11 @@ void Hero::CheckLevelUp() {
         freePoints = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
         Stats().RecalcHp();
-        Stats().SetHp(Stats().actHpMax);
+        Stats().SetHp(Stats().ActHpMax());
         Stats().RecalcEnergy();
-        Stats().SetEnergy(Stats().actEnergyMax);
+        Stats().SetEnergy(Stats().ActEnergyMax());
         RecalcCondition();
-        Stats().condition = Stats().conditionMax;
-        Stats().exhausted = 0;
+        Stats().Rest();
         Motion().UpdateMoveAnimation();
         MarkRefreshPending();
         ++levelUpsShown;
@@ -238,8 +237,8 @@ void Hero::CheckLevelUp() {
 // ---- characteristics ----
 
 HeroWeapon Hero::CurrentWeapon() const {
-    return Equipment().equippedWeapon == Equipment().standardWeapon ? HeroWeapon::kNone
-                                                                    : HeroWeaponOf(Equipment().equippedWeapon);
+    return Equipment().EquippedWeapon() == Equipment().StandardWeapon() ? HeroWeapon::kNone
+                                                                        : HeroWeaponOf(Equipment().EquippedWeapon());
 }
 
 float Hero::GetMaxHpBase(bool withItems) const { return ComputeMaxLife(PointsFor(withItems), level); }
@@ -255,21 +254,16 @@ float Hero::GetConditionBase(bool withItems) const { return ComputeCondition(Poi
 float Hero::GetDamageFactor(bool withItems) const { return ComputeDamageFactor(PointsFor(withItems), CurrentWeapon()); }
 
 void Hero::RecalcFightSkill() {
-    Stats().fightSkill =
-        std::max(1.0f, (GetFightSkillBase(true) + Stats().itemBonus.fight) * (1 + Stats().itemBonus.fightFactor));
+    Stats().SetFightSkill(
+        std::max(1.0f, (GetFightSkillBase(true) + Stats().Bonus().fight) * (1 + Stats().Bonus().fightFactor)));
 }
 
-void Hero::RecalcCondition() {
-    const float maximum = GetConditionBase(true);
-    const float old = Stats().conditionMax;
-    if (old > 0) Stats().condition = std::clamp(Stats().condition * maximum / old, 0.0f, maximum);
-    Stats().conditionMax = maximum;
-}
+void Hero::RecalcCondition() { Stats().ScaleConditionMax(GetConditionBase(true)); }
 
 void Hero::RecalcDamageFactor() {
     const float plain = GetDamageFactor(false);
-    if (std::fabs(plain - Stats().damageFactor) > 1e-6f) Stats().damageFactor = plain;
-    Stats().damageBonus = GetDamageFactor(true) + Stats().itemBonus.damage;
+    if (std::fabs(plain - Stats().DamageFactor()) > 1e-6f) Stats().SetDamageFactor(plain);
+    Stats().SetDamageBonus(GetDamageFactor(true) + Stats().Bonus().damage);
 }
 
 // A new hero's fight skill, condition and damage are its characteristics' from the start, as a restored
@@ -285,8 +279,7 @@ void Hero::RecalcStats() {
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
-    Stats().armour = Equipment().ArmourFromItems() + Stats().itemBonus.armour;
-    Stats().armourShown = Stats().armour;
+    Stats().SetArmourFromItems(Equipment().ArmourFromItems() + Stats().Bonus().armour);
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
 
@@ -305,14 +298,14 @@ float Hero::GetAttackDamage() {
 void Hero::UpdateCondition(float frameTime) {
     if (state & kStateDead) return;
     const bool atEase = Animation().Code() == static_cast<int32_t>(FourCC("vil")) || (cheatImmortal && IsHero());
-    if (atEase) Stats().condition = std::max(Stats().condition, 0.100001f * Stats().conditionMax);
-    const float ratio = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax : 0;
+    if (atEase) Stats().KeepConditionAbove(0.100001f);
+    const float ratio = Stats().ConditionRatio();
     const bool walking = (state & kStateWalking) != 0;
     bool regenerate = true;
     if (!atEase && walking) {
         if (Motion().RunKeyTurnsMode()) {
             // The developer's unlimited run: running costs nothing.
-            if (!devUnlimitedRun) Stats().condition = std::max(0.0f, Stats().condition - Stats().runCost * frameTime);
+            if (!devUnlimitedRun) Stats().Tire(Stats().RunCost() * frameTime);
             regenerate = false;
         } else if (ratio <= 0.1f) {
             regenerate = false;
@@ -322,18 +315,14 @@ void Hero::UpdateCondition(float frameTime) {
         float k;
         if (atEase || (state & (kStateIdle | kStateBored))) {
             k = ratio > 0.3f ? 1.0f : ratio > 0.1f ? 0.7f : 0.4f;
-            if (Vitals().Hp() < Stats().actHpMax) Stats().SetHp(Vitals().Hp() + Stats().actHpMax * frameTime * 0.005f);
+            if (Vitals().Hp() < Stats().ActHpMax())
+                Stats().SetHp(Vitals().Hp() + Stats().ActHpMax() * frameTime * 0.005f);
         } else {
             k = ratio > 0.3f ? 0.2f : ratio > 0.1f ? 0.1f : 0.0f;
         }
-        Stats().condition = std::min(
-            Stats().conditionMax, Stats().condition + Stats().conditionMax * Stats().conditionRecovery * frameTime * k);
+        Stats().RecoverCondition(frameTime, k);
     }
-    const uint8_t tired = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax <= 0.1f : 1;
-    if (tired != Stats().exhausted) {
-        Stats().exhausted = tired;
-        Motion().UpdateMoveAnimation();
-    }
+    if (Stats().UpdateExhausted()) Motion().UpdateMoveAnimation();
 }
 
 namespace {

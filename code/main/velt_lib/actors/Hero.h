@@ -165,7 +165,7 @@ protected:
 
 private:
     void DeletePanels();
-    const int32_t* PointsFor(bool withItems) const { return withItems ? Stats().curPoints : Stats().points; }
+    const int32_t* PointsFor(bool withItems) const { return Stats().PointsOf(withItems); }
     HeroWeapon CurrentWeapon() const;
 
     GuiPanelView* inventoryPanel = nullptr;

@@ -40,7 +40,6 @@ void Hero::RemoveRunningHiTech(HiTechView* item) {
 
 namespace {
 
-const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
 constexpr float kShieldLayerSeconds = 1.7f;
 
 HiTechView* HiTechOf(GameObject* object) {
@@ -66,19 +65,19 @@ const char* ShieldLayerName(uint32_t energyTag) {
 HiTechView* Hero::SelectedHiTech() const {
     // An item that left the hero (sold, dropped, destroyed) is selected no more: it is looked for among the
     // carried ones by its address alone, never read.
-    if (!Equipment().selectedHiTech) return nullptr;
-    for (const auto& attached : Equipment().attItems)
-        if (attached->item == Equipment().selectedHiTech) return HiTechOf(attached->item);
-    for (ItemView* carried : Equipment().invItems)
-        if (carried == Equipment().selectedHiTech) return HiTechOf(carried);
+    if (!Equipment().SelectedHiTech()) return nullptr;
+    for (const auto& attached : Equipment().AttachedItems())
+        if (attached->item == Equipment().SelectedHiTech()) return HiTechOf(attached->item);
+    for (ItemView* carried : Equipment().Backpack())
+        if (carried == Equipment().SelectedHiTech()) return HiTechOf(carried);
     return nullptr;
 }
 
 void Hero::DeselectHiTech(HiTechView* item) {
     HiTechView* selected = SelectedHiTech();
-    if (!selected) Equipment().selectedHiTech = nullptr;
+    if (!selected) Equipment().SelectHiTech(nullptr);
     if (!selected || (item && item != selected)) return;
-    Equipment().selectedHiTech = nullptr;
+    Equipment().SelectHiTech(nullptr);
     selected->OnDeselected();
 }
 
@@ -87,7 +86,7 @@ bool Hero::SelectHiTech(HiTechView* item) {
     if (!item) return false;
     ItemView& owned = item->AsItem();
     if (owned.pOwner != this && !TakeItem(&owned)) return false;
-    Equipment().selectedHiTech = &owned;
+    Equipment().SelectHiTech(&owned);
     item->OnSelected();
     return true;
 }
@@ -129,12 +128,12 @@ void Hero::PayRunningHiTech(float seconds) {
         float cost = cheatSuperItems && IsHero() ? 0.0f : item->EnergyCost(seconds);
         if (cost != cost) cost = 0;  // a cost that is no number would leave the hero's energy none
         bool done = false;
-        if (cost > Stats().energy) {
+        if (cost > Stats().Energy()) {
             item->StopGadget(true);
             SoundEnergyAlarm();
             done = true;
         } else {
-            Stats().SetEnergy(Stats().energy - cost);
+            Stats().SpendEnergy(cost);
             if (!item->RunGadget(seconds)) {
                 item->StopGadget(true);
                 done = true;
@@ -149,18 +148,13 @@ void Hero::PayRunningHiTech(float seconds) {
     }
 }
 
-void Hero::SoundEnergyAlarm() {
-    if (!soundManager) return;
-    if (Stats().energyAlarmChannel && soundManager->IsChannelPlaying(Stats().energyAlarmChannel)) return;
-    if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
-    Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
-}
+void Hero::SoundEnergyAlarm() { Stats().SoundEnergyAlarm(false); }
 
 void Hero::OnEnergySet(float before) {
     if (characteristicsPanel) characteristicsPanel->RefreshLine("energy");
-    if (!(Stats().energy < before) || !IsHero()) return;
+    if (!(Stats().Energy() < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {
-        if (!item->IsEnergyLow(Stats().energy, Stats().actEnergyMax)) continue;
+        if (!item->IsEnergyLow(Stats().Energy(), Stats().ActEnergyMax())) continue;
         if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
         SoundEnergyAlarm();
         return;
@@ -250,7 +244,7 @@ void Hero::OnHiTechRemoved(ItemPlaceView* place, ItemPictureView* picture) {
 // ---- saved game ----
 
 void Hero::SaveHiTech(HeroRecord& record) const {
-    record.selectedHiTech = SavedItemHandle(*this, Equipment().selectedHiTech);
+    record.selectedHiTech = SavedItemHandle(*this, Equipment().SelectedHiTech());
     record.hiTechRun.clear();
     for (HiTechView* running : runningHiTech)
         if (const int32_t handle = SavedItemHandle(*this, &running->AsItem())) record.hiTechRun.push_back(handle);
@@ -266,7 +260,7 @@ void Hero::RestoreHiTech(const HeroRecord& record) {
         return item ? item->AsHiTech() : nullptr;
     };
     DeselectHiTech(nullptr);
-    if (HiTechView* selected = attached(record.selectedHiTech)) Equipment().selectedHiTech = &selected->AsItem();
+    if (HiTechView* selected = attached(record.selectedHiTech)) Equipment().SelectHiTech(&selected->AsItem());
     for (const int32_t handle : record.hiTechRun) {
         HiTechView* item = attached(handle);
         if (!item || !item->HasGadget()) continue;

@@ -139,11 +139,11 @@ void EnemyScaling::ReadConfig(const ParconList* root) {
 
 void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.SetMaxHp(hp);
-    enemy.Stats().fightSkill = fight;
-    ItemView* item = enemy.Equipment().equippedWeapon;
+    enemy.Stats().SetFightSkill(fight);
+    ItemView* item = enemy.Equipment().EquippedWeapon();
     WeaponView* weapon = item ? item->AsWeapon() : nullptr;
     if (!weapon) {
-        enemy.Stats().damageMin = enemy.Stats().damageMax = (damMin + damMax) / 2;
+        enemy.Stats().SetDamageRange((damMin + damMax) / 2, (damMin + damMax) / 2);
         return;
     }
     weapon->damageMin = damMin;
@@ -154,7 +154,7 @@ void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.Equipment().ApplyWeaponEnergyLayer(item, true);
     weapon->damageMin *= enDamInc;
     weapon->damageMax *= enDamInc;
-    enemy.Stats().fightSkill *= enDamInc;
+    enemy.Stats().ScaleFightSkill(enDamInc);
     for (int i = 0; i < 3; ++i) {
         if (weapon->energyType != kEnergyTags[i]) continue;
         item->propertyKind = kPropResist1 + i;
@@ -186,7 +186,7 @@ int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float vis
             const GoSlot& slot = objects->Slot(i);
             if (!slot.object || slot.hidden) continue;
             if (auto* enemy = dynamic_cast<Enemy*>(slot.object)) {
-                const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().equippedWeapon);
+                const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().EquippedWeapon());
                 const Base& base = kind == HeroWeapon::kEnergy ? energy : kind == HeroWeapon::kThrow ? thrown : hit;
                 total += ScaleEnemy(*enemy, hp, base.damage, base.fight, enDamInc);
             } else if (auto* mine = dynamic_cast<Mine*>(slot.object)) {

@@ -184,7 +184,7 @@ void CharacteristicsWindow::RefreshAll() {
 
 void CharacteristicsWindow::RefreshCharacteristic(int i) {
     if (!owner || i < 0 || i > 3) return;
-    const int32_t base = owner->Stats().points[i], now = owner->Stats().curPoints[i];
+    const int32_t base = owner->Stats().Points(i), now = owner->Stats().CurPoints(i);
     if (charLabels[i][0]) charLabels[i][0]->SetText(Decimal(base));
     if (GuiLabel* label = charLabels[i][1]) {
         label->SetText(Decimal(now));
@@ -214,7 +214,7 @@ void CharacteristicsWindow::RefreshLevel() {
 
 void CharacteristicsWindow::RefreshLife() {
     if (!owner) return;
-    const float maximum = owner->Stats().actHpMax, now = owner->Vitals().Hp();
+    const float maximum = owner->Stats().ActHpMax(), now = owner->Vitals().Hp();
     if (labLifeVal[0]) labLifeVal[0]->SetText(Decimal(static_cast<long long>(std::ceil(maximum))));
     if (labLifeVal[1]) {
         labLifeVal[1]->SetText(Decimal(static_cast<long long>(std::ceil(now))));
@@ -224,7 +224,7 @@ void CharacteristicsWindow::RefreshLife() {
 
 void CharacteristicsWindow::RefreshEnergy() {
     if (!owner) return;
-    const float maximum = owner->Stats().actEnergyMax, now = owner->Stats().energy;
+    const float maximum = owner->Stats().ActEnergyMax(), now = owner->Stats().Energy();
     if (labEnergyVal[0]) labEnergyVal[0]->SetText(Decimal(static_cast<long long>(std::ceil(maximum))));
     if (labEnergyVal[1]) {
         labEnergyVal[1]->SetText(Decimal(static_cast<long long>(std::ceil(now))));
@@ -235,7 +235,7 @@ void CharacteristicsWindow::RefreshEnergy() {
 void CharacteristicsWindow::RefreshResist(int i) {
     GuiLabel* label = i >= 0 && i < 3 ? labResistVal[i] : nullptr;
     if (!owner || !label) return;
-    const float value = owner->Stats().resist[i];
+    const float value = owner->Stats().Resist(i);
     // Labels draw their text as it stands: one blank and one percent sign.
     label->SetText(value < kResistShownAsMax ? Decimal(static_cast<long long>(value)) + " %" : "max");
     ColourByValue(label, value <= 0);
@@ -244,12 +244,12 @@ void CharacteristicsWindow::RefreshResist(int i) {
 void CharacteristicsWindow::RefreshFight() {
     if (!labFightVal || !AsHero(owner)) return;
     // The nearest whole number, a half rounded down.
-    labFightVal->SetText(Decimal(static_cast<long long>(std::ceil(owner->Stats().fightSkill - 0.5f))));
+    labFightVal->SetText(Decimal(static_cast<long long>(std::ceil(owner->Stats().FightSkill() - 0.5f))));
 }
 
 void CharacteristicsWindow::RefreshArmour() {
     if (!labArmourVal || !AsHero(owner)) return;
-    const long long whole = static_cast<long long>(owner->Stats().armour);
+    const long long whole = static_cast<long long>(owner->Stats().Armour());
     labArmourVal->SetText(Decimal(whole));
     ColourByValue(labArmourVal, whole <= 0);
 }
@@ -257,12 +257,12 @@ void CharacteristicsWindow::RefreshArmour() {
 void CharacteristicsWindow::RefreshDamage() {
     if (!labDamageVal || !AsHero(owner)) return;
     float low = 0, high = 0;
-    ItemView* weapon = owner->Equipment().equippedWeapon;
+    ItemView* weapon = owner->Equipment().EquippedWeapon();
     if (weapon && weapon->AsWeapon() && owner->Stats().MeetsRequirements(weapon)) {
         low = weapon->AsWeapon()->damageMin;
         high = weapon->AsWeapon()->damageMax;
     }
-    const float bonus = owner->Stats().damageBonus;
+    const float bonus = owner->Stats().DamageBonus();
     const long long a = static_cast<long long>(std::floor(low + bonus));
     const long long b = static_cast<long long>(std::floor(high + bonus));
     labDamageVal->SetText(low == high ? Decimal(a) : Decimal(a) + " - " + Decimal(b));

@@ -107,9 +107,8 @@ bool GuiActorList::Execute(int index) {
     }
     case kHeal:
         if (!other) return false;
-        other->Stats().SetHp(other->Stats().actHpMax);
-        other->Stats().condition = other->Stats().conditionMax;
-        other->Stats().exhausted = 0;
+        other->Stats().SetHp(other->Stats().ActHpMax());
+        other->Stats().Rest();
         other->Motion().UpdateMoveAnimation();
         return true;
     case kQuests:

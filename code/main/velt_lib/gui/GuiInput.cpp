@@ -308,12 +308,12 @@ void GuiManager::UpdateHud(Hero* hero) {
     if (hero) {
         life = Ratio(hero->Vitals().Hp(), hero->Vitals().MaxHp());
         const ActorStats& stats = hero->Stats();
-        energy = Ratio(stats.energy, stats.actEnergyMax > 0 ? stats.actEnergyMax : stats.energyBase);
-        condition = Ratio(stats.condition, stats.conditionMax);
+        energy = Ratio(stats.Energy(), stats.ActEnergyMax() > 0 ? stats.ActEnergyMax() : stats.EnergyBase());
+        condition = Ratio(stats.Condition(), stats.ConditionMax());
         medkits = hero->Equipment().CollectItems(0x4000000, 3, nullptr, nullptr);
         hero->Equipment().CollectItems(0x20000, 2, nullptr, &batteryUnits);
-        if (stats.batteryUnitsPerCharge > 0)
-            energyUnits = static_cast<long long>(std::floor(batteryUnits / stats.batteryUnitsPerCharge));
+        if (stats.BatteryUnitsPerCharge() > 0)
+            energyUnits = static_cast<long long>(std::floor(batteryUnits / stats.BatteryUnitsPerCharge()));
         const int32_t level = LevelReachedBy(hero->experience);
         const int32_t start = ExperienceForLevel(level - 1), next = ExperienceForLevel(level);
         experience =

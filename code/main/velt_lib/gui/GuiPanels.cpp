@@ -168,8 +168,8 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
         owner->Equipment().AddItem(item);
     } else {
         if (item->kind & kKindWeapon) {
-            if (owner->Equipment().equippedWeapon && owner->Equipment().equippedWeapon != item)
-                owner->Equipment().DetachItem(owner->Equipment().equippedWeapon);
+            if (owner->Equipment().EquippedWeapon() && owner->Equipment().EquippedWeapon() != item)
+                owner->Equipment().DetachItem(owner->Equipment().EquippedWeapon());
             owner->Equipment().EquipWeapon(item);
         }
         owner->Equipment().AttachItem(item);

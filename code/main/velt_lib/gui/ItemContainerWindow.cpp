@@ -79,8 +79,8 @@ void ItemContainerWindow::OnItemPlaced(GuiPlace* place, GuiDynamic* picture) {
         equipment.AddItem(item);
     } else {
         if (item->kind & kKindWeapon) {
-            if (equipment.equippedWeapon && equipment.equippedWeapon != item)
-                equipment.DetachItem(equipment.equippedWeapon);
+            if (equipment.EquippedWeapon() && equipment.EquippedWeapon() != item)
+                equipment.DetachItem(equipment.EquippedWeapon());
             equipment.EquipWeapon(item);
         }
         equipment.AttachItem(item);

@@ -103,9 +103,9 @@ float HiTechShield::FilterDamage(float amount, uint32_t energyTag) {
     }
     // A shield that wears nothing per point absorbs nothing: the damage passes, with no division by 0.
     const float wear = wearEn.current;
-    const float taken = wear != 0 ? std::min(carrier->Stats().energy, amount * wear) : 0.0f;
-    carrier->Stats().SetEnergy(carrier->Stats().energy - taken);
-    if (carrier->Stats().energy == 0) state = kEnding;
+    const float taken = wear != 0 ? std::min(carrier->Stats().Energy(), amount * wear) : 0.0f;
+    carrier->Stats().SpendEnergy(taken);
+    if (carrier->Stats().Energy() == 0) state = kEnding;
     return wear != 0 ? amount - taken / wear : amount;
 }
 
@@ -157,15 +157,15 @@ void HiTechBulletTime::Stop(bool withEffects) {
 
 bool HiTechHeal::CanStart(const GadgetUse& /*use*/) {
     Actor* carrier = Carrier();
-    return carrier && !(carrier->state & Actor::kStateDead) && carrier->Vitals().Hp() < carrier->Stats().actHpMax;
+    return carrier && !(carrier->state & Actor::kStateDead) && carrier->Vitals().Hp() < carrier->Stats().ActHpMax();
 }
 
 bool HiTechHeal::Run(const GadgetUse& use) {
     Actor* carrier = Carrier();
     if (!carrier) return false;
     RunEffects(use);
-    carrier->Stats().SetHp(carrier->Stats().actHpMax);
-    carrier->Stats().condition = carrier->Stats().conditionMax;
+    carrier->Stats().SetHp(carrier->Stats().ActHpMax());
+    carrier->Stats().FillCondition();
     return false;
 }
 
@@ -303,7 +303,7 @@ bool HiTechTimedGadget::LoadKey(ParconCursor& cursor) {
 
 bool HiTechFreeze::CanStart(const GadgetUse& use) {
     const Actor* target = AsAliveActor(use.target, kKindEnemy);
-    return target && !target->Stats().resistHiTech;
+    return target && !target->Stats().ResistsHiTech();
 }
 
 bool HiTechFreeze::Run(const GadgetUse& use) {
@@ -327,7 +327,7 @@ void HiTechFreeze::Stop(bool withEffects) {
 
 bool HiTechPossession::CanStart(const GadgetUse& use) {
     auto* target = use.target && (use.target->kind & kKindActor) ? dynamic_cast<Actor*>(use.target) : nullptr;
-    return target && target->GetAi() && !target->Stats().boss && !target->Stats().resistHiTech;
+    return target && target->GetAi() && !target->Stats().IsBoss() && !target->Stats().ResistsHiTech();
 }
 
 bool HiTechPossession::Start(const GadgetUse& use) {
@@ -369,7 +369,7 @@ bool HiTechFlash::Run(const GadgetUse& use) {
     if (!location) return false;
     RunEffects(use);
     const auto* hero = dynamic_cast<const Hero*>(carrier);
-    const float damage = hero ? hero->GetDamageFactor(true) : carrier->Stats().damageFactor;
+    const float damage = hero ? hero->GetDamageFactor(true) : carrier->Stats().DamageFactor();
     location->Queries().AlertActorsAround(carrier->GetPosition(), dist.current, kKindEnemy, kReaction, damage);
     return false;
 }

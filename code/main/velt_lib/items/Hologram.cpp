@@ -19,7 +19,7 @@ Object3D* ShownModelOwner(ToDestroy* source) { return source && source->model ? 
 
 bool HoldsCloseCombatWeapon(const GameObject* attacker) {
     if (!attacker || !(attacker->kind & kKindActor)) return false;
-    const ItemView* weapon = static_cast<const Actor*>(attacker)->Equipment().equippedWeapon;
+    const ItemView* weapon = static_cast<const Actor*>(attacker)->Equipment().EquippedWeapon();
     return weapon && (weapon->itemType & kItemWeaponHit) == kItemWeaponHit;
 }
 
@@ -124,8 +124,8 @@ float Hologram::Damage(float amount, const Vector3* /*source*/, GameObject* atta
         static_cast<Actor*>(attacker)->Damage(amount * kBacklashFactor, nullptr, paying, 0, 0, true);
     // The backlash may have ended the source's stay (a killed source takes its holograms along).
     if (link.source != source) return 0;
-    paying->Stats().SetEnergy(paying->Stats().energy - amount * kEnergyPerDamage);
-    if (paying->Stats().energy <= 0) Vanish();
+    paying->Stats().SpendEnergy(amount * kEnergyPerDamage);
+    if (paying->Stats().Energy() <= 0) Vanish();
     return 0;
 }
 

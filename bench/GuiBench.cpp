@@ -30,6 +30,7 @@
 #include "graphics/TextureCache.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiWindow.h"
 #include "platform/files/PathResolver.h"
@@ -132,7 +133,7 @@ void GuiFrame(Scene& s) {
     ++s.frame;
     mouse.x = (s.frame * 37) % kWidth;
     mouse.y = (s.frame * 23) % kHeight;
-    s.window->Update(true, true);
+    s.window->Update(GuiInputFrame::Devices(), true, true);
     bench::BeginOverlay();
     s.window->Render();
     bench::EndOverlay();

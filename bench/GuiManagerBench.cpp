@@ -21,6 +21,7 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
 #include "platform/files/PathResolver.h"
@@ -116,7 +117,7 @@ void DirectFrame(Scene& s) {
     MoveMouse(s);
     bool mouseFree = true;
     for (auto it = s.direct.rbegin(); it != s.direct.rend(); ++it)
-        if ((*it)->Update(mouseFree, true)) mouseFree = false;
+        if ((*it)->Update(GuiInputFrame::Devices(), mouseFree, true)) mouseFree = false;
     for (int i = 0; i < kShown; ++i) {
         GuiWindow& window = *s.direct[static_cast<size_t>((s.frame + i * 4) % kWindows)];
         window.SetShown(false, true);

@@ -18,6 +18,7 @@
 #include "SideBySide.h"
 #include "foundation/Mouse.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiWindow.h"
 #include "gui/ItemPlaces.h"
@@ -108,7 +109,7 @@ void MoveDragged(Scene& s) {
 // picture over it.
 void GuiFrame(Scene& s) {
     MoveDragged(s);
-    s.window->Update(true, true);
+    s.window->Update(GuiInputFrame::Devices(), true, true);
     GuiDynamic* occupant = nullptr;
     const int fit = s.grid->FitItem(s.dragged, nullptr, &occupant, nullptr);
     s.hint->SetText(fit == 1 && occupant ? std::string(occupant->Name()) : std::string("p150"));

@@ -18,6 +18,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiWindow.h"
 #include "gui/ItemContainerWindow.h"
@@ -169,9 +170,9 @@ void MoveDragged(Scene& s) {
 // windows drawn and the dragged picture over them.
 void GuiFrame(Scene& s) {
     MoveDragged(s);
-    s.inventory->Update(true, true);
-    s.characteristics->Update(true, true);
-    s.shop->Update(true, true);
+    s.inventory->Update(GuiInputFrame::Devices(), true, true);
+    s.characteristics->Update(GuiInputFrame::Devices(), true, true);
+    s.shop->Update(GuiInputFrame::Devices(), true, true);
     GuiDynamic* occupant = nullptr;
     const int fit = s.shelf->FitItem(s.dragged, nullptr, &occupant, nullptr);
     s.hint->SetText(fit == 1 && occupant ? std::string(occupant->Name()) : std::string(kHintText));

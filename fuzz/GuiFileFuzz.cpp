@@ -24,6 +24,7 @@
 #include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/Font.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiSizeable.h"
@@ -106,7 +107,7 @@ void Steps(Frame frame) {
 void Frames(GuiWindow& window) {
     Steps([&window](const Step& s) {
         gui.InjectMouseEdges(static_cast<uint32_t>(s.x) & 15);
-        window.Update(true, true);
+        window.Update(GuiInputFrame::Devices(), true, true);
         window.Render();
     });
 }

@@ -10,6 +10,7 @@
 #include "foundation/Exception.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiFactory.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "support/CapturedLog.h"
 #include "support/GuiFixture.h"
@@ -120,9 +121,9 @@ TEST_F(GuiWindowTest, AModalWindowClosedByItsOkButtonTellsItsHandler) {
     window->SetShown(true, true);
     EXPECT_EQ(TakeLog(), "vis(dialog,1,nil);") << "a window that is not modal gets no result";
     Frame({Motion(100, 100)});
-    EXPECT_FALSE(window->Update(true, true)) << "the mouse is off the window";
+    EXPECT_FALSE(window->Update(GuiInputFrame::Devices(), true, true)) << "the mouse is off the window";
     window->modal = true;
-    EXPECT_TRUE(window->Update(true, true)) << "a modal window takes the mouse";
+    EXPECT_TRUE(window->Update(GuiInputFrame::Devices(), true, true)) << "a modal window takes the mouse";
 }
 
 TEST_F(GuiWindowTest, CopyAndCloneTakeTheDisplaySettingsOnly) {

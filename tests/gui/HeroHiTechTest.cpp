@@ -17,6 +17,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Mouse.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
@@ -428,7 +429,7 @@ TEST_F(HeroHiTechTest, TheRunningPanelShowsTheFirstRunningGadgets) {
     const auto mouseOver = [&](int y) {
         mouse.x = 8;
         mouse.y = y;
-        return panel.IsMouseOver();
+        return panel.IsMouseOver(GuiInputFrame::Devices());
     };
 
     ASSERT_TRUE(panel.SetOwner(hero));

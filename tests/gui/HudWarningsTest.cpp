@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/Actors.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWarnings.h"
@@ -136,9 +137,10 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
     EXPECT_FALSE(alert->dialogAlert->IsVisible());
     mouse.x = 8;
     mouse.y = 8;
-    EXPECT_TRUE(alert->IsMouseOver());
+    EXPECT_TRUE(alert->IsMouseOver(GuiInputFrame::Devices()));
     mouse.x = 24;
-    EXPECT_FALSE(alert->IsMouseOver()) << "over the hidden dialog indicator the clicks go through";
+    EXPECT_FALSE(alert->IsMouseOver(GuiInputFrame::Devices()))
+        << "over the hidden dialog indicator the clicks go through";
 }
 
 TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {

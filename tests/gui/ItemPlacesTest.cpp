@@ -14,6 +14,7 @@
 
 #include "actors/ActorsHooks.h"
 #include "gui/GuiHooks.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
 #include "gui/ItemPlaces.h"
@@ -399,7 +400,7 @@ TEST_F(ItemPlacesDrawTest, MirrorPairsBlockWeaponsArmourAndPicturesFillingBoth) 
     EXPECT_EQ(Pixel(8, 56), 0xFF0000u) << "the mirror view shows the source's pictures";
     mouse.x = 40;
     mouse.y = 8;
-    EXPECT_TRUE(Picture("bow")->IsMouseOver()) << "the ghost is hit too";
+    EXPECT_TRUE(Picture("bow")->IsMouseOver(GuiInputFrame::Devices())) << "the ghost is hit too";
     window.reset();  // the view and the places go in any order
 }
 

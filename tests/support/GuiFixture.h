@@ -16,6 +16,7 @@
 #include "graphics/Font.h"
 #include "graphics/RenderStates.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
 #include "support/DeviceScriptFixture.h"
@@ -90,7 +91,7 @@ protected:
         for (const SDL_Event& e : events) synthetic::Feed(e);
         mouse.Update();
         keyboard.Update();
-        window->Update(true, inputActive);
+        window->Update(GuiInputFrame::Devices(), true, inputActive);
     }
 
     // The window drawn over a black frame, as the GUI draws: 2D overlay, alpha blending.

@@ -44,9 +44,11 @@ std::unique_ptr<KeyBinding> KeyBinding::Clone(bool copyName) const {
     return copy;
 }
 
-int KeyBinding::FirstStruckKey() const {
+int KeyBinding::FirstStruckKey() const { return FirstStruckKey(keyboard); }
+
+int KeyBinding::FirstStruckKey(const Keyboard& board) const {
     for (int32_t code : keys)
-        if (keyboard.IsStruck(code)) return code;
+        if (board.IsStruck(code)) return code;
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class Keyboard;
 class ParconCursor;
 struct ParconList;
 
@@ -25,6 +26,8 @@ public:
     // The first of the keys, in the binding's order, struck in this pass; 0 when none (so "anykey", whose
     // code is 0, is never reported).
     int FirstStruckKey() const;
+    // The same, of the keys given.
+    int FirstStruckKey(const Keyboard& board) const;
 
     // From a binding's list: the list's name is the action, each following atom a key name (an unknown
     // name binds 255, which never fires). Elements that are lists have no meaning here and are skipped.

@@ -20,6 +20,7 @@
 #include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
+#include "foundation/Mouse.h"
 #include "foundation/Random.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
@@ -37,6 +38,7 @@
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
@@ -259,7 +261,8 @@ void Game::Update() {
 
 void Game::UpdateWorld() {
     if (devMode) HandleDeveloperKeys();
-    gui.Update();
+    // The pass's input goes to the windows once, through the manager.
+    gui.Update(GuiInputFrame(mouse, keyboard));
     game.Update();
 }
 

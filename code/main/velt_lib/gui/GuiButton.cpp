@@ -4,16 +4,14 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
 
 namespace {
 
 constexpr int kLeft = 1, kRight = 2, kWheelUp = 8, kWheelDown = 16;
-
-bool StruckOrDoubled(int mask) { return mouse.IsStruck(mask) || mouse.IsDoubleClick(mask); }
 
 }  // namespace
 
@@ -86,15 +84,15 @@ void GuiButton::CopyFrom(const GuiObject& source) {
     kindModal = button.kindModal;
 }
 
-void GuiButton::Update(bool mouseActive, bool inputActive) {
-    GuiObject::Update(mouseActive, inputActive);
+void GuiButton::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
+    GuiObject::Update(input, mouseActive, inputActive);
     if (!takesMouse) return;
-    if (leftHeld && !mouse.IsDown(kLeft)) {
+    if (leftHeld && !input.MouseDown(kLeft)) {
         leftHeld = false;
         FireUp();
         if (isOver) FireClick();
     }
-    if (rightHeld && !mouse.IsDown(kRight)) {
+    if (rightHeld && !input.MouseDown(kRight)) {
         rightHeld = false;
         FireRUp();
         if (isOver) FireRClick();
@@ -102,20 +100,20 @@ void GuiButton::Update(bool mouseActive, bool inputActive) {
     const bool blocked = inactiveOnMoving && gui.GetDraggedPicture() != nullptr;
     if (isOver) {
         if (!blocked) {
-            if (!leftHeld && StruckOrDoubled(kLeft)) {
+            if (!leftHeld && input.Clicked(kLeft)) {
                 leftHeld = true;
                 FireDown();
-            } else if (!rightHeld && StruckOrDoubled(kRight)) {
+            } else if (!rightHeld && input.Clicked(kRight)) {
                 rightHeld = true;
                 FireRDown();
             }
         }
-        if (mouse.IsStruck(kWheelUp))
+        if (input.MouseStruck(kWheelUp))
             OnWheelUp();
-        else if (mouse.IsStruck(kWheelDown))
+        else if (input.MouseStruck(kWheelDown))
             OnWheelDown();
     }
-    if (inputActive && !blocked && shortcut.active && shortcut.FirstStruckKey() != 0) FireShortcutKey();
+    if (inputActive && !blocked && shortcut.active && shortcut.FirstStruckKey(input.Keys()) != 0) FireShortcutKey();
 }
 
 void GuiButton::Fire(GuiHandler& handler) { CallObjectHandler(handler, this); }

@@ -16,7 +16,7 @@ public:
 
     bool ParseKeyword(ParconCursor& key) override;
     void CopyFrom(const GuiObject& source) override;
-    void Update(bool mouseActive, bool inputActive) override;
+    void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     virtual void FireClick();
     virtual void FireDown();
     virtual void FireUp();

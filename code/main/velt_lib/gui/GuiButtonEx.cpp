@@ -6,6 +6,7 @@
 #include "base/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
 #include "item_types/ItemTypes.h"
@@ -208,8 +209,8 @@ void GuiButtonSound::Stop() {
     SetState(nullptr, true);
 }
 
-void GuiButtonSound::Update(bool mouseActive, bool inputActive) {
-    GuiButtonEx::Update(mouseActive, inputActive);
+void GuiButtonSound::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
+    GuiButtonEx::Update(input, mouseActive, inputActive);
     if (channel != 0 && !(soundManager && soundManager->IsChannelPlaying(channel))) {
         channel = 0;
         SetState(nullptr, true);

@@ -60,7 +60,7 @@ public:
     GuiButtonSound() { kindFlags |= kGuiKindButtonSound; }
     ~GuiButtonSound() override;
 
-    void Update(bool mouseActive, bool inputActive) override;
+    void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     void OnOwnerVisibility(bool fireEvent) override;
     void FireClick() override {}
     void FireDown() override;

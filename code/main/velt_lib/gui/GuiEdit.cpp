@@ -7,11 +7,11 @@
 #include "base/Utf8.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiWindow.h"
 #include "platform/input/InputEvents.h"
 
@@ -162,9 +162,9 @@ bool GuiEdit::HasFocus() const { return pWindow && pWindow->pFocus == this; }
 
 bool GuiEdit::CursorShown() const { return HasFocus() && static_cast<int64_t>(std::floor(blink * 2.2f)) % 2 == 0; }
 
-void GuiEdit::Update(bool mouseActive, bool inputActive) {
-    GuiObject::Update(mouseActive, inputActive);
-    if (mouseActive && isOver && mouse.IsStruck(1)) TakeFocus();
+void GuiEdit::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
+    GuiObject::Update(input, mouseActive, inputActive);
+    if (mouseActive && isOver && input.MouseStruck(1)) TakeFocus();
     if (!HasFocus()) return;
     blink += static_cast<float>(frameClock.actFrameTime);
     if (!inputActive) return;
@@ -175,15 +175,15 @@ void GuiEdit::Update(bool mouseActive, bool inputActive) {
                      kPadDel = Keyboard::KeyCode("ndel"), kPadHome = Keyboard::KeyCode("nhome"),
                      kPadEnd = Keyboard::KeyCode("nend"), kPadLeft = Keyboard::KeyCode("nleft"),
                      kPadRight = Keyboard::KeyCode("nright"), kNumLockKey = Keyboard::KeyCode("numlock");
-    const int code = keyboard.GetStruck(true);
+    const int code = input.StruckKey(true);
     if (code == kEscape || code == kEnter) {
         pWindow->pFocus = nullptr;
         // The key acts nowhere else this frame.
-        keyboard.Reset();
+        input.SpendKeys();
         return;
     }
-    const bool numLock = keyboard.NumLock() || keyboard.IsDown(kNumLockKey);
-    auto typing = [&](int padKey) { return numLock && keyboard.IsStruck(padKey); };
+    const bool numLock = input.NumLock() || input.KeyDown(kNumLockKey);
+    auto typing = [&](int padKey) { return numLock && input.KeyStruck(padKey); };
     if (code == kBackspace) {
         Backspace();
         return;
@@ -203,7 +203,7 @@ void GuiEdit::Update(bool mouseActive, bool inputActive) {
         return;
     }
     for (int i = 0;; ++i) {
-        const int c = keyboard.GetTyped(i);
+        const int c = input.Typed(i);
         if (c < 0) break;
         // Navigation entries carry their key's number in the high byte: the keys above handled them.
         if (c >= 256 && (c >> 8) >= platform::kNavPageUp && (c >> 8) <= platform::kNavDelete) continue;

@@ -20,7 +20,7 @@ public:
 
     void Load(ParconCursor list) override;
     bool ParseKeyword(ParconCursor& key) override;
-    void Update(bool mouseActive, bool inputActive) override;
+    void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     void Render() override;
     void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) override;
     virtual void TakeFocus();

@@ -7,8 +7,8 @@
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -67,7 +67,7 @@ void GuiHiTechPlace::FireOver() {
         return;
     }
     GuiObject::FireOver();
-    if (!pictures.empty() && pWindow) pWindow->ShowItemInfo(pictures.front(), keyboard.IsDown(kKeyAlt));
+    if (!pictures.empty() && pWindow) pWindow->ShowItemInfo(pictures.front(), GuiInputFrame::Pass().KeyDown(kKeyAlt));
 }
 
 void GuiHiTechPlace::OnRightPress(bool isOverNow) {
@@ -89,8 +89,8 @@ bool HiTechRunning::ParseKeyword(ParconCursor& key) {
     return true;
 }
 
-bool HiTechRunning::IsMouseOver() const {
-    if (slots.empty() || !GuiWindow::IsMouseOver()) return false;
+bool HiTechRunning::IsMouseOver(const GuiInputFrame& input) const {
+    if (slots.empty() || !GuiWindow::IsMouseOver(input)) return false;
     // Between the highest top and the lowest bottom of the filled slots, from the first up to an empty one.
     bool any = false;
     int32_t top = 0, bottom = 0;
@@ -100,7 +100,7 @@ bool HiTechRunning::IsMouseOver() const {
         bottom = any ? std::max(bottom, slot->ScreenRect().bottom) : slot->ScreenRect().bottom;
         any = true;
     }
-    return any && top <= mouse.y && mouse.y <= bottom;
+    return any && top <= input.Y() && input.Y() <= bottom;
 }
 
 bool HiTechRunning::SetOwner(GameObject* owner) {

@@ -76,7 +76,7 @@ public:
     HiTechRunning() { kindFlags |= kGuiWindowHiTechRunning; }
     // "place" with a slot's keys appends a slot; other keys are the window's.
     bool ParseKeyword(ParconCursor& key) override;
-    bool IsMouseOver() const override;
+    bool IsMouseOver(const GuiInputFrame& input) const override;
     int CheckItemDrop(GuiPlace* /*place*/, GuiDynamic* /*picture*/) override { return 2; }
     // Only the hero, or none: the slots show the places of the hero's running gadgets.
     bool SetOwner(GameObject* owner) override;

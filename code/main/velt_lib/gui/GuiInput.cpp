@@ -12,10 +12,10 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiHooks.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiWarnings.h"
@@ -38,8 +38,6 @@ const char* CursorOfMode(uint32_t mode) {
     if (mode & kModeIdentify) return "identify";
     return "select";
 }
-
-bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(button); }
 
 bool Command(const GuiPlayerCommand& command) { return guiHooks.playerCommand && guiHooks.playerCommand(command); }
 
@@ -172,8 +170,8 @@ void GuiManager::AddUnderMouse(GuiObject* object) {
     object->NoteHeldByManager();
 }
 
-void GuiManager::HandleInput() {
-    const bool leftClick = Clicked(1), rightClick = Clicked(2);
+void GuiManager::HandleInput(const GuiInputFrame& input) {
+    const bool leftClick = input.Clicked(1), rightClick = input.Clicked(2);
 
     // Quick slots.
     if (!anyModal) HeroEvent(GuiHeroEvent::Kind::kQuickSlotKeys);
@@ -182,7 +180,7 @@ void GuiManager::HandleInput() {
     if (mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick)
         Command(GuiPlayerCommand{GuiPlayerCommand::Kind::kUseGadget});
 
-    const bool shortInfo = keyboard.IsDown(kKeyAlt);
+    const bool shortInfo = input.KeyDown(kKeyAlt);
     if (cursorMode != 0) {
         SetCursor(CursorOfMode(cursorMode));
         if (!DraggingItem() && !picturesUnderMouse.empty()) {
@@ -210,12 +208,12 @@ void GuiManager::HandleInput() {
         if (leftClick || (rightClick && (cursorMode & kModeFree))) {
             SetCursorMode(kCursorModeLocked, false, true);
             // The click that ended the mode is spent: the game does not walk on it.
-            mouse.Reset();
+            input.SpendMouse();
         }
     } else {
         // Dragging: a click on the ground drops the dragged items there; otherwise the pictures on the drag
         // window follow the mouse.
-        dragWindow.Update(false, false);
+        dragWindow.Update(input, false, false);
         bool droppedOnGround = false;
         if (mouseFree && leftClick) {
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects()))
@@ -223,11 +221,11 @@ void GuiManager::HandleInput() {
                     droppedOnGround |= DropOnGround(picture);
         }
         if (droppedOnGround) {
-            mouse.Reset();
+            input.SpendMouse();
         } else {
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
                 mouseFree = false;
-                object->CentreAt(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+                object->CentreAt(static_cast<float>(input.X()), static_cast<float>(input.Y()));
             }
         }
         // Dropping into the places under the mouse.
@@ -255,7 +253,7 @@ void GuiManager::HandleInput() {
                     select.item = picture->pItem;
                     Command(select);
                 }
-                mouse.Reset();
+                input.SpendMouse();
                 dropped = true;
                 break;
             }

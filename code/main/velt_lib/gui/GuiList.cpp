@@ -5,9 +5,9 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiFactory.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiScrollBar.h"
 #include "gui/GuiWindow.h"
@@ -310,20 +310,20 @@ void GuiList::Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWi
         if (tag) tag->Resize(screenWidth, screenHeight, designWidth, designHeight);
 }
 
-void GuiList::Update(bool mouseActive, bool inputActive) {
+void GuiList::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     // Entry handlers may clear this list: objects removed meanwhile are deleted once the update is over.
     ++updating;
-    GuiScrollArea::Update(mouseActive, inputActive);
+    GuiScrollArea::Update(input, mouseActive, inputActive);
     for (GuiListTag* tag : {tagLeft.get(), tagRight.get()})
-        if (tag) tag->Update(false, false);
+        if (tag) tag->Update(input, false, false);
     if (dirty) Relayout();
-    const bool struck = mouse.IsStruck(kLeftButton);
+    const bool struck = input.MouseStruck(kLeftButton);
     if (mouseActive && struck) {
-        clickX = mouse.x;
-        clickY = mouse.y;
+        clickX = input.X();
+        clickY = input.Y();
         for (int i = firstVisible; i < firstVisible + visibleCount && i < Count(); ++i) {
             GuiObject* o = entries[static_cast<size_t>(i)]->object;
-            if (o && o->IsMouseOver()) {
+            if (o && o->IsMouseOver(input)) {
                 selected = i;
                 if (verticalBar) verticalBar->SetRange(0, static_cast<float>(Count() - 1), static_cast<float>(i));
                 break;
@@ -334,20 +334,20 @@ void GuiList::Update(bool mouseActive, bool inputActive) {
     if (inputActive) {
         static const int kDown = KeyOf("down"), kUp = KeyOf("up"), kHome = KeyOf("home"), kEnd = KeyOf("end"),
                          kPageUp = KeyOf("pageup"), kPageDown = KeyOf("pagedn"), kEnter = KeyOf("enter");
-        if (keyboard.IsStruck(kDown)) {
+        if (input.KeyStruck(kDown)) {
             MoveSelection(1);
-        } else if (keyboard.IsStruck(kUp)) {
+        } else if (input.KeyStruck(kUp)) {
             MoveSelection(-1);
-        } else if (keyboard.IsStruck(kHome)) {
+        } else if (input.KeyStruck(kHome)) {
             SelectIndex(0);
-        } else if (keyboard.IsStruck(kEnd)) {
+        } else if (input.KeyStruck(kEnd)) {
             SelectIndex(Count());
-        } else if (keyboard.IsStruck(kPageUp)) {
+        } else if (input.KeyStruck(kPageUp)) {
             if (firstVisible > selected)
                 SelectIndex(firstVisible);
             else
                 ScrollUp(visibleCount);
-        } else if (keyboard.IsStruck(kPageDown)) {
+        } else if (input.KeyStruck(kPageDown)) {
             if (selected < firstVisible + visibleCount - 1)
                 SelectIndex(firstVisible + visibleCount - 1);
             else
@@ -355,7 +355,7 @@ void GuiList::Update(bool mouseActive, bool inputActive) {
         }
         if (selected >= 0 && selected < Count()) {
             GuiObject* o = entries[static_cast<size_t>(selected)]->object;
-            if (keyboard.IsStruck(kEnter) || (mouseActive && struck && o && o->IsMouseOver())) activate = selected;
+            if (input.KeyStruck(kEnter) || (mouseActive && struck && o && o->IsMouseOver(input))) activate = selected;
         }
     }
     if (--updating == 0) FlushRemoved();
@@ -366,7 +366,7 @@ void GuiList::Update(bool mouseActive, bool inputActive) {
 std::string GuiList::TagState(int index) const {
     const GuiListEntry* entry = Entry(index);
     std::string picture = index == selected ? "on" : "off";
-    if (entry && entry->object && entry->object->IsMouseOver()) picture += "_sel";
+    if (entry && entry->object && entry->object->IsMouseOver(GuiInputFrame::Pass())) picture += "_sel";
     if (entry && entry->hasState) picture += "_" + entry->state;
     return picture;
 }

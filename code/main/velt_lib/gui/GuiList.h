@@ -76,7 +76,7 @@ public:
     void Release() override;
     bool ParseKeyword(ParconCursor& key) override;
     void OnChildDeleted(GuiObject* child) override;
-    void Update(bool mouseActive, bool inputActive) override;
+    void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     void Render() override;
     void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) override;
     void OnWheelUp() override { ScrollView(-3); }

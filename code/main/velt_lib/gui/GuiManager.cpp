@@ -9,13 +9,13 @@
 #include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
 #include "gui/GuiFactory.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
@@ -448,10 +448,13 @@ void GuiManager::UpdateModalFlag() {
                            [](const GuiWindow* window) { return window->modal; });
 }
 
-void GuiManager::Update() {
+void GuiManager::Update() { Update(GuiInputFrame::Devices()); }
+
+void GuiManager::Update(const GuiInputFrame& input) {
     Busy busyGuard(*this);
+    const GuiInputPass pass(input);
     mouseEdges = 0;
-    const bool left = mouse.IsDown(1), right = mouse.IsDown(2);
+    const bool left = input.MouseDown(1), right = input.MouseDown(2);
     if (left && !leftDown) leftDown = true, mouseEdges |= kLeftPressed;
     if (!left && leftDown) leftDown = false, mouseEdges |= kLeftReleased;
     if (right && !rightDown) rightDown = true, mouseEdges |= kRightPressed;
@@ -460,8 +463,8 @@ void GuiManager::Update() {
     placesUnderMouse.clear();
     picturesUnderMouse.clear();
     ResizeToScreen();
-    cursorWindow.Update(false, false);
-    cursorWindow.MoveTo(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+    cursorWindow.Update(input, false, false);
+    cursorWindow.MoveTo(static_cast<float>(input.X()), static_cast<float>(input.Y()));
     mouseOverBlocking = false;
     mouseFree = true;
     // A copy: windows shown meanwhile wait for the next frame, windows hidden meanwhile are passed over.
@@ -476,15 +479,15 @@ void GuiManager::Update() {
         if (window->modal && window != modalTop) continue;
         const bool inputActive = modalTop == nullptr || window == modalTop;
         const bool isModal = window->modal;
-        const bool tookMouse = window->Update(mouseFree, inputActive);
+        const bool tookMouse = window->Update(input, mouseFree, inputActive);
         if (tookMouse) {
             if (mouseFree && !isModal && guiHooks.isPlaying && guiHooks.isPlaying() && window->BlocksGameInput())
                 mouseOverBlocking = true;
             mouseFree = false;
         }
     }
-    if (cursorMode != modeAtEntry) mouse.Reset();
-    if (updateEnabled) HandleInput();
+    if (cursorMode != modeAtEntry) input.SpendMouse();
+    if (updateEnabled) HandleInput(input);
 }
 
 void GuiManager::BeginSavePicture(bool pictureMode) {

@@ -19,6 +19,7 @@
 
 class Actor;
 class GameObject;
+class GuiInputFrame;
 class GuiObject;
 class GuiMemo;
 class GuiPanel;
@@ -82,8 +83,9 @@ public:
     void RefireVisibility();
     // Everything follows a new render-device size.
     void ResizeToScreen();
-    // Once per game frame: the mouse edges, the windows top down (the topmost takes the mouse), the
-    // delete queue.
+    // Once per game frame, with the frame's input: the mouse edges, the windows top down (the topmost takes
+    // the mouse), the delete queue. Without one, the input of the engine's devices.
+    void Update(const GuiInputFrame& input);
     void Update();
     // The visible windows by render level, then the dragged item pictures.
     void Render();
@@ -173,7 +175,7 @@ public:
     // owner and the HUD. What the player does to the game (the gadget, a drop on the ground, a gadget put
     // into a quick slot) goes to the game as a command (guiHooks.playerCommand); the hero's part of the
     // frame (the quick-slot keys, the owner and the HUD) is the game's answer to an event (guiHooks.heroEvent).
-    void HandleInput();
+    void HandleInput(const GuiInputFrame& input);
     // The visible windows take the hero as their owner and the HUD follows it (the game's answer to the
     // frame's kFollowHero; none: every window without an owner, the HUD at nothing).
     void FollowHero(Hero* hero);

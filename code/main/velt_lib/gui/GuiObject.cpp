@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
 #include "lua4/Lua4.h"
@@ -163,11 +163,11 @@ void GuiObject::CopyFrom(const GuiObject& source) {
     if (source.pWindow) source.pWindow->AddObject(this);
 }
 
-void GuiObject::Update(bool mouseActive, bool inputActive) {
+void GuiObject::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     images.Update();
     if (pImgIn) pImgIn->Update();
     wasOver = isOver;
-    isOver = mouseActive && IsMouseOver();
+    isOver = mouseActive && IsMouseOver(input);
     if (isOver != wasOver) FireChangeOver();
     if (isOver) FireOver();
     const uint32_t edges = gui.MouseEdges();
@@ -187,9 +187,9 @@ void GuiObject::Update(bool mouseActive, bool inputActive) {
     for (GuiObject* child : shown) {
         if (!child->visible) continue;
         if (child->active)
-            child->Update(mouseActive, inputActive);
+            child->Update(input, mouseActive, inputActive);
         else
-            child->Update(false, false);
+            child->Update(input, false, false);
     }
 }
 
@@ -252,8 +252,8 @@ void GuiObject::UpdateScreenRect() {
     rect.top = GuiTrunc(static_cast<double>(rect.bottom) - screenSize.y + 1);
 }
 
-bool GuiObject::IsMouseOver() const {
-    return rect.left <= mouse.x && mouse.x <= rect.right && rect.top <= mouse.y && mouse.y <= rect.bottom;
+bool GuiObject::IsMouseOver(const GuiInputFrame& input) const {
+    return rect.left <= input.X() && input.X() <= rect.right && rect.top <= input.Y() && input.Y() <= rect.bottom;
 }
 
 void GuiObject::MoveTo(float x, float y) {

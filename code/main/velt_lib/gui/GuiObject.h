@@ -13,6 +13,7 @@
 #include "gui/GuiImage.h"
 #include "script/GuiHandler.h"
 
+class GuiInputFrame;
 class GuiWindow;
 class ParconCursor;
 
@@ -72,8 +73,8 @@ public:
     // A plain object with this one's common settings.
     virtual GuiObject* Clone() const;
     virtual void CopyFrom(const GuiObject& source);
-    // Once per frame: pictures, over state and its events, mouse edges, children.
-    virtual void Update(bool mouseActive, bool inputActive);
+    // Once per frame, with the frame's input: pictures, over state and its events, mouse edges, children.
+    virtual void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive);
     virtual void Render();
     virtual void DrawChildren(float dx, float dy, float alpha);
     virtual void RenderChildren();
@@ -81,7 +82,8 @@ public:
     // The real screen size and the window's design screen size.
     virtual void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight);
     virtual void UpdateScreenRect();
-    virtual bool IsMouseOver() const;
+    // Whether the input's mouse point is on the object.
+    virtual bool IsMouseOver(const GuiInputFrame& input) const;
     // Moves the lower-left corner to pixel (x, y), y downward.
     virtual void MoveTo(float x, float y);
     virtual void FireChangeOver();

@@ -6,12 +6,12 @@
 
 #include "base/CaseFold.h"
 #include "foundation/FrameClock.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "gui/GuiFactory.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiList.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
@@ -144,11 +144,11 @@ void GuiScrollBar::Resize(int32_t screenWidth, int32_t screenHeight, int32_t des
     PlaceIndicator();
 }
 
-bool GuiScrollBar::MouseInTrack() const {
-    return trackX <= mouse.x && mouse.x < trackX + trackW && trackY - trackH < mouse.y && mouse.y <= trackY;
+bool GuiScrollBar::MouseInTrack(const GuiInputFrame& input) const {
+    return trackX <= input.X() && input.X() < trackX + trackW && trackY - trackH < input.Y() && input.Y() <= trackY;
 }
 
-void GuiScrollBar::HoldStep(float dt) {
+void GuiScrollBar::HoldStep(float dt, const GuiInputFrame& input) {
     if (!pressedElement || !owner) return;
     const float previous = holdTime;
     holdTime += dt;
@@ -159,7 +159,7 @@ void GuiScrollBar::HoldStep(float dt) {
         const float room = static_cast<float>(trackH) - 1 - indicator->ScreenSize().y;
         if (room <= 0) return;
         const float top = static_cast<float>(trackY - trackH);
-        owner->SetScrollFraction((static_cast<float>(mouse.y) - top - indicator->ScreenSize().y / 2) / room);
+        owner->SetScrollFraction((static_cast<float>(input.Y()) - top - indicator->ScreenSize().y / 2) / room);
         return;
     }
     const int n =
@@ -178,7 +178,7 @@ void GuiScrollBar::ElementPressed(GuiScrollBarElement* element) {
     // The first step at once. Stepping back by this frame's time lets the bar's own step later in this
     // frame bring the hold time to 0, so the repeats count from the press, not from one frame before it.
     firstStep = true;
-    HoldStep(-static_cast<float>(frameClock.actFrameTime));
+    HoldStep(-static_cast<float>(frameClock.actFrameTime), GuiInputFrame::Pass());
     FireChangeOver();
 }
 
@@ -197,7 +197,8 @@ void GuiScrollBar::UpdateElementPictures() {
         return;
     }
     for (GuiScrollBarElement* element : {buttonUp.get(), buttonDown.get()})
-        if (element) element->SetImageAlpha(element->IsMouseOver() ? "selected" : "off", 255, 0, false);
+        if (element)
+            element->SetImageAlpha(element->IsMouseOver(GuiInputFrame::Pass()) ? "selected" : "off", 255, 0, false);
     if (indicator) indicator->SetImageAlpha(overTrack ? "selected" : "off", 255, 0, false);
 }
 
@@ -206,13 +207,13 @@ void GuiScrollBar::FireChangeOver() {
     FireOver();
 }
 
-void GuiScrollBar::Update(bool mouseActive, bool inputActive) {
-    GuiButton::Update(mouseActive, inputActive);
+void GuiScrollBar::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
+    GuiButton::Update(input, mouseActive, inputActive);
     wasOverTrack = overTrack;
-    overTrack = isOver && MouseInTrack();
+    overTrack = isOver && MouseInTrack(input);
     for (GuiScrollBarElement* element : {buttonUp.get(), buttonDown.get(), indicator.get()})
-        if (element) element->Update(mouseActive, inputActive);
-    HoldStep(static_cast<float>(frameClock.actFrameTime));
+        if (element) element->Update(input, mouseActive, inputActive);
+    HoldStep(static_cast<float>(frameClock.actFrameTime), input);
     UpdateElementPictures();
 }
 
@@ -229,7 +230,7 @@ void GuiScrollBar::OnWindowChanged() {
 
 void GuiScrollBar::FireDown() {
     GuiButton::FireDown();
-    if (indicator && MouseInTrack()) {
+    if (indicator && MouseInTrack(GuiInputFrame::Pass())) {
         ElementPressed(indicator.get());
         indicator->leftHeld = true;
     }

@@ -33,7 +33,7 @@ public:
 
     bool ParseKeyword(ParconCursor& key) override;
     void AfterLoad() override;
-    void Update(bool mouseActive, bool inputActive) override;
+    void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     void Render() override;
     void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) override;
     void FireChangeOver() override;
@@ -46,7 +46,7 @@ public:
     void ElementReleased(GuiScrollBarElement* element);
     void PlaceIndicator();
     // Whether the mouse is inside the track rectangle.
-    bool MouseInTrack() const;
+    bool MouseInTrack(const GuiInputFrame& input) const;
 
     int32_t type = kNoType;
     std::unique_ptr<GuiScrollBarElement> buttonUp, buttonDown, indicator;
@@ -61,7 +61,8 @@ public:
 
 private:
     std::unique_ptr<GuiScrollBarElement> MakeElement(ParconCursor& key);
-    void HoldStep(float dt);
+    // The held element's step; the indicator follows the mouse.
+    void HoldStep(float dt, const GuiInputFrame& input);
     void UpdateElementPictures();
     bool firstStep = false;
 };

@@ -9,9 +9,9 @@
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
 #include "base/CaseFold.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiObject.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -87,10 +87,10 @@ bool TalkAlert::ParseKeyword(ParconCursor& key) {
     return GuiWindow::ParseKeyword(key);
 }
 
-bool TalkAlert::IsMouseOver() const {
+bool TalkAlert::IsMouseOver(const GuiInputFrame& input) const {
     if (!visible) return false;
     for (const GuiObject* alert : {questAlert, dialogAlert})
-        if (alert && alert->IsVisible() && alert->GuiObject::IsMouseOver()) return true;
+        if (alert && alert->IsVisible() && alert->GuiObject::IsMouseOver(input)) return true;
     return false;
 }
 

@@ -36,7 +36,7 @@ public:
     // "dialog" and "quest" make an object as "field" does.
     bool ParseKeyword(ParconCursor& key) override;
     // Only over a visible indicator.
-    bool IsMouseOver() const override;
+    bool IsMouseOver(const GuiInputFrame& input) const override;
     void OnVisibilityChanged(bool fireEvent) override;
     // While shown: each indicator lists the first names of the current location's actors with quests
     // (dialogs) and shows only when there is one.

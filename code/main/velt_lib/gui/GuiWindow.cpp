@@ -9,12 +9,12 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Geometry.h"
 #include "foundation/Log.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/TextureCache.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiFactory.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiObject.h"
 #include "lua4/Lua4.h"
@@ -255,11 +255,11 @@ bool GuiWindow::RemoveObject(GuiObject* object) {
     return true;
 }
 
-bool GuiWindow::IsMouseOver() const {
+bool GuiWindow::IsMouseOver(const GuiInputFrame& input) const {
     if (pixPoints.size() < 3) return false;
     PtrArray polygon;
     for (const GuiVec2& p : pixPoints) polygon.Append(const_cast<float*>(&p.x));
-    return PointInPolygon2D(static_cast<float>(mouse.x), static_cast<float>(mouse.y), polygon);
+    return PointInPolygon2D(static_cast<float>(input.X()), static_cast<float>(input.Y()), polygon);
 }
 
 void GuiWindow::Resize(int32_t screenWidth, int32_t screenHeight, bool withChildren) {
@@ -286,27 +286,28 @@ void GuiWindow::Resize(int32_t screenWidth, int32_t screenHeight, bool withChild
         for (GuiObject* object : *list) object->Resize(screenWidth, screenHeight, screenSize[0], screenSize[1]);
 }
 
-void GuiWindow::UpdateObjects(const std::vector<GuiObject*>& list, bool mouseActive, bool inputActive) {
+void GuiWindow::UpdateObjects(const std::vector<GuiObject*>& list, const GuiInputFrame& input, bool mouseActive,
+                              bool inputActive) {
     for (GuiObject* object : list) {
         if (!object->visible || object->Parent()) continue;
         if (object->active)
-            object->Update(mouseActive, inputActive);
+            object->Update(input, mouseActive, inputActive);
         else
-            object->Update(false, false);
+            object->Update(input, false, false);
     }
 }
 
-bool GuiWindow::Update(bool mouseActive, bool inputActive) {
+bool GuiWindow::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     mouseOver = false;
     if (mouseActive) {
-        if (IsMouseOver())
+        if (IsMouseOver(input))
             mouseOver = true;
         else
             mouseActive = false;
     }
     images.Update();
-    UpdateObjects(std::vector<GuiObject*>(objects), mouseActive, inputActive);
-    UpdateObjects(std::vector<GuiObject*>(itemObjects), mouseActive, inputActive);
+    UpdateObjects(std::vector<GuiObject*>(objects), input, mouseActive, inputActive);
+    UpdateObjects(std::vector<GuiObject*>(itemObjects), input, mouseActive, inputActive);
     if (modal && modalResult != 0 && visible) {
         if (pManager)
             pManager->ShowWindow(this, false);

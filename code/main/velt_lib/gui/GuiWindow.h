@@ -13,6 +13,7 @@
 
 class Actor;
 class GameObject;
+class GuiInputFrame;
 class GuiManager;
 class GuiObject;
 class GuiDynamic;
@@ -74,10 +75,10 @@ public:
     virtual void AddObject(GuiObject* object);
     // The factory's object for the kind (read from the cursor when null), added; null when none is made.
     virtual GuiObject* CreateObject(ParconCursor& cursor, const char* kindName);
-    virtual bool IsMouseOver() const;
+    virtual bool IsMouseOver(const GuiInputFrame& input) const;
     virtual void Resize(int32_t screenWidth, int32_t screenHeight, bool withChildren);
     // Once per frame; answers whether the window takes the mouse.
-    virtual bool Update(bool mouseActive, bool inputActive);
+    virtual bool Update(const GuiInputFrame& input, bool mouseActive, bool inputActive);
     virtual void Render();
     // A picture was put into one of the window's places, or taken out.
     virtual void OnItemPlaced(GuiPlace* place, GuiDynamic* picture) {
@@ -231,7 +232,8 @@ protected:
 private:
     std::vector<GuiObject*>& ListFor(const GuiObject* object);
     // Calls each visible, parentless object of the list (a copy, so an object may leave while called).
-    static void UpdateObjects(const std::vector<GuiObject*>& list, bool mouseActive, bool inputActive);
+    static void UpdateObjects(const std::vector<GuiObject*>& list, const GuiInputFrame& input, bool mouseActive,
+                              bool inputActive);
 
     std::vector<GuiVec2> points;          // design units from screenPos, y upward
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward

@@ -21,7 +21,7 @@ public:
     InventoryWindow() { kindFlags |= kGuiWindowInventory; }
 
     void Release() override;
-    bool Update(bool mouseActive, bool inputActive) override;
+    bool Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     // Hidden: the trade ends and the owner checks its equipment; shown: the pictures are tinted.
     void OnVisibilityChanged(bool fireEvent) override;
     int CheckItemDrop(GuiPlace* place, GuiDynamic* picture) override;
@@ -112,7 +112,7 @@ class HiTechWindow : public ItemContainerWindow {
 public:
     HiTechWindow() { kindFlags |= kGuiWindowHiTech; }
 
-    bool Update(bool mouseActive, bool inputActive) override;
+    bool Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     int CheckItemDrop(GuiPlace* /*place*/, GuiDynamic* /*picture*/) override { return 2; }
     bool ShowItemInfo(GuiDynamic* picture, bool shortInfo) override;
 

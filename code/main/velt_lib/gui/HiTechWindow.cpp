@@ -1,5 +1,6 @@
 #include "actors/Hero.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
@@ -10,8 +11,8 @@ void HiTechWindow::AdoptHiTechPlace(GuiHiTechPlace& place) {
     place.notifies = 0;
 }
 
-bool HiTechWindow::Update(bool mouseActive, bool inputActive) {
-    const bool answer = ItemContainerWindow::Update(mouseActive, inputActive);
+bool HiTechWindow::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
+    const bool answer = ItemContainerWindow::Update(input, mouseActive, inputActive);
     GuiManager* manager = pManager ? pManager : &gui;
     const uint32_t edges = manager->MouseEdges();
     // A pick on a quick slot is made by the slot's own press above; the panel closes in the same frame.

@@ -4,8 +4,8 @@
 #include "actors/Actor.h"
 #include "actors/ItemView.h"
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
@@ -34,8 +34,8 @@ void AddPriceHint(const std::string& text, int32_t price, int32_t batteries) {
 
 // A left click in a service mode opens the service's dialog for the item at the mouse.
 void OpenServiceDialog(uint32_t dialogClass, ItemView* item, Actor* hero) {
-    OpenItemServiceDialog(dialogClass, static_cast<float>(mouse.x), GuiScreenHeight() - static_cast<float>(mouse.y),
-                          item, hero);
+    OpenItemServiceDialog(dialogClass, static_cast<float>(GuiInputFrame::Pass().X()),
+                          GuiScreenHeight() - static_cast<float>(GuiInputFrame::Pass().Y()), item, hero);
 }
 
 int32_t BatteriesOf(const Actor* actor) { return actor ? actor->Equipment().CountBatteries() : 0; }
@@ -54,9 +54,9 @@ void InventoryWindow::SetTradeWindow(GuiWindow* shop) {
     if (shop) Link(shop, true);
 }
 
-bool InventoryWindow::Update(bool mouseActive, bool inputActive) {
+bool InventoryWindow::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     TintItemPictures(owner);
-    return ItemContainerWindow::Update(mouseActive, inputActive);
+    return ItemContainerWindow::Update(input, mouseActive, inputActive);
 }
 
 void InventoryWindow::OnVisibilityChanged(bool fireEvent) {

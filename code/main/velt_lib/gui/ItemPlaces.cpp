@@ -13,9 +13,9 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/GuiWindow.h"
@@ -220,13 +220,13 @@ void GuiDynamic::Render() {
     if (GhostOffset(&offset)) Draw(offset.x, offset.y, 0.3f);
 }
 
-bool GuiDynamic::IsMouseOver() const {
-    if (GuiObject::IsMouseOver()) return true;
+bool GuiDynamic::IsMouseOver(const GuiInputFrame& input) const {
+    if (GuiObject::IsMouseOver(input)) return true;
     GuiVec2 offset;
     if (!GhostOffset(&offset)) return false;
     const int32_t left = GuiTrunc(rect.left + offset.x), right = GuiTrunc(rect.right + offset.x);
     const int32_t top = GuiTrunc(rect.top + offset.y), bottom = GuiTrunc(rect.bottom + offset.y);
-    return left <= mouse.x && mouse.x <= right && top <= mouse.y && mouse.y <= bottom;
+    return left <= input.X() && input.X() <= right && top <= input.Y() && input.Y() <= bottom;
 }
 
 void GuiDynamic::FireOver() {
@@ -370,8 +370,8 @@ const GuiPlace::Cell* GuiPlace::CellAt(int col, int row) const {
     return &cells[static_cast<size_t>(row * cols + col)];
 }
 
-void GuiPlace::Update(bool mouseActive, bool inputActive) {
-    GuiObject::Update(mouseActive, inputActive);
+void GuiPlace::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
+    GuiObject::Update(input, mouseActive, inputActive);
     dropRect[2] = dropRect[3] = 0;
     dropOk = false;
 }
@@ -728,7 +728,7 @@ void GuiPlaceMirror::Render() {
 void GuiPlaceMirror::FireOver() {
     GuiObject::FireOver();
     if (pSource && !pSource->pictures.empty() && pWindow)
-        pWindow->ShowItemInfo(pSource->pictures.front(), keyboard.IsDown(kKeyAlt));
+        pWindow->ShowItemInfo(pSource->pictures.front(), GuiInputFrame::Pass().KeyDown(kKeyAlt));
 }
 
 void GuiPlaceMirror::SetSource(GuiPlace* place) {

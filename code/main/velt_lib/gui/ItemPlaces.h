@@ -74,7 +74,7 @@ public:
     // The picture, and its ghost in the paired place when it fills both; never its children.
     void Render() override;
     // Its rectangle, or the ghost's.
-    bool IsMouseOver() const override;
+    bool IsMouseOver(const GuiInputFrame& input) const override;
     // Joins the manager's pictures under the mouse, then the object's over event.
     void FireOver() override;
     void FireChangeOver() override {}
@@ -124,7 +124,7 @@ public:
     void Release() override;
     bool ParseKeyword(ParconCursor& key) override;
     // The drop feedback lives for one frame.
-    void Update(bool mouseActive, bool inputActive) override;
+    void Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     // The pictures, the cells they hold, the drop rectangle, then the pictures' own drawing.
     void Render() override;
     void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) override;

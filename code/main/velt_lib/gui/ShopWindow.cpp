@@ -9,11 +9,11 @@
 #include "actors/ActorState.h"
 #include "actors/ItemView.h"
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
@@ -63,9 +63,9 @@ Actor* ShopWindow::Buyer() const {
     return dynamic_cast<Actor*>(buyerWhere->Objects()->Get(buyerId));
 }
 
-bool ShopWindow::Update(bool mouseActive, bool inputActive) {
+bool ShopWindow::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     TintItemPictures(Buyer());
-    return ItemContainerWindow::Update(mouseActive, inputActive);
+    return ItemContainerWindow::Update(input, mouseActive, inputActive);
 }
 
 void ShopWindow::OnVisibilityChanged(bool fireEvent) {
@@ -162,8 +162,8 @@ bool ShopWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) {
         buyer->Equipment().AddBatteries(-price);
         return true;
     }
-    OpenItemServiceDialog(kGuiWindowBuy, static_cast<float>(mouse.x), GuiScreenHeight() - static_cast<float>(mouse.y),
-                          item, buyer);
+    OpenItemServiceDialog(kGuiWindowBuy, static_cast<float>(GuiInputFrame::Pass().X()),
+                          GuiScreenHeight() - static_cast<float>(GuiInputFrame::Pass().Y()), item, buyer);
     return true;
 }
 

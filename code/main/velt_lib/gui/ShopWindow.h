@@ -33,7 +33,7 @@ public:
     // "items" minCount maxCount typeName [levelOffset [factor]], then the window's keywords.
     bool ParseKeyword(ParconCursor& key) override;
     // The pictures tinted for the buyer first.
-    bool Update(bool mouseActive, bool inputActive) override;
+    bool Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) override;
     // Hidden, the shop forgets its buyer; what the buyer bought and still holds at the mouse goes into the
     // buyer's pack first (it stays at the mouse when the pack has no room).
     void OnVisibilityChanged(bool fireEvent) override;

@@ -35,15 +35,17 @@ def smith():
                                                                                  "smith.tga")))
 
 
-def service(name, mode, x, y):
+def service(name, mode, x, y, items=""):
     """A switch below the shelf that starts one of the smith's services on the pack's items: the cursor
-    then repairs, charges or identifies the item clicked, through its dialog."""
+    then repairs, charges or identifies the item clicked, through its dialog. The identifying cursor takes
+    only the kinds of item named in items (those whose virtue can be hidden: weapons and armour)."""
     looks = ""
     for look, picture in (("off", "button"), ("off_over", "button_lit"), ("on", "button_lit"), ("on_over", "button_lit")):
         looks += ("  (img (name %s) (pos %d %d) (size 80 32) (alpha %d) (def (fileName \"data\\gui\\%s\") "
                   "(screenSize 1024 768)))\n" % (look, x, y, 255 if look == "off" else 0, picture))
-    return (" (field BUTTON_EX (name %s) (pos %d %d) (size 80 32) (switch 1) (cursorMode %s) (text shop.%s)"
-            " (align center) (fontSize 0.6) (hint shop.hint.%s)\n%s )\n" % (name, x, y, mode, mode, mode, looks))
+    kinds = " (cursorModeItem+ %s)" % items if items else ""
+    return (" (field BUTTON_EX (name %s) (pos %d %d) (size 80 32) (switch 1) (cursorMode %s)%s (text shop.%s)"
+            " (align center) (fontSize 0.6) (hint shop.hint.%s)\n%s )\n" % (name, x, y, mode, kinds, mode, mode, looks))
 
 
 def shop():
@@ -69,7 +71,7 @@ def shop():
             "(screenSize 1024 768))))\n"
             " (items 2 2 MEDKIT)\n"
             + service("bRepair", "repair", 22, 314) + service("bCharge", "charge", 110, 314) +
-            service("bIdentify", "identify", 198, 314) +
+            service("bIdentify", "identify", 198, 314, "WEAPON ARMOUR") +
             ")\n")
 
 

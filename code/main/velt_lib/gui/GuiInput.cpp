@@ -249,7 +249,7 @@ void GuiManager::HandleInput() {
                 }
                 GuiWindow* window = place->Window();
                 if (window && window->PutItem(place, picture, &cells) && place->IsKind(kGuiKindHiTechPlace) &&
-                    (window->kindFlags & kGuiWindowItemContainer) && picture->pItem) {
+                    window->IsKind(kGuiWindowItemContainer) && picture->pItem) {
                     GuiPlayerCommand select;
                     select.kind = GuiPlayerCommand::Kind::kSelectHiTech;
                     select.item = picture->pItem;
@@ -369,12 +369,12 @@ void GuiManager::UpdateHud(Hero* hero) {
         auto* mirror = static_cast<GuiPlaceMirror*>(pHiTechMirror);
         if (mirror->pSource != shown) mirror->SetSource(shown);
     }
-    if (pDefectiveItems && (pDefectiveItems->kindFlags & kGuiWindowDefectiveItems))
+    if (pDefectiveItems && pDefectiveItems->IsKind(kGuiWindowDefectiveItems))
         static_cast<DefectiveItems*>(pDefectiveItems)->UpdateFor(hero, GetTime());
     if (talkAlertDirty) RefreshTalkAlert();
 }
 
 void GuiManager::RefreshTalkAlert() {
-    if (pTalkAlert && (pTalkAlert->kindFlags & kGuiWindowTalkAlert)) static_cast<TalkAlert*>(pTalkAlert)->Refresh();
+    if (pTalkAlert && pTalkAlert->IsKind(kGuiWindowTalkAlert)) static_cast<TalkAlert*>(pTalkAlert)->Refresh();
     talkAlertDirty = false;
 }

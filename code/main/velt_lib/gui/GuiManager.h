@@ -164,9 +164,6 @@ public:
     void SetCursorMode(uint32_t mode, bool set, bool notify);
     uint32_t CursorMode() const { return cursorMode; }
     void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
-    // Each quick slot whose shortcut was struck selects its gadget, or none when it holds none; true when a
-    // shortcut was struck.
-    bool HandleHiTechKeys(Hero* hero);
     // ---- item input (gui/GuiInput.cpp) ----
     // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
     // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
@@ -174,12 +171,9 @@ public:
     // into a quick slot) goes to the game as a command (guiHooks.playerCommand); the hero's part of the
     // frame (the quick-slot keys, the owner and the HUD) is the game's answer to an event (guiHooks.heroEvent).
     void HandleInput();
-    // The visible windows take the hero as their owner and the HUD follows it (the game's answer to the
-    // frame's kFollowHero; none: every window without an owner, the HUD at nothing).
+    // The visible windows take the hero as their owner (part of the game's answer to the frame's kFollowHero;
+    // none: every window without an owner).
     void FollowHero(Hero* hero);
-    // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
-    // (none: every ratio and count 0).
-    void UpdateHud(Hero* hero);
     // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
     void RefreshTalkAlert();
     // A dragged picture's item dropped on the ground under the mouse by the game (guiHooks.playerCommand):
@@ -196,6 +190,7 @@ public:
     const std::vector<GuiObject*>& PicturesUnderMouse() const { return picturesUnderMouse; }
     // The mirror view that shows the selected quick slot ("hiTechMirror"); the manager forgets it when it goes.
     void SetHiTechMirror(GuiObject* mirror) { pHiTechMirror = mirror; }
+    GuiObject* HiTechMirror() const { return pHiTechMirror; }
 
     // ---- the state the game and the scripts ask for ----
     // Whether the windows are updated with the item input (GUIEnableUpdate) and drawn (GUIEnableRender).

@@ -285,7 +285,6 @@ protected:
     // The game windows set their class bits and read and tune their settings directly.
     uint32_t kindFlags = kGuiWindowBase;
     std::string name;
-    bool hasName = false;
     int32_t screenSize[2] = {};
     int32_t curScreenSize[2] = {};
     GuiVec2 screenPos, size;
@@ -293,24 +292,25 @@ protected:
     GuiImageList images;
     bool visible = false;
     GuiManager* pManager = nullptr;
-    int32_t renderLevel = 0;
     int32_t margin = 0;
     GuiVec2 scale{1, 1};
     uint32_t fontColor = 0xFFFFFFFF;
     float fontSize = 1.0f;
     float fontOffset = 0;
-    GuiObject* pFocus = nullptr;
-    GuiObject* pDefaultFocus = nullptr;
-    bool modal = false;
-    int32_t modalResult = 0;  // 1 ok, 2 cancel
     bool mouseOver = false;
-    bool render = true;
 
 private:
     std::vector<GuiObject*>& ListFor(const GuiObject* object);
     // Calls each visible, parentless object of the list (a copy, so an object may leave while called).
     static void UpdateObjects(const std::vector<GuiObject*>& list, bool mouseActive, bool inputActive);
 
+    bool hasName = false;
+    int32_t renderLevel = 0;
+    GuiObject* pFocus = nullptr;
+    GuiObject* pDefaultFocus = nullptr;
+    bool modal = false;
+    int32_t modalResult = 0;  // 1 ok, 2 cancel
+    bool render = true;
     std::vector<GuiVec2> points;          // design units from screenPos, y upward
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward
     std::vector<GuiObject*> objects;      // owned, sorted by name

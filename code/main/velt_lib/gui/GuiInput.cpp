@@ -15,7 +15,6 @@
 #include "gui/GuiHooks.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
-#include "gui/GuiWarnings.h"
 #include "gui/ItemPlaces.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
@@ -275,11 +274,4 @@ void GuiManager::HandleInput() {
     if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero)) FollowHero(nullptr);
     placesUnderMouse.clear();
     picturesUnderMouse.clear();
-}
-
-// ---------------------------------------------------------------- the talk alert
-
-void GuiManager::RefreshTalkAlert() {
-    if (pTalkAlert && pTalkAlert->IsKind(kGuiWindowTalkAlert)) static_cast<TalkAlert*>(pTalkAlert)->Refresh();
-    talkAlertDirty = false;
 }

@@ -174,8 +174,6 @@ public:
     // The visible windows take the hero as their owner (part of the game's answer to the frame's kFollowHero;
     // none: every window without an owner).
     void FollowHero(Hero* hero);
-    // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
-    void RefreshTalkAlert();
     // A dragged picture's item dropped on the ground under the mouse by the game (guiHooks.playerCommand):
     // once the game took it, the picture waits in the item window. False without an item, or when the game
     // did not take it (no ground under the mouse).
@@ -212,6 +210,7 @@ public:
     // The talk alert's lists are computed anew at the next HUD update (RefreshTalkAlert); pending until then.
     void RefreshTalkAlertSoon() { talkAlertDirty = true; }
     bool TalkAlertPending() const { return talkAlertDirty; }
+    void NoteTalkAlertRefreshed() { talkAlertDirty = false; }
     // The screen size the windows were last laid out for: the next Update lays them out again for the
     // device when its size differs (0 x 0: always).
     int32_t LaidOutWidth() const { return screenSize[0]; }

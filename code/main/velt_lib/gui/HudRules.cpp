@@ -37,6 +37,12 @@ uint32_t ConditionColour(float ratio) {
 
 }  // namespace
 
+void RefreshTalkAlert(GuiManager& manager) {
+    GuiWindow* alert = manager.TalkAlertWindow();
+    if (alert && alert->IsKind(kGuiWindowTalkAlert)) static_cast<TalkAlert*>(alert)->Refresh();
+    manager.NoteTalkAlertRefreshed();
+}
+
 void UpdateHud(GuiManager& manager, Hero* hero) {
     float life = 0, energy = 0, condition = 0, experience = 0;
     int32_t medkits = 0, batteryUnits = 0, freePoints = 0;
@@ -108,7 +114,7 @@ void UpdateHud(GuiManager& manager, Hero* hero) {
     GuiWindow* defective = manager.DefectiveItemsWindow();
     if (defective && defective->IsKind(kGuiWindowDefectiveItems))
         static_cast<DefectiveItems*>(defective)->UpdateFor(hero, GetTime());
-    if (manager.TalkAlertPending()) manager.RefreshTalkAlert();
+    if (manager.TalkAlertPending()) RefreshTalkAlert(manager);
 }
 
 bool HandleHiTechKeys(Hero* hero) {

@@ -11,3 +11,5 @@ void UpdateHud(GuiManager& manager, Hero* hero);
 // Each quick slot of the hero whose shortcut was struck selects its gadget, or none when it holds none; true
 // when a shortcut was struck.
 bool HandleHiTechKeys(Hero* hero);
+// The talk alert's lists computed anew (after a location is entered); the manager's pending flag cleared.
+void RefreshTalkAlert(GuiManager& manager);

@@ -91,9 +91,8 @@ Scene& TheScene() {
             const uint16_t one[2] = {static_cast<uint16_t>(c), 0};
             scene.advances[c] = scene.font->TextWidthUnicode(0, one);
         }
-        scene.window.screenSize[0] = kWidth;
-        scene.window.screenSize[1] = kHeight;
-        scene.window.size = {kWidth, kHeight};
+        scene.window.SetDesignScreen(kWidth, kHeight);
+        scene.window.SetDesignRect(scene.window.DesignPos(), {kWidth, kHeight});
         scene.window.Resize(kWidth, kHeight, false);
         scene.memo = std::make_unique<GuiMemo>();
         scene.memo->SetOwnerWindow(&scene.window);

@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Frames(*window);
         window->SetShown(false, true);
     }
-    window->modal = true;
+    window->SetModal(true);
     window->SetShown(true, true);
     Frames(*window);
     window->MoveTo(10, 20);

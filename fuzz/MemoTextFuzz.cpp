@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     utf8TextMode = utf8 ? 1 : 0;
     Font* font = TestFont(utf8);
     GuiWindow window;
-    window.screenSize[0] = 1024;
-    window.screenSize[1] = 768;
-    window.size = {1024, 768};
+    window.SetDesignScreen(1024, 768);
+    window.SetDesignRect(window.DesignPos(), {1024, 768});
     window.Resize(1024, 768, false);
     GuiMemo memo;
     memo.SetOwnerWindow(&window);

@@ -43,10 +43,7 @@ FACADE_CLASS = "Location"
 PRIVATE_DATA = [
     ("velt_lib/location/Location.h", "Location", set()),
     ("velt_lib/gui/GuiManager.h", "GuiManager", set()),
-    ("velt_lib/gui/GuiWindow.h", "GuiWindow",
-     {"kindFlags", "name", "hasName", "screenSize", "curScreenSize", "screenPos", "size", "pixPos", "pixSize", "images",
-      "visible", "pManager", "renderLevel", "margin", "scale", "fontColor", "fontSize", "fontOffset",
-      "pFocus", "pDefaultFocus", "modal", "modalResult", "mouseOver", "render"}),
+    ("velt_lib/gui/GuiWindow.h", "GuiWindow", set()),
     ("velt_lib/gameflow/GameManager.h", "GameManager", set()),
     ("velt_lib/gameflow/Progress.h", "Progress", set()),
     ("velt_lib/gameflow/Travel.h", "Travel", set()),

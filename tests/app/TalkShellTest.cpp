@@ -74,7 +74,7 @@ protected:
     }
     // The text the message window shows ("" when it is hidden).
     std::string Shown() const {
-        if (!view->visible) return "";
+        if (!view->IsVisible()) return "";
         const auto* memo = dynamic_cast<const GuiMemo*>(view->FindObject("memo", kGuiKindMemo));
         return memo && !memo->Paragraphs().empty() ? memo->Paragraphs()[0].text : "";
     }
@@ -131,7 +131,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
         EXPECT_EQ(Shown(), text);
         Close();
     }
-    EXPECT_FALSE(view->visible);
+    EXPECT_FALSE(view->IsVisible());
     EXPECT_TRUE(quest.taken);
     EXPECT_FALSE(quest.complete);
 
@@ -147,7 +147,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     EXPECT_EQ(Global("done"), "nil") << "onComplete is kept, never called";
     EXPECT_TRUE(dialogs.At(0)->deactivated);
     Close();
-    EXPECT_FALSE(view->visible) << "both dialogs read or withdrawn";
+    EXPECT_FALSE(view->IsVisible()) << "both dialogs read or withdrawn";
 
     // A window closing after the speaker is gone talks to nobody.
     ASSERT_EQ(Run("ActivateDialog(\"data\\\\dialogs\\\\b_weather.dlg\")\n"), 0);
@@ -156,7 +156,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     location.Objects()->Remove(smith, true);
     smith = nullptr;
     EXPECT_TRUE(Close());
-    EXPECT_FALSE(view->visible);
+    EXPECT_FALSE(view->IsVisible());
 }
 
 // The reward of a quest comes with its glory text, once, to a known initiator; that of a dialog with its first
@@ -203,7 +203,7 @@ TEST_F(TalkShellTest, RewardsComeOnceToTheOneWhoTalked) {
     int before = gifts();
     for (int talk = 0; talk < 2; ++talk) {
         hero->Errand().ApproachAndTalk(smith, false);
-        while (view->visible) Close();
+        while (view->IsVisible()) Close();
     }
     EXPECT_TRUE(won.complete);
     EXPECT_EQ(gifts() - before, 1);
@@ -273,7 +273,7 @@ TEST_F(TalkShellTest, AWindowClosedAfterADeathEndsTheConversation) {
         Close();
         EXPECT_EQ(Shown(), c.shownNext) << c.what;
         EXPECT_EQ(Gifts() - before, c.gifts) << c.what;
-        while (view->visible) Close();
+        while (view->IsVisible()) Close();
         dialogs.Clear();
     }
 }

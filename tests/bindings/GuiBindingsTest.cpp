@@ -137,17 +137,17 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
                 break;
             case Change::kHideOwn:
             case Change::kHideAll:
-                EXPECT_TRUE(!menuNow || !menuNow->visible) << what;
+                EXPECT_TRUE(!menuNow || !menuNow->IsVisible()) << what;
                 EXPECT_TRUE(gui.VisibleWindows().empty()) << what;
                 EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
                 break;
             case Change::kAddModal:
                 ASSERT_NE(gui.ModalTop(), nullptr) << what;
-                EXPECT_EQ(gui.ModalTop()->name, "extra") << what;
+                EXPECT_STREQ(gui.ModalTop()->Name(), "extra") << what;
                 EXPECT_EQ(CountPixels(0x00FF00), kSize * kSize) << what;
                 break;
             case Change::kShowDocked:
-                EXPECT_TRUE(gui.FindWindow("dock") && gui.FindWindow("dock")->visible) << what;
+                EXPECT_TRUE(gui.FindWindow("dock") && gui.FindWindow("dock")->IsVisible()) << what;
                 EXPECT_EQ(CountPixels(0x0000FF), 16 * 16) << what;
                 break;
             }
@@ -316,9 +316,9 @@ TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {
         if (!picture) continue;
         ++made;
         fits |= picture->fit << (made == 1 ? 0 : 4);
-        EXPECT_TRUE(picture->visible);
-        EXPECT_FALSE(picture->render);
-        EXPECT_EQ(picture->name, "data\\gui\\wide");
+        EXPECT_TRUE(picture->IsVisible());
+        EXPECT_FALSE(picture->DrawnWhenShown());
+        EXPECT_STREQ(picture->Name(), "data\\gui\\wide");
     }
     EXPECT_EQ(made, 2) << "each call makes a window";
     EXPECT_TRUE(fits == 0x61 || fits == 0x16) << fits;
@@ -335,7 +335,7 @@ TEST_F(GuiBindingsTest, ObjectEventFunctionsActOnTheObjectWhoseHandlerRuns) {
     gui.ShowWindowByName("w", true);
     ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
-    EXPECT_FALSE(gui.FindWindow("w")->visible);
+    EXPECT_FALSE(gui.FindWindow("w")->IsVisible());
     DrawManager();
     EXPECT_EQ(CountPixels(0), kSize * kSize);
 }

@@ -120,10 +120,10 @@ TEST_F(TalkListsTest, TheTaskListFollowsTakenQuestsWithTheGiversFaceAndShowsTheD
     EXPECT_EQ(CountPixels(0xFF0000, 54, 0, 64, 10), 100);
     EXPECT_EQ(CountPixels(0x0000FF, 54, 0, 64, 10), 0);
     Choose(0);
-    EXPECT_FALSE(textView->visible) << "a complete quest's line does nothing";
+    EXPECT_FALSE(textView->IsVisible()) << "a complete quest's line does nothing";
     quest.SetComplete(false, false);
     Choose(0);
-    EXPECT_TRUE(textView->visible) << "a running quest shows its task text";
+    EXPECT_TRUE(textView->IsVisible()) << "a running quest shows its task text";
     gui.ShowWindow(textView, false);
 
     // Given up: the line goes; a line whose quest the game no longer holds chooses nothing.
@@ -132,7 +132,7 @@ TEST_F(TalkListsTest, TheTaskListFollowsTakenQuestsWithTheGiversFaceAndShowsTheD
     static const int stranger = 0;
     tasks->AddQuest(&stranger, "d", nullptr, false);
     Choose(0);
-    EXPECT_FALSE(textView->visible);
+    EXPECT_FALSE(textView->IsVisible());
 }
 
 TEST_F(TalkListsTest, ASpeakersQuestAndDialogListsHoldItsTopicsAndTheSpeakersHeardAreKeptOnce) {
@@ -149,9 +149,9 @@ TEST_F(TalkListsTest, ASpeakersQuestAndDialogListsHoldItsTopicsAndTheSpeakersHea
     EXPECT_EQ(offered->Selected(), 0);
     EXPECT_EQ(offered->FindQuest(&done), offered->Entry(1));
     Choose(1);
-    EXPECT_FALSE(textView->visible) << "the complete quest";
+    EXPECT_FALSE(textView->IsVisible()) << "the complete quest";
     Choose(0);
-    EXPECT_TRUE(textView->visible);
+    EXPECT_TRUE(textView->IsVisible());
     gui.ShowWindow(textView, false);
     gui.ShowWindow(questsWindow, false);
     EXPECT_EQ(offered->Count(), 0) << "emptied as the window closes";
@@ -175,10 +175,10 @@ TEST_F(TalkListsTest, ASpeakersQuestAndDialogListsHoldItsTopicsAndTheSpeakersHea
             << "a dialog line is the list's alone";
     }
     Choose(1);
-    EXPECT_FALSE(textView->visible) << "a dialog without a text file";
+    EXPECT_FALSE(textView->IsVisible()) << "a dialog without a text file";
     EXPECT_EQ(heard->Count(), 0);
     Choose(0);
-    EXPECT_TRUE(textView->visible);
+    EXPECT_TRUE(textView->IsVisible());
     EXPECT_TRUE(told.read);
     gui.ShowWindow(textView, false);
     again.SetRead(true);
@@ -191,7 +191,7 @@ TEST_F(TalkListsTest, ASpeakersQuestAndDialogListsHoldItsTopicsAndTheSpeakersHea
     // A speaker heard, chosen: that speaker's dialog list opens.
     gui.ShowWindow(tasksWindow, true);
     Choose(0);
-    EXPECT_TRUE(dialogsWindow->visible);
+    EXPECT_TRUE(dialogsWindow->IsVisible());
     EXPECT_EQ(topics->Count(), 2);
 }
 
@@ -250,8 +250,8 @@ TEST_F(TalkListsTest, AChoiceWhoseWindowHidesAndRefillsItsOwnListLeavesTheListWh
     auto* offered = ListOf<GuiTaskList>(questsWindow, "list", kGuiKindTaskList);
     ASSERT_NE(offered, nullptr);
     Choose(1);
-    EXPECT_TRUE(textView->visible);
-    EXPECT_TRUE(questsWindow->visible);
+    EXPECT_TRUE(textView->IsVisible());
+    EXPECT_TRUE(questsWindow->IsVisible());
     ASSERT_EQ(offered->Count(), 2) << "refilled";
     ManagerFrame();
     DrawManager();

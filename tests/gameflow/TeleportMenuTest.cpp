@@ -65,7 +65,7 @@ protected:
     static GuiRowDialog* Menu(uint32_t classBit) {
         GuiRowDialog* found = nullptr;
         for (GuiWindow* window : gui.VisibleWindows())
-            if (window->kindFlags & classBit) found = dynamic_cast<GuiRowDialog*>(window);
+            if (window->IsKind(classBit)) found = dynamic_cast<GuiRowDialog*>(window);
         return found;
     }
     static std::string RowText(const GuiRowDialog& menu, size_t row) { return menu.Rows()[row].object->text; }
@@ -108,7 +108,7 @@ TEST_F(TeleportMenuTest, TheFirstMenuGroupsTheOtherLocationsByBio) {
         if (c.localised) Localise();
         TeleportMenu* menu = OpenTeleportMenu(*open, nullptr);
         ASSERT_NE(menu, nullptr) << c.what;
-        EXPECT_TRUE(menu->visible && menu->modal && menu->DeletedOnClose()) << c.what;
+        EXPECT_TRUE(menu->IsVisible() && menu->IsModal() && menu->DeletedOnClose()) << c.what;
         EXPECT_EQ(menu->bkgColor, 0x99000000u);
         ASSERT_EQ(menu->Rows().size(), c.rows.size()) << c.what;
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowText(*menu, i), c.rows[i]) << c.what << " row " << i;
@@ -123,8 +123,8 @@ TEST_F(TeleportMenuTest, TheFirstMenuGroupsTheOtherLocationsByBio) {
             EXPECT_EQ(menu->Rows()[2].object->fontColor, 0xFFCCDDFFu);
         }
         // Centred in the view.
-        EXPECT_NEAR(menu->pixPos.x + menu->pixSize.x / 2, kSize / 2.0f, 1.0f) << c.what;
-        EXPECT_NEAR(menu->pixPos.y + menu->pixSize.y / 2, kSize / 2.0f, 1.0f) << c.what;
+        EXPECT_NEAR(menu->PixelPos().x + menu->PixelSize().x / 2, kSize / 2.0f, 1.0f) << c.what;
+        EXPECT_NEAR(menu->PixelPos().y + menu->PixelSize().y / 2, kSize / 2.0f, 1.0f) << c.what;
         if (c.localised) {
             DrawManager();
             EXPECT_GT(CountPixels(0xFFFFFF), 0) << "the rows' texts drawn";
@@ -146,7 +146,7 @@ TEST_F(TeleportMenuTest, ABioRowOpensTheSecondMenuAndALocationChoiceClosesBothAn
     Click(*first, 1);
     TeleportBioMenu* second = dynamic_cast<TeleportBioMenu*>(Menu(kGuiWindowTeleportBioMenu));
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->renderLevel, first->renderLevel + 1);
+    EXPECT_EQ(second->RenderLevel(), first->RenderLevel() + 1);
     ASSERT_EQ(second->Rows().size(), 4u);
     EXPECT_EQ(RowText(*second, 0), "d");
     EXPECT_EQ(RowText(*second, 1), "d d");
@@ -179,11 +179,12 @@ TEST_F(TeleportMenuTest, TheSecondMenuStaysTenUnitsInsideTheScreen) {
     const float top = static_cast<float>(kSize);
     second->Setup(0, top, TeleportTrip(*open, nullptr), first->Groups()[0]);
     EXPECT_EQ(RowText(*second, 0), "") << "no bioName text: an empty title, where the first menu shows the bio";
-    EXPECT_NEAR(second->pixPos.x, 10 * second->scale.x, 0.01f) << "10 units from the left edge";
-    EXPECT_NEAR(second->pixPos.y + second->pixSize.y, top - 10 * second->scale.y, 0.01f) << "and from the top";
+    EXPECT_NEAR(second->PixelPos().x, 10 * second->Scale().x, 0.01f) << "10 units from the left edge";
+    EXPECT_NEAR(second->PixelPos().y + second->PixelSize().y, top - 10 * second->Scale().y, 0.01f)
+        << "and from the top";
     second->Setup(40, 40, TeleportTrip(*open, nullptr), first->Groups()[0]);
-    EXPECT_NEAR(second->pixPos.y, std::min(40 - 25 * second->scale.y, top - second->pixSize.y - 10 * second->scale.y),
-                0.01f)
+    EXPECT_NEAR(second->PixelPos().y,
+                std::min(40 - 25 * second->Scale().y, top - second->PixelSize().y - 10 * second->Scale().y), 0.01f)
         << "below the row that opened it";
 }
 

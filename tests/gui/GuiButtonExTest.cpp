@@ -56,7 +56,7 @@ TEST_F(GuiButtonExTest, ASwitchShowsItsWindowAndFollowsItWhenSomethingElseCloses
     GuiButtonEx* inv = Find(hud, "inv");
     ASSERT_NE(inv, nullptr);
     ManagerFrame({Motion(5, 5), synthetic::Button(true, SDL_BUTTON_LEFT, 5, 5)});
-    EXPECT_TRUE(inventory->visible) << "the switch toggles on the press";
+    EXPECT_TRUE(inventory->IsVisible()) << "the switch toggles on the press";
     EXPECT_TRUE(inv->on);
     EXPECT_EQ(Shown(*inv), "on_over");
     ManagerFrame({synthetic::Button(false, SDL_BUTTON_LEFT, 5, 5)});

@@ -31,8 +31,8 @@ TEST_F(GuiFrameWindowsTest, AFrameIsAtLeastTwiceItsBorderAndItsEdgesReachUnderTh
         parts += Part(key, "red");
     GuiSizeable* frame = MakeFrame("(frameSize 8) (bkgColor 0 0 1 1)" + parts + "(ps 4 4 10 40)");
     ASSERT_NE(frame, nullptr);
-    EXPECT_FLOAT_EQ(frame->size.x, 16.0f) << "raised to twice the frame";
-    EXPECT_FLOAT_EQ(frame->size.y, 40.0f);
+    EXPECT_FLOAT_EQ(frame->DesignSize().x, 16.0f) << "raised to twice the frame";
+    EXPECT_FLOAT_EQ(frame->DesignSize().y, 40.0f);
     EXPECT_FLOAT_EQ(frame->frame[GuiSizeable::kTop].size.x, 2.0f) << "the edge lies under the corners";
     EXPECT_FLOAT_EQ(frame->frame[GuiSizeable::kLeft].size.y, 26.0f);
     gui.ShowWindow(frame, true);
@@ -44,9 +44,9 @@ TEST_F(GuiFrameWindowsTest, AFrameIsAtLeastTwiceItsBorderAndItsEdgesReachUnderTh
 
     // A plain window's settings only: the frame keeps its look.
     GuiWindow plain;
-    plain.renderLevel = 7;
+    plain.SetRenderLevel(7);
     frame->CopyFrom(plain);
-    EXPECT_EQ(frame->renderLevel, 7);
+    EXPECT_EQ(frame->RenderLevel(), 7);
     EXPECT_EQ(frame->bkgColor, 0xFF0000FFu);
     EXPECT_FLOAT_EQ(frame->frameSize, 8.0f);
     EXPECT_EQ(frame->frame[GuiSizeable::kLeftTop].Defs().size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(GuiFrameWindowsTest, APictureWindowFitsItsPictureKeepingItsProportions) {
     for (const Case& c : cases) {
         auto picture = std::make_unique<GuiTextPicture>();
         picture->Set(nullptr, 0, 0, kSize, kSize, "data\\gui\\wide", 0, c.fit);
-        EXPECT_EQ(picture->name, "data\\gui\\wide") << "named after the file";
+        EXPECT_STREQ(picture->Name(), "data\\gui\\wide") << "named after the file";
         EXPECT_TRUE(picture->DeletedOnClose());
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         Begin2D(0, 0);
@@ -92,7 +92,7 @@ TEST_F(GuiFrameWindowsTest, APictureWindowFitsItsPictureKeepingItsProportions) {
         empty.Render();
         End2D();
         EXPECT_EQ(CountPixels(0x00FF00), background ? kSize * kSize : 0);
-        EXPECT_EQ(empty.images.Count(), 0u);
+        EXPECT_EQ(empty.Images().Count(), 0u);
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(GuiRowDialogTest, RowButtonsClearTheFocusOnHoverAndRunTheirCommand) {
     ASSERT_EQ(row->ScreenRect().top, 1);
     gui.ShowWindow(dialog, true, true);
     GuiObject focus;
-    dialog->pFocus = &focus;
+    dialog->SetFocus(&focus);
     ManagerFrame({Motion(30, row->ScreenRect().top + 2)});
-    EXPECT_EQ(dialog->pFocus, nullptr) << "moving onto the row clears the focus";
+    EXPECT_EQ(dialog->Focus(), nullptr) << "moving onto the row clears the focus";
     ManagerFrame({Button(true, SDL_BUTTON_LEFT, 30, row->ScreenRect().top + 2)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 30, row->ScreenRect().top + 2)});
     EXPECT_EQ(gui.FindWindow("rows"), nullptr) << "closed and deleted";

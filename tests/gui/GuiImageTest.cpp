@@ -124,7 +124,7 @@ TEST_F(GuiImageTest, APictureWithoutAlphaIsNotDrawnAndSetScaleXShowsTheHalfNextT
     EXPECT_EQ(CountPixels(0x00FF00), 20 * 8);
     EXPECT_EQ(CountPixels(0xFF0000, 0, 0, kSize, 10), 0) << "no alpha key: never drawn";
 
-    window->images.SetScaleX("shown", 0.5f);
+    window->Images().SetScaleX("shown", 0.5f);
     Draw();
     EXPECT_EQ(CountPixels(0x00FF00), 20 * 8) << "half the width, showing the half next to x1";
     EXPECT_EQ(CountPixels(0xFF0000), 0);

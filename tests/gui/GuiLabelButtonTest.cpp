@@ -44,9 +44,9 @@ TEST_F(GuiLabelButtonTest, KindModalIsComparedExactlyAndAClickSetsTheWindowsResu
     for (const Case& c : cases) {
         GuiButton& button = LoadButton(std::string("(kindModal ") + c.word + ")");
         EXPECT_EQ(button.kindModal, c.kind) << c.word;
-        window->modalResult = 7;
+        window->Answer(7);
         button.FireClick();
-        EXPECT_EQ(window->modalResult, c.kind) << c.word;
+        EXPECT_EQ(window->ModalResult(), c.kind) << c.word;
     }
 }
 

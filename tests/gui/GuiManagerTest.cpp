@@ -83,7 +83,7 @@ TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWh
     ScratchDirectory::Write("data/gui/plain.gui", "(screenSize 64 64) (size 10 10)");
     GuiWindow* plain = gui.CreateWindow("data\\gui\\plain.gui", nullptr, false);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->name, "plain");
+    EXPECT_STREQ(plain->Name(), "plain");
     EXPECT_EQ(gui.FindWindow("Inventory"), inventory);
     EXPECT_EQ(gui.FindWindow("INVENTORY"), inventory);
     EXPECT_EQ(gui.FindWindow("inventory"), inventory) << "the cache, for the exact name";
@@ -92,7 +92,7 @@ TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWh
 
     gui.RemoveWindow(inventory);
     EXPECT_EQ(gui.FindWindow("inventory"), nullptr) << "the cache forgets a removed window";
-    EXPECT_EQ(inventory->pManager, nullptr);
+    EXPECT_EQ(inventory->Manager(), nullptr);
     delete inventory;
 
     GuiWindow* again = AddWindow("twin", "(size 10 10)");
@@ -106,18 +106,18 @@ TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWh
     GuiWindow* copy = gui.InstantiateTemplate("shape", "copy");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(gui.FindWindow("copy"), copy);
-    EXPECT_EQ(copy->renderLevel, 3);
+    EXPECT_EQ(copy->RenderLevel(), 3);
     EXPECT_EQ(gui.InstantiateTemplate("none", "x"), nullptr);
 
     // A window made by its caller takes the template's look and is registered under the new name.
     auto* target = new VetoWindow();
     EXPECT_EQ(gui.InstantiateTemplate("shape", "into", target), target);
     EXPECT_EQ(gui.FindWindow("into"), target) << "the caller's window, of its own class";
-    EXPECT_EQ(target->renderLevel, 3);
-    EXPECT_EQ(target->pManager, &gui);
+    EXPECT_EQ(target->RenderLevel(), 3);
+    EXPECT_EQ(target->Manager(), &gui);
     auto unused = std::make_unique<VetoWindow>();
     EXPECT_EQ(gui.InstantiateTemplate("none", "y", unused.get()), nullptr);
-    EXPECT_EQ(unused->pManager, nullptr) << "without a template the caller keeps its window";
+    EXPECT_EQ(unused->Manager(), nullptr) << "without a template the caller keeps its window";
     EXPECT_EQ(gui.FindWindow("y"), nullptr);
 }
 
@@ -147,7 +147,8 @@ TEST_F(GuiManagerWindowsTest, HidingAWindowHidesItsLinkedWindowsOnce) {
             gui.ShowWindow(a, true);
             gui.ShowWindow(b, true);
             EXPECT_TRUE(gui.ShowWindow(hidden, false));
-            EXPECT_EQ(other->visible, round == 0 ? c.otherShown : true) << "round " << round << ": a link acts once";
+            EXPECT_EQ(other->IsVisible(), round == 0 ? c.otherShown : true)
+                << "round " << round << ": a link acts once";
         }
         EXPECT_EQ(a->Links().size(), c.aLinks);
         EXPECT_EQ(b->Links().size(), c.bLinks);
@@ -166,9 +167,9 @@ TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMar
     EXPECT_TRUE(gui.ShowWindow(left, true));
     EXPECT_EQ(background.marginLeft, 8);
     EXPECT_TRUE(gui.ShowWindow(second, true));
-    EXPECT_FALSE(first->visible) << "the same edge";
-    EXPECT_TRUE(left->visible) << "another edge";
-    EXPECT_TRUE(pinned->visible) << "alwaysVisible";
+    EXPECT_FALSE(first->IsVisible()) << "the same edge";
+    EXPECT_TRUE(left->IsVisible()) << "another edge";
+    EXPECT_TRUE(pinned->IsVisible()) << "alwaysVisible";
     EXPECT_EQ(background.marginBottom, 20);
     EXPECT_FALSE(gui.ShowWindow(second, true)) << "already shown";
     EXPECT_TRUE(gui.ShowWindow(second, false));
@@ -194,7 +195,7 @@ TEST_F(GuiManagerWindowsTest, HidingADockedWindowHasTheLocationWorkOutItsViewAga
     EXPECT_EQ(location.Look().viewChanged, 1) << "the first window hidden for the second";
     SetCurrentLocation(nullptr);
     gui.HideDocked(kGuiDockBottom, false);
-    EXPECT_FALSE(second->visible) << "without a location the windows still go";
+    EXPECT_FALSE(second->IsVisible()) << "without a location the windows still go";
 }
 
 TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
@@ -256,11 +257,11 @@ TEST_F(GuiManagerWindowsTest, TheTopOfTheModalChainIsAlwaysAShownWindow) {
         window->comeback = true;
         window->comebackModal = c.comebackModal;
         gui.ShowWindow(window, false);
-        EXPECT_TRUE(window->visible) << "the handler's show holds";
+        EXPECT_TRUE(window->IsVisible()) << "the handler's show holds";
         EXPECT_NE(window->ModalBelow(), window);
         EXPECT_EQ(gui.ModalTop(), c.comebackModal ? window : under);
         gui.ShowWindow(window, false);
-        EXPECT_FALSE(window->visible);
+        EXPECT_FALSE(window->IsVisible());
         EXPECT_EQ(gui.ModalTop(), under) << "not the hidden window";
         EXPECT_EQ(gui.AnyModal(), c.belowShown);
         if (under) {
@@ -356,7 +357,7 @@ TEST_F(GuiManagerWindowsTest, ACloseCallbackRunsOnceAtTheNextShowOrHideAndAVetoK
     gui.HideAll();
     EXPECT_EQ(callbackCalls, 3);
     EXPECT_EQ(releaseCalls, 2);
-    EXPECT_FALSE(window->visible);
+    EXPECT_FALSE(window->IsVisible());
     EXPECT_TRUE(gui.VisibleWindows().empty());
 }
 
@@ -394,7 +395,7 @@ TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
     EXPECT_EQ(background.marginBottom, 240) << "40 x 768 / 128: the vertical scale";
     ManagerFrame();
     EXPECT_EQ(gui.LaidOutWidth(), kSize);
-    EXPECT_FLOAT_EQ(bar->scale.y, 0.5f);
+    EXPECT_FLOAT_EQ(bar->Scale().y, 0.5f);
     EXPECT_EQ(background.marginBottom, 20);
 }
 

@@ -60,7 +60,7 @@ TEST_F(GuiMessageWindowTest, AQuestTextShowsItsMemoCaptionFaceAndSpeechAndCloses
     EXPECT_EQ(MakeFacePicture("nobody"), nullptr);
     GuiWindow* shown = gui.ShowMessageWindow("text_view", "data\\texts\\task.txt", "%d", face.get(), true);
     ASSERT_EQ(shown, view);
-    EXPECT_TRUE(view->modal);
+    EXPECT_TRUE(view->IsModal());
     EXPECT_EQ(gui.ShowMessageWindow("text_view", nullptr, nullptr, nullptr, false), nullptr) << "already visible";
     EXPECT_EQ(gui.ShowMessageWindow("no_view", nullptr, nullptr, nullptr, false), nullptr);
     ASSERT_TRUE(Memo("memo") && Memo("caption"));
@@ -80,7 +80,7 @@ TEST_F(GuiMessageWindowTest, AQuestTextShowsItsMemoCaptionFaceAndSpeechAndCloses
     view->ReplaceCloseCallback(CountClosing, nullptr, nullptr);
     ManagerFrame({Motion(5, 60), Button(true, SDL_BUTTON_LEFT, 5, 60)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 60)});
-    EXPECT_FALSE(view->visible) << "closed by its own button";
+    EXPECT_FALSE(view->IsVisible()) << "closed by its own button";
     EXPECT_EQ(closings, 1);
     EXPECT_EQ(Sound()->channel, 0) << "the speech stops with the window";
     ManagerFrame();

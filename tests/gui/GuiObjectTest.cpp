@@ -195,7 +195,7 @@ TEST_F(GuiObjectTest, HudKeysJoinTheManagersListsOnlyInAManagedWindowAndLeaveThe
     EXPECT_TRUE(gui.HudObjects(GuiManager::HudList::kLife).empty()) << "no manager: nothing joins";
     {
         GuiWindow managed;
-        managed.pManager = &gui;
+        managed.SetManager(&gui);
         managed.LoadFile("data\\gui\\hud.gui");
         const GuiObject* life = managed.FindObject("life", 0);
         ASSERT_EQ(gui.HudObjects(GuiManager::HudList::kLife).size(), 1u);

@@ -100,8 +100,8 @@ TEST_F(GuiWindowTest, MarginDocksOnlyAtTheFourEdgeLetters) {
     for (const Case& c : cases) {
         Load(std::string("(screenSize 64 64) (margin ") + c.margin + ") (renderLevel 3)");
         EXPECT_EQ(window->DockEdge(), c.edge) << c.margin;
-        EXPECT_EQ(window->margin, c.depth) << c.margin;
-        EXPECT_EQ(window->renderLevel, 3) << c.margin << ": the next keyword is still read";
+        EXPECT_EQ(window->DockDepth(), c.depth) << c.margin;
+        EXPECT_EQ(window->RenderLevel(), 3) << c.margin << ": the next keyword is still read";
     }
 }
 
@@ -110,19 +110,19 @@ TEST_F(GuiWindowTest, AModalWindowClosedByItsOkButtonTellsItsHandler) {
     Load(
         "(name dialog) (screenSize 64 64) (size 64 64) (onChangeVis onVis)"
         "(field BUTTON (name okButton) (pos 0 20) (size 20 20) (kindModal ok))");
-    window->modal = true;
+    window->SetModal(true);
     window->SetShown(true, true);
     EXPECT_EQ(TakeLog(), "vis(dialog,1,nil);");
     Frame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
     Frame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
-    EXPECT_FALSE(window->visible);
+    EXPECT_FALSE(window->IsVisible());
     EXPECT_EQ(TakeLog(), "vis(dialog,nil,ok);");
-    window->modal = false;
+    window->SetModal(false);
     window->SetShown(true, true);
     EXPECT_EQ(TakeLog(), "vis(dialog,1,nil);") << "a window that is not modal gets no result";
     Frame({Motion(100, 100)});
     EXPECT_FALSE(window->Update(GuiInputFrame::Devices(), true, true)) << "the mouse is off the window";
-    window->modal = true;
+    window->SetModal(true);
     EXPECT_TRUE(window->Update(GuiInputFrame::Devices(), true, true)) << "a modal window takes the mouse";
 }
 
@@ -131,15 +131,15 @@ TEST_F(GuiWindowTest, CopyAndCloneTakeTheDisplaySettingsOnly) {
         "(name source) (screenSize 1024 768) (screenPos 10 20) (size 300 200) (fontOffset 3) (fontSize 1.5)"
         "(renderLevel 4) (renderOnSaving 0) (alwaysUpdate 1) (margin R 12) (field OBJECT (name o))");
     std::unique_ptr<GuiWindow> copy(window->Clone());
-    EXPECT_FLOAT_EQ(copy->fontOffset, 3);
-    EXPECT_FLOAT_EQ(copy->fontSize, 1.5f);
-    EXPECT_EQ(copy->name, "source");
-    EXPECT_EQ(copy->renderLevel, 4);
+    EXPECT_FLOAT_EQ(copy->FontOffset(), 3);
+    EXPECT_FLOAT_EQ(copy->FontSize(), 1.5f);
+    EXPECT_STREQ(copy->Name(), "source");
+    EXPECT_EQ(copy->RenderLevel(), 4);
     EXPECT_FALSE(copy->DrawnOnSavePicture());
     EXPECT_TRUE(copy->UpdatedAlways());
-    EXPECT_EQ(copy->screenSize[0], 1024);
-    EXPECT_FLOAT_EQ(copy->size.x, 300);
-    EXPECT_FLOAT_EQ(copy->screenPos.y, 20);
+    EXPECT_EQ(copy->DesignScreenWidth(), 1024);
+    EXPECT_FLOAT_EQ(copy->DesignSize().x, 300);
+    EXPECT_FLOAT_EQ(copy->DesignPos().y, 20);
     EXPECT_TRUE(copy->Objects().empty()) << "no objects";
     EXPECT_EQ(copy->DockEdge(), 0u) << "no margin";
     EXPECT_TRUE(copy->Points().empty()) << "no points";
@@ -147,8 +147,8 @@ TEST_F(GuiWindowTest, CopyAndCloneTakeTheDisplaySettingsOnly) {
 
 TEST_F(GuiWindowTest, ScaleFollowsTheScreenAndTheHitPolygonTheMouse) {
     Load("(screenSize 1024 768) (screenPos 0 0) (size 1024 768)", 1280, 960);
-    EXPECT_FLOAT_EQ(window->scale.x, 1.25f);
-    EXPECT_FLOAT_EQ(window->scale.y, 1.25f);
+    EXPECT_FLOAT_EQ(window->Scale().x, 1.25f);
+    EXPECT_FLOAT_EQ(window->Scale().y, 1.25f);
     EXPECT_TRUE(window->SizeDiffers(1024, 768));
     EXPECT_FALSE(window->SizeDiffers(1280, 768)) << "only one of them differs";
 
@@ -161,7 +161,7 @@ TEST_F(GuiWindowTest, ScaleFollowsTheScreenAndTheHitPolygonTheMouse) {
     } cases[] = {{4, 60, true}, {4, 10, false}, {60, 60, false}, {10, 55, true}, {20, 50, false}};
     for (const Case& c : cases) {
         Frame({Motion(c.x, c.y)});
-        EXPECT_EQ(window->mouseOver, c.over) << c.x << "," << c.y;
+        EXPECT_EQ(window->IsOver(), c.over) << c.x << "," << c.y;
     }
     Load("(screenSize 64 64) (size 64 32) (points (0 0) (1 1))");
     EXPECT_EQ(window->Points().size(), 4u) << "fewer than three points: the window's rectangle";
@@ -170,10 +170,10 @@ TEST_F(GuiWindowTest, ScaleFollowsTheScreenAndTheHitPolygonTheMouse) {
 TEST_F(GuiWindowTest, AFileWithoutScreenSizeIsLaidOutFor1024By768WithALogLine) {
     CapturedLog log;
     Load("(name plain) (size 512 384) (field OBJECT (name o) (pos 0 384) (size 10 10))");
-    EXPECT_EQ(window->screenSize[0], 1024);
-    EXPECT_EQ(window->screenSize[1], 768);
-    EXPECT_FLOAT_EQ(window->scale.x, 64.0f / 1024);
-    EXPECT_FLOAT_EQ(window->pixSize.x, 32);
+    EXPECT_EQ(window->DesignScreenWidth(), 1024);
+    EXPECT_EQ(window->DesignScreenHeight(), 768);
+    EXPECT_FLOAT_EQ(window->Scale().x, 64.0f / 1024);
+    EXPECT_FLOAT_EQ(window->PixelSize().x, 32);
     EXPECT_NE(log.written.find("\"plain\" has no usable screenSize"), std::string::npos) << log.written;
     const GuiObject* object = window->FindObject("o", 0);
     ASSERT_NE(object, nullptr);

@@ -20,6 +20,7 @@
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
+#include "gui/HudRules.h"
 #include "gui/ItemPlaces.h"
 #include "items/HiTech.h"
 #include "items/Items.h"
@@ -382,16 +383,16 @@ TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
     keyboard.Reset();
     synthetic::Press(SDL_SCANCODE_F2);
     keyboard.Update();
-    EXPECT_FALSE(gui.HandleHiTechKeys(hero));
+    EXPECT_FALSE(HandleHiTechKeys(hero));
     slot1->shortcut.active = true;
-    EXPECT_TRUE(gui.HandleHiTechKeys(hero));
+    EXPECT_TRUE(HandleHiTechKeys(hero));
     EXPECT_EQ(hero->SelectedHiTech(), second);
     // The key of an emptied slot selects none.
     slot0->LeftPress();
     GuiDynamic* shown = slot1->pictures.front();
     slot1->RemoveItem(shown);
     ASSERT_EQ(hero->SelectedHiTech(), first);
-    EXPECT_TRUE(gui.HandleHiTechKeys(hero));
+    EXPECT_TRUE(HandleHiTechKeys(hero));
     EXPECT_EQ(hero->SelectedHiTech(), nullptr);
     ASSERT_EQ(slot1->PlaceItem(shown), 1);
     keyboard.Reset();

@@ -182,8 +182,8 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     ASSERT_TRUE(trader.OpenShop(hero.get()));
     ItemContainerWindow* inventory = Panel(hero->InventoryPanel());
     EXPECT_FALSE(other.visible);
-    EXPECT_TRUE(shop->visible);
-    EXPECT_TRUE(inventory->visible);
+    EXPECT_TRUE(shop->IsVisible());
+    EXPECT_TRUE(inventory->IsVisible());
     EXPECT_EQ(goods->pictures[0]->tint, 0xFF8888u) << "the heavy weapon asks for more strength";
     EXPECT_EQ(goods->pictures[1]->tint, 0xFFFFFFu);
     gui.ShowWindow(shop, false);
@@ -225,17 +225,17 @@ TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheL
     hero.Die();
     EXPECT_FALSE(inventory->IsShown());
     EXPECT_FALSE(characteristics->IsShown());
-    EXPECT_EQ(Panel(inventory)->pManager, &gui) << "hidden, not taken out";
+    EXPECT_EQ(Panel(inventory)->Manager(), &gui) << "hidden, not taken out";
     EXPECT_EQ(gui.FindWindow("inv"), Panel(inventory)) << "named for the saved games";
     EXPECT_FALSE(inventory->Show()) << "a dead hero's panel stays hidden";
     hero.OnLocationStop();
-    EXPECT_EQ(Panel(inventory)->pManager, nullptr);
+    EXPECT_EQ(Panel(inventory)->Manager(), nullptr);
 
     ShopWindow* shop = Shop(trader.ShopPanel());
     ASSERT_TRUE(shop->Show());
     trader.OnLocationStop();
-    EXPECT_FALSE(shop->visible);
-    EXPECT_EQ(shop->pManager, nullptr);
+    EXPECT_FALSE(shop->IsVisible());
+    EXPECT_EQ(shop->Manager(), nullptr);
 
     Npc quiet;
     EXPECT_FALSE(quiet.CanTalk());
@@ -491,11 +491,11 @@ TEST_F(HeroPanelsDrawTest, AnAddPointButtonPressesAndReleasesAsAButton) {
         hero->freePoints = c.freePoints;
         panel->RefreshAll();
         const int32_t strength = hero->Stats().Points(0);
-        panel->pFocus = other;
+        panel->SetFocus(other);
         TakeLog();
         Step({synthetic::Motion(c.x, 8)});
         Step({synthetic::Button(true, SDL_BUTTON_LEFT, c.x, 8)});
-        EXPECT_EQ(panel->pFocus, nullptr) << "the press takes the focus";
+        EXPECT_EQ(panel->Focus(), nullptr) << "the press takes the focus";
         Step({synthetic::Button(false, SDL_BUTTON_LEFT, c.x, 8)});
         EXPECT_EQ(TakeLog(), c.log);
         EXPECT_EQ(hero->Stats().Points(0), strength + c.strengthGain);
@@ -740,7 +740,7 @@ TEST_F(HeroPanelsDrawTest, TheHiTechPanelClosesOnClicksRefusesDropsAndHintsRequi
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(panel->Show());
         Click(c.x, c.y, c.button);
-        EXPECT_EQ(panel->visible, c.open);
+        EXPECT_EQ(panel->IsVisible(), c.open);
         panel->Hide();
     }
 
@@ -781,7 +781,7 @@ TEST_F(HeroPanelsDrawTest, AnOwnerDyingWithItsPanelOpen) {
     Click(56, 56);
     ASSERT_EQ(PictureOf(sword)->Window(), &gui.DragWindow());
     hero->Die();
-    EXPECT_FALSE(inventory->visible);
+    EXPECT_FALSE(inventory->IsVisible());
     EXPECT_FALSE(inventory->Show());
     Click(8, 8);
     EXPECT_EQ(PictureOf(sword)->Window(), &gui.DragWindow()) << "no place of a hidden panel takes it";

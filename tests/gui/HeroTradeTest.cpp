@@ -71,7 +71,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     ASSERT_NE(services, nullptr);
 
     ShowActorList("actor_list", seller, buyer);
-    EXPECT_TRUE(window->visible);
+    EXPECT_TRUE(window->IsVisible());
     ASSERT_EQ(services->Count(), 2) << "a shop and healing";
     EXPECT_EQ(services->Kind(0), GuiActorList::kTrade);
     EXPECT_EQ(services->Key(0), "c.trade");
@@ -81,7 +81,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     ASSERT_TRUE(services->Execute(1));
     EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().ActHpMax());
     ASSERT_TRUE(services->Execute(0));
-    EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
+    EXPECT_TRUE(sellerShop->IsVisible()) << "trade opens the shop beside the inventory";
     EXPECT_FALSE(services->Execute(2));
 
     EXPECT_EQ(sellerShop->Buyer(), buyer) << "the hero shops";
@@ -115,7 +115,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     auto* idle = new Npc();
     location.Objects()->Add(idle, -1);
     EXPECT_EQ(gui.ShowActorList("actor_list", idle, buyer), nullptr);
-    EXPECT_FALSE(window->visible);
+    EXPECT_FALSE(window->IsVisible());
     EXPECT_EQ(services->Count(), 0);
     location.Objects()->Clear();
     SetCurrentLocation(nullptr);

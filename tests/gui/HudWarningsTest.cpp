@@ -12,6 +12,7 @@
 #include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWarnings.h"
+#include "gui/HudRules.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"
@@ -130,7 +131,7 @@ TEST_F(HudWarningsTest, TheTalkAlertNamesUpToFiveActorsWithQuests) {
         location.Objects()->Add(npc, -1);
     }
     gui.RefreshTalkAlertSoon();
-    gui.UpdateHud(nullptr);
+    UpdateHud(gui, nullptr);
     EXPECT_FALSE(gui.TalkAlertPending());
     EXPECT_TRUE(alert->questAlert->IsVisible());
     EXPECT_EQ(alert->questAlert->Hint(), "npc0|npc1|npc2|npc3|npc4");
@@ -168,7 +169,7 @@ TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {
     cells->quantity = 30;
     hero->Equipment().AddItem(cells);
 
-    gui.UpdateHud(hero);
+    UpdateHud(gui, hero);
     GuiWindow* hud = gui.FindWindow("hud");
     const auto* bar = hud->FindObject("lifeBar", 0);
     EXPECT_FLOAT_EQ(bar->Images().At(0)->crop.y, 0.25f) << "life 50 of 200";
@@ -178,7 +179,7 @@ TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {
     EXPECT_FLOAT_EQ(cond->Images().At(0)->crop.x, 0.05f);
     EXPECT_EQ(cond->Images().At(0)->color, 0xFFCC0000u) << "at 0.1 or below";
 
-    gui.UpdateHud(nullptr);
+    UpdateHud(gui, nullptr);
     EXPECT_FLOAT_EQ(bar->Images().At(0)->crop.y, 0.0f) << "no hero: every ratio 0";
     EXPECT_EQ(static_cast<GuiLabel*>(hud->FindObject("kits", 0))->text, "0");
 }

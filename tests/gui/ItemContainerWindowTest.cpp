@@ -154,7 +154,7 @@ TEST_F(ItemContainerWindowTest, NoOwnerOrNoItemChangesNothing) {
 }
 
 TEST_F(ItemContainerWindowTest, ADeadOwnersWindowIsNotShownAndTheManagerNeverDeletesIt) {
-    EXPECT_TRUE(window->visible);
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_TRUE(window->HasCursorModeButton(1));
     EXPECT_FALSE(window->HasCursorModeButton(2 | 4));
     EXPECT_EQ(window->PlaceCount(), 3);
@@ -166,14 +166,14 @@ TEST_F(ItemContainerWindowTest, ADeadOwnersWindowIsNotShownAndTheManagerNeverDel
     window->Hide();
     EXPECT_FALSE(window->Show());
     EXPECT_FALSE(gui.ShowWindow(window.get(), true));
-    EXPECT_FALSE(window->visible);
+    EXPECT_FALSE(window->IsVisible());
 
     // Deleted by name or with everything else, the window is only forgotten: its owner still holds it.
     ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)");
     ASSERT_EQ(bag->PlaceItem(PictureOf(sword)), 1);
     gui.DeleteWindow(window.get());
     EXPECT_EQ(gui.FindWindow("inv"), nullptr);
-    EXPECT_EQ(window->pManager, nullptr);
+    EXPECT_EQ(window->Manager(), nullptr);
     gui.RegisterWindow(window.get(), false);
     gui.Clear();
     EXPECT_EQ(bag->pictures.size(), 1u) << "the window and its places are whole";

@@ -111,7 +111,7 @@ protected:
     // The visible dialog of the class bit.
     static GuiRowDialog* Dialog(uint32_t classBit) {
         for (GuiWindow* window : gui.VisibleWindows())
-            if (window->kindFlags & classBit) return dynamic_cast<GuiRowDialog*>(window);
+            if (window->IsKind(classBit)) return dynamic_cast<GuiRowDialog*>(window);
         return nullptr;
     }
     static std::vector<std::string> Texts(const GuiRowDialog& dialog) {
@@ -238,7 +238,7 @@ TEST_F(ItemServiceDialogsTest, RowsPricesInBlueOrRedAndTheServicePaid) {
         ASSERT_NE(OpenItemServiceDialog(c.dialog, 32, 60, item, actor), nullptr) << c.what;
         GuiRowDialog* dialog = Dialog(c.dialog);
         ASSERT_NE(dialog, nullptr) << c.what;
-        EXPECT_TRUE(dialog->modal && dialog->DeletedOnClose()) << c.what;
+        EXPECT_TRUE(dialog->IsModal() && dialog->DeletedOnClose()) << c.what;
         std::vector<std::string> rows = Texts(*dialog);
         ASSERT_EQ(rows.size(), c.rows.size() + 1) << c.what;
         rows.erase(rows.begin());
@@ -301,7 +301,7 @@ TEST_F(ItemServiceDialogsTest, TheDialogStandsAtTheMouseInsideTheScreen) {
         ASSERT_NE(dialog, nullptr);
         const float w = dialog->MinWidth(), h = dialog->MinHeight();
         // The window's bottom-left corner, y upward.
-        const float left = dialog->pixPos.x, bottom = dialog->pixPos.y;
+        const float left = dialog->PixelPos().x, bottom = dialog->PixelPos().y;
         EXPECT_GE(left, inside - 0.5f) << c.what;
         EXPECT_LE(left + w, kSize - inside + 0.5f) << c.what;
         EXPECT_LE(bottom + h, kSize - inside + 0.5f) << c.what;

@@ -190,7 +190,7 @@ TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {
         if (c.dialog) {
             GuiRowDialog* dialog = nullptr;
             for (GuiWindow* window : gui.VisibleWindows())
-                if (window->kindFlags & kGuiWindowBuy) dialog = dynamic_cast<GuiRowDialog*>(window);
+                if (window->IsKind(kGuiWindowBuy)) dialog = dynamic_cast<GuiRowDialog*>(window);
             ASSERT_NE(dialog, nullptr) << c.what;
             EXPECT_EQ(dialog->Rows()[2].object->text, std::to_string(price));
             EXPECT_EQ(dialog->Rows()[2].object->fontColor, 0xFFAABBFFu) << "a price the buyer pays: blue";
@@ -235,7 +235,7 @@ TEST_F(ShopWindowTest, ClosingTheTradePutsTheBoughtItemAtTheMouseIntoThePack) {
         Click(CellX(cell), kShelfY);
         GuiRowDialog* dialog = nullptr;
         for (GuiWindow* window : gui.VisibleWindows())
-            if (window->kindFlags & kGuiWindowBuy) dialog = dynamic_cast<GuiRowDialog*>(window);
+            if (window->IsKind(kGuiWindowBuy)) dialog = dynamic_cast<GuiRowDialog*>(window);
         ASSERT_NE(dialog, nullptr) << c.what;
         const GuiObject* now = dialog->Rows()[3].object;
         Click((now->ScreenRect().left + now->ScreenRect().right) / 2,
@@ -385,13 +385,13 @@ TEST_F(ShopWindowTest, HidingTheShopEndsTheTradeAndItsLinks) {
     EXPECT_EQ(shop->Buyer(), hero);
     // Hiding the inventory hides the shop with it.
     gui.ShowWindow(&inventory, false);
-    EXPECT_FALSE(shop->visible);
+    EXPECT_FALSE(shop->IsVisible());
     EXPECT_EQ(shop->Buyer(), nullptr);
     EXPECT_TRUE(shop->Links().empty());
     EXPECT_TRUE(inventory.Links().empty()) << "hiding unlinks the shop";
     // Shown again alone, the inventory no longer takes the shop along.
     gui.ShowWindow(&inventory, true);
-    EXPECT_FALSE(shop->visible);
+    EXPECT_FALSE(shop->IsVisible());
     gui.RemoveWindow(&inventory);
 }
 

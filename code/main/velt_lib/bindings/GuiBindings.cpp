@@ -53,7 +53,7 @@ int PushGuiTruth(lua4::State* state, bool value) {
 // The window of that name through the one-entry cache of the last window named: searched only when the
 // name differs (case mattering) from the cached window's; the result, none too, becomes the cache.
 GuiWindow* CachedGuiWindow(const char* name) {
-    if (guiActiveWindow && guiActiveWindow->hasName && guiActiveWindow->name == name) return guiActiveWindow;
+    if (guiActiveWindow && guiActiveWindow->NameIs(name)) return guiActiveWindow;
     guiActiveWindow = gui.FindWindow(name);
     return guiActiveWindow;
 }
@@ -84,7 +84,7 @@ int GuiVisible(lua4::State* state) {
     GuiManager::Busy keepWindow(gui);
     if (IsGuiNumber(state, 2))
         gui.ShowWindow(window, lua4::ToNumber(state, 2) != 0, GuiFlagArg(state, 3, false), GuiFlagArg(state, 4, true));
-    return PushGuiTruth(state, window->pManager && window->visible);
+    return PushGuiTruth(state, window->Manager() && window->IsVisible());
 }
 
 // GUIChangeVisible (window, [modal], [render]): toggled, modal and render kept unless given.
@@ -92,8 +92,9 @@ int GuiChangeVisible(lua4::State* state) {
     GuiWindow* window = GuiWindowArg(state);
     if (!window) return 0;
     GuiManager::Busy keepWindow(gui);
-    gui.ShowWindow(window, !window->visible, GuiFlagArg(state, 2, window->modal), GuiFlagArg(state, 3, window->render));
-    return PushGuiTruth(state, window->pManager && window->visible);
+    gui.ShowWindow(window, !window->IsVisible(), GuiFlagArg(state, 2, window->IsModal()),
+                   GuiFlagArg(state, 3, window->DrawnWhenShown()));
+    return PushGuiTruth(state, window->Manager() && window->IsVisible());
 }
 
 int GuiIsModal(lua4::State* state) { return PushGuiTruth(state, gui.ModalTop() != nullptr); }
@@ -117,7 +118,7 @@ int GuiOnChangeVis(lua4::State* state) {
 
 int GuiSetRender(lua4::State* state) {
     GuiWindow* window = GuiWindowArg(state);
-    if (window) window->render = GuiFlagArg(state, 2, false);
+    if (window) window->SetDrawnWhenShown(GuiFlagArg(state, 2, false));
     return 0;
 }
 
@@ -332,9 +333,10 @@ int ObjEvImageFHeight(lua4::State* state) {
 // ObjEvGUISetVis ([show], [modal]): the window of the object whose handler runs.
 int ObjEvGuiSetVis(lua4::State* state) {
     GuiObject* object = guiCurrentObject;
-    if (!object || !object->Window() || !object->Window()->pManager) return 0;
+    if (!object || !object->Window() || !object->Window()->Manager()) return 0;
     GuiWindow* window = object->Window();
-    window->pManager->ShowWindow(window, GuiFlagArg(state, 1, false), GuiFlagArg(state, 2, false), window->render);
+    window->Manager()->ShowWindow(window, GuiFlagArg(state, 1, false), GuiFlagArg(state, 2, false),
+                                  window->DrawnWhenShown());
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "gameflow/GameManager.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiManager.h"
+#include "gui/HudRules.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
@@ -87,9 +88,12 @@ bool RunGuiHeroEvent(const GuiHeroEvent& event) {
     switch (event.kind) {
     case GuiHeroEvent::Kind::kQuickSlotKeys:
         if (!hero) return false;
-        gui.HandleHiTechKeys(hero);
+        HandleHiTechKeys(hero);
         return true;
-    case GuiHeroEvent::Kind::kFollowHero: gui.FollowHero(hero); return true;
+    case GuiHeroEvent::Kind::kFollowHero:
+        gui.FollowHero(hero);
+        UpdateHud(gui, hero);
+        return true;
     }
     return false;
 }

@@ -15,6 +15,7 @@
 #include "gameflow/WorldState.h"
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
+#include "gui/HudRules.h"
 #include "gui/TeleportMenu.h"
 #include "location/CurrentLocation.h"
 #include "location/Location.h"
@@ -187,7 +188,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     background.SetGammaValue(1, -1.0f, 0);
     background.SetGammaValue(1, gamma, 0.2f);
     // Who in the location has a quest or something to say.
-    gui.RefreshTalkAlert();
+    RefreshTalkAlert(gui);
     // A journey that moved the hero arms the autosave; the update of the arrival already counts.
     autoSaveCountdown = autoSaveEnabled && !travellers.empty() ? 3 : 0;
     RequestTimerReset();

@@ -35,9 +35,8 @@ void GuiAddPointButton::SetEnabled(bool on) {
 }
 
 void GuiAddPointButton::FireClick() {
-    auto* panel = pWindow && (pWindow->kindFlags & kGuiWindowCharacteristics)
-                      ? dynamic_cast<CharacteristicsWindow*>(pWindow)
-                      : nullptr;
+    auto* panel =
+        pWindow && pWindow->IsKind(kGuiWindowCharacteristics) ? dynamic_cast<CharacteristicsWindow*>(pWindow) : nullptr;
     if (panel && enabled) panel->SpendPoint(characteristic);
 }
 

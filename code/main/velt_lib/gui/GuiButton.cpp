@@ -119,12 +119,12 @@ void GuiButton::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
 void GuiButton::Fire(GuiHandler& handler) { CallObjectHandler(handler, this); }
 
 void GuiButton::FireClick() {
-    if (pWindow) pWindow->modalResult = kindModal;
+    if (pWindow) pWindow->Answer(kindModal);
     Fire(onClick);
 }
 
 void GuiButton::FireDown() {
-    if (pWindow) pWindow->pFocus = nullptr;
+    if (pWindow) pWindow->SetFocus(nullptr);
     Fire(onDown);
 }
 
@@ -134,6 +134,6 @@ void GuiButton::FireRDown() { Fire(onRDown); }
 void GuiButton::FireRUp() { Fire(onRUp); }
 
 void GuiButton::FireShortcutKey() {
-    if (pWindow) pWindow->modalResult = kindModal;
+    if (pWindow) pWindow->Answer(kindModal);
     Fire(onShortcutKey);
 }

@@ -22,7 +22,7 @@ uint32_t CursorModeOfWord(const char* word) {
 
 }  // namespace
 
-GuiManager* GuiButtonEx::Manager() const { return pWindow && pWindow->pManager ? pWindow->pManager : &gui; }
+GuiManager* GuiButtonEx::Manager() const { return pWindow && pWindow->Manager() ? pWindow->Manager() : &gui; }
 
 bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
     // "cursorModeItem+" and "cursorModeItem-": item classes added to the cursor mode or taken from it.
@@ -45,8 +45,8 @@ bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
          }},
         {"newLevelObject",
          [](GuiButtonEx& button, ParconCursor& /*values*/) {
-             if (button.Window() && button.Window()->pManager) {
-                 button.Window()->pManager->AddNewLevelButton(&button);
+             if (button.Window() && button.Window()->Manager()) {
+                 button.Window()->Manager()->AddNewLevelButton(&button);
                  button.inManagerLists = true;
              }
          }},
@@ -155,8 +155,8 @@ void GuiButtonEx::FireShortcutKey() {
 
 void GuiButtonEx::OnOtherWindowVisibility(GuiWindow* window) {
     if (!isSwitch || !window || window == pWindow || controlGUI.empty()) return;
-    if (!window->hasName || !EqualNoCase(window->name, controlGUI) || window->visible == on) return;
-    if (window->visible)
+    if (!window->Name() || !EqualNoCase(window->Name(), controlGUI) || window->IsVisible() == on) return;
+    if (window->IsVisible())
         SetOn();
     else
         SetOff();
@@ -165,7 +165,7 @@ void GuiButtonEx::OnOtherWindowVisibility(GuiWindow* window) {
 void GuiButtonEx::OnOwnerVisibility(bool fireEvent) {
     (void)fireEvent;
     // Leaving a panel ends its cursor mode.
-    if (pWindow && !pWindow->visible && cursorMode != 0 && isSwitch && on) SetOff();
+    if (pWindow && !pWindow->IsVisible() && cursorMode != 0 && isSwitch && on) SetOff();
 }
 
 // ---------------------------------------------------------------- the sound button
@@ -227,5 +227,5 @@ void GuiButtonSound::FireDown() {
 
 void GuiButtonSound::OnOwnerVisibility(bool fireEvent) {
     GuiButtonEx::OnOwnerVisibility(fireEvent);
-    if (pWindow && !pWindow->visible) Stop();
+    if (pWindow && !pWindow->IsVisible()) Stop();
 }

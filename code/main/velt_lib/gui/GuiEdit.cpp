@@ -17,9 +17,9 @@
 
 void GuiEdit::Load(ParconCursor list) {
     if (pWindow) {
-        fontColor = pWindow->fontColor;
-        fontSize = pWindow->fontSize;
-        fontOffset = pWindow->fontOffset;
+        fontColor = pWindow->FontColor();
+        fontSize = pWindow->FontSize();
+        fontOffset = pWindow->FontOffset();
     }
     GuiObject::Load(list);
 }
@@ -155,10 +155,10 @@ void GuiEdit::Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWi
 }
 
 void GuiEdit::TakeFocus() {
-    if (pWindow) pWindow->pFocus = this;
+    if (pWindow) pWindow->SetFocus(this);
 }
 
-bool GuiEdit::HasFocus() const { return pWindow && pWindow->pFocus == this; }
+bool GuiEdit::HasFocus() const { return pWindow && pWindow->Focus() == this; }
 
 bool GuiEdit::CursorShown() const { return HasFocus() && static_cast<int64_t>(std::floor(blink * 2.2f)) % 2 == 0; }
 
@@ -177,7 +177,7 @@ void GuiEdit::Update(const GuiInputFrame& input, bool mouseActive, bool inputAct
                      kPadRight = Keyboard::KeyCode("nright"), kNumLockKey = Keyboard::KeyCode("numlock");
     const int code = input.StruckKey(true);
     if (code == kEscape || code == kEnter) {
-        pWindow->pFocus = nullptr;
+        pWindow->SetFocus(nullptr);
         // The key acts nowhere else this frame.
         input.SpendKeys();
         return;

@@ -30,7 +30,7 @@ void SetCaption(GuiWindow* window, const char* caption, const GuiImage* picture)
         copy->margin = 10.0f;
         copy->alpha = 255;
         memo->SetInnerImage(std::move(copy));
-        memo->InnerImage()->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
+        memo->InnerImage()->SelectDef(window->ScreenWidth(), window->ScreenHeight(), window);
         memo->AlignImgIn();
     }
     // A caption without a picture is set too: the window must not keep the last speaker's.
@@ -47,7 +47,7 @@ std::unique_ptr<GuiImage> MakeFacePicture(const char* speakerName) {
 GuiWindow* GuiManager::ShowMessageWindow(const char* windowName, const char* textFile, const char* caption,
                                          const GuiImage* captionPicture, bool withSound) {
     GuiWindow* window = FindWindow(windowName);
-    if (!window || window->visible) return nullptr;
+    if (!window || window->IsVisible()) return nullptr;
     SetCaption(window, caption, captionPicture);
     auto* memo = dynamic_cast<GuiMemo*>(window->FindObject("memo", kGuiKindMemo));
     if (memo) {
@@ -58,7 +58,7 @@ GuiWindow* GuiManager::ShowMessageWindow(const char* windowName, const char* tex
     }
     if (!ShowWindow(window, true, true, true, memo ? ClearMemo : nullptr, memo)) return nullptr;
     // The show's handlers may have hidden or deleted the window.
-    if (window->pManager != this || !window->visible) return nullptr;
+    if (window->Manager() != this || !window->IsVisible()) return nullptr;
     if (auto* sound = dynamic_cast<GuiButtonSound*>(window->FindObject("bSound", kGuiKindButtonSound))) {
         std::string speech;
         if (withSound && textFile) {
@@ -82,7 +82,7 @@ GuiWindow* GuiManager::ShowMessageWindow(const char* windowName, const char* tex
 GuiWindow* GuiManager::ShowSpeakerList(const char* windowName, const char* speakerName, const char* caption,
                                        const GuiImage* captionPicture, bool quests) {
     GuiWindow* window = FindWindow(windowName);
-    if (!window || window->visible) return nullptr;
+    if (!window || window->IsVisible()) return nullptr;
     const std::string made = caption  ? std::string(caption)
                              : quests ? SpeakerListCaption("c.quests", "c.questsFrom", speakerName)
                                       : SpeakerListCaption("c.dialogs", "c.dialogsFrom", speakerName);
@@ -110,12 +110,12 @@ GuiWindow* GuiManager::ShowQuestList(const char* windowName, const char* speaker
 GuiWindow* GuiManager::ShowActorList(const char* windowName, Actor* npc, Actor* other) {
     if (!windowName || !npc) return nullptr;
     GuiWindow* window = FindWindow(windowName);
-    if (window && window->visible) return nullptr;
+    if (window && window->IsVisible()) return nullptr;
     if (!window) return nullptr;
     HideDocked(kGuiDockLeft | kGuiDockRight, false);
     // The window's handlers of the hide above may have deleted it.
     window = FindWindow(windowName);
-    if (!window || window->visible) return nullptr;
+    if (!window || window->IsVisible()) return nullptr;
     const std::unique_ptr<GuiImage> face = MakeFacePicture(npc->name);
     const char* displayName = GetObjectDisplayName(npc->name);
     SetCaption(window, displayName ? displayName : npc->name, face.get());

@@ -173,19 +173,3 @@ void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
         if (std::find(visibleWindows.begin(), visibleWindows.end(), window) != visibleWindows.end())
             window->OnCursorModeChanged(cursorMode);
 }
-
-bool GuiManager::HandleHiTechKeys(Hero* hero) {
-    if (!hero) return false;
-    bool struck = false;
-    // Every slot whose key was struck: its gadget is selected, an empty slot (or one holding no gadget)
-    // selects none. A copy: a selection may take the item into the hero's slots.
-    const std::vector<ItemPlaceView*> slots = hero->HiTechSlots();
-    for (ItemPlaceView* slot : slots) {
-        auto* place = dynamic_cast<GuiHiTechPlace*>(slot);
-        if (!place || !place->shortcut.active || place->shortcut.FirstStruckKey() == 0) continue;
-        struck = true;
-        HiTechView* item = HiTechOf(place->FirstItem());
-        if (!item || item != hero->SelectedHiTech()) hero->SelectHiTech(item);
-    }
-    return struck;
-}

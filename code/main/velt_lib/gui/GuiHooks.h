@@ -45,10 +45,10 @@ struct GuiPlayerCommand {
 struct GuiHeroEvent {
     enum class Kind : uint8_t {
         // Before the item input, while no modal window is shown: each quick slot whose shortcut was struck
-        // selects its gadget for the hero (GuiManager::HandleHiTechKeys).
+        // selects its gadget for the hero (HandleHiTechKeys).
         kQuickSlotKeys,
-        // After the item input: the visible windows take the hero as their owner and the HUD follows the
-        // hero (GuiManager::FollowHero).
+        // After the item input: the visible windows take the hero as their owner (GuiManager::FollowHero)
+        // and the HUD follows the hero (UpdateHud).
         kFollowHero,
     };
     Kind kind = Kind::kFollowHero;
@@ -61,7 +61,8 @@ struct GuiHooks {
     // commands, nor without a location for a drop). Unset: nothing is carried out.
     bool (*playerCommand)(const GuiPlayerCommand& command) = nullptr;
     // The game's part of the frame's item input (without a hero: none for the quick-slot keys, every window
-    // without an owner and the HUD at nothing); whether the game answered it. Unset: the GUI follows no hero.
+    // without an owner and the HUD at nothing); whether the game answered it. Unset: the GUI follows no hero
+    // (its windows without an owner) and leaves the HUD, which is the game's, as it is.
     bool (*heroEvent)(const GuiHeroEvent& event) = nullptr;
     // A speaker's quest list (TASK_LIST) or dialog list (DIALOG_LIST) filled with the speaker's topics.
     void (*fillSpeakerList)(GuiList* list, const char* speaker, bool questList) = nullptr;

@@ -220,8 +220,8 @@ void GuiImage::PlaceInWindow(const GuiWindow* window, int32_t screenHeight) {
     screenPos = {pos.x * scale.x, pos.y * scale.y};
     moveScaled = {move.x * scale.x, move.y * scale.y};
     if (window) {
-        screenPos.x += window->pixPos.x;
-        screenPos.y = static_cast<float>(screenHeight) - (window->pixPos.y + window->pixSize.y - screenPos.y);
+        screenPos.x += window->PixelPos().x;
+        screenPos.y = static_cast<float>(screenHeight) - (window->PixelPos().y + window->PixelSize().y - screenPos.y);
     }
 }
 
@@ -239,8 +239,8 @@ void GuiImage::UpdateUV() {
 void GuiImage::UpdateScreenPos(const GuiWindow* window, bool convert) {
     if (defs.empty() || !window) return;
     screenPos = {pos.x * scale.x + moveScaled.x, pos.y * scale.y + moveScaled.y};
-    screenPos.x += window->pixPos.x;
-    const float top = window->pixPos.y + window->pixSize.y - screenPos.y;
+    screenPos.x += window->PixelPos().x;
+    const float top = window->PixelPos().y + window->PixelSize().y - screenPos.y;
     screenPos.y = convert ? GuiScreenHeight() - top : top;
 }
 
@@ -248,18 +248,19 @@ void GuiImage::MoveTo(float x, float y, const GuiWindow* window) {
     if (scale.x == 0 || scale.y == 0 || !window) return;
     pos.x += (x - screenPos.x + moveScaled.x) / scale.x;
     pos.y += (y - screenPos.y + moveScaled.y) / scale.y;
-    screenPos.x = window->pixPos.x + pos.x * scale.x;
-    screenPos.y = GuiScreenHeight() - (window->pixPos.y + window->pixSize.y - pos.y * scale.y);
+    screenPos.x = window->PixelPos().x + pos.x * scale.x;
+    screenPos.y = GuiScreenHeight() - (window->PixelPos().y + window->PixelSize().y - pos.y * scale.y);
 }
 
 void GuiImage::MoveToWindow(const GuiWindow* oldWindow, const GuiWindow* newWindow) {
     if (oldWindow == newWindow || !newWindow) return;
     if (oldWindow) {
-        pos.x += oldWindow->screenPos.x - newWindow->screenPos.x;
-        pos.y += (newWindow->screenPos.y + newWindow->size.y) - (oldWindow->screenPos.y + oldWindow->size.y);
+        pos.x += oldWindow->DesignPos().x - newWindow->DesignPos().x;
+        pos.y += (newWindow->DesignPos().y + newWindow->DesignSize().y) -
+                 (oldWindow->DesignPos().y + oldWindow->DesignSize().y);
     }
-    screenPos = {pos.x * scale.x + newWindow->pixPos.x,
-                 GuiScreenHeight() - (newWindow->pixPos.y + newWindow->pixSize.y - pos.y * scale.y)};
+    screenPos = {pos.x * scale.x + newWindow->PixelPos().x,
+                 GuiScreenHeight() - (newWindow->PixelPos().y + newWindow->PixelSize().y - pos.y * scale.y)};
 }
 
 void GuiImage::SetAlpha(int32_t target, float seconds) {

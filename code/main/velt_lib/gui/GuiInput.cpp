@@ -8,17 +8,13 @@
 
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
-#include "foundation/Clock.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Local.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiHiTech.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
-#include "gui/GuiWarnings.h"
 #include "gui/ItemPlaces.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
@@ -160,7 +156,6 @@ void GuiManager::ReturnDraggedItems() {
 
 void GuiManager::FollowHero(Hero* hero) {
     for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) window->SetOwner(hero);
-    UpdateHud(hero);
 }
 
 void GuiManager::AddUnderMouse(GuiObject* object) {
@@ -247,7 +242,7 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
                 }
                 GuiWindow* window = place->Window();
                 if (window && window->PutItem(place, picture, &cells) && place->IsKind(kGuiKindHiTechPlace) &&
-                    (window->kindFlags & kGuiWindowItemContainer) && picture->pItem) {
+                    window->IsKind(kGuiWindowItemContainer) && picture->pItem) {
                     GuiPlayerCommand select;
                     select.kind = GuiPlayerCommand::Kind::kSelectHiTech;
                     select.item = picture->pItem;
@@ -273,106 +268,8 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         }
     }
 
-    // The windows' owner and the HUD: the game's hero, or none.
+    // The windows' owner and the HUD: the game's hero; without a game, windows without an owner.
     if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero)) FollowHero(nullptr);
     placesUnderMouse.clear();
     picturesUnderMouse.clear();
-}
-
-// ---------------------------------------------------------------- the HUD
-
-namespace {
-
-float Ratio(float value, float most) { return most > 0 && value > 0 ? value / most : 0.0f; }
-
-// An object without pictures shows text only when it is of a kind (a label); one with pictures shows the
-// text too when it is a label.
-void ShowCount(GuiObject* object, long long count) {
-    if (object->IsKind(kGuiKindLabel)) static_cast<GuiLabel*>(object)->SetText(std::to_string(count));
-}
-
-uint32_t ConditionColour(float ratio) {
-    if (ratio > 0.3f) return 0xFF4C8CCC;
-    if (ratio > 0.1f) return 0xFFCCBB99;
-    return 0xFFCC0000;
-}
-
-}  // namespace
-
-void GuiManager::UpdateHud(Hero* hero) {
-    float life = 0, energy = 0, condition = 0, experience = 0;
-    int32_t medkits = 0, batteryUnits = 0, freePoints = 0;
-    long long energyUnits = 0;
-    if (hero) {
-        life = Ratio(hero->Vitals().Hp(), hero->Vitals().MaxHp());
-        const ActorStats& stats = hero->Stats();
-        energy = Ratio(stats.Energy(), stats.ActEnergyMax() > 0 ? stats.ActEnergyMax() : stats.EnergyBase());
-        condition = Ratio(stats.Condition(), stats.ConditionMax());
-        medkits = hero->Equipment().CollectItems(0x4000000, 3, nullptr, nullptr);
-        hero->Equipment().CollectItems(0x20000, 2, nullptr, &batteryUnits);
-        if (stats.BatteryUnitsPerCharge() > 0)
-            energyUnits = static_cast<long long>(std::floor(batteryUnits / stats.BatteryUnitsPerCharge()));
-        const int32_t level = LevelReachedBy(hero->experience);
-        const int32_t start = ExperienceForLevel(level - 1), next = ExperienceForLevel(level);
-        experience =
-            next > start ? std::clamp(static_cast<float>(hero->experience - start) / (next - start), 0.0f, 1.0f) : 0.0f;
-        freePoints = hero->freePoints;
-    }
-    const auto fill = [](GuiObject* object, float ratio, bool vertical) {
-        if (vertical)
-            object->SetImagesScaleY(ratio);
-        else
-            object->SetImagesScaleX(ratio);
-    };
-    for (GuiObject* object : HudObjects(HudList::kLife)) {
-        if (object->HasPictures())
-            fill(object, life, true);
-        else
-            ShowCount(object, medkits);
-    }
-    for (GuiObject* object : HudObjects(HudList::kEnergy)) {
-        if (object->HasPictures())
-            fill(object, energy, true);
-        else
-            ShowCount(object, energyUnits);
-    }
-    for (GuiObject* object : HudObjects(HudList::kCondition)) {
-        if (!object->HasPictures()) continue;
-        fill(object, condition, false);
-        object->SetImagesColor(ConditionColour(condition));
-    }
-    for (GuiObject* object : HudObjects(HudList::kLevel))
-        if (object->HasPictures()) fill(object, experience, true);
-    if (GoList* objects = CurrentLocation() ? CurrentLocation()->Objects() : nullptr) {
-        long long enemies = 0;
-        for (int i = 0; i < objects->CountActors(); ++i) {
-            auto* actor = dynamic_cast<Actor*>(objects->EntryActor(i));
-            if (actor && (actor->kind & kKindEnemy) && actor->IsAlive()) ++enemies;
-        }
-        for (GuiObject* object : HudObjects(HudList::kEnemyCount)) ShowCount(object, enemies);
-    }
-    for (GuiObject* object : HudObjects(HudList::kBattery)) ShowCount(object, batteryUnits);
-
-    for (GuiObject* button : std::vector<GuiObject*>(newLevelButtons))
-        if (button->IsKind(kGuiKindButtonEx))
-            static_cast<GuiButtonEx*>(button)->SetStateIfChanged(freePoints > 0 ? "red" : nullptr, true);
-    if (pHiTechMirror && pHiTechMirror->IsKind(kGuiKindPlaceMirror)) {
-        GuiPlace* shown = nullptr;
-        HiTechView* selected = hero ? hero->SelectedHiTech() : nullptr;
-        for (ItemPlaceView* slot : hero&& selected ? hero->HiTechSlots() : std::vector<ItemPlaceView*>{}) {
-            auto* place = dynamic_cast<GuiHiTechPlace*>(slot);
-            ItemView* item = place ? place->FirstItem() : nullptr;
-            if (item && (item->kind & kKindHiTech) && item->AsHiTech() == selected) shown = place;
-        }
-        auto* mirror = static_cast<GuiPlaceMirror*>(pHiTechMirror);
-        if (mirror->pSource != shown) mirror->SetSource(shown);
-    }
-    if (pDefectiveItems && (pDefectiveItems->kindFlags & kGuiWindowDefectiveItems))
-        static_cast<DefectiveItems*>(pDefectiveItems)->UpdateFor(hero, GetTime());
-    if (talkAlertDirty) RefreshTalkAlert();
-}
-
-void GuiManager::RefreshTalkAlert() {
-    if (pTalkAlert && (pTalkAlert->kindFlags & kGuiWindowTalkAlert)) static_cast<TalkAlert*>(pTalkAlert)->Refresh();
-    talkAlertDirty = false;
 }

@@ -18,9 +18,9 @@ void GuiLabel::Release() {
 void GuiLabel::Load(ParconCursor list) {
     // The window's text defaults first; the label's own keys win.
     if (pWindow) {
-        fontColor = pWindow->fontColor;
-        fontSize = pWindow->fontSize;
-        fontOffset = pWindow->fontOffset;
+        fontColor = pWindow->FontColor();
+        fontSize = pWindow->FontSize();
+        fontOffset = pWindow->FontOffset();
     }
     GuiObject::Load(list);
 }

@@ -33,20 +33,20 @@ namespace {
 int CompareWindowName(const void* key, const void* element) {
     const auto* a = static_cast<const GuiWindow*>(key);
     const auto* b = *static_cast<GuiWindow* const*>(element);
-    if (!a->hasName || !b->hasName) return (a->hasName ? 1 : 0) - (b->hasName ? 1 : 0);
-    return CompareNoCase(a->name, b->name);
+    if (!a->Name() || !b->Name()) return (a->Name() ? 1 : 0) - (b->Name() ? 1 : 0);
+    return CompareNoCase(a->Name(), b->Name());
 }
 
 int CompareNameWithWindow(const void* key, const void* element) {
     const auto* b = *static_cast<GuiWindow* const*>(element);
-    if (!b->hasName) return 1;
-    return CompareNoCase(static_cast<const char*>(key), b->name);
+    if (!b->Name()) return 1;
+    return CompareNoCase(static_cast<const char*>(key), b->Name());
 }
 
 int CompareRenderLevel(const void* key, const void* element) {
     const auto* a = static_cast<const GuiWindow*>(key);
     const auto* b = *static_cast<GuiWindow* const*>(element);
-    return a->renderLevel < b->renderLevel ? -1 : a->renderLevel > b->renderLevel ? 1 : 0;
+    return a->RenderLevel() < b->RenderLevel() ? -1 : a->RenderLevel() > b->RenderLevel() ? 1 : 0;
 }
 
 void InsertSorted(std::vector<GuiWindow*>& list, GuiWindow* window, BinarySearchCompare compare) {
@@ -75,11 +75,9 @@ bool Holds(const std::vector<GuiWindow*>& list, const GuiWindow* window) {
 }
 
 void SetupEmbedded(GuiWindow& window) {
-    window.screenSize[0] = GuiWindow::kFallbackScreenWidth;
-    window.screenSize[1] = GuiWindow::kFallbackScreenHeight;
-    window.screenPos = {0, 0};
-    window.size = {static_cast<float>(GuiWindow::kFallbackScreenWidth),
-                   static_cast<float>(GuiWindow::kFallbackScreenHeight)};
+    window.SetDesignScreen(GuiWindow::kFallbackScreenWidth, GuiWindow::kFallbackScreenHeight);
+    window.SetDesignRect({0, 0}, {static_cast<float>(GuiWindow::kFallbackScreenWidth),
+                                  static_cast<float>(GuiWindow::kFallbackScreenHeight)});
 }
 
 }  // namespace
@@ -112,9 +110,9 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
     // A class of its own is made by its row; any other class, or none, is a plain window.
     const GuiWindowClassRow* row = FindGuiWindowClass(kind);
     std::unique_ptr<GuiWindow> window(row ? row->make() : new GuiWindow());
-    window->pManager = this;
+    window->SetManager(this);
     window->LoadFile(fileName);
-    if (!window->hasName) window->SetName(FileNamePart(fileName, false).c_str());
+    if (!window->Name()) window->SetName(FileNamePart(fileName, false).c_str());
     GuiWindow* made = window.release();
     if (row && row->role == GuiWindowRole::kDefectiveItems) pDefectiveItems = made;
     if (row && row->role == GuiWindowRole::kTalkAlert) pTalkAlert = made;
@@ -125,13 +123,13 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
 void GuiManager::RegisterWindow(GuiWindow* window, bool asTemplate) {
     if (!window || Holds(windows, window) || Holds(templates, window)) return;
     InsertSorted(asTemplate ? templates : windows, window, CompareWindowName);
-    window->pManager = this;
+    window->SetManager(this);
     if (screenSize[0] > 0 && screenSize[1] > 0) window->Resize(screenSize[0], screenSize[1], true);
 }
 
 GuiWindow* GuiManager::FindWindow(const char* name) {
     if (!name) return nullptr;
-    if (pFindCache && pFindCache->hasName && pFindCache->name == name) return pFindCache;
+    if (pFindCache && pFindCache->NameIs(name)) return pFindCache;
     GuiWindow* found = FindByName(windows, name);
     if (found) pFindCache = found;
     return found;
@@ -147,8 +145,8 @@ GuiWindow* GuiManager::InstantiateTemplate(const char* templateName, const char*
         copy->CopyFrom(*source);
     else
         copy = source->Clone();
-    copy->visible = false;
-    copy->modal = false;
+    copy->SetVisibleQuiet(false);
+    copy->SetModal(false);
     if (newName) copy->SetName(newName);
     RegisterWindow(copy, false);
     return copy;
@@ -173,8 +171,8 @@ int32_t MarginPixels(float margin) {
 
 void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
     const uint32_t edge = window->DockEdge();
-    const float horizontal = shown ? static_cast<float>(window->margin) * window->scale.x : 0.0f;
-    const float vertical = shown ? static_cast<float>(window->margin) * window->scale.y : 0.0f;
+    const float horizontal = shown ? static_cast<float>(window->DockDepth()) * window->Scale().x : 0.0f;
+    const float vertical = shown ? static_cast<float>(window->DockDepth()) * window->Scale().y : 0.0f;
     switch (edge) {
     case kGuiDockLeft: background.SetMarginLeft(MarginPixels(horizontal)); break;
     case kGuiDockTop: background.SetMarginTop(MarginPixels(vertical)); break;
@@ -206,17 +204,15 @@ void GuiManager::InsertVisible(GuiWindow* window) { InsertSorted(visibleWindows,
 
 bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool render, void (*closeCallback)(void*),
                             void* closeData, void (*closeRelease)(void*)) {
-    if (!window || window->visible == show) return false;
+    if (!window || window->IsVisible() == show) return false;
     if (show && !window->CanShow()) return false;
     Busy busyGuard(*this);
-    window->pFocus = nullptr;
-    window->visible = show;
-    window->render = render;
+    window->BeginShow(show, render);
     if (show) HideDocked(window->DockEdge(), false);
     SetEdgeMargin(window, show);
     window->OnVisibilityChanged(true);
     // The handler may have cleared the GUI or shown or hidden the window again: that holds.
-    if (window->pManager != this || window->visible != show) {
+    if (window->Manager() != this || window->IsVisible() != show) {
         UpdateModalFlag();
         return true;
     }
@@ -229,16 +225,14 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
         window->HideLinked();
         const bool wasListed = Take(visibleWindows, window);
         // Shown again by a handler without modal, the window may still be in the chain it joined before.
-        if (window->modal || InModalChain(window)) LeaveModalChain(window);
+        if (window->IsModal() || InModalChain(window)) LeaveModalChain(window);
         if (!wasListed) {
             UpdateModalFlag();
             return false;
         }
     } else {
-        window->modal = modal;
+        window->OpenAs(modal);
         if (!Holds(visibleWindows, window)) InsertVisible(window);
-        window->modalResult = 0;
-        window->pFocus = window->pDefaultFocus;
         // A handler of the window's hide may show it again while it is still in the chain: it joins anew,
         // never below itself.
         if (InModalChain(window)) LeaveModalChain(window);
@@ -253,7 +247,7 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     const GuiWindow::CloseCall old = window->TakeCloseCallback({closeCallback, closeData, closeRelease});
     if (old.callback) old.callback(old.data);
     if (old.release) old.release(old.data);
-    if (!show && window->DeletedOnClose() && window->pManager == this) DeleteWindow(window);
+    if (!show && window->DeletedOnClose() && window->Manager() == this) DeleteWindow(window);
     return true;
 }
 
@@ -284,15 +278,16 @@ void GuiManager::RemoveWindow(GuiWindow* window) {
     if (pFindCache == window) pFindCache = nullptr;
     const bool listed = Take(windows, window) || Take(templates, window);
     if (listed) Take(visibleWindows, window);
-    if (window->visible) {
+    if (window->IsVisible()) {
         Busy busyGuard(*this);
         // No longer listed, the hide stops before the callback.
         ShowWindow(window, false);
     }
-    if (window->modal || window->ModalAbove() || window->ModalBelow() || pModalTop == window) LeaveModalChain(window);
+    if (window->IsModal() || window->ModalAbove() || window->ModalBelow() || pModalTop == window)
+        LeaveModalChain(window);
     UpdateModalFlag();
     ForgetWindow(window);
-    window->pManager = nullptr;
+    window->SetManager(nullptr);
 }
 
 void GuiManager::ForgetWindow(const GuiWindow* window) {
@@ -312,15 +307,15 @@ void GuiManager::ForgetWindow(const GuiWindow* window) {
 
 void GuiManager::DeleteWindow(GuiWindow* window) {
     if (!window) return;
-    if (window->pManager == this) RemoveWindow(window);
+    if (window->Manager() == this) RemoveWindow(window);
     Dispose(window);
 }
 
 void GuiManager::Dispose(GuiWindow* window) {
     ForgetWindow(window);
-    window->pManager = nullptr;
+    window->SetManager(nullptr);
     if (window->KeptByOwner()) {
-        window->visible = false;
+        window->SetVisibleQuiet(false);
         return;
     }
     if (busy > 0) {
@@ -339,7 +334,7 @@ void GuiManager::FlushDeleteQueue() {
         ++busy;
         for (GuiWindow* window : queued) {
             ForgetWindow(window);
-            window->pManager = nullptr;
+            window->SetManager(nullptr);
             delete window;
         }
         --busy;
@@ -354,10 +349,10 @@ void GuiManager::HideAll() {
         for (GuiWindow* window : shown) {
             window->ForgetModalChain();
             window->ReplaceCloseCallback(nullptr, nullptr, nullptr);
-            const bool was = window->visible;
-            window->visible = false;
+            const bool was = window->IsVisible();
+            window->SetVisibleQuiet(false);
             window->OnVisibilityChanged(false);
-            window->visible = was;
+            window->SetVisibleQuiet(was);
         }
         anyModal = false;
         pFindCache = nullptr;
@@ -367,7 +362,7 @@ void GuiManager::HideAll() {
         leftDown = rightDown = false;
         mouseEdges = 0;
         for (GuiWindow* window : std::vector<GuiWindow*>(windows)) {
-            window->visible = false;
+            window->SetVisibleQuiet(false);
             if (window->DeletedOnClose()) DeleteWindow(window);
         }
         ResetMargins();
@@ -391,7 +386,7 @@ void GuiManager::Clear() {
             window->SetOwner(nullptr);
             window->ForgetModalChain();
             window->CancelCloseCallback();
-            window->visible = false;
+            window->SetVisibleQuiet(false);
             Dispose(window);
         }
         ReturnDraggedItems();
@@ -443,9 +438,9 @@ void GuiManager::ResizeToScreen() {
 
 void GuiManager::UpdateModalFlag() {
     // The top of the chain is always a shown window.
-    while (pModalTop && !pModalTop->visible) LeaveModalChain(pModalTop);
+    while (pModalTop && !pModalTop->IsVisible()) LeaveModalChain(pModalTop);
     anyModal = std::any_of(visibleWindows.begin(), visibleWindows.end(),
-                           [](const GuiWindow* window) { return window->modal; });
+                           [](const GuiWindow* window) { return window->IsModal(); });
 }
 
 void GuiManager::Update() { Update(GuiInputFrame::Devices()); }
@@ -476,9 +471,9 @@ void GuiManager::Update(const GuiInputFrame& input) {
         GuiWindow* window = *it;
         if (!Holds(visibleWindows, window)) continue;
         if (!(updateEnabled || !window->DrawnOnSavePicture() || window->UpdatedAlways())) continue;
-        if (window->modal && window != modalTop) continue;
+        if (window->IsModal() && window != modalTop) continue;
         const bool inputActive = modalTop == nullptr || window == modalTop;
-        const bool isModal = window->modal;
+        const bool isModal = window->IsModal();
         const bool tookMouse = window->Update(input, mouseFree, inputActive);
         if (tookMouse) {
             if (mouseFree && !isModal && guiHooks.isPlaying && guiHooks.isPlaying() && window->BlocksGameInput())
@@ -506,8 +501,8 @@ void GuiManager::Render() {
     SetGuiTextureFilter(false);
     for (GuiWindow* window : visibleWindows) {
         if (!(renderEnabled || !window->DrawnOnSavePicture())) continue;
-        if (window->modal && window != pModalTop) continue;
-        if (!window->render) continue;
+        if (window->IsModal() && window != pModalTop) continue;
+        if (!window->DrawnWhenShown()) continue;
         if (savingImage && !window->DrawnOnSavePicture()) continue;
         window->Render();
     }
@@ -519,7 +514,7 @@ void GuiManager::Render() {
 void GuiManager::Init() {
     SetupEmbedded(dragWindow);
     SetupEmbedded(itemWindow);
-    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->pManager = nullptr;
+    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(nullptr);
     HideAll();
     cursorMode = 0;
     ResizeToScreen();
@@ -531,12 +526,12 @@ void GuiManager::LoadCursors(const char* fileName) {
 }
 
 void GuiManager::SetCursor(const char* name) {
-    if (name) cursorWindow.images.SetAlpha(name, 255, 0, false);
+    if (name) cursorWindow.Images().SetAlpha(name, 255, 0, false);
 }
 
 void GuiManager::HideCursor(const char* name) {
-    for (size_t i = 0; i < cursorWindow.images.Count(); ++i) {
-        GuiImage* image = cursorWindow.images.At(i);
+    for (size_t i = 0; i < cursorWindow.Images().Count(); ++i) {
+        GuiImage* image = cursorWindow.Images().At(i);
         if (!name || EqualNoCase(image->name, name)) image->SetAlpha(0, 0);
     }
 }

@@ -166,9 +166,6 @@ public:
     void SetCursorMode(uint32_t mode, bool set, bool notify);
     uint32_t CursorMode() const { return cursorMode; }
     void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
-    // Each quick slot whose shortcut was struck selects its gadget, or none when it holds none; true when a
-    // shortcut was struck.
-    bool HandleHiTechKeys(Hero* hero);
     // ---- item input (gui/GuiInput.cpp) ----
     // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
     // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
@@ -176,14 +173,9 @@ public:
     // into a quick slot) goes to the game as a command (guiHooks.playerCommand); the hero's part of the
     // frame (the quick-slot keys, the owner and the HUD) is the game's answer to an event (guiHooks.heroEvent).
     void HandleInput(const GuiInputFrame& input);
-    // The visible windows take the hero as their owner and the HUD follows it (the game's answer to the
-    // frame's kFollowHero; none: every window without an owner, the HUD at nothing).
+    // The visible windows take the hero as their owner (part of the game's answer to the frame's kFollowHero;
+    // none: every window without an owner).
     void FollowHero(Hero* hero);
-    // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
-    // (none: every ratio and count 0).
-    void UpdateHud(Hero* hero);
-    // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
-    void RefreshTalkAlert();
     // A dragged picture's item dropped on the ground under the mouse by the game (guiHooks.playerCommand):
     // once the game took it, the picture waits in the item window. False without an item, or when the game
     // did not take it (no ground under the mouse).
@@ -198,6 +190,7 @@ public:
     const std::vector<GuiObject*>& PicturesUnderMouse() const { return picturesUnderMouse; }
     // The mirror view that shows the selected quick slot ("hiTechMirror"); the manager forgets it when it goes.
     void SetHiTechMirror(GuiObject* mirror) { pHiTechMirror = mirror; }
+    GuiObject* HiTechMirror() const { return pHiTechMirror; }
 
     // ---- the state the game and the scripts ask for ----
     // Whether the windows are updated with the item input (GUIEnableUpdate) and drawn (GUIEnableRender).
@@ -219,6 +212,7 @@ public:
     // The talk alert's lists are computed anew at the next HUD update (RefreshTalkAlert); pending until then.
     void RefreshTalkAlertSoon() { talkAlertDirty = true; }
     bool TalkAlertPending() const { return talkAlertDirty; }
+    void NoteTalkAlertRefreshed() { talkAlertDirty = false; }
     // The screen size the windows were last laid out for: the next Update lays them out again for the
     // device when its size differs (0 x 0: always).
     int32_t LaidOutWidth() const { return screenSize[0]; }

@@ -52,7 +52,7 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
             const int32_t h =
                 renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
             memo.Window()->Resize(w, h, false);
-            memo.Resize(w, h, memo.Window()->screenSize[0], memo.Window()->screenSize[1]);
+            memo.Resize(w, h, memo.Window()->DesignScreenWidth(), memo.Window()->DesignScreenHeight());
         }
         if (isText)
             memo.SetText(value.c_str(), 0, true);
@@ -88,8 +88,8 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
         {"fontShadow", [](GuiMemo& memo, ParconCursor& values) { memo.fontShadow = values.NextInt(true, 0) != 0; }},
         {"default",
          [](GuiMemo& memo, ParconCursor&) {
-             if (memo.Window() && memo.Window()->pManager) {
-                 memo.Window()->pManager->SetHintMemo(&memo);
+             if (memo.Window() && memo.Window()->Manager()) {
+                 memo.Window()->Manager()->SetHintMemo(&memo);
                  memo.inManagerLists = true;
              }
          }},

@@ -93,7 +93,7 @@ bool GuiObject::ParseKeyword(ParconCursor& key) {
         {"onOver", [](GuiObject& o, ParconCursor& values) { o.onOver.SetName(values.NextString(true, "")); }},
         {"default",
          [](GuiObject& o, ParconCursor& values) {
-             if (values.NextInt(true, 0) != 0 && o.pWindow) o.pWindow->pDefaultFocus = &o;
+             if (values.NextInt(true, 0) != 0 && o.pWindow) o.pWindow->SetDefaultFocus(&o);
          }},
         {"hint",
          [](GuiObject& o, ParconCursor& values) {
@@ -117,8 +117,8 @@ bool GuiObject::ParseKeyword(ParconCursor& key) {
     if (ReadParconKey(kKeys, *this, k, key)) return true;
     for (const HudKey& hud : kHudKeys) {
         if (std::strcmp(k, hud.key) != 0) continue;
-        if (pWindow && pWindow->pManager) {
-            pWindow->pManager->AddHudObject(hud.list, this);
+        if (pWindow && pWindow->Manager()) {
+            pWindow->Manager()->AddHudObject(hud.list, this);
             inManagerLists = true;
         }
         return true;
@@ -219,8 +219,9 @@ void GuiObject::Resize(int32_t screenWidth, int32_t screenHeight, int32_t design
     scale.x = designWidth > 0 ? static_cast<float>(screenWidth) / static_cast<float>(designWidth) : 1.0f;
     scale.y = designHeight > 0 ? static_cast<float>(screenHeight) / static_cast<float>(designHeight) : 1.0f;
     if (pWindow) {
-        screenPos.x = pos.x * scale.x + pWindow->pixPos.x;
-        screenPos.y = static_cast<float>(screenHeight) - (pWindow->pixPos.y + pWindow->pixSize.y - pos.y * scale.y);
+        screenPos.x = pos.x * scale.x + pWindow->PixelPos().x;
+        screenPos.y =
+            static_cast<float>(screenHeight) - (pWindow->PixelPos().y + pWindow->PixelSize().y - pos.y * scale.y);
     }
     screenSize = {size.x * scale.x, size.y * scale.y};
     UpdateScreenRect();
@@ -230,8 +231,8 @@ void GuiObject::Reposition() {
     images.UpdateScreenPos(pWindow, false);
     if (pImgIn) pImgIn->UpdateScreenPos(pWindow, false);
     if (pWindow) {
-        screenPos.x = pos.x * scale.x + pWindow->pixPos.x;
-        screenPos.y = GuiScreenHeight() - (pWindow->pixPos.y + pWindow->pixSize.y - pos.y * scale.y);
+        screenPos.x = pos.x * scale.x + pWindow->PixelPos().x;
+        screenPos.y = GuiScreenHeight() - (pWindow->PixelPos().y + pWindow->PixelSize().y - pos.y * scale.y);
     }
     UpdateScreenRect();
     AlignImgIn();
@@ -276,8 +277,8 @@ void GuiObject::MoveToWindow(GuiWindow* window) {
     images.MoveToWindow(old, window);
     if (pImgIn) pImgIn->MoveToWindow(old, window);
     if (old && window) {
-        pos.x += old->screenPos.x - window->screenPos.x;
-        pos.y += (window->screenPos.y + window->size.y) - (old->screenPos.y + old->size.y);
+        pos.x += old->DesignPos().x - window->DesignPos().x;
+        pos.y += (window->DesignPos().y + window->DesignSize().y) - (old->DesignPos().y + old->DesignSize().y);
     }
     if (old) old->RemoveObject(this);
     if (window) window->AddObject(this);
@@ -308,7 +309,7 @@ void GuiObject::FireChangeOver() { CallObjectHandler(onChangeOver, this); }
 void GuiObject::FireOver() {
     // The handler may delete windows; the hint is read before it runs.
     const std::string shownHint = hint;
-    GuiManager* manager = pWindow ? pWindow->pManager : nullptr;
+    GuiManager* manager = pWindow ? pWindow->Manager() : nullptr;
     CallObjectHandler(onOver, this);
     if (!shownHint.empty() && manager) manager->SetHint(shownHint.c_str(), 0xFF90E6F5, 1);
 }

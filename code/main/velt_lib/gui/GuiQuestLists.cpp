@@ -24,7 +24,7 @@ void GiveFace(GuiMemo& memo, const char* face, const GuiWindow* window) {
     def->screenWidth = 1024;
     def->screenHeight = 768;
     memo.InnerImage()->AddDef(std::move(def));
-    if (window) memo.InnerImage()->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
+    if (window) memo.InnerImage()->SelectDef(window->ScreenWidth(), window->ScreenHeight(), window);
 }
 
 template <class EntryT>
@@ -43,7 +43,8 @@ GuiMemo* AddTemplateLine(GuiList& list, const char* text, const char* face, bool
     memo->SetOwnerWindow(window);
     GiveFace(*memo, face, window);
     if (window)
-        memo->Resize(window->curScreenSize[0], window->curScreenSize[1], window->screenSize[0], window->screenSize[1]);
+        memo->Resize(window->ScreenWidth(), window->ScreenHeight(), window->DesignScreenWidth(),
+                     window->DesignScreenHeight());
     // A line that joins the window's lists is entered there by the list.
     if (inWindow) memo->SetOwnerWindow(nullptr);
     GuiMemo* line = memo.release();

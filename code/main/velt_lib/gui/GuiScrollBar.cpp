@@ -133,9 +133,9 @@ void GuiScrollBar::PlaceIndicator() {
 void GuiScrollBar::Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) {
     GuiButton::Resize(screenWidth, screenHeight, designWidth, designHeight);
     if (pWindow) {
-        trackX = GuiTrunc(static_cast<float>(posA[0]) * scale.x + pWindow->pixPos.x);
+        trackX = GuiTrunc(static_cast<float>(posA[0]) * scale.x + pWindow->PixelPos().x);
         trackY = GuiTrunc(static_cast<float>(screenHeight) -
-                          (pWindow->pixPos.y + pWindow->pixSize.y - static_cast<float>(posA[1]) * scale.y));
+                          (pWindow->PixelPos().y + pWindow->PixelSize().y - static_cast<float>(posA[1]) * scale.y));
     }
     trackW = GuiTrunc(scale.x * static_cast<float>(sizeA[0]));
     trackH = GuiTrunc(scale.y * static_cast<float>(sizeA[1]));

@@ -130,7 +130,7 @@ GuiWindow* GuiSizeable::Clone() const {
 
 void GuiSizeable::CopyFrom(const GuiWindow& source) {
     GuiWindow::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiWindowSizeable)) return;
+    if (&source == this || !source.IsKind(kGuiWindowSizeable)) return;
     const auto& sizeable = static_cast<const GuiSizeable&>(source);
     for (int i = 0; i < kParts; ++i) frame[i].CopyFrom(sizeable.frame[i]);
     bkgColor = sizeable.bkgColor;
@@ -205,7 +205,7 @@ GuiWindow* GuiTextPicture::Clone() const {
 
 void GuiTextPicture::CopyFrom(const GuiWindow& source) {
     GuiWindow::CopyFrom(source);
-    if (&source == this || !(source.kindFlags & kGuiWindowTextPicture)) return;
+    if (&source == this || !source.IsKind(kGuiWindowTextPicture)) return;
     const auto& picture = static_cast<const GuiTextPicture&>(source);
     bkgColor = picture.bkgColor;
     fit = picture.fit;
@@ -215,12 +215,12 @@ void GuiTextPicture::CopyFrom(const GuiWindow& source) {
 
 void GuiCloseCommand::Execute() {
     GuiWindow* window = button ? button->Window() : nullptr;
-    if (window && window->pManager) window->pManager->ShowWindow(window, false);
+    if (window && window->Manager()) window->Manager()->ShowWindow(window, false);
 }
 
 void GuiRowButton::FireClick() {
     // The command may delete the window and this button with it: not before the update is over.
-    GuiManager* manager = pWindow && pWindow->pManager ? pWindow->pManager : nullptr;
+    GuiManager* manager = pWindow && pWindow->Manager() ? pWindow->Manager() : nullptr;
     std::unique_ptr<GuiManager::Busy> busy;
     if (manager) busy = std::make_unique<GuiManager::Busy>(*manager);
     GuiButton::FireClick();

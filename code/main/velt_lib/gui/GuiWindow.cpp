@@ -436,12 +436,12 @@ int PushWindowEventArgs(lua4::State* state, void* data) {
         return 3;
     }
     lua4::PushString(state, window->Name());
-    if (window->visible)
+    if (window->IsVisible())
         lua4::PushNumber(state, 1);
     else
         lua4::PushNil(state);
     const char* result = nullptr;
-    if (window->modal) result = window->modalResult == 1 ? "ok" : window->modalResult == 2 ? "cancel" : nullptr;
+    if (window->IsModal()) result = window->ModalResult() == 1 ? "ok" : window->ModalResult() == 2 ? "cancel" : nullptr;
     lua4::PushString(state, result);
     return 3;
 }

@@ -154,28 +154,64 @@ public:
     void SetPoints(std::vector<GuiVec2> newPoints) { points = std::move(newPoints); }
     const std::vector<GuiVec2>& PixPoints() const { return pixPoints; }
 
-    uint32_t kindFlags = kGuiWindowBase;
-    std::string name;
-    bool hasName = false;
-    int32_t screenSize[2] = {};
-    int32_t curScreenSize[2] = {};
-    GuiVec2 screenPos, size;
-    GuiVec2 pixPos, pixSize;
-    GuiImageList images;
-    bool visible = false;
-    GuiManager* pManager = nullptr;
-    int32_t renderLevel = 0;
-    int32_t margin = 0;
-    GuiVec2 scale{1, 1};
-    uint32_t fontColor = 0xFFFFFFFF;
-    float fontSize = 1.0f;
-    float fontOffset = 0;
-    GuiObject* pFocus = nullptr;
-    GuiObject* pDefaultFocus = nullptr;
-    bool modal = false;
-    int32_t modalResult = 0;  // 1 ok, 2 cancel
-    bool mouseOver = false;
-    bool render = true;
+    // ---- what the window is and where it stands ----
+    // Whether the window is of any of the classes of the mask (kGuiWindowInventory and the others).
+    bool IsKind(uint32_t mask) const { return (kindFlags & mask) != 0; }
+    // Whether the window bears the name, case counting; an unnamed window bears none.
+    bool NameIs(const char* text) const { return hasName && text && name == text; }
+    // The screen the window is laid out for ("screenSize"), and the one it was last resized to.
+    int32_t DesignScreenWidth() const { return screenSize[0]; }
+    int32_t DesignScreenHeight() const { return screenSize[1]; }
+    int32_t ScreenWidth() const { return curScreenSize[0]; }
+    int32_t ScreenHeight() const { return curScreenSize[1]; }
+    // A window made in code: the screen it is laid out for, and its bottom-left corner and size there.
+    void SetDesignScreen(int32_t width, int32_t height) {
+        screenSize[0] = width;
+        screenSize[1] = height;
+    }
+    void SetDesignRect(GuiVec2 bottomLeft, GuiVec2 designSize) {
+        screenPos = bottomLeft;
+        size = designSize;
+    }
+    // The bottom-left corner (y upward) and the size in design units; in pixels after the last Resize or
+    // MoveTo; pixels per design unit across and up.
+    const GuiVec2& DesignPos() const { return screenPos; }
+    const GuiVec2& DesignSize() const { return size; }
+    const GuiVec2& PixelPos() const { return pixPos; }
+    const GuiVec2& PixelSize() const { return pixSize; }
+    const GuiVec2& Scale() const { return scale; }
+    // How deep the window docked at its edge reaches in, in design units ("margin"'s depth).
+    int32_t DockDepth() const { return margin; }
+    // The window's own pictures.
+    GuiImageList& Images() { return images; }
+    const GuiImageList& Images() const { return images; }
+    // The text settings its labels take when they name none.
+    uint32_t FontColor() const { return fontColor; }
+    float FontSize() const { return fontSize; }
+    float FontOffset() const { return fontOffset; }
+    void SetFontSize(float newSize) { fontSize = newSize; }
+    // Windows of a higher level are drawn over those of a lower one.
+    int32_t RenderLevel() const { return renderLevel; }
+    void SetRenderLevel(int32_t level) { renderLevel = level; }
+    // Whether the mouse was over the window at its last update.
+    bool IsOver() const { return mouseOver; }
+
+    // ---- shown, modal, focus ----
+    bool IsVisible() const { return visible; }
+    // The manager that holds the window (null: none).
+    GuiManager* Manager() const { return pManager; }
+    bool IsModal() const { return modal; }
+    void SetModal(bool flag) { modal = flag; }
+    // A modal window's answer: 0 none yet, 1 ok, 2 cancel. Once answered it closes at its next update.
+    int32_t ModalResult() const { return modalResult; }
+    void Answer(int32_t result) { modalResult = result; }
+    // Whether the manager draws the window while it is shown (its show's render flag).
+    bool DrawnWhenShown() const { return render; }
+    void SetDrawnWhenShown(bool drawn) { render = drawn; }
+    // The object that takes typed keys (null: none); the one that takes them when the window is shown.
+    GuiObject* Focus() const { return pFocus; }
+    void SetFocus(GuiObject* object) { pFocus = object; }
+    void SetDefaultFocus(GuiObject* object) { pDefaultFocus = object; }
 
     // The script function told when the window is shown or hidden ("onChangeVis"); null: none.
     void SetVisibilityHandler(const char* functionName) { onChangeVis.SetName(functionName); }
@@ -225,9 +261,44 @@ public:
     // The callback not called when the manager lets go of the window; its data is still freed with it.
     void CancelCloseCallback() { closeCallback = nullptr; }
 
+    // ---- what the manager keeps with the window (its show and hide) ----
+    // The manager taking the window into its lists, or letting go of it (null).
+    void SetManager(GuiManager* manager) { pManager = manager; }
+    // A show or hide through the manager begins: the focus let go, the flags of the new state set.
+    void BeginShow(bool show, bool drawn) {
+        pFocus = nullptr;
+        visible = show;
+        render = drawn;
+    }
+    // Shown by the manager: modal or not, no answer yet, the focus on its default object.
+    void OpenAs(bool asModal) {
+        modal = asModal;
+        modalResult = 0;
+        pFocus = pDefaultFocus;
+    }
+    // The shown flag alone, nobody told (the manager letting go of its windows or clearing its screen).
+    void SetVisibleQuiet(bool show) { visible = show; }
+
 protected:
     // A window an actor made and deletes itself (see KeptByOwner).
     void KeepByOwner() { keptByOwner = true; }
+
+    // The game windows set their class bits and read and tune their settings directly.
+    uint32_t kindFlags = kGuiWindowBase;
+    std::string name;
+    int32_t screenSize[2] = {};
+    int32_t curScreenSize[2] = {};
+    GuiVec2 screenPos, size;
+    GuiVec2 pixPos, pixSize;
+    GuiImageList images;
+    bool visible = false;
+    GuiManager* pManager = nullptr;
+    int32_t margin = 0;
+    GuiVec2 scale{1, 1};
+    uint32_t fontColor = 0xFFFFFFFF;
+    float fontSize = 1.0f;
+    float fontOffset = 0;
+    bool mouseOver = false;
 
 private:
     std::vector<GuiObject*>& ListFor(const GuiObject* object);
@@ -235,6 +306,13 @@ private:
     static void UpdateObjects(const std::vector<GuiObject*>& list, const GuiInputFrame& input, bool mouseActive,
                               bool inputActive);
 
+    bool hasName = false;
+    int32_t renderLevel = 0;
+    GuiObject* pFocus = nullptr;
+    GuiObject* pDefaultFocus = nullptr;
+    bool modal = false;
+    int32_t modalResult = 0;  // 1 ok, 2 cancel
+    bool render = true;
     std::vector<GuiVec2> points;          // design units from screenPos, y upward
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward
     std::vector<GuiObject*> objects;      // owned, sorted by name

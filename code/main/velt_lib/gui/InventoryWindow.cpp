@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kModeRepair = 1, kModeCharge = 2, kModeIdentify = 4;
 constexpr uint32_t kAffordable = 0xFFFFF4D8, kUnaffordable = 0xFFFF6666;
 
-std::string Text(const char* key) {
+std::string LocalText(const char* key) {
     const char* text = localTable.Get(key, true);
     return text ? text : "";
 }
@@ -151,26 +151,26 @@ bool InventoryWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
             if (price > 0) {
                 const std::string text = reach != static_cast<int32_t>(item->maxDurability)
                                              ? ServiceLine("c._repairValueTo", "i", reach)
-                                             : Text("c.repairValue");
+                                             : LocalText("c.repairValue");
                 AddPriceHint(text, price, BatteriesOf(item->pOwner));
             }
         }
     } else if (mode & kModeIdentify) {
         if (view->unidentified) {
             if (mode & view->itemType)
-                AddPriceHint(Text("c.identifyValue"), identifyPrice, BatteriesOf(owner));
+                AddPriceHint(LocalText("c.identifyValue"), identifyPrice, BatteriesOf(owner));
             else if (const char* refused = localTable.Get("c.dontInidentifyNow", true))
                 gui.AddHint(refused, kUnaffordable, 1);
         }
     } else if (mode & kModeCharge) {
         const auto* gadget = (view->kind & kKindHiTech) ? dynamic_cast<const HiTech*>(view) : nullptr;
         if (gadget && gadget->charges < gadget->maxCharges && gadget->chargeCost > 0)
-            AddPriceHint(Text("c.1chargeValue"), gadget->chargeCost, BatteriesOf(owner));
+            AddPriceHint(LocalText("c.1chargeValue"), gadget->chargeCost, BatteriesOf(owner));
     } else if (trade->CheckItemDrop(nullptr, picture) != 2) {
-        const std::string line = Text("c.sellValue") + ":  " + std::to_string(item ? item->GetCurrentPrice() : 0);
+        const std::string line = LocalText("c.sellValue") + ":  " + std::to_string(item ? item->GetCurrentPrice() : 0);
         gui.AddHint(line.c_str(), kAffordable, 1);
     } else {
-        gui.AddHint(Text("c.cantSellHere").c_str(), kUnaffordable, 1);
+        gui.AddHint(LocalText("c.cantSellHere").c_str(), kUnaffordable, 1);
     }
     return true;
 }

@@ -36,7 +36,7 @@ int32_t PlaceDeviceHeight() { return renderDevice ? static_cast<int32_t>(renderD
 // screens), so that it is fitted, drawn and hit at its size there.
 void FitToWindow(GuiDynamic* picture, const GuiWindow* window) {
     const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
-    if (window && w > 0 && h > 0) picture->Resize(w, h, window->screenSize[0], window->screenSize[1]);
+    if (window && w > 0 && h > 0) picture->Resize(w, h, window->DesignScreenWidth(), window->DesignScreenHeight());
 }
 void FitToWindow(GuiDynamic* picture) { FitToWindow(picture, picture->Window()); }
 
@@ -165,14 +165,14 @@ bool GuiDynamic::ParseKeyword(ParconCursor& key) {
         const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
         if (w > 0 && h > 0) {
             pWindow->Resize(w, h, false);
-            Resize(w, h, pWindow->screenSize[0], pWindow->screenSize[1]);
+            Resize(w, h, pWindow->DesignScreenWidth(), pWindow->DesignScreenHeight());
         }
         GuiObject* found = pWindow->FindObject(placeName, kGuiKindPlace);
         auto* place = found ? dynamic_cast<GuiPlace*>(found) : nullptr;
         if (!place) return true;
         if (place->Window() && w > 0 && h > 0) {
             place->Window()->Resize(w, h, false);
-            place->Resize(w, h, place->Window()->screenSize[0], place->Window()->screenSize[1]);
+            place->Resize(w, h, place->Window()->DesignScreenWidth(), place->Window()->DesignScreenHeight());
         }
         place->PlaceItem(this, nullptr);
         // The further pictures: each copy goes into the place this one lies in.
@@ -230,14 +230,14 @@ bool GuiDynamic::IsMouseOver(const GuiInputFrame& input) const {
 }
 
 void GuiDynamic::FireOver() {
-    if (takesMouse && pWindow && pWindow->pManager) pWindow->pManager->AddUnderMouse(this);
+    if (takesMouse && pWindow && pWindow->Manager()) pWindow->Manager()->AddUnderMouse(this);
     GuiButton::FireOver();
 }
 
 // ---------------------------------------------------------------- the place
 
 void GuiPlace::FireOver() {
-    if (pWindow && pWindow->pManager) pWindow->pManager->AddUnderMouse(this);
+    if (pWindow && pWindow->Manager()) pWindow->Manager()->AddUnderMouse(this);
     GuiObject::FireOver();
 }
 
@@ -551,7 +551,7 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
         const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
         if (w > 0 && h > 0) {
             if (pWindow->SizeDiffers(w, h)) pWindow->Resize(w, h, false);
-            Resize(w, h, pWindow->screenSize[0], pWindow->screenSize[1]);
+            Resize(w, h, pWindow->DesignScreenWidth(), pWindow->DesignScreenHeight());
         }
     }
     // Only a panel's place holds pictures before it has a grid; any other place without cells takes none.
@@ -582,9 +582,9 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     if (otherWindow) FitToWindow(picture);
     picture->pPlace = this;
     // A picture an item made lies in no window until now: it takes the window's scale before it is placed.
-    if (pWindow && picture->ScreenSize().x == 0 && pWindow->curScreenSize[0] > 0)
-        picture->Resize(pWindow->curScreenSize[0], pWindow->curScreenSize[1], pWindow->screenSize[0],
-                        pWindow->screenSize[1]);
+    if (pWindow && picture->ScreenSize().x == 0 && pWindow->ScreenWidth() > 0)
+        picture->Resize(pWindow->ScreenWidth(), pWindow->ScreenHeight(), pWindow->DesignScreenWidth(),
+                        pWindow->DesignScreenHeight());
     if (hasGrid && cellSize.x > 0 && cellSize.y > 0) {
         const int n = target.x1 - target.x0 + 1, m = target.y1 - target.y0 + 1;
         picture->MoveTo(target.x0 * cellSize.x + screenPos.x + (n * cellSize.x - picture->ScreenSize().x) / 2,
@@ -713,8 +713,8 @@ GuiPlaceMirror::~GuiPlaceMirror() {
 bool GuiPlaceMirror::ParseKeyword(ParconCursor& key) {
     const char* k = key.ListName();
     if (!k || std::strcmp(k, "hiTechMirror") != 0) return GuiObject::ParseKeyword(key);
-    if (pWindow && pWindow->pManager) {
-        pWindow->pManager->SetHiTechMirror(this);
+    if (pWindow && pWindow->Manager()) {
+        pWindow->Manager()->SetHiTechMirror(this);
         inManagerLists = true;
     }
     return true;

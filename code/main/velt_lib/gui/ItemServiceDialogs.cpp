@@ -54,7 +54,7 @@ void Finish(GuiRowDialog& dialog, float x, float y, int32_t price, int32_t money
     }
     dialog.AddCancelRow();
     const float w = dialog.MinWidth(), h = dialog.MinHeight();
-    const float sx = dialog.scale.x, sy = dialog.scale.y;
+    const float sx = dialog.Scale().x, sy = dialog.Scale().y;
     const float screenW = GuiScreenWidth(), screenH = GuiScreenHeight();
     const float bottom = std::min(y - 40 * sy, screenH - h - 10 * sy);
     const float left = std::max(10 * sx, std::min(x - w / 2, screenW - w - 10 * sx));
@@ -64,7 +64,7 @@ void Finish(GuiRowDialog& dialog, float x, float y, int32_t price, int32_t money
 
 // The settings of every dialog before its rows.
 void Begin(GuiRowDialog& dialog) {
-    dialog.fontSize = 0.5f;
+    dialog.SetFontSize(0.5f);
     dialog.stMarginSize = 20.0f;
 }
 
@@ -86,7 +86,7 @@ protected:
     virtual bool Perform(Item& item, GuiDynamic& picture, Actor& actor) = 0;
     void Close() {
         GuiWindow* window = button ? button->Window() : nullptr;
-        if (window && window->pManager) window->pManager->ShowWindow(window, false);
+        if (window && window->Manager()) window->Manager()->ShowWindow(window, false);
     }
 
 private:

@@ -77,7 +77,7 @@ void ShopWindow::OnVisibilityChanged(bool fireEvent) {
     const std::vector<GuiWindow*> others = TakeLinks();
     for (GuiWindow* other : others) {
         other->Unlink(this);
-        if (pManager && other->pManager == pManager) pManager->ShowWindow(other, false);
+        if (pManager && other->Manager() == pManager) pManager->ShowWindow(other, false);
     }
 }
 

@@ -43,7 +43,7 @@ void Prepare(GuiManager& manager, GuiRowDialog* menu, const char* prefix) {
         manager.RegisterWindow(menu, false);
     }
     menu->bkgColor = 0x99000000;
-    menu->fontSize = 0.5f;
+    menu->SetFontSize(0.5f);
     menu->stMarginSize = 20.0f;
     menu->DeleteOnClose();
 }
@@ -58,7 +58,7 @@ void AddLocationRows(GuiRowDialog& menu, const TeleportTrip& trip, const std::ve
 }
 
 void Hide(GuiWindow* menu) {
-    if (menu && menu->pManager && menu->visible) menu->pManager->ShowWindow(menu, false, false, true);
+    if (menu && menu->Manager() && menu->IsVisible()) menu->Manager()->ShowWindow(menu, false, false, true);
 }
 
 }  // namespace
@@ -145,32 +145,32 @@ void TeleportBioMenu::Setup(float x, float y, const TeleportTrip& trip, const Bi
 
 void TeleportBioCommand::Execute() {
     GuiWindow* first = button ? button->Window() : nullptr;
-    if (!first || !first->pManager) return;
+    if (!first || !first->Manager()) return;
     if (!trip.Usable()) {
         // The teleport or its traveller went while the menu was open: nothing to choose for.
         Hide(first);
         return;
     }
-    GuiManager& manager = *first->pManager;
+    GuiManager& manager = *first->Manager();
     const float x = button->ScreenPos().x + button->ScreenSize().x / 2;
     // screenPos.y is the row's bottom edge (y downward).
     const float y = GuiScreenHeight() - (button->ScreenPos().y - button->ScreenSize().y / 2);
     auto* menu = new TeleportBioMenu();
     Prepare(manager, menu, "teleportBioMenu");
     menu->Setup(x, y, trip, group);
-    menu->renderLevel = first->renderLevel + 1;
-    menu->parentMenu = first->name;
+    menu->SetRenderLevel(first->RenderLevel() + 1);
+    menu->parentMenu = first->Name() ? first->Name() : "";
     manager.ShowWindow(menu, true, true, true);
 }
 
 void TeleportLocationCommand::Execute() {
     GuiWindow* menu = button ? button->Window() : nullptr;
-    if (!menu || !menu->pManager) return;
-    GuiManager& manager = *menu->pManager;
+    if (!menu || !menu->Manager()) return;
+    GuiManager& manager = *menu->Manager();
     GuiWindow* parent = nullptr;
     if (const auto* second = dynamic_cast<const TeleportBioMenu*>(menu)) {
         parent = manager.FindWindow(second->parentMenu.c_str());
-        if (parent && !(parent->kindFlags & kGuiWindowTeleportMenu)) parent = nullptr;
+        if (parent && !parent->IsKind(kGuiWindowTeleportMenu)) parent = nullptr;
     }
     // Copies: hiding deletes the menus, and this command with them once the event is over.
     const TeleportTrip taken = trip;

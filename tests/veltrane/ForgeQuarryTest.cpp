@@ -466,13 +466,13 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
         else
             EXPECT_GT(Flakes(*shot), 60) << file;
     }
-    // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws. No
-    // snowflake falls over the pack (the game draws its windows over the snow): a flake's soft edge beside the
-    // hammer's handle would pass for a jaw.
+    // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws, some
+    // forty pixels of it. The script draws the snow after the windows, so a flake's soft edge beside the
+    // hammer's handle can pass for a jaw and lend the empty pack a stray pixel or two; an icon is many.
     const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packAfter = LoadRgb("pack_after.tga");
     ASSERT_TRUE(packBefore && packAfter);
-    EXPECT_EQ(TongsIcons(*packBefore), 0);
-    EXPECT_GT(TongsIcons(*packAfter), 0);
+    EXPECT_LT(TongsIcons(*packBefore), 10);
+    EXPECT_GE(TongsIcons(*packAfter), 30);
     // The pool: blue before the lever, brown after it.
     const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
     ASSERT_NE(before.water, 0u) << out;

@@ -28,8 +28,6 @@
 namespace {
 
 using title::BitmapPtr;
-using title::kHeight;
-using title::kWidth;
 using title::LoadRgb;
 
 bool Near(uint32_t c, uint32_t rgb, int tolerance) {
@@ -39,14 +37,17 @@ bool Near(uint32_t c, uint32_t rgb, int tolerance) {
 }
 
 uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
+// A shot's own size: the game may run at 800 x 600 as well as 1024 x 768.
+int Width(const Bitmap& shot) { return int(shot.sx); }
+int Height(const Bitmap& shot) { return int(shot.sy); }
 
 // The lowest destination row of a teleport's menu (the gate lists the path, then the quarry): its pixels
 // within a text line's height above the last one found.
 bool LastRow(const Bitmap& shot, int* x, int* y) {
     const auto matches = [&](int px, int py) { return Near(Pixel(shot, px, py), menu_choice::kDestinationRow, 12); };
     int last = -1;
-    for (int py = kHeight - 1; py >= 0 && last < 0; --py)
-        for (int px = 0; px < kWidth; ++px)
+    for (int py = Height(shot) - 1; py >= 0 && last < 0; --py)
+        for (int px = 0; px < Width(shot); ++px)
             if (matches(px, py)) {
                 last = py;
                 break;
@@ -54,7 +55,7 @@ bool LastRow(const Bitmap& shot, int* x, int* y) {
     if (last < 0) return false;
     long sumX = 0, sumY = 0, count = 0;
     for (int py = std::max(last - 15, 0); py <= last; ++py)
-        for (int px = 0; px < kWidth; ++px)
+        for (int px = 0; px < Width(shot); ++px)
             if (matches(px, py)) sumX += px, sumY += py, ++count;
     if (count < 8) return false;
     *x = int(sumX / count), *y = int(sumY / count);
@@ -218,8 +219,8 @@ Step(Always, function() Exit() end)
 // Pixels of a colour (within the tolerance) in a box of the shot.
 int CountIn(const Bitmap& shot, int left, int top, int right, int bottom, uint32_t rgb, int tolerance) {
     int count = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, kHeight); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, kWidth); ++x)
+    for (int y = std::max(top, 0); y < std::min(bottom, Height(shot)); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, Width(shot)); ++x)
             count += Near(Pixel(shot, x, y), rgb, tolerance);
     return count;
 }
@@ -267,7 +268,7 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
     // before it was used.
     const BitmapPtr running = LoadRgb("running.tga");
     ASSERT_TRUE(running);
-    const auto pane = [](const Bitmap& shot) { return CountIn(shot, 0, 0, 120, kHeight, 0xA8E0FF, 24); };
+    const auto pane = [](const Bitmap& shot) { return CountIn(shot, 0, 0, 120, Height(shot), 0xA8E0FF, 24); };
     EXPECT_GT(pane(*running), 150) << "the running gadget's picture";
     EXPECT_LT(pane(*before), 20);
 }

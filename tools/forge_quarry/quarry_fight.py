@@ -16,11 +16,12 @@ from mdl2 import box, model_bytes  # noqa: E402
 from sample_files import magick, sox, tga, write  # noqa: E402
 
 # Where they stand in the quarry (x, z): the charge on the track between the arrival and the east bank,
-# the decoy beside the arrival on the west, the thrower on the east bank short of the chest.
+# the decoy beside the arrival on the west, the thrower on the east bank short of the chest: his walk and his
+# ears stay out of reach of the far bank, where the apprentice takes the tongs (the race lies between).
 CHARGE = (200, -320)
 DECOY = (-120, -430)
 THROWER = (420, -60)
-THROWER_WALK = ((420, -60), (470, 60))
+THROWER_WALK = ((420, -60), (460, 20))
 
 # The apprentice's figure the thrower borrows, read from the repository's own data.
 FIGURES = os.path.join(HERE, "..", "..", "data", "models", "apprentice")
@@ -72,7 +73,7 @@ def definitions(data, header):
           "(timeRemoveAfterDie 2)\n(onDie \"BlastingChargeGone\")\n")
     write(os.path.join(data, "ai", "stone_thrower.ai"),
           header % "The stone thrower's mind: he keeps his distance and throws" +
-          "(enemy HERO)\n(hearDist 420)\n(updateTime 0.25)\n(timeLeaveTarget 8)\n(breakAfterAttack 1.5)\n"
+          "(enemy HERO)\n(hearDist 340)\n(updateTime 0.25)\n(timeLeaveTarget 8)\n(breakAfterAttack 1.5)\n"
           "(breakAfterMiss 0.5)\n")
     write(os.path.join(data, "objects", "stone_thrower.enemy"),
           header % "The stone thrower who robs the sunken chest" +

@@ -751,7 +751,7 @@ end
 -- them to it.
 frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
                 "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "overwrite", "note", "hint",
-                "quit", "worn_items", "talk_alert"}
+                "quit", "worn_items", "talk_alert", "hitech_running"}
 
 function DrawWindows()
     HUDBegin()

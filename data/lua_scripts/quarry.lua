@@ -64,7 +64,7 @@ function QuarryLeverClick(id, actor)
     quarry.sluiceOpen = 1
     PlaySound("forge_quarry\\sluice.wav")
     -- The race below the gate pulls the silt up: the pool runs brown.
-    WaterColor(150, 105, 55)
+    WaterColor(255, 120, 20)
     HudText(Text("quarry.sluice"), 4)
 end
 

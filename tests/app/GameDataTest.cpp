@@ -113,7 +113,7 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
 
 // The yard's five items, loaded as the location loads them (each takes its random item template's roll, as in
 // the game), then taken by the apprentice as a click on each would: the hammer into the weapon place and into
-// its hand, the charm into the hi-tech place and its quick slot on "1", the rest into the pack.
+// its hand, the charm into the first hi-tech place and its quick slot on "1", the rest into the pack.
 TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     itemGenerator.LoadDefinitions("data\\items\\random_items.txt");
     // The figures with their models, for the hammer's place in the hand; the objects go before the cache.
@@ -134,10 +134,14 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     // In the yard's list, as the location holds it; the list owns it from here.
     Hero* apprentice = Load<Hero>("data\\objects\\apprentice.hero").release();
     location.Objects()->Add(apprentice, -1);
-    ASSERT_EQ(apprentice->HiTechSlots().size(), 1u);
+    // Three charm places, their quick slots on "1", "2" and "3".
+    ASSERT_EQ(apprentice->HiTechSlots().size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        auto* slot = dynamic_cast<GuiHiTechPlace*>(apprentice->HiTechSlots()[size_t(i)]);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->shortcut.Keys(), std::vector<int32_t>{'1' + i});
+    }
     auto* quick = dynamic_cast<GuiHiTechPlace*>(apprentice->HiTechSlots()[0]);
-    ASSERT_NE(quick, nullptr);
-    EXPECT_EQ(quick->shortcut.Keys(), std::vector<int32_t>{'1'});
 
     struct Case {
         const char* file;

@@ -301,7 +301,9 @@ TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
         "(acceptClass ALL) (exceptClass MEDKIT) (cells 2 2 1 0 1 1)))",
         std::string(1, '\0') + GameFileSeed("objects/apprentice.hero"),
     };
-    for (const std::string& seed : seeds) {
+    const int heroPlaces[] = {3, 0, 5};  // the apprentice's: the weapon, three charms and the pack
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const std::string& seed = seeds[i];
         ScratchDirectory::Write("data/seed.def", seed.substr(1));
         if (seed[0] & 1) {
             Npc npc;
@@ -311,7 +313,7 @@ TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
             Hero hero;
             ASSERT_TRUE(hero.Load("data\\seed.def", false));
             ASSERT_NE(hero.InventoryPanel(), nullptr);
-            EXPECT_EQ(hero.InventoryPanel()->PlaceCount(), 3);  // the apprentice's too
+            EXPECT_EQ(hero.InventoryPanel()->PlaceCount(), heroPlaces[i]);
         }
     }
     WriteFuzzSeeds("HeroNpcDefinitionFuzz", seeds);

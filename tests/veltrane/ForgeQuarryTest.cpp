@@ -28,8 +28,6 @@
 namespace {
 
 using title::BitmapPtr;
-using title::kHeight;
-using title::kWidth;
 using title::LoadRgb;
 
 bool Near(uint32_t c, uint32_t rgb, int tolerance) {
@@ -39,6 +37,9 @@ bool Near(uint32_t c, uint32_t rgb, int tolerance) {
 }
 
 uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
+// A shot's own size: the game may run at 800 x 600 as well as 1024 x 768.
+int Width(const Bitmap& shot) { return int(shot.sx); }
+int Height(const Bitmap& shot) { return int(shot.sy); }
 
 // A window's button by its outline (dark brown, or pale gold under the mouse): the outline's top edge and its
 // bottom edge of the same span 20 to 80 pixels below, inside the window's brass frame. The window is the
@@ -53,9 +54,9 @@ struct Run {
 
 std::vector<Run> RunsOf(const Bitmap& shot, Box box, bool (*colour)(uint32_t), int least, int bridge) {
     std::vector<Run> runs;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, kHeight); ++y) {
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, Height(shot)); ++y) {
         int start = -1, last = -1;
-        const int right = std::min(box.right, kWidth);
+        const int right = std::min(box.right, Width(shot));
         for (int x = std::max(box.left, 0); x <= right; ++x) {
             const bool in = x < right && colour(Pixel(shot, x, y));
             if (in) {
@@ -77,7 +78,7 @@ bool SameSpan(const Run& a, const Run& b, int slack) {
 }
 
 bool TopWindow(const Bitmap& shot, Box* window) {
-    const std::vector<Run> runs = RunsOf(shot, {0, 0, kWidth, kHeight}, FrameColour, 200, 16);
+    const std::vector<Run> runs = RunsOf(shot, {0, 0, Width(shot), Height(shot)}, FrameColour, 200, 16);
     bool found = false;
     for (const Run& top : runs)
         for (const Run& bottom : runs) {
@@ -120,8 +121,8 @@ std::vector<Box> TopButtons(const Bitmap& shot) {
 bool LastRow(const Bitmap& shot, int* x, int* y) {
     const auto matches = [&](int px, int py) { return Near(Pixel(shot, px, py), menu_choice::kDestinationRow, 12); };
     int last = -1;
-    for (int py = kHeight - 1; py >= 0 && last < 0; --py)
-        for (int px = 0; px < kWidth; ++px)
+    for (int py = Height(shot) - 1; py >= 0 && last < 0; --py)
+        for (int px = 0; px < Width(shot); ++px)
             if (matches(px, py)) {
                 last = py;
                 break;
@@ -129,7 +130,7 @@ bool LastRow(const Bitmap& shot, int* x, int* y) {
     if (last < 0) return false;
     long sumX = 0, sumY = 0, count = 0;
     for (int py = std::max(last - 15, 0); py <= last; ++py)
-        for (int px = 0; px < kWidth; ++px)
+        for (int px = 0; px < Width(shot); ++px)
             if (matches(px, py)) sumX += px, sumY += py, ++count;
     if (count < 8) return false;
     *x = int(sumX / count), *y = int(sumY / count);
@@ -212,10 +213,16 @@ function QuestWord()
     end
     return "offered"
 end
--- The pool's middle, where the screen shows it: the test looks at its colour in a shot.
+-- Points across the pool, where the screen shows them: the test looks at their colour in a shot. The thrower
+-- may wade in after the apprentice and stand over one of them.
+poolPoints = {{x = 0, z = -40}, {x = -100, z = -40}, {x = 100, z = -40}, {x = 0, z = -140}, {x = 0, z = 60}}
 function SayPool(file)
-    local w = Screen({x = 0, y = -8, z = -40})
-    Say(format("pool %s %d %d", file, w.x, w.y))
+    local line = "pool " .. file
+    for i = 1, getn(poolPoints) do
+        local w = Screen({x = poolPoints[i].x, y = -8, z = poolPoints[i].z})
+        line = line .. format(" %d %d", w.x, w.y)
+    end
+    Say(line)
 end
 
 hammer = {x = 120, y = 15, z = 260}
@@ -225,7 +232,9 @@ arrival = {x = 0, y = 0, z = -480}
 gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 -- Round the pool's west shore to the bridge, over the race, along the far bank to the chest; and back.
 chestLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -240, z = 40}, {x = -240, z = 430}, {x = 40, z = 380}}
-leverLegs = {{x = -160, z = 360}, {x = -240, z = 40}, {x = -320, z = -100}}
+-- Off the bridge and south to stand east of the lever: the camera looks south over the apprentice, so a walk's
+-- click on ground beyond the lever (south of it, as seen) would land on the lever and pull it.
+leverLegs = {{x = -160, z = 360}, {x = -240, z = 40}, {x = -230, z = -70}}
 -- Where the apprentice stands over the race, and how high: on the deck, not down in the water.
 function OnBridge()
     local a = Hero()
@@ -322,9 +331,12 @@ end), function()
 end)
 PackShot("pack_after.tga")
 Step(Walk(leverLegs, 80), function()
+    Say("step: by the lever, the sluice " .. (quarry.sluiceOpen and "open" or "shut"))
     SayPool("pool_before.tga")
     Shoot("pool_before.tga")
 end)
+-- Standing a while in the snow.
+Step(function() return currentTime > at + 2 end, function() Shoot("snow.tga") end)
 Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
     Say("step: the lever pulled, hud [" .. (yard.hud or "") .. "]")
 end)
@@ -349,58 +361,70 @@ end)
 Step(LookUntil(function() return nil end, "leave.tga", 1), Always)
 )";
 
-// The colour of the screen about the pool's middle, where the log's line "pool FILE X Y" gives it.
+int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
+
+// The colour of the pool in a shot, where the log's line "pool FILE X Y X Y ..." says its points show: the
+// average of a small square about each point on the screen, and of those the middle one in each channel, so
+// that a figure standing over one point does not colour the pool.
 struct Pool {
     uint32_t water = 0;
+    int points = 0;
 };
 
 Pool PoolIn(const std::string& output, const std::string& file) {
     const size_t at = output.find("pool " + file + " ");
     if (at == std::string::npos) return {};
-    std::istringstream line(output.substr(at + 6 + file.size()));
-    int wx = 0, wy = 0;
-    line >> wx >> wy;
+    const size_t end = output.find('\n', at);
+    std::istringstream line(
+        output.substr(at + 6 + file.size(), end == std::string::npos ? end : end - at - 6 - file.size()));
     const BitmapPtr shot = LoadRgb(file.c_str());
     if (!shot) return {};
-    // The average of a small square about each point.
-    const auto average = [&](int cx, int cy) {
-        int r = 0, g = 0, b = 0, n = 0;
-        for (int y = cy - 4; y <= cy + 4; ++y)
-            for (int x = cx - 4; x <= cx + 4; ++x) {
-                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
-                const uint32_t c = Pixel(*shot, x, y);
-                r += int(c >> 16 & 0xFF), g += int(c >> 8 & 0xFF), b += int(c & 0xFF), ++n;
-            }
-        return n ? uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n) : 0u;
-    };
-    return {average(wx, wy)};
+    std::vector<int> channels[3];
+    int wx = 0, wy = 0;
+    while (line >> wx >> wy) {
+        if (wx < 4 || wy < 4 || wx >= Width(*shot) - 4 || wy >= Height(*shot) - 4) continue;
+        int sum[3] = {0, 0, 0};
+        for (int y = wy - 4; y <= wy + 4; ++y)
+            for (int x = wx - 4; x <= wx + 4; ++x)
+                for (int k = 0; k < 3; ++k) sum[k] += Channel(Pixel(*shot, x, y), 16 - 8 * k);
+        for (int k = 0; k < 3; ++k) channels[k].push_back(sum[k] / 81);
+    }
+    Pool pool;
+    pool.points = int(channels[0].size());
+    if (pool.points == 0) return pool;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<int>& c = channels[k];
+        std::nth_element(c.begin(), c.begin() + c.size() / 2, c.end());
+        pool.water |= uint32_t(c[c.size() / 2]) << (16 - 8 * k);
+    }
+    return pool;
 }
 
-int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
-
-// Snowflakes: pale points standing out from the ground on both sides, in the band of the screen between the
-// keys' line and the panels (a flake's soft dot is a few pixels across).
-int Flakes(const Bitmap& shot) {
+// Snowflakes: pale points (lighter than least) standing out from what lies about them on both sides, in a box
+// of the shot (a flake's soft dot is a few pixels across); by default in the band of the screen between the keys'
+// line and the panels.
+int Flakes(const Bitmap& shot, Box box, int least = 200) {
     const auto light = [&](int x, int y) {
         const uint32_t c = Pixel(shot, x, y);
         return std::min({Channel(c, 16), Channel(c, 8), Channel(c, 0)});
     };
     int count = 0;
-    for (int y = 180; y < kHeight - 180; ++y)
-        for (int x = 4; x < kWidth - 4; ++x) {
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, Height(shot)); ++y)
+        for (int x = std::max(box.left, 4); x < std::min(box.right, Width(shot) - 4); ++x) {
             const int l = light(x, y);
-            count += l > 200 && l > light(x - 4, y) + 25 && l > light(x + 4, y) + 25;
+            count += l > least && l > light(x - 4, y) + 25 && l > light(x + 4, y) + 25;
         }
     return count;
 }
+int Flakes(const Bitmap& shot) { return Flakes(shot, {0, 180, Width(shot), Height(shot) - 180}); }
 
-// Pixels of the tongs' gold rivet with the grey of their jaws close above it on both sides, inside the pack's
-// window: the icon as the pack shows it.
+// Pixels of the tongs' gold rivet with the grey of their jaws close above it on both sides, in the pack's cells
+// of its window: the icon as the pack shows it.
 int TongsIcons(const Bitmap& shot) {
     Box window;
     if (!TopWindow(shot, &window)) return 0;
     const auto near = [&](int x, int y, uint32_t rgb, int tolerance) {
-        return x >= 0 && y >= 0 && x < kWidth && y < kHeight && Near(Pixel(shot, x, y), rgb, tolerance);
+        return x >= 0 && y >= 0 && x < Width(shot) && y < Height(shot) && Near(Pixel(shot, x, y), rgb, tolerance);
     };
     const auto jaw = [&](int x0, int x1, int y0, int y1) {
         for (int y = y0; y <= y1; ++y)
@@ -408,8 +432,10 @@ int TongsIcons(const Bitmap& shot) {
                 if (near(x, y, 0x5A5E66, 14) || near(x, y, 0x8A8E96, 14)) return true;
         return false;
     };
+    // The pack's own cells fill the window's lower half; the hand above holds the hammer, whose wooden handle
+    // is of the rivet's colour.
     int count = 0;
-    for (int y = window.top; y < window.bottom; ++y)
+    for (int y = (window.top + window.bottom) / 2; y < window.bottom; ++y)
         for (int x = window.left; x < window.right; ++x)
             count += near(x, y, 0xC0A060, 20) && jaw(x - 16, x - 2, y - 20, y - 6) && jaw(x + 2, x + 16, y - 20, y - 6);
     return count;
@@ -442,6 +468,7 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
              "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
              "step: the tongs lie on the bank",
              "step: the tongs in the pack",
+             "step: by the lever, the sluice shut",
              "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",
              "arrived in forge_yard",
              "step: home in the yard",
@@ -457,28 +484,36 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
     EXPECT_GE(eye.rowsChosen, 1);
     EXPECT_GE(eye.chooser.clicks, 1);
 
-    // Snow falls over the quarry once the apprentice is there a while, and not over the yard.
-    for (const char* file : {"chest_open.tga", "pool_after.tga", "home.tga"}) {
+    // Snow falls over the quarry once the apprentice is there a while, and not over the yard. A flake falls a
+    // step each frame and stays where it began, so on a loaded machine, slow in frames, the flakes of a walk
+    // lie spread along it and the screen holds fewer: every shot of the quarry shows more than the yard's
+    // stray pale pixels, and at least one a flurry.
+    int most = 0;
+    for (const char* file : {"chest_open.tga", "snow.tga", "pool_after.tga", "home.tga"}) {
         const BitmapPtr shot = LoadRgb(file);
         ASSERT_TRUE(shot) << file;
-        if (std::string(file) == "home.tga")
-            EXPECT_LT(Flakes(*shot), 20) << file;
-        else
-            EXPECT_GT(Flakes(*shot), 60) << file;
+        const int flakes = Flakes(*shot);
+        if (std::string(file) == "home.tga") {
+            EXPECT_LT(flakes, 20) << file;
+        } else {
+            EXPECT_GT(flakes, 20) << file;
+            most = std::max(most, flakes);
+        }
     }
+    EXPECT_GT(most, 60);
     // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws, some
-    // forty pixels of it. The script draws the snow after the windows, so a flake's soft edge beside the
-    // hammer's handle can pass for a jaw and lend the empty pack a stray pixel or two; an icon is many.
+    // forty pixels of it. The snow falls over the pack, and a flake's soft edge can pass for a jaw beside a
+    // pixel of the rivet's colour: the hammer's handle in the hand above is left out of the look.
     const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packAfter = LoadRgb("pack_after.tga");
     ASSERT_TRUE(packBefore && packAfter);
     EXPECT_LT(TongsIcons(*packBefore), 10);
     EXPECT_GE(TongsIcons(*packAfter), 30);
-    // The pool: blue before the lever, brown after it.
+    // The pool: blue before the lever, plainly brown after it.
     const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
-    ASSERT_NE(before.water, 0u) << out;
-    ASSERT_NE(after.water, 0u) << out;
+    ASSERT_GE(before.points, 3) << out;
+    ASSERT_GE(after.points, 3) << out;
     EXPECT_GT(Channel(before.water, 0), Channel(before.water, 16)) << std::hex << before.water;
-    EXPECT_GT(Channel(after.water, 16), Channel(after.water, 0)) << std::hex << after.water;
+    EXPECT_GT(Channel(after.water, 16), Channel(after.water, 0) + 20) << std::hex << after.water;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int r
         return true;
     };
     left = std::max(left, 0), top = std::max(top, 0);
-    right = std::min(right, title::kWidth), bottom = std::min(bottom, title::kHeight);
+    right = std::min(right, int(shot.sx)), bottom = std::min(bottom, int(shot.sy));
     int first = -1;
     for (int py = top; py < bottom && first < 0; ++py)
         for (int px = left; px < right; ++px)
@@ -55,7 +55,7 @@ inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int r
 
 // The same over the whole picture.
 inline bool FindRow(const Bitmap& shot, uint32_t rgb, int* x, int* y) {
-    return FindRowIn(shot, rgb, 0, 0, title::kWidth, title::kHeight, x, y);
+    return FindRowIn(shot, rgb, 0, 0, int(shot.sx), int(shot.sy), x, y);
 }
 
 // Each whole line of the log from the mark on, read once past `read`: what follows the mark goes to use.

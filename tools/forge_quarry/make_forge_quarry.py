@@ -289,6 +289,7 @@ def main():
     definitions()
     pictures()
     sounds()
+    __import__("quarry_fight").main(DATA, HEADER)  # the quarry's fighting (quarry_fight.py)
 
 
 if __name__ == "__main__":

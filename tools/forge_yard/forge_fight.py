@@ -79,15 +79,17 @@ HERO_PANELS = (
     " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
     + label("caption", 20, 40, 260, "inv.caption", "0.7")
-    + label("handLabel", 22, 70, 80, "inv.hand", "0.8") + label("charmLabel", 110, 70, 80, "inv.charm", "0.8")
-    + slot("PLACE", "pWeapon", 30, 140, 64, 64, "(acceptClass WEAPON) (cells 1 1 1)")
-    + slot("HITECHPLACE", "pHiTech", 118, 140, 64, 64, "(acceptClass HITECH) (cells 1 1 1)")
+    + label("handLabel", 14, 70, 72, "inv.hand", "0.8") + label("charmLabel", 96, 70, 182, "inv.charm", "0.8")
+    + slot("PLACE", "pWeapon", 22, 140, 56, 56, "(acceptClass WEAPON) (cells 1 1 1)")
+    + "".join(slot("HITECHPLACE", name, x, 140, 56, 56, "(acceptClass HITECH) (cells 1 1 1)")
+              for name, x in (("pHiTech", 96), ("pHiTech2", 159), ("pHiTech3", 222)))
     + label("packLabel", 22, 172, 256, "inv.pack")
     + slot("PLACE", "pMain", 22, 304, 256, 128, "(acceptClass ALL) (inventory 1) (cells 4 2 1 1 1 1 1 1 1 1)")
     + ")\n"
     + CHARACTERISTICS +
     "(hiTech\n"
-    " (field HITECHPLACE (name q1) (acceptClass HITECH) (cells 1 1 1) (on) (off) (shortcutKey 1))\n"
+    + "".join(" (field HITECHPLACE (name q%d) (acceptClass HITECH) (cells 1 1 1) (on) (off) (shortcutKey %d))\n"
+              % (n, n) for n in (1, 2, 3)) +
     ")\n")
 
 

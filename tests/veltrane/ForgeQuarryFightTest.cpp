@@ -1,0 +1,276 @@
+// The quarry's fighting played by replayed input alone: a new game, the smith's quest, the gate's menu (its
+// quarry row found in a shot and clicked); in the quarry the glass decoy picked up and set down by its key
+// and a right click beside the blasting charge, which the likeness sets off; the running gadget in its
+// panel; the stone thrower beaten while his stones fly. The player script
+// reads the game to know when to act and where to look; it changes nothing. Each step says in the log what it
+// saw; the test checks those lines in order and the shots taken there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "PlayerSteps.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::LoadRgb;
+
+bool Near(uint32_t c, uint32_t rgb, int tolerance) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
+// A shot's own size: the game may run at 800 x 600 as well as 1024 x 768.
+int Width(const Bitmap& shot) { return int(shot.sx); }
+int Height(const Bitmap& shot) { return int(shot.sy); }
+
+// The lowest destination row of a teleport's menu (the gate lists the path, then the quarry): its pixels
+// within a text line's height above the last one found.
+bool LastRow(const Bitmap& shot, int* x, int* y) {
+    const auto matches = [&](int px, int py) { return Near(Pixel(shot, px, py), menu_choice::kDestinationRow, 12); };
+    int last = -1;
+    for (int py = Height(shot) - 1; py >= 0 && last < 0; --py)
+        for (int px = 0; px < Width(shot); ++px)
+            if (matches(px, py)) {
+                last = py;
+                break;
+            }
+    if (last < 0) return false;
+    long sumX = 0, sumY = 0, count = 0;
+    for (int py = std::max(last - 15, 0); py <= last; ++py)
+        for (int px = 0; px < Width(shot); ++px)
+            if (matches(px, py)) sumX += px, sumY += py, ++count;
+    if (count < 8) return false;
+    *x = int(sumX / count), *y = int(sumY / count);
+    return true;
+}
+
+// Reads the log as it grows: "last row FILE" gets a click on the lowest destination row of a teleport's menu
+// in that shot.
+struct Eye {
+    std::string replay;
+    size_t rowRead = 0;
+    int rowsChosen = 0;
+    bool operator()(const std::string& output) {
+        menu_choice::ForNewLines(output, "\nlast row ", rowRead, [&](const std::string& file) {
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            int x = 0, y = 0;
+            if (!shot || !LastRow(*shot, &x, &y)) return;
+            std::ofstream(replay, std::ios::app) << "0.1 move " << x << ' ' << y << "\n0.1 down left\n0.1 up left\n";
+            ++rowsChosen;
+        });
+        return false;
+    }
+};
+
+// The player: the game under it and its journey (PlayerSteps.h), legs walked one after another.
+constexpr const char* kPlayer = R"(
+limit = 360
+function Walk(legs, reach)
+    return function()
+        if not %legs.at then
+            %legs.at = 1
+        end
+        local leg = %legs[%legs.at]
+        if Near(Hero(), leg, %reach) then
+            if %legs.at == getn(%legs) then
+                return 1
+            end
+            %legs.at = %legs.at + 1
+            leg = %legs[%legs.at]
+            WalkStep(leg)
+        elseif currentTime >= (walkAt or 0) + 1 and GUIIsModal() and TrnName() == "forge_quarry" then
+            -- Stepped on the ground that sends him home: its menu closed.
+            walkAt = currentTime
+            Input("0 key esc")
+        elseif currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") then
+            walkAt = currentTime
+            WalkStep(leg)
+        end
+    end
+end
+-- A thing on the ground picked up: a click on it once near, else a walk toward it.
+function PickUp(name, at)
+    return Until(function() return go("apprentice", "isItem", %name) end, function()
+        local p = %at()
+        if Near(Hero(), p, 200) and OnScreen(Screen(p)) then ClickOn(p) else WalkStep(p) end
+    end)
+end
+function Hud()
+    return yard.hud or ""
+end
+-- Where a point of the world shows, for the test to look at in a shot.
+function SayAt(what, p)
+    local s = Screen(p)
+    Say(format("%s %d %d", what, s.x, s.y))
+end
+
+hammer = {x = 120, y = 15, z = 260}
+gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+decoy = {x = -120, y = 5, z = -430}
+likeness = {x = 160, y = 0, z = -330}
+thrower = function() local p = go("stone_thrower", "pos") return {x = p.x, y = 60, z = p.z} end
+
+Step(function() return GUIVisible("menu") end, Always)
+Step(Until(function() return game.mode == "yard" end, function() Input("0 key enter") end), function()
+    Say("step: a new game")
+    ClickOn(hammer)
+end)
+Step(Until(function() return go("apprentice", "isItem", "hammer") end, function()
+    if Near(Hero(), hammer, 200) then ClickOn(hammer) else WalkStep(hammer) end
+end), Always)
+Step(function()
+    if GUIVisible("text_view") then
+        return 1
+    end
+    if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
+        return
+    end
+    towardAt = currentTime
+    local p = go("smith", "pos")
+    local s = Screen({x = p.x, y = p.y + 80, z = p.z})
+    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+        Input(format("0 click left %d %d", s.x, s.y))
+    else
+        WalkStep({x = p.x - 160, z = p.z})
+    end
+end, Always)
+Step(function()
+    if currentTime < (enterAt or 0) + 1 then
+        return
+    end
+    enterAt = currentTime
+    if GUIVisible("text_view") or GUIVisible("actor_list") then
+        Input("0 key enter")
+    elseif GUIVisible("shop") or HeroGUIVis("inv") then
+        Input("0 key i")
+    else
+        return 1
+    end
+end, function()
+    choosing = "forge_yard"
+    rowLine = "last row"
+end)
+Step(function() return TrnName() == "forge_quarry" or Walk(gateLegs, 60)() end, Always)
+Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
+Step(PickUp("glass_decoy", function() return decoy end), function()
+    Say("step: the decoy carried, hud [" .. Hud() .. "]")
+    Shoot("decoy_carried.tga")
+end)
+-- Its key, then a right click beside the charge: the likeness stands there and the charge hears it.
+Step(Until(function() return not go("blasting_charge", "isAlive") end, function()
+    Input("0 key 1")
+    local s = Screen(likeness)
+    Input(format("0.2 click right %d %d", s.x, s.y))
+    againEvery = 3
+end), function()
+    againEvery = nil
+    Say("step: the charge blew, hud [" .. Hud() .. "]")
+end)
+Step(Always, function() Shoot("blast.tga") end)
+Step(function() return currentTime > at + 1 end, function() Shoot("running.tga") end)
+-- To the thrower north of the ground about the arrival, which would send the apprentice home.
+Step(function() return Near(Hero(), thrower(), 420) or Walk({{x = -140, z = -300}, {x = 300, z = -300}}, 80)() end,
+     function()
+    lifeBefore = go("apprentice", "hp")
+end)
+-- Struck with the hammer until he falls; the first stone seen in flight is said and shot.
+beat = Until(function() return not go("stone_thrower", "isAlive") end, function()
+    local p = thrower()
+    if GUIIsModal() then
+        -- Drawn back onto the ground that sends him home: its menu closed.
+        Input("0 key esc")
+    elseif Near(Hero(), p, 260) and OnScreen(Screen(p)) then
+        ClickOn(p)
+    else
+        WalkStep(p)
+    end
+end)
+Step(function()
+    if not stoneSeen and CountGameObjects("MISSILE") > 0 then
+        stoneSeen = 1
+        Say("step: a stone flies")
+        Shoot("stones.tga")
+    end
+    return beat()
+end, function()
+    Say(format("step: the thrower beaten, life %d of %d", go("apprentice", "hp"), lifeBefore))
+end)
+Step(Always, function() Exit() end)
+)";
+
+// Pixels of a colour (within the tolerance) in a box of the shot.
+int CountIn(const Bitmap& shot, int left, int top, int right, int bottom, uint32_t rgb, int tolerance) {
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, Height(shot)); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, Width(shot)); ++x)
+            count += Near(Pixel(shot, x, y), rgb, tolerance);
+    return count;
+}
+
+TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneThrowerByKeysAndClicks) {
+    ScratchDirectory game;
+    player_steps::WriteGame(
+        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kJourney + kPlayer,
+        "2.5 key enter\n");
+    Eye eye{"input.txt"};
+    const ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {}, player_steps::PlayArgs(),
+        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+        [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+        std::chrono::seconds(600));
+    const std::string& out = run.output;
+    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(out.find("stopped at step"), std::string::npos) << out;
+
+    size_t at = 0;
+    for (
+        const char* line : {
+            "step: a new game",
+            "arrived in forge_quarry",
+            "step: the decoy carried, hud [Glass decoy: the number of its charm place, then right click where it should stand]",
+            "step: the charge blew, hud [The blasting charge goes off!]",
+            "step: the thrower beaten",
+        }) {
+        const size_t found = out.find(std::string("\n") + line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
+        at = found + 1;
+    }
+    EXPECT_GE(eye.rowsChosen, 1);
+
+    // A stone flew before the thrower was beaten.
+    const size_t stone = out.find("\nstep: a stone flies");
+    EXPECT_NE(stone, std::string::npos) << out;
+    EXPECT_LT(stone, out.find("\nstep: the thrower beaten")) << out;
+
+    const BitmapPtr before = LoadRgb("decoy_carried.tga");
+    ASSERT_TRUE(before);
+
+    // The decoy's picture in the running gadgets' panel down the left side: its pale glass pane, absent
+    // before it was used.
+    const BitmapPtr running = LoadRgb("running.tga");
+    ASSERT_TRUE(running);
+    const auto pane = [](const Bitmap& shot) { return CountIn(shot, 0, 0, 120, Height(shot), 0xA8E0FF, 24); };
+    EXPECT_GT(pane(*running), 150) << "the running gadget's picture";
+    EXPECT_LT(pane(*before), 20);
+}
+
+}  // namespace

@@ -41,27 +41,6 @@ uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot
 int Width(const Bitmap& shot) { return int(shot.sx); }
 int Height(const Bitmap& shot) { return int(shot.sy); }
 
-// The lowest destination row of a teleport's menu (the gate lists the path, then the quarry): its pixels
-// within a text line's height above the last one found.
-bool LastRow(const Bitmap& shot, int* x, int* y) {
-    const auto matches = [&](int px, int py) { return Near(Pixel(shot, px, py), menu_choice::kDestinationRow, 12); };
-    int last = -1;
-    for (int py = Height(shot) - 1; py >= 0 && last < 0; --py)
-        for (int px = 0; px < Width(shot); ++px)
-            if (matches(px, py)) {
-                last = py;
-                break;
-            }
-    if (last < 0) return false;
-    long sumX = 0, sumY = 0, count = 0;
-    for (int py = std::max(last - 15, 0); py <= last; ++py)
-        for (int px = 0; px < Width(shot); ++px)
-            if (matches(px, py)) sumX += px, sumY += py, ++count;
-    if (count < 8) return false;
-    *x = int(sumX / count), *y = int(sumY / count);
-    return true;
-}
-
 // Reads the log as it grows: "last row FILE" gets a click on the lowest destination row of a teleport's menu
 // in that shot.
 struct Eye {
@@ -72,7 +51,7 @@ struct Eye {
         menu_choice::ForNewLines(output, "\nlast row ", rowRead, [&](const std::string& file) {
             const BitmapPtr shot = LoadRgb(file.c_str());
             int x = 0, y = 0;
-            if (!shot || !LastRow(*shot, &x, &y)) return;
+            if (!shot || !menu_choice::FindLastRow(*shot, menu_choice::kDestinationRow, &x, &y)) return;
             std::ofstream(replay, std::ios::app) << "0.1 move " << x << ' ' << y << "\n0.1 down left\n0.1 up left\n";
             ++rowsChosen;
         });
@@ -83,29 +62,6 @@ struct Eye {
 // The player: the game under it and its journey (PlayerSteps.h), legs walked one after another.
 constexpr const char* kPlayer = R"(
 limit = 360
-function Walk(legs, reach)
-    return function()
-        if not %legs.at then
-            %legs.at = 1
-        end
-        local leg = %legs[%legs.at]
-        if Near(Hero(), leg, %reach) then
-            if %legs.at == getn(%legs) then
-                return 1
-            end
-            %legs.at = %legs.at + 1
-            leg = %legs[%legs.at]
-            WalkStep(leg)
-        elseif currentTime >= (walkAt or 0) + 1 and GUIIsModal() and TrnName() == "forge_quarry" then
-            -- Stepped on the ground that sends him home: its menu closed.
-            walkAt = currentTime
-            Input("0 key esc")
-        elseif currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") then
-            walkAt = currentTime
-            WalkStep(leg)
-        end
-    end
-end
 -- A thing on the ground picked up: a click on it once near, else a walk toward it.
 function PickUp(name, at)
     return Until(function() return go("apprentice", "isItem", %name) end, function()
@@ -122,8 +78,6 @@ function SayAt(what, p)
     Say(format("%s %d %d", what, s.x, s.y))
 end
 
-hammer = {x = 120, y = 15, z = 260}
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 decoy = {x = -120, y = 5, z = -430}
 likeness = {x = 160, y = 0, z = -330}
 thrower = function() local p = go("stone_thrower", "pos") return {x = p.x, y = 60, z = p.z} end
@@ -133,42 +87,7 @@ Step(Until(function() return game.mode == "yard" end, function() Input("0 key en
     Say("step: a new game")
     ClickOn(hammer)
 end)
-Step(Until(function() return go("apprentice", "isItem", "hammer") end, function()
-    if Near(Hero(), hammer, 200) then ClickOn(hammer) else WalkStep(hammer) end
-end), Always)
-Step(function()
-    if GUIVisible("text_view") then
-        return 1
-    end
-    if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
-        return
-    end
-    towardAt = currentTime
-    local p = go("smith", "pos")
-    local s = Screen({x = p.x, y = p.y + 80, z = p.z})
-    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
-        Input(format("0 click left %d %d", s.x, s.y))
-    else
-        WalkStep({x = p.x - 160, z = p.z})
-    end
-end, Always)
-Step(function()
-    if currentTime < (enterAt or 0) + 1 then
-        return
-    end
-    enterAt = currentTime
-    if GUIVisible("text_view") or GUIVisible("actor_list") then
-        Input("0 key enter")
-    elseif GUIVisible("shop") or HeroGUIVis("inv") then
-        Input("0 key i")
-    else
-        return 1
-    end
-end, function()
-    choosing = "forge_yard"
-    rowLine = "last row"
-end)
-Step(function() return TrnName() == "forge_quarry" or Walk(gateLegs, 60)() end, Always)
+ToTheQuarry()
 Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
 Step(PickUp("glass_decoy", function() return decoy end), function()
     Say("step: the decoy carried, hud [" .. Hud() .. "]")
@@ -227,9 +146,9 @@ int CountIn(const Bitmap& shot, int left, int top, int right, int bottom, uint32
 
 TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneThrowerByKeysAndClicks) {
     ScratchDirectory game;
-    player_steps::WriteGame(
-        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kJourney + kPlayer,
-        "2.5 key enter\n");
+    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                player_steps::kJourney + player_steps::kQuarryJourney + kPlayer,
+                            "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(
         VeltraneProgram(), {}, player_steps::PlayArgs(),

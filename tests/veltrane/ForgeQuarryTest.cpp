@@ -116,27 +116,6 @@ std::vector<Box> TopButtons(const Bitmap& shot) {
     return buttons;
 }
 
-// The lowest destination row of a teleport's menu (the gate lists the path, then the quarry): its pixels
-// within a text line's height above the last one found.
-bool LastRow(const Bitmap& shot, int* x, int* y) {
-    const auto matches = [&](int px, int py) { return Near(Pixel(shot, px, py), menu_choice::kDestinationRow, 12); };
-    int last = -1;
-    for (int py = Height(shot) - 1; py >= 0 && last < 0; --py)
-        for (int px = 0; px < Width(shot); ++px)
-            if (matches(px, py)) {
-                last = py;
-                break;
-            }
-    if (last < 0) return false;
-    long sumX = 0, sumY = 0, count = 0;
-    for (int py = std::max(last - 15, 0); py <= last; ++py)
-        for (int px = 0; px < Width(shot); ++px)
-            if (matches(px, py)) sumX += px, sumY += py, ++count;
-    if (count < 8) return false;
-    *x = int(sumX / count), *y = int(sumY / count);
-    return true;
-}
-
 // Reads the log as it grows: "look FILE N" gets a click on the Nth button of the window on top in that shot;
 // "last row FILE" a click on the lowest destination row of a teleport's menu; "menu shot FILE" a click on its
 // first row (MenuChoice.h). A look that finds nothing is kept in misses, and the player looks again.
@@ -168,7 +147,7 @@ struct Eye {
         menu_choice::ForNewLines(output, "\nlast row ", rowRead, [&](const std::string& file) {
             const BitmapPtr shot = LoadRgb(file.c_str());
             int x = 0, y = 0;
-            if (!shot || !LastRow(*shot, &x, &y)) return;
+            if (!shot || !menu_choice::FindLastRow(*shot, menu_choice::kDestinationRow, &x, &y)) return;
             click(x, y);
             ++rowsChosen;
         });
@@ -180,39 +159,6 @@ struct Eye {
 // menu shot with the line that asks for its row.
 constexpr const char* kPlayer = R"(
 limit = 420
--- Legs walked one after another, a click each time the apprentice has stopped; done at the last one.
-function Walk(legs, reach)
-    return function()
-        if not %legs.at then
-            %legs.at = 1
-        end
-        local leg = %legs[%legs.at]
-        if Near(Hero(), leg, %reach) then
-            if %legs.at == getn(%legs) then
-                return 1
-            end
-            %legs.at = %legs.at + 1
-            leg = %legs[%legs.at]
-            WalkStep(leg)
-        elseif currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") and not GUIIsModal() then
-            walkAt = currentTime
-            WalkStep(leg)
-        end
-    end
-end
-function Choose(from, line)
-    choosing = from
-    rowLine = line
-end
-function QuestWord()
-    local state = QuestState("data\\quests\\relight_forge.txt") or {}
-    if state.complete then
-        return "complete"
-    elseif state.taken then
-        return "taken"
-    end
-    return "offered"
-end
 -- Points across the pool, where the screen shows them: the test looks at their colour in a shot. The thrower
 -- may wade in after the apprentice and stand over one of them.
 poolPoints = {{x = 0, z = -40}, {x = -100, z = -40}, {x = 100, z = -40}, {x = 0, z = -140}, {x = 0, z = 60}}
@@ -225,11 +171,9 @@ function SayPool(file)
     Say(line)
 end
 
-hammer = {x = 120, y = 15, z = 260}
 chest = {x = 120, y = 30, z = 360}
 lever = {x = -320, y = 110, z = 40}
 arrival = {x = 0, y = 0, z = -480}
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 -- Round the pool's west shore to the bridge, over the race, along the far bank to the chest; and back.
 chestLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -240, z = 40}, {x = -240, z = 430}, {x = 40, z = 380}}
 -- Off the bridge and south to stand east of the lever: the camera looks south over the apprentice, so a walk's
@@ -250,42 +194,7 @@ Step(LookUntil(function() return game.mode == "yard" end, "start.tga", 1), funct
     Say("step: a new game")
     ClickOn(hammer)
 end)
-Step(Until(function() return go("apprentice", "isItem", "hammer") end, function()
-    if Near(Hero(), hammer, 200) then ClickOn(hammer) else WalkStep(hammer) end
-end), Always)
-Step(function()
-    if GUIVisible("text_view") then
-        return 1
-    end
-    if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
-        return
-    end
-    towardAt = currentTime
-    local p = go("smith", "pos")
-    local s = Screen({x = p.x, y = p.y + 80, z = p.z})
-    if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
-        Input(format("0 click left %d %d", s.x, s.y))
-    else
-        WalkStep({x = p.x - 160, z = p.z})
-    end
-end, Always)
-Step(function()
-    if currentTime < (enterAt or 0) + 1 then
-        return
-    end
-    enterAt = currentTime
-    if GUIVisible("text_view") or GUIVisible("actor_list") then
-        Input("0 key enter")
-    elseif GUIVisible("shop") or HeroGUIVis("inv") then
-        Input("0 key i")
-    else
-        return 1
-    end
-end, function()
-    Say("step: the smith's quest " .. QuestWord())
-    Choose("forge_yard", "last row")
-end)
-Step(function() return TrnName() == "forge_quarry" or Walk(gateLegs, 60)() end, Always)
+ToTheQuarry()
 Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, function()
     Shoot("quarry.tga")
 end)
@@ -443,9 +352,9 @@ int TongsIcons(const Bitmap& shot) {
 
 TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
     ScratchDirectory game;
-    player_steps::WriteGame(
-        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kJourney + kPlayer,
-        "2.5 key enter\n");
+    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                player_steps::kJourney + player_steps::kQuarryJourney + kPlayer,
+                            "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(
         VeltraneProgram(), {}, player_steps::PlayArgs(),

@@ -18,11 +18,11 @@ namespace menu_choice {
 // The destination rows' text colour.
 constexpr uint32_t kDestinationRow = 0xCCDDFF;
 
-// The centre of the topmost row drawn in the colour (each channel within the tolerance) within the
-// rectangle (screen pixels, y down, right and bottom excluded): its pixels within a text line's height of
-// the first one found, when there are at least a word's worth of them.
-inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int right, int bottom, int* x, int* y,
-                      int tolerance = 12) {
+// The centre of the topmost row (the lowest, with fromBottom) drawn in the colour (each channel within the
+// tolerance) within the rectangle (screen pixels, y down, right and bottom excluded): its pixels within a text
+// line's height of the first one found, when there are at least a word's worth of them.
+inline bool FindRowFrom(const Bitmap& shot, uint32_t rgb, int left, int top, int right, int bottom, bool fromBottom,
+                        int* x, int* y, int tolerance = 12) {
     const auto matches = [&](int px, int py) {
         const uint32_t c = fixtures::PixelAt(shot, uint32_t(px), uint32_t(py));
         for (int shift : {16, 8, 0})
@@ -31,16 +31,24 @@ inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int r
     };
     left = std::max(left, 0), top = std::max(top, 0);
     right = std::min(right, int(shot.sx)), bottom = std::min(bottom, int(shot.sy));
-    int first = -1;
-    for (int py = top; py < bottom && first < 0; ++py)
+    const auto rowHas = [&](int py) {
         for (int px = left; px < right; ++px)
-            if (matches(px, py)) {
-                first = py;
-                break;
-            }
+            if (matches(px, py)) return true;
+        return false;
+    };
+    int first = -1;
+    if (fromBottom) {
+        for (int py = bottom - 1; py >= top && first < 0; --py)
+            if (rowHas(py)) first = py;
+    } else {
+        for (int py = top; py < bottom && first < 0; ++py)
+            if (rowHas(py)) first = py;
+    }
     if (first < 0) return false;
+    const int from = fromBottom ? std::max(first - 15, top) : first;
+    const int to = fromBottom ? first + 1 : std::min(first + 16, bottom);
     long sumX = 0, sumY = 0, count = 0;
-    for (int py = first; py < std::min(first + 16, bottom); ++py)
+    for (int py = from; py < to; ++py)
         for (int px = left; px < right; ++px)
             if (matches(px, py)) {
                 sumX += px;
@@ -51,6 +59,16 @@ inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int r
     *x = int(sumX / count);
     *y = int(sumY / count);
     return true;
+}
+
+inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int right, int bottom, int* x, int* y,
+                      int tolerance = 12) {
+    return FindRowFrom(shot, rgb, left, top, right, bottom, false, x, y, tolerance);
+}
+
+// The lowest row over the whole picture: a teleport's menu lists the destinations top down.
+inline bool FindLastRow(const Bitmap& shot, uint32_t rgb, int* x, int* y) {
+    return FindRowFrom(shot, rgb, 0, 0, int(shot.sx), int(shot.sy), true, x, y);
 }
 
 // The same over the whole picture.

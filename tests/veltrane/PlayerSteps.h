@@ -53,6 +53,90 @@ function CameraStill()
 end
 )";
 
+// The way to the quarry (the quarry's tests): legs walked one after another, the smith's quest's state, and
+// ToTheQuarry(): from a new game in the yard with the hammer clicked, the hammer picked up, the smith's quest
+// taken at his word, the talk closed, the gate's menu read for its last row (the quarry; the test clicks it,
+// see MenuChoice.h's FindLastRow) and the walk through the gate.
+constexpr const char* kQuarryJourney = R"(
+-- Legs walked one after another, a click each time the apprentice has stopped; done at the last one. Stepped on
+-- the quarry's ground that sends him home, its menu is closed; another menu is waited out.
+function Walk(legs, reach)
+    return function()
+        if not %legs.at then
+            %legs.at = 1
+        end
+        local leg = %legs[%legs.at]
+        if Near(Hero(), leg, %reach) then
+            if %legs.at == getn(%legs) then
+                return 1
+            end
+            %legs.at = %legs.at + 1
+            leg = %legs[%legs.at]
+            WalkStep(leg)
+        elseif currentTime >= (walkAt or 0) + 1 and GUIIsModal() and TrnName() == "forge_quarry" then
+            walkAt = currentTime
+            Input("0 key esc")
+        elseif currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") and not GUIIsModal() then
+            walkAt = currentTime
+            WalkStep(leg)
+        end
+    end
+end
+function Choose(from, line)
+    choosing = from
+    rowLine = line
+end
+function QuestWord()
+    local state = QuestState("data\\quests\\relight_forge.txt") or {}
+    if state.complete then
+        return "complete"
+    elseif state.taken then
+        return "taken"
+    end
+    return "offered"
+end
+hammer = {x = 120, y = 15, z = 260}
+gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+function ToTheQuarry()
+    Step(Until(function() return go("apprentice", "isItem", "hammer") end, function()
+        if Near(Hero(), hammer, 200) then ClickOn(hammer) else WalkStep(hammer) end
+    end), Always)
+    Step(function()
+        if GUIVisible("text_view") then
+            return 1
+        end
+        if currentTime < (towardAt or 0) + 1.5 or go("apprentice", "isMoving") then
+            return
+        end
+        towardAt = currentTime
+        local p = go("smith", "pos")
+        local s = Screen({x = p.x, y = p.y + 80, z = p.z})
+        if s.x > 200 and s.x < ScreenWidth() - 200 and s.y > 150 and s.y < ScreenHeight() - 150 then
+            Input(format("0 click left %d %d", s.x, s.y))
+        else
+            WalkStep({x = p.x - 160, z = p.z})
+        end
+    end, Always)
+    Step(function()
+        if currentTime < (enterAt or 0) + 1 then
+            return
+        end
+        enterAt = currentTime
+        if GUIVisible("text_view") or GUIVisible("actor_list") then
+            Input("0 key enter")
+        elseif GUIVisible("shop") or HeroGUIVis("inv") then
+            Input("0 key i")
+        else
+            return 1
+        end
+    end, function()
+        Say("step: the smith's quest " .. QuestWord())
+        Choose("forge_yard", "last row")
+    end)
+    Step(function() return TrnName() == "forge_quarry" or Walk(gateLegs, 60)() end, Always)
+end
+)";
+
 // The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
 // Near(p, target, distance) on the ground, Hero() where the apprentice stands, ClickToward(target) a walk,
 // Fetched() the errands' things picked up.

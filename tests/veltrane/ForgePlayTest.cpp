@@ -40,11 +40,7 @@ struct Box {
     int Height() const { return bottom - top; }
 };
 
-bool Near(uint32_t c, uint32_t rgb, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
-    return true;
-}
+using menu_choice::Near;
 
 // The windows' brass frame, and the outline of a button: dark brown, or pale gold while the mouse is on it.
 bool FrameColour(uint32_t c) { return Near(c, 0xAC7639, 22); }

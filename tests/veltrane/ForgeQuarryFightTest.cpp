@@ -30,11 +30,7 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-bool Near(uint32_t c, uint32_t rgb, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
-    return true;
-}
+using menu_choice::Near;
 
 uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
 // A shot's own size: the game may run at 800 x 600 as well as 1024 x 768.

@@ -18,16 +18,20 @@ namespace menu_choice {
 // The destination rows' text colour.
 constexpr uint32_t kDestinationRow = 0xCCDDFF;
 
+// Each channel of the colour c within the tolerance of rgb's.
+inline bool Near(uint32_t c, uint32_t rgb, int tolerance) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
 // The centre of the topmost row (the lowest, with fromBottom) drawn in the colour (each channel within the
 // tolerance) within the rectangle (screen pixels, y down, right and bottom excluded): its pixels within a text
 // line's height of the first one found, when there are at least a word's worth of them.
 inline bool FindRowFrom(const Bitmap& shot, uint32_t rgb, int left, int top, int right, int bottom, bool fromBottom,
                         int* x, int* y, int tolerance = 12) {
     const auto matches = [&](int px, int py) {
-        const uint32_t c = fixtures::PixelAt(shot, uint32_t(px), uint32_t(py));
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
-        return true;
+        return Near(fixtures::PixelAt(shot, uint32_t(px), uint32_t(py)), rgb, tolerance);
     };
     left = std::max(left, 0), top = std::max(top, 0);
     right = std::min(right, int(shot.sx)), bottom = std::min(bottom, int(shot.sy));

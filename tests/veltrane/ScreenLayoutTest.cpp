@@ -204,11 +204,7 @@ Rect Scaled(const Rect& r, int width, int height) {
     return {r.left * width / 1024, r.top * height / 768, r.right * width / 1024, r.bottom * height / 768};
 }
 
-bool Near(uint32_t c, uint32_t rgb, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
-    return true;
-}
+using menu_choice::Near;
 
 uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
 

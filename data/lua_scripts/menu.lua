@@ -750,7 +750,7 @@ end
 -- the lines of the HUD): the game draws them itself once those are drawn, lowest first, and the GUI leaves
 -- them to it.
 frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
-                "text_view", "inventory", "hiTech", "characteristics", "saves", "options", "overwrite", "note", "hint",
+                "text_view", "inv", "hiTech", "characteristics", "saves", "options", "overwrite", "note", "hint",
                 "quit", "worn_items", "talk_alert", "hitech_running"}
 
 function DrawWindows()

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
+#include "graphics/BitmapOps.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
 
@@ -77,9 +79,13 @@ bool SameSpan(const Run& a, const Run& b, int slack) {
 
 // The framed windows whole on the screen: a run of brass along the top and one of the same span along the
 // bottom, at least 100 pixels apart, with the window's dark inside between them. A window partly covered by
-// another has no whole edge.
+// another has no whole edge. The runs are read twice: passing over small gaps (something drawn across an
+// edge), and whole, for two windows a few pixels apart (the task list beside the question to leave), whose
+// edges the first reading joins into one.
 std::vector<Box> Windows(const Bitmap& shot) {
-    const std::vector<Run> runs = RunsOf(shot, {0, 0, kWidth, kHeight}, FrameColour, 200, 16);
+    std::vector<Run> runs = RunsOf(shot, {0, 0, kWidth, kHeight}, FrameColour, 200, 16);
+    const std::vector<Run> whole = RunsOf(shot, {0, 0, kWidth, kHeight}, FrameColour, 200, 1);
+    runs.insert(runs.end(), whole.begin(), whole.end());
     std::vector<Box> windows;
     for (const Run& top : runs) {
         const Run* bottom = nullptr;
@@ -548,10 +554,19 @@ end), function()
     Say("step: the coal taken, quest " .. QuestWord())
     choosing = "forge_path"
 end)
--- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard.
+-- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard. The clicks go
+-- straight at it and by turns to either side of it: the hound may have fallen on the way, and a click on the
+-- hound walks nowhere.
+homeClicks = 0
 Step(Until(function() return TrnName() == "forge_yard" end, function()
     if not go("apprentice", "isMoving") and not GUIIsModal() then
-        if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+        homeClicks = homeClicks + 1
+        local side = mod(homeClicks, 3) - 1
+        if Near(Hero(), arrival, 140) then
+            ClickOn({x = arrival.x + 50 * side, y = 0, z = arrival.z})
+        else
+            WalkStep({x = arrival.x + 250 * side, z = arrival.z})
+        end
     end
 end), function()
     Say("step: home in the yard")
@@ -750,6 +765,43 @@ bool ShowsAClock(const std::string& output, const std::string& start) {
     for (size_t i = 1; i + 2 < line.size(); ++i)
         if (line[i] == ':' && digit(i - 1) && digit(i + 1) && digit(i + 2)) return true;
     return false;
+}
+
+// The test's eye on a screen drawn here: the task list at the left and the question to leave a few pixels
+// right of it (their edges within the gap the eye passes over) or farther, and the question's top edge
+// crossed by a small mark (the cursor) or not. The eye finds the question on top, and its two buttons.
+TEST(ForgePlayTest, TheEyeFindsAQuestionBesideAnotherWindow) {
+    struct Case {
+        int gap;   // pixels of scene between the list's frame and the question's
+        int mark;  // width of the mark across the question's top edge
+    };
+    for (const Case& c : {Case{10, 0}, Case{40, 0}, Case{40, 6}}) {
+        std::unique_ptr<Bitmap, void (*)(void*)> shot(NewBitmap(kPixelFormatRgb32, kWidth, kHeight), FreeMemory);
+        ASSERT_TRUE(shot);
+        Bitmap* b = shot.get();
+        FillBitmapRect(b, 0, 0, kWidth, kHeight, 0x203040);
+        const auto framed = [b](Box w, int edge) {
+            FillBitmapRect(b, w.left, w.top, w.Width(), w.Height(), 0xAC7639);
+            FillBitmapRect(b, w.left + edge, w.top + edge, w.Width() - 2 * edge, w.Height() - 2 * edge, 0x2A2018);
+        };
+        const auto outline = [b](Box r) {
+            FillBitmapRect(b, r.left, r.top, r.Width(), 1, 0x684D2E);
+            FillBitmapRect(b, r.left, r.bottom - 1, r.Width(), 1, 0x684D2E);
+            FillBitmapRect(b, r.left, r.top, 1, r.Height(), 0x684D2E);
+            FillBitmapRect(b, r.right - 1, r.top, 1, r.Height(), 0x684D2E);
+        };
+        const Box list{16, 136, 356, 376}, question{356 + c.gap, 321, 356 + c.gap + 292, 467};
+        framed(list, 16);
+        framed(question, 4);
+        outline({question.left + 26, question.top + 84, question.left + 136, question.top + 120});
+        outline({question.left + 156, question.top + 84, question.left + 266, question.top + 120});
+        FillBitmapRect(b, question.left + 100, question.top - 2, c.mark, 8, 0xF0F0F0);
+        Box top;
+        ASSERT_TRUE(TopWindow(*b, &top)) << c.gap << " " << c.mark;
+        EXPECT_EQ(top.left, question.left) << c.gap << " " << c.mark;
+        EXPECT_EQ(top.right, question.right) << c.gap << " " << c.mark;
+        EXPECT_EQ(TopButtons(*b).size(), 2u) << c.gap << " " << c.mark;
+    }
 }
 
 TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {

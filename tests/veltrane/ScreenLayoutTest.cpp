@@ -1,7 +1,8 @@
 // The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
 // keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
 // options, the load menu, the HUD, the yard's map, the apprentice's characteristics, the save menu in the yard
-// and on the rainy path, the smith's talk window and his shop (its first service, clicked).
+// and on the rainy path, the pack on the rainy path, the smith's talk window and his shop (its first service,
+// clicked).
 // From each picture: the title's fire in its door and its lines above the menu, the speaker's face in the talk
 // window, the windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen,
 // the pixels of a window do not change between two frames while the title's fire and ember or the rain move
@@ -192,6 +193,10 @@ Step(WalkToThePath, function() Say("on the path") end)
 Step(Always, function() Key("f5") end)
 Step(function() return GUIVisible("saves") end, function() Shoot("rain_a.tga") end)
 Step(Always, function() Shoot("rain_b.tga") end)
+Step(Always, function() Key("esc") end)
+Step(function() return not GUIVisible("saves") end, function() Key("i") end)
+Step(function() return HeroGUIVis("inv") end, function() Shoot("pack_a.tga") end)
+Step(Always, function() Shoot("pack_b.tga") end)
 Step(Always, function() Exit() end)
 )";
 
@@ -257,7 +262,7 @@ struct WindowScreen {
 const WindowScreen kWindows[] = {
     {"menu", {332, 252, 692, 672}}, {"options", {262, 178, 762, 618}}, {"load", {120, 198, 540, 664}},
     {"save", {120, 198, 540, 664}}, {"rain", {120, 198, 540, 664}},    {"talk", {152, 120, 872, 520}},
-    {"char", {16, 128, 376, 548}},  {"shop", {380, 148, 680, 578}},
+    {"char", {16, 128, 376, 548}},  {"shop", {380, 148, 680, 578}},    {"pack", {700, 148, 1000, 468}},
 };
 
 struct ScreenSize {
@@ -291,7 +296,7 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
                      RecordedGameEnvironment(game.Path(), samples), {SIGTERM}, choose, std::chrono::seconds(220));
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
-    ASSERT_NE(run.output.find("shot rain_b.tga"), std::string::npos) << run.output;
+    ASSERT_NE(run.output.find("shot pack_b.tga"), std::string::npos) << run.output;
 
     const BitmapPtr hud = LoadRgb("hud.tga");
     ASSERT_TRUE(hud);

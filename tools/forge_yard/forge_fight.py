@@ -76,7 +76,7 @@ HERO_PANELS = (
     "(inventory\n"
     " (name inv) (screenSize 1024 768) (screenPos 700 300) (size 300 320)\n"
     " (fontColor 1 0.92 0.78 1)\n"
-    " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+    " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
     + label("caption", 20, 40, 260, "inv.caption", "0.7")
     + label("handLabel", 14, 70, 72, "inv.hand", "0.8") + label("charmLabel", 96, 70, 182, "inv.charm", "0.8")

@@ -1,8 +1,9 @@
 // Every kind the engine reads from a game's data is named somewhere in the sample game's files, so that a
 // run of the game reaches it. The kinds come from the engine's own tables; the sample's names from its text
-// files (comments left out) and the extensions of its files. A kind the sample does not name needs a line
-// in the allow-list below that says why; a line for a kind that is named, or that the engine no longer
-// knows, is stale and fails too.
+// files (comments left out) and the extensions of its files; a GUI kind that another kind's key makes (a
+// tab control's tabs, a list's scroll bar and tags) is named by that key. A kind the sample does not name
+// needs a line in the allow-list below that says why; a line for a kind that is named, or that the engine
+// no longer knows, is stale and fails too.
 
 #include <gtest/gtest.h>
 
@@ -135,9 +136,25 @@ std::vector<KindFamily> EngineKinds() {
     };
 }
 
+// The GUI kinds a file names through a key of another kind, never by their own word: the words that make
+// one (the owner's kind or key, then the key).
+const std::map<std::string, std::vector<std::string>> kMadeByKey = {
+    {"TAB_BUTTON", {"TAB_CONTROL", "tab"}},
+    {"SCROLL_BAR", {"scrollBar"}},
+    {"SCROLL_BAR_ELEMENT", {"scrollBar", "indicator"}},
+    {"LIST_TAG", {"tagLeft"}},
+};
+
 bool Named(const DataNames& data, const std::string& kind, Match match) {
     switch (match) {
-    case Match::kWord: return data.HasWord(kind, false);
+    case Match::kWord: {
+        if (data.HasWord(kind, false)) return true;
+        const auto made = kMadeByKey.find(kind);
+        if (made == kMadeByKey.end()) return false;
+        for (const std::string& word : made->second)
+            if (!data.HasWord(word, false)) return false;
+        return true;
+    }
     case Match::kWordAnyCase: return data.HasWord(kind, true);
     case Match::kWordStart: return data.HasWordStartingWith(kind);
     case Match::kExtension: return data.extensions.count(Lower(kind)) != 0;
@@ -151,7 +168,6 @@ const char* const kNoEffect = "no effect of the sample is of this kind yet (spar
 const char* const kNoPlaced = "no location of the sample places one yet";
 const char* const kNoGadget = "no gadget of the sample is of this class yet";
 const char* const kNoItem = "the sample has no item of this kind yet";
-const char* const kNoWidget = "the sample's windows are small enough to need no scrolling, tabs or tag column yet";
 const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"object class", "object3d"}, "the sample's props are location models; its game objects are actors and items"},
     {{"effect kind", "fxwelder"}, kNoEffect},
@@ -172,10 +188,6 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"GUI object kind", "MULTIPLACE"}, "no place of the sample's panels stacks its items yet"},
     {{"GUI object kind", "HITECHPLACE_RUNNING"},
      "the running-gadget panel's slots are made by its window's \"place\" key, which names no kind"},
-    {{"GUI object kind", "SCROLL_BAR"}, kNoWidget},
-    {{"GUI object kind", "SCROLL_BAR_ELEMENT"}, kNoWidget},
-    {{"GUI object kind", "TAB_BUTTON"}, kNoWidget},
-    {{"GUI object kind", "LIST_TAG"}, kNoWidget},
     {{"gadget class", "PORTAL"}, kQuarry},
     {{"gadget class", "INVISIBLE"}, kNoGadget},
     {{"gadget class", "HEAL"}, kNoGadget},
@@ -238,6 +250,12 @@ TEST(SampleKinds, TheScanTakesWordsAndFileNamesOutsideComments) {
         {"(itemType WEAPON_HIT_MACE)", "//", "WEAPON_THROW", Match::kWordStart, false},
         {"(fx \"data\\fx_class\\a.fxGroup\")", "//", "fxgroup", Match::kExtension, true},
         {"a fxgroup without its dot", "//", "fxgroup", Match::kExtension, false},
+        {"(field TAB_CONTROL (tab (name a)))", "//", "TAB_BUTTON", Match::kWord, true},
+        {"(tab (name a))", "//", "TAB_BUTTON", Match::kWord, false},
+        {"(field LIST (scrollBar (indicator (pos 1 2))))", "//", "SCROLL_BAR_ELEMENT", Match::kWord, true},
+        {"(field LIST (scrollBar (type VERTICAL)))", "//", "SCROLL_BAR_ELEMENT", Match::kWord, false},
+        {"(field TASK_LIST (tagLeft (size 16 16)))", "//", "LIST_TAG", Match::kWord, true},
+        {"// (field LIST (tagLeft (size 16 16)))", "//", "LIST_TAG", Match::kWord, false},
     };
     for (const Case& c : cases) {
         DataNames data;

@@ -1,5 +1,6 @@
 // The sample game's options and the game's own time played headless through replayed input: the picture's
-// brightness starts neutral, shows the value set and can be stepped back; the options chosen are there in the
+// brightness starts neutral, shows the value set and can be stepped back; the keys' list on its own tab
+// scrolls by its bar's arrow and keeps its words clear of the bar; the options chosen are there in the
 // next run (and a kept file that is damaged or out of range gives no error); a saved game loaded in a new run
 // goes on with the time it had been played.
 
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
+#include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -46,6 +49,8 @@ function Less() Click(642, 313) end
 function More() Click(692, 313) end
 function LessBelow() Click(642, 363) end
 function Shadows() Click(622, 363) end
+function KeysTab() Click(662, 246) end
+function ScrollDown() Click(714, 546) end
 Step(function() return GUIVisible("menu") end, Options)
 Step(function() return GUIVisible("options") end, function() Show("start") end)
 )";
@@ -67,6 +72,14 @@ Step(Always, SoundTab)
 Step(Always, Less)
 Step(Always, LessBelow)
 Step(Always, function() Show("chosen") end)
+Step(Always, KeysTab)
+Step(Always, function() Input("0 move 4 4") end)
+Step(Always, function() Shoot("keys_a.tga") end)
+for i = 1, 10 do
+    Step(Always, ScrollDown)
+end
+Step(Always, function() Input("0 move 4 4") end)
+Step(Always, function() Shoot("keys_b.tga") end)
 Step(Always, function() Exit() end)
 )";
 
@@ -84,9 +97,47 @@ struct GameRun {
     }
 };
 
+// The pale ink of the options' words.
+bool Lit(const Bitmap& shot, int x, int y) {
+    const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+    return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) > 3 * 150;
+}
+
+// The ink beside the keys' list's scroll bar (702..726 across), in the rows of the list (318..558 down): in
+// the gap between the list and the bar, and between the bar and the window's right edge (762).
+int LitBesideTheBar(const Bitmap& shot) {
+    int n = 0;
+    for (int y = 318; y < 558; ++y)
+        for (int x = 694; x < 762; ++x) n += (x < 701 || x >= 728) && Lit(shot, x, y);
+    return n;
+}
+
+// By how many rows the keys' list (292..692 x 318..558 on the screen) moved up between two shots: the shift
+// of whole rows of 30 pixels under which the later shot's rows match the earlier's, text lit where it was lit;
+// -1 when none does (the list did not scroll, or moved by something other than rows).
+int RowsScrolled(const Bitmap& before, const Bitmap& after) {
+    int litPixels = 0;
+    for (int y = 318; y < 558; ++y)
+        for (int x = 292; x < 692; ++x) litPixels += Lit(after, x, y);
+    if (litPixels < 500) return -1;
+    for (int rows = 0; rows <= 8; ++rows) {
+        const int shift = rows * 30;
+        int differ = 0, compared = 0;
+        for (int y = 318; y + shift < 558; ++y)
+            for (int x = 292; x < 692; ++x) {
+                differ += Lit(after, x, y) != Lit(before, x, y + shift);
+                ++compared;
+            }
+        if (differ * 100 < compared) return rows;
+    }
+    return -1;
+}
+
 // One run of the game in the test's folder (the save folder and the settings stay from run to run).
 GameRun Play(const ScratchDirectory& game, const std::string& route) {
-    player_steps::WriteGame(std::string(player_steps::kGame) + kPlayer + player_steps::kLua + route, "2.5 key enter\n");
+    player_steps::WriteGame(
+        std::string(player_steps::kGame) + kPlayer + player_steps::kShots + player_steps::kLua + route,
+        "2.5 key enter\n");
     const std::string samples = (game.Path() / "samples.raw").string();
     GameRun result;
     result.run =
@@ -106,6 +157,15 @@ TEST(ForgeOptionsTest, BrightnessStepsFromNeutralAndTheOptionsAreKeptForTheNextR
     EXPECT_EQ(first.Line("down twice").substr(0, 28), "brightness [-0.1] gamma -0.1");
     EXPECT_EQ(first.Line("back").substr(0, 27), "brightness [0.0] gamma 0.00");
     EXPECT_EQ(first.Line("chosen"), "brightness [0.1] gamma 0.10 music [80%] sound [90%] shadows [Off] 0");
+
+    // The keys' list on its tab, eight rows of fifteen in view, scrolled by ten clicks on its bar's lower arrow:
+    // the first selects the top row, nine more take the selection to the tenth row, two below the view's
+    // last, and the rows stand two higher. Their words stay left of the bar.
+    const title::BitmapPtr before = title::LoadRgb("keys_a.tga"), after = title::LoadRgb("keys_b.tga");
+    ASSERT_TRUE(before && after) << first.run.output;
+    EXPECT_EQ(RowsScrolled(*before, *after), 2);
+    for (const Bitmap* shot : {before.get(), after.get()})
+        EXPECT_EQ(LitBesideTheBar(*shot), 0) << "the keys' words over the scroll bar or out of the window";
 
     const GameRun second = Play(game, std::string(kOptionsButtons) + kLook);
     EXPECT_EQ(second.Line("start"), "brightness [0.1] gamma 0.10 music [80%] sound [90%] shadows [Off] 0");

@@ -1,8 +1,8 @@
 // The sample game's screens as a player sees them at 1024 x 768 and at 800 x 600, each opened by the game's own
 // keys and clicks (replayed input; the teleport's destination row found on the screen): the start menu, the
-// options, the load menu, the HUD, the yard's map, the apprentice's characteristics, the save menu in the yard
-// and on the rainy path, the pack on the rainy path, the smith's talk window and his shop (its first service,
-// clicked).
+// options (their sound and keys tabs), the load menu, the HUD, the yard's map, the apprentice's
+// characteristics, the save menu in the yard and on the rainy path, the pack on the rainy path, the smith's
+// talk window and his shop (its first service, clicked).
 // From each picture: the title's fire in its door and its lines above the menu, the speaker's face in the talk
 // window, the windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen,
 // the pixels of a window do not change between two frames while the title's fire and ember or the rain move
@@ -157,6 +157,10 @@ Step(Always, function() Shoot("menu_b.tga") end)
 Step(Always, function() D(512, 540) end)
 Step(function() return GUIVisible("options") end, function() Shoot("options_a.tga") end)
 Step(Always, function() Shoot("options_b.tga") end)
+Step(Always, function() D(662, 246) end)
+Step(Always, function() Input("0 move 4 4") end)
+Step(Always, function() Shoot("keys_a.tga") end)
+Step(Always, function() Shoot("keys_b.tga") end)
 Step(Always, function() Key("esc") end)
 Step(function() return not GUIVisible("options") end, function() D(512, 488) end)
 Step(function() return GUIVisible("saves") end, function() Shoot("load_a.tga") end)
@@ -260,9 +264,10 @@ struct WindowScreen {
 };
 
 const WindowScreen kWindows[] = {
-    {"menu", {332, 252, 692, 672}}, {"options", {262, 178, 762, 618}}, {"load", {120, 198, 540, 664}},
-    {"save", {120, 198, 540, 664}}, {"rain", {120, 198, 540, 664}},    {"talk", {152, 120, 872, 520}},
-    {"char", {16, 128, 376, 548}},  {"shop", {380, 148, 680, 578}},    {"pack", {700, 148, 1000, 468}},
+    {"menu", {332, 252, 692, 672}},  {"options", {262, 178, 762, 618}}, {"keys", {262, 178, 762, 618}},
+    {"load", {120, 198, 540, 664}},  {"save", {120, 198, 540, 664}},    {"rain", {120, 198, 540, 664}},
+    {"talk", {152, 120, 872, 520}},  {"char", {16, 128, 376, 548}},     {"shop", {380, 148, 680, 578}},
+    {"pack", {700, 148, 1000, 468}},
 };
 
 struct ScreenSize {

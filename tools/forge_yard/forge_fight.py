@@ -78,7 +78,7 @@ HERO_PANELS = (
     " (fontColor 1 0.92 0.78 1)\n"
     " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
-    + label("caption", 20, 40, 260, "inv.caption", "0.7")
+    + label("caption", 20, 40, 260, "inv.caption", "0.6")
     + label("handLabel", 14, 70, 72, "inv.hand", "0.8") + label("charmLabel", 96, 70, 182, "inv.charm", "0.8")
     + slot("PLACE", "pWeapon", 22, 140, 56, 56, "(acceptClass WEAPON) (cells 1 1 1)")
     + "".join(slot("HITECHPLACE", name, x, 140, 56, 56, "(acceptClass HITECH) (cells 1 1 1)")

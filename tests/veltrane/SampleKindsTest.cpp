@@ -184,7 +184,9 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"location object type", "TE_WEAPONFIRE"}, kNoPlaced},
     {{"location object type", "TE_MOVINGOBJECT"}, kNoPlaced},
     {{"GUI object kind", "DYNAMIC"}, "an item's picture: each item's guiObject list makes one, no GUI file names it"},
-    {{"GUI object kind", "PLACE_MIRROR"}, "the apprentice has one hand: no pair of places mirrors another"},
+    {{"GUI object kind", "PLACE_MIRROR"},
+     "a view of another place's pictures (the HUD's view of the chosen charm): no window of the sample shows one "
+     "yet"},
     {{"GUI object kind", "MULTIPLACE"}, "no place of the sample's panels stacks its items yet"},
     {{"GUI object kind", "HITECHPLACE_RUNNING"},
      "the running-gadget panel's slots are made by its window's \"place\" key, which names no kind"},

@@ -15,6 +15,7 @@
 #include "SideBySide.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "location/Location.h"
 #include "location_objects/DevLightPoint.h"
 #include "location_objects/DevModel.h"
@@ -136,7 +137,7 @@ void EditorFrame(Scene& s, float timer) {
     frameClock.actFrameTime = 0.05;
     s.location.Editor().autosaveStarted = true;
     s.location.Editor().autosaveTimer = timer;
-    EditorUpdate(s.location);
+    EditorUpdate(s.location, InputFrame::Devices());
 }
 void AutosavingFrame(Scene& s) { EditorFrame(s, 0.01f); }
 void OrdinaryFrame(Scene& s) { EditorFrame(s, 60); }

@@ -22,6 +22,7 @@
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -95,7 +96,7 @@ void MainLoopPass(Scene& s) {
 void LocationAlone(Scene& s) {
     Location* location = game.Current();
     for (int i = 0; i < s.stepsLastPass; ++i) location->Step();
-    location->Update(nullptr);
+    location->Update(InputFrame::Devices(), nullptr);
     if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
     DrawBackgroundFrame();
     location->Render();

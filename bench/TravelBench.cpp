@@ -12,6 +12,7 @@
 #include "PlacedPosts.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/DevModel.h"
@@ -73,14 +74,14 @@ Scene& GetScene() {
 void FreshLoad(Scene&) {
     game.DropLocation(game.FindLoaded("loc\\b.trn"));
     game.RequestTeleport("loc\\b.trn", "p", 0);
-    game.Update();
+    game.Update(InputFrame::Devices());
     benchmark::DoNotOptimize(game.Current());
 }
 
 // From b back into a, still loaded.
 void ReEntry(Scene&) {
     game.RequestTeleport("loc\\a.trn", "p", 0);
-    game.Update();
+    game.Update(InputFrame::Devices());
     benchmark::DoNotOptimize(game.Current());
 }
 

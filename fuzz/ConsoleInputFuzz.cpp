@@ -9,6 +9,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "platform/window/Window.h"
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3:
             keyboard.Update();
             mouse.Update();
-            con.HandleKeys(keyboard);
+            con.HandleKeys(InputFrame::Devices());
             Check(con);
             break;
         case 4: {
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     keyboard.Update();
-    con.HandleKeys(keyboard);
+    con.HandleKeys(InputFrame::Devices());
     Check(con);
     for (int code = -2; code < 260; ++code) (void)keyboard.IsDown(code);
     (void)keyboard.GetStruck(true);

@@ -22,6 +22,7 @@
 #include "FuzzFolder.h"
 #include "LocationEntriesFuzz.h"
 #include "foundation/Exception.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
 #include "location_objects/DevArea.h"
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int k = at[0] % kWalkers;
             if (auto* walker = dynamic_cast<Object3D*>(location.Objects()->Get(walkers[k])))
                 walker->position = {static_cast<int8_t>(at[1]) * 0.5f, 0, static_cast<int8_t>(at[2]) * 0.5f};
-            location.Update();
+            location.Update(InputFrame::Devices());
             // Found again for each call: the mouse-over's handler may have removed the model.
             if (DevMouseAction* action = mouseAction(); action && (at[0] & 0x10))
                 action->OnMouseOver(walkers[k].Value());
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The files set again: the area's trigger replaced, the mouse action renamed after its file.
         if (DevArea* a = area(); a && (flags & 1)) a->SetActionFile("act\\area.txt");
         if (DevMouseAction* action = mouseAction(); action && (flags & 2)) action->LoadScript("act\\mouse.txt", true);
-        location.Update();
+        location.Update(InputFrame::Devices());
         std::string text;
         for (PlacedObject* object : location.Placed().devModels) PlacedObjects::WriteObjectEntry(text, object);
     } catch (const Exception&) {}

@@ -13,6 +13,7 @@
 
 #include "LocationEntriesFuzz.h"
 #include "foundation/Exception.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
 #include "location_objects/DevArea.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 walker->position = {x, 0, x / 2};
                 location.Objects()->Add(walker);
             }
-            for (int frame = 0; frame < 3; ++frame) location.Update();
+            for (int frame = 0; frame < 3; ++frame) location.Update(InputFrame::Devices());
             std::string text;
             for (PlacedObject* object : location.Placed().devModels) PlacedObjects::WriteObjectEntry(text, object);
             std::vector<PlacedObject*> models = location.Placed().devModels;
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (auto* model = dynamic_cast<DevModel*>(object);
                     model && location.Placed().Find(model->locationId) == model)
                     model->Duplicate();
-            location.Update();
+            location.Update(InputFrame::Devices());
             // Deleting one model may take others with it (an area's corners, an area's last corner).
             while (!location.Placed().devModels.empty())
                 if (!location.Placed().RemoveById(location.Placed().devModels.back()->locationId, true)) break;

@@ -24,6 +24,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Exception.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "location_objects/Bridge.h"
@@ -160,7 +161,7 @@ void Frame(Location& location, const std::vector<GameObjectId>& gameObjects, con
         location.Pick().planePoint = grid.vertices[static_cast<size_t>(editor.mouseVertex)]->position;
         location.Pick().groundPoint = location.Pick().planePoint;
     }
-    EditorUpdate(location);
+    EditorUpdate(location, InputFrame::Devices());
     location.Objects()->UpdateAll(false);
     location.Objects()->RebuildLists();
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/Exception.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Parcon.h"
 #include "foundation/Tokenizer.h"
 #include "location/Location.h"
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         location.Files().LoadFromMemory("loc\\fuzz.trn", input, newWidth, newHeight);
         // One frame of the loaded location runs, without drawing.
-        location.Update();
+        location.Update(InputFrame::Devices());
         LocationFiles::Texts first, second;
         const bool compact = mode & 0x80;
         if (location.Files().MakeTexts(compact, &first)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Parcon.h"
 #include "graphics/StandardCamera.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parcon.Parse("standard.txt", true);
         camera.ApplyStandardLists(parcon.root);
     } catch (const Exception&) {}
-    camera.Update(nullptr);
+    camera.Update(nullptr, InputFrame::Devices());
     (void)camera.FocusPoint();
     return 0;
 }

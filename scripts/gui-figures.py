@@ -4,7 +4,12 @@ after a change to the GUI and compare.
 
 - public data members of GuiManager, GuiWindow and GuiObject (read the way scripts/check-includes.py reads
   the location's);
-- the engine's files that read the global mouse (`mouse.`, `&mouse`, `(mouse)` outside comments), by folder;
+- the engine's files that read the global mouse, by folder: any use of the name `mouse` outside comments that
+  is not a member's (`x.mouse`, `p->mouse`, `X::mouse`), and any call of `InputFrame::Devices()` (a frame over
+  the engine's own devices) outside the header that declares it. The devices' own files (foundation's Mouse.h
+  and Mouse.cpp) are left out; the input frame beside them (foundation/InputFrame.h) counts, like the shell;
+- the files below the shell that hear the input of the pass in progress (`InputFrame::Pass()`, the frame the
+  shell sets for what is handed none: the scripts' functions, callbacks);
 - arrows back up inside gui/: includes from a file of a lower layer of the GUI to a file of a higher one,
   the layers being the controls (toolkit), the window manager, and the game's windows (GUI_LAYERS below);
 - dynamic_casts in gui/;
@@ -72,19 +77,28 @@ def public_data(ci):
     return figures
 
 
-MOUSE_READ = re.compile(r"(?:\bmouse\s*\.|&\s*mouse\b|\(\s*mouse\s*\))")
+MOUSE_READ = re.compile(r"(?<![\w.>:])mouse\b|\b(?:Gui)?InputFrame\s*::\s*Devices\s*\(")
+PASS_READ = re.compile(r"\b(?:Gui)?InputFrame\s*::\s*Pass\s*\(")
 
 
-def mouse_readers():
+def code_files(pattern, skip=()):
     found = []
     for path in sources(CODE):
         rel = os.path.relpath(path, CODE)
-        if os.path.basename(rel) in ("Mouse.h", "Mouse.cpp") and "/foundation/" in "/" + rel:
+        if rel in skip:
             continue
-        code = strip_comments(read(path))
-        if MOUSE_READ.search(code):
+        if pattern.search(strip_comments(read(path))):
             found.append(rel)
     return found
+
+
+def mouse_readers():
+    return code_files(MOUSE_READ, ("velt_lib/foundation/Mouse.h", "velt_lib/foundation/Mouse.cpp"))
+
+
+def pass_readers():
+    return [rel for rel in code_files(PASS_READ, ("velt_lib/foundation/InputFrame.h",))
+            if not rel.startswith("velt_lib/app/")]
 
 
 def gui_layer(stem):
@@ -149,6 +163,7 @@ def main():
         folders[folder] = folders.get(folder, 0) + 1
     figure("files reading the global mouse", readers,
            " (" + ", ".join(f"{f} {n}" for f, n in sorted(folders.items())) + ")")
+    figure("files below the shell hearing the pass's input (InputFrame::Pass)", pass_readers())
     figure("includes back up inside gui/ (toolkit < manager < game)", arrows_up())
     figure("dynamic_casts in gui/", dynamic_casts())
     figure("window classes chosen by a string compare in GuiManager.cpp", window_class_chain())

@@ -12,6 +12,7 @@
 #include "actors/WalkingPath.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Local.h"
 #include "graphics/Background.h"
 #include "graphics/Font.h"
@@ -66,7 +67,7 @@ protected:
         locationRenderEnabled = 1;
         view3DShown = 1;
         // As the shell fills them.
-        editedPathHooks.update = [](WalkingPath& p, Location& l) { p.UpdateEditor(l); };
+        editedPathHooks.update = [](WalkingPath& p, Location& l, const InputFrame& input) { p.UpdateEditor(l, input); };
         editedPathHooks.reset = [](WalkingPath& p) { p.ResetEdit(); };
         editedPathHooks.draw = [](WalkingPath& p, int pass) { p.Draw(pass); };
         path.BeginEdit();
@@ -93,7 +94,7 @@ protected:
         synthetic::Feed(synthetic::Motion(x, y, held));
         keyboard.Update();
         mouse.Update();
-        location.Update();
+        location.Update(InputFrame::Devices());
     }
     void Click(Uint8 button, int x, int y) {
         synthetic::Feed(synthetic::Button(true, button, x, y));

@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "app/EngineHooks.h"
+#include "foundation/InputFrame.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -46,7 +47,7 @@ TEST_F(PausedLocationTest, TheFollowedActorsCharacteristicsAreRefreshedWhileTheU
         actor->Equipment().DetachItem(&loose);
         ASSERT_TRUE(actor->RecomputePending());
         locationUpdateEnabled = 0;
-        location.Update(nullptr);
+        location.Update(InputFrame::Devices(), nullptr);
         EXPECT_EQ(actor->RecomputePending(), c.pendingAfter);
         location.Objects()->Remove(actor, true);
     }

@@ -5,6 +5,7 @@
 
 #include "bindings/DevObjectBindings.h"
 #include "bindings/GameBindings.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
@@ -165,7 +166,7 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
     hero->kind = kKindHero;
     hero->position = {0, 0, 0};
     const int32_t heroId = location->Objects()->Add(hero).Value();
-    location->Update();
+    location->Update(InputFrame::Devices());
     const std::string modelId = std::to_string(area->pModel->locationId.Value());
     EXPECT_EQ(TakeLog(), "in:" + modelId + "," + std::to_string(heroId) + ";");
     ASSERT_EQ(
@@ -174,7 +175,7 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
         << ErrorLog();
     ExpectGlobals({{"n", "1"}, {"first", std::to_string(heroId).c_str()}});
     hero->position = {500, 0, 500};
-    location->Update();
+    location->Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "out:" + modelId + "," + std::to_string(heroId) + ";");
 }
 

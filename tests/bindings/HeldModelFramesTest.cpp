@@ -10,6 +10,7 @@
 #include "bindings/GameBindings.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/InputFrame.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "models/ExtendedModel.h"
 #include "script/ScriptErrorLog.h"
@@ -51,7 +52,7 @@ protected:
     // A whole frame as the program runs it: the steps owed, the update, the drawing.
     void RunFrame() {
         location.Step();
-        location.Update();
+        location.Update(InputFrame::Devices());
         location.Render();
         location.DrawEditorOverlay();
     }

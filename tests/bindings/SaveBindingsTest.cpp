@@ -11,6 +11,7 @@
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "bindings/GameBindings.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Local.h"
 #include "gameflow/SavedGames.h"
 #include "script/ScriptCallOuts.h"
@@ -121,7 +122,7 @@ TEST_F(SaveBindingsTest, UsersAndTheEndOfAGame) {
     ASSERT_EQ(lua4::DoString(luaState, "EndGame()\n"), 0);
     EXPECT_TRUE(game.EndGameRequested());
     EXPECT_NE(game.Current(), nullptr);
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), nullptr);
     EXPECT_FALSE(game.EndGameRequested());
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);

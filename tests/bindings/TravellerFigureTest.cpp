@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "bindings/GameBindings.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "script/ScriptHooks.h"
 #include "support/FigureDrawFixture.h"
 #include "support/TravelFixture.h"
@@ -95,7 +96,7 @@ TEST_F(TravellerFigureTest, TheTravellerFadesOutOnLeavingAndIsWholeAgainOnArriva
     }
 
     out->Do();
-    game.Update();
+    game.Update(InputFrame::Devices());
     Location* b = game.Current();
     ASSERT_NE(b, a);
     ASSERT_EQ(b->Objects()->Get(hero->id), hero);
@@ -139,7 +140,7 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     EXPECT_LT(actor->Visibility().Alpha(), 1) << "the departure handler started the fade";
 
     out->Do();
-    game.Update();
+    game.Update(InputFrame::Devices());
     Location* b = game.Current();
     ASSERT_NE(b, a);
     EXPECT_EQ(b->Objects()->Get(actor->id), actor);

@@ -7,13 +7,14 @@
 
 #include "collision/Area.h"
 #include "collision/EditorTestUtil.h"
+#include "foundation/InputFrame.h"
 #include "graphics/DebugDraw.h"
 
 namespace {
 
 class AreaEditorTest : public EditorTest {
 protected:
-    void RunEditor() override { area.UpdateEditor(&background); }
+    void RunEditor() override { area.UpdateEditor(&background, InputFrame::Devices()); }
     float LongestCommittedEdge() const {
         float longest = 0;
         for (int i = 0; i < area.realTriangleCount; ++i)
@@ -255,7 +256,7 @@ TEST_F(AreaEditorTest, RenderEditorDrawsEachKindInItsColour) {
     };
     Move({63, 63});
     mouse.Update();
-    area.RenderEditor();
+    area.RenderEditor(InputFrame::Devices());
     struct Case {
         int triangle;
         uint32_t rgb;
@@ -274,11 +275,11 @@ TEST_F(AreaEditorTest, RenderEditorDrawsEachKindInItsColour) {
     Pixel2 hover = centre(2);
     Move(hover);
     mouse.Update();
-    area.RenderEditor();
+    area.RenderEditor(InputFrame::Devices());
     EXPECT_TRUE(devtest::SameRgb(Pixel(hover.x + 1, hover.y + 1), 0xffff00, 3));
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     area.AddEditEdge({-200, 0, 60}, {200, 0, 60}, false);
-    area.RenderEditor();
+    area.RenderEditor(InputFrame::Devices());
     EXPECT_TRUE(devtest::SameRgb(Pixel(hover.x + 1, hover.y + 1), 0x0000ff, 3));
     EXPECT_GE(CountPixels(0x0000ff, 0, ScreenOf({0, 0, 60}).y - 1, kSize, ScreenOf({0, 0, 60}).y + 2), kSize - 2);
 }
@@ -303,7 +304,7 @@ TEST_F(AreaEditorTest, AltShowsTheMeshThroughWhatIsInFront) {
         Move({1, 1});
         keyboard.Update();
         mouse.Update();
-        area.RenderEditor();
+        area.RenderEditor(InputFrame::Devices());
         EXPECT_TRUE(devtest::SameRgb(Pixel(32, 36), alt ? 0x0000ff : 0x808080, 3));
         Hold(SDL_SCANCODE_LALT, false);
         keyboard.Update();

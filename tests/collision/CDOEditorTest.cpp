@@ -10,6 +10,7 @@
 #include "collision/CDO.h"
 #include "collision/EditorTestUtil.h"
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
         mainWindow = nullptr;
         EditorTest::TearDown();
     }
-    void RunEditor() override { cdoList.EditorUpdate(&background); }
+    void RunEditor() override { cdoList.EditorUpdate(&background, InputFrame::Devices()); }
 
     static std::string Title() { return SDL_GetWindowTitle(static_cast<SDL_Window*>(mainWindow)); }
     // The first object outlined as a square and made a prism with "e".
@@ -184,7 +185,7 @@ TEST_F(CDOEditorTest, TheListDrawsCapsAndLinesCurrentApart) {
     Move({1, 1});
     mouse.Update();
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-    cdoList.Draw();
+    cdoList.Draw(InputFrame::Devices());
     // Both caps over black: 0x50 white twice.
     EXPECT_TRUE(devtest::SameRgb(Pixel(36, 24), 0x878787, 4));
     // Current lines blue, the other's 0x6464c8.

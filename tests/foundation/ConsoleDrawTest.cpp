@@ -6,6 +6,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "support/DeviceFixture.h"
 #include "support/SyntheticInput.h"
@@ -77,7 +78,7 @@ protected:
         keyboard.Reset();
         synthetic::Press(SDL_SCANCODE_TAB);
         keyboard.Update();
-        con.HandleKeys(keyboard);
+        con.HandleKeys(InputFrame::Devices());
         cheatMode = 0;
         ASSERT_EQ(con.GetState(), Console::kTyping);
     }
@@ -94,7 +95,7 @@ protected:
         }
         for (int i = 0; i < left; ++i) synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LEFT));
         keyboard.Update();
-        con.HandleKeys(keyboard);
+        con.HandleKeys(InputFrame::Devices());
         keyboard.Reset();
     }
     bool DeviceDrawsUnderscore() {
@@ -147,7 +148,7 @@ TEST_F(ConsoleDrawTest, ScrolledBackViewMarksItsLowestLineRow) {
     keyboard.Reset();
     synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_PAGEUP));
     keyboard.Update();
-    con.HandleKeys(keyboard);
+    con.HandleKeys(InputFrame::Devices());
     keyboard.Reset();
     ASSERT_EQ(con.Scroll(), 30);
     Redraw();

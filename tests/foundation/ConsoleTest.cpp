@@ -10,6 +10,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "support/SyntheticInput.h"
@@ -117,7 +118,7 @@ protected:
         for (const SDL_Event& e : events) Feed(e);
         keyboard.Update();
         mouse.Update();
-        con.HandleKeys(keyboard);
+        con.HandleKeys(InputFrame::Devices());
     }
     void TypeLine(const char* text) {
         Pass({Text(text)});

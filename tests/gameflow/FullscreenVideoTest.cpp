@@ -9,6 +9,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Clock.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "gameflow/FullscreenVideo.h"
@@ -88,7 +89,7 @@ protected:
 };
 
 TEST_F(FullscreenVideoTest, PlaysToTheEnd) {
-    PlayAviFullscreen("DATA\\VIDEO\\Intro.avi", nullptr, 0, 0, -1, -1);
+    PlayAviFullscreen(InputFrame::Devices(), "DATA\\VIDEO\\Intro.avi", nullptr, 0, 0, -1, -1);
     ASSERT_FALSE(pump.frames.empty());
     EXPECT_EQ(pump.frames.back(), spec.frames);
     EXPECT_EQ(activeAviPlayer, nullptr);
@@ -109,7 +110,7 @@ TEST_P(FullscreenVideoSkipTest, AStrikeEndsTheVideo) {
     const Strike strike = GetParam().strike;
     pump.strike = strike;
     pump.strikeAt = 3;
-    PlayAviFullscreen("data\\video\\intro.avi", nullptr, 0, 0, -1, -1);
+    PlayAviFullscreen(InputFrame::Devices(), "data\\video\\intro.avi", nullptr, 0, 0, -1, -1);
     ASSERT_TRUE(pump.struck);
     if (strike == Strike::kQuit) {
         EXPECT_EQ(pump.frames.back(), pump.struckFrame);
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Strikes, FullscreenVideoSkipTest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FullscreenVideoTest, AFileThatCannotPlayReturnsAtOnce) {
-    PlayAviFullscreen("data\\video\\missing.avi", nullptr, 0, 0, -1, -1);
+    PlayAviFullscreen(InputFrame::Devices(), "data\\video\\missing.avi", nullptr, 0, 0, -1, -1);
     EXPECT_TRUE(pump.frames.empty());
     EXPECT_EQ(pump.timerResets, 1);
     EXPECT_EQ(activeAviPlayer, nullptr);
@@ -141,7 +142,8 @@ TEST_F(FullscreenVideoTest, AFileThatCannotPlayReturnsAtOnce) {
 TEST_F(FullscreenVideoTest, AnExceptionStopsThePlayerAndPassesOn) {
     pump.strike = Strike::kThrow;
     pump.strikeAt = 2;
-    EXPECT_THROW(PlayAviFullscreen("data\\video\\intro.avi", nullptr, 0, 0, -1, -1), std::runtime_error);
+    EXPECT_THROW(PlayAviFullscreen(InputFrame::Devices(), "data\\video\\intro.avi", nullptr, 0, 0, -1, -1),
+                 std::runtime_error);
     EXPECT_EQ(activeAviPlayer, nullptr);
 }
 
@@ -182,7 +184,7 @@ TEST_P(GameMovieModeTest, TheMoviePlaysIn640By480WhenFullScreen) {
     const int32_t mode = renderDevice->mode;
     int settingsWidth = 0, settingsHeight = 0, depth = 0, fsaa = 0;
     ReadVideoSettings(&settingsWidth, &settingsHeight, &depth, &fsaa);
-    game.PlayMovie("data\\video\\intro.avi", nullptr);
+    game.PlayMovie(InputFrame::Devices(), "data\\video\\intro.avi", nullptr);
     ASSERT_FALSE(pump.frames.empty());
     EXPECT_EQ(pump.frames.back(), spec.frames);
     EXPECT_EQ(pump.screenWidth, c.playedWidth);

@@ -9,6 +9,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
 #include "foundation/Random.h"
@@ -36,10 +37,10 @@ TEST_F(ScriptTest, TheGameUpdateRunsUpdateThenTheTaskPass) {
             "function T() while 1 do log = log .. \"t\" if strlen(log) > 3 then error(\"stop\") end NextTask() end end\n"
             "CreateTask(\"T\")\n"),
         0);
-    Game().Update();
-    Game().Update();
+    Game().Update(InputFrame::Devices());
+    Game().Update(InputFrame::Devices());
     EXPECT_EQ(console->GetState(), Console::kScriptError);
-    Game().Update();  // nothing runs after a script error
+    Game().Update(InputFrame::Devices());  // nothing runs after a script error
     EXPECT_EQ(Global("log"), "utut");
 }
 
@@ -68,7 +69,7 @@ TEST_F(ScriptTest, TheErrorThatStopsTheUpdateIsInTheScriptErrorLogOnce) {
         caseConsole.Init(256, 16384);
         console = &caseConsole;
         ASSERT_EQ(Run(c.script), 0);
-        for (int frame = 0; frame < 3; ++frame) Game().Update();
+        for (int frame = 0; frame < 3; ++frame) Game().Update(InputFrame::Devices());
         EXPECT_EQ(console->GetState(), Console::kScriptError);
         const std::string log = ScratchDirectory::Read("script_error.log");
         const size_t at = log.find(c.logged);
@@ -154,7 +155,7 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
     ASSERT_EQ(Run("b = LoadBitmap(\"data\\\\pic.bmp\") SetBkgBitmap(b)\n"), 0) << ErrorLog();
     ASSERT_NE(fullscreenBitmap, nullptr);
-    Game().Render();
+    Game().Render(InputFrame::Devices());
     const int x = (kSize - 3) / 2, y = (kSize - 2) / 2;
     EXPECT_EQ(Pixel(x, y), 0xFF0000u);
     EXPECT_EQ(Pixel(x, y + 1), 0xFFFFFFu);
@@ -178,19 +179,19 @@ TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureL
     Location* const previous = CurrentLocation();
     SetCurrentLocation(&location);
     background.SetFade(0xFF00FF00, 0);
-    Game().Render();
+    Game().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u) << "the script's square over the fade";
     EXPECT_EQ(Pixel(kSize - 2, 1), 0x00FF00u) << "the fade over the scene";
 
     location.Placed().mapImageMode = 1;
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
-    Game().Render();
+    Game().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(16, kSize - 16), 0x00FF00u) << "no script drawing in the location's own picture";
     location.Placed().mapImageMode = 0;
 
     SetCurrentLocation(nullptr);
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
-    Game().Render();
+    Game().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u);
     EXPECT_NE(Pixel(kSize - 2, 1), 0x00FF00u) << "no fade without a location";
     SetCurrentLocation(previous);
@@ -234,7 +235,7 @@ TEST_F(DeviceScriptTest, WindowsAndTheCursorAreDrawnInScreenPixelsOverTheScene) 
     for (Location* current : {&location, static_cast<Location*>(nullptr)}) {
         SetCurrentLocation(current);
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-        Game().Render();
+        Game().Render(InputFrame::Devices());
         EXPECT_EQ(CountPixels(0xFF0000, 8, 40, 24, 56), 16 * 16) << (current ? "location" : "none");
         EXPECT_EQ(CountPixels(0xFF0000), 16 * 16);
         EXPECT_EQ(CountPixels(0x00FF00, 40, 40, 48, 48), 8 * 8) << "the cursor";
@@ -277,10 +278,10 @@ TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
     cheatMode = 1;
     synthetic::Press(SDL_SCANCODE_TAB);
     keyboard.Update();
-    console->HandleKeys(keyboard);
+    console->HandleKeys(InputFrame::Devices());
     ASSERT_EQ(console->GetState(), Console::kTyping);
     renderDevice->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
-    Game().Render();
+    Game().Render(InputFrame::Devices());
     // White under a veil of alpha 0xB4: 255 x (255 - 180) / 255.
     const uint32_t veiled = Pixel(kSize / 2, kSize / 2);
     for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((veiled >> shift) & 0xFF), 75, 2) << std::hex << veiled;
@@ -289,7 +290,7 @@ TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
 
     console->SetScriptError();
     renderDevice->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
-    Game().Render();
+    Game().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(kSize / 2, kSize / 2), 0u);
     cheatMode = 0;
     keyboard.Reset();
@@ -321,7 +322,7 @@ protected:
         synthetic::Press(key);
         keyboard.Update();
         testing::internal::CaptureStderr();
-        Game().Update();
+        Game().Update(InputFrame::Devices());
         keyboard.Update();
         return testing::internal::GetCapturedStderr();
     }
@@ -374,7 +375,7 @@ TEST_F(BlockEditorModeTest, F2SavesF3ReloadsEveryRecordAndTheScriptUpdateWaits) 
 
     EXPECT_EQ(Global("updates"), "0");
     gameEditorMode = 0;
-    Game().Update();
+    Game().Update(InputFrame::Devices());
     EXPECT_EQ(Global("updates"), "1");
 }
 

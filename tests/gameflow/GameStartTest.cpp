@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/InputFrame.h"
 #include "graphics/Background.h"
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
@@ -61,14 +62,14 @@ protected:
 
 TEST_F(GameStartTest, ANewGameLeavesItsLocationToTheIntroUnlessTheEditorIsOn) {
     game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
-    game.StartGame("loc\\a.trn");
+    game.StartGame(InputFrame::Devices(), "loc\\a.trn");
     EXPECT_EQ(game.LoadedCount(), 0);
     EXPECT_EQ(game.StartLocation(), "loc\\a.trn");
     EXPECT_EQ(Global("introArg"), "TerrainLoad");
 
     ASSERT_EQ(lua4::DoString(luaState, "introArg = nil\n"), 0);
     game.SetEditorMode(true);
-    game.StartGame("loc\\b.trn");
+    game.StartGame(InputFrame::Devices(), "loc\\b.trn");
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
     EXPECT_EQ(Global("introArg"), "nil");
 }
@@ -81,21 +82,21 @@ TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
     // Dead and alive again before an update looks: nothing to show.
     hero->dead = true;
     hero->dead = false;
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_TRUE(hudCalls.empty());
     EXPECT_FALSE(game.HeroDead());
 
     hero->dead = true;
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_TRUE(game.HeroDead());
     EXPECT_EQ(background.fadeTarget, 0x77773333u);
     ASSERT_EQ(hudCalls.size(), 1u);
     EXPECT_NE(hudCalls[0].find("/50000/" + std::to_string(0xFFF5E0AAu)), std::string::npos) << hudCalls[0];
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(hudCalls.size(), 1u);  // shown once
 
     hero->dead = false;
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_FALSE(game.HeroDead());
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[1], "removed");
@@ -107,17 +108,17 @@ TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     Hero({0, 0, 0});
     game.RequestTeleport("loc\\b.trn", "p", 0);
-    game.Update();  // the arrival, which counts already
+    game.Update(InputFrame::Devices());  // the arrival, which counts already
     ASSERT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
     EXPECT_EQ(game.AutoSaveCountdown(), 2);
     locationUpdateEnabled = 0;  // the scripts switch the location off: nothing counts
-    game.Update();
-    game.Update();
+    game.Update(InputFrame::Devices());
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.AutoSaveCountdown(), 2);
     locationUpdateEnabled = 1;
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_FALSE(std::filesystem::exists("save/auto_save.sav"));
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_TRUE(std::filesystem::exists("save/auto_save.sav"));
     EXPECT_TRUE(std::filesystem::exists("save/auto_save.inf"));
     EXPECT_EQ(game.AutoSaveCountdown(), 0);
@@ -125,7 +126,7 @@ TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {
     // With the autosave switched off an arrival arms nothing.
     game.SetAutoSave(false);
     game.RequestTeleport("loc\\a.trn", "p", 0);
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
     EXPECT_EQ(game.AutoSaveCountdown(), 0);
 }
@@ -139,7 +140,7 @@ TEST_F(GameStartTest, AMovieSilencesEverySampleChannelEvenWhenItDoesNotPlay) {
     ASSERT_TRUE(IsSamplePlaying(loop));
     ASSERT_TRUE(IsSamplePlaying(once));
     // No movie file: the sounds stop all the same, as before any movie.
-    game.PlayMovie(nullptr, nullptr);
+    game.PlayMovie(InputFrame::Devices(), nullptr, nullptr);
     EXPECT_FALSE(IsSamplePlaying(loop));
     EXPECT_FALSE(IsSamplePlaying(once));
     soundfix::StopTestSoundManager();

@@ -16,6 +16,7 @@
 #include "actors/ActorsHooks.h"
 #include "actors/ItemView.h"
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GuiCommands.h"
 #include "gameflow/PlayerCommands.h"
 #include "graphics/Projection.h"
@@ -76,7 +77,7 @@ protected:
         synthetic::Feed(synthetic::Motion(x, y, held ? SDL_BUTTON_LMASK : 0));
         keyboard.Update();
         mouse.Update();
-        location.Update(&commands);
+        location.Update(InputFrame::Devices(), &commands);
     }
     // The object's screen rectangle, as its last drawing would leave it: 20 pixels square round (x, y).
     static void ShowAround(GameObject* object, int x, int y) {
@@ -143,7 +144,9 @@ TEST_F(PlayerCommandsTest, AHeldWalkEndsAtAnEditorSwitchAndInAnotherLocation) {
             location.EnableEditor(false);
         } else {
             Location other;
-            commands.Update(other);  // nothing under the mouse there: the pass only takes the location's state
+            commands.Update(
+                other,
+                InputFrame::Devices());  // nothing under the mouse there: the pass only takes the location's state
             EXPECT_EQ(commands.MouseWalking(), 0);
         }
         hero->moveState = MovingObject::kIdle;
@@ -388,7 +391,7 @@ protected:
         keyboard.Update();
         mouse.Update();
         gui.Update();
-        location.Update(&commands);
+        location.Update(InputFrame::Devices(), &commands);
     }
     void LeftClick(int x, int y) {
         GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});

@@ -12,6 +12,7 @@
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "audio/SoundSystem.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
 #include "gameflow/SavedGames.h"
@@ -478,7 +479,7 @@ TEST_F(SavedGamesTest, ALoadAndANewGameEmptyTheTaskWindowsListsBeforeTheirQuests
     EXPECT_NE(heard->FindSpeaker("smith"), nullptr);
 
     // A new game: both lists empty, the quests and dialogs as their files have them.
-    game.StartGame("loc\\a.trn");
+    game.StartGame(InputFrame::Devices(), "loc\\a.trn");
     EXPECT_EQ(tasks->Count(), 0);
     EXPECT_EQ(heard->Count(), 0);
     quests.Clear();

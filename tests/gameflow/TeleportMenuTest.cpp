@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/InputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/TeleportMenu.h"
 #include "objects/ToDestroy.h"
@@ -164,7 +165,7 @@ TEST_F(TeleportMenuTest, ABioRowOpensTheSecondMenuAndALocationChoiceClosesBothAn
     EXPECT_NE(open->state & DevTeleport::kDeparting, 0) << "the departure started";
     EXPECT_EQ(open->travelDest, "loc\\a.trn");
     open->Do();
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn")) << "the hero arrived";
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
@@ -44,7 +45,7 @@ TEST_F(TravelTest, TheTravellerArrivesAtTheTeleportLeadingBackAndAPersistentRetu
     out->Do();
     EXPECT_EQ(game.Current(), a);  // the switch waits for the next update
     ASSERT_TRUE(game.TravelPending());
-    game.Update();
+    game.Update(InputFrame::Devices());
 
     Location* b = game.Current();
     ASSERT_NE(b, a);
@@ -69,7 +70,7 @@ TEST_F(TravelTest, TheTravellerArrivesAtTheTeleportLeadingBackAndAPersistentRetu
     back->End();
     ASSERT_TRUE(back->Start(hero));
     back->Do();
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), a);
     EXPECT_EQ(a->Objects()->Get(markerId), marker);
     EXPECT_EQ(TeleportNamed(a, "to_b")->state, 5);
@@ -96,14 +97,14 @@ TEST_F(TravelTest, LocationsLeftBehindAgeOutUnlessPersistent) {
         Location* first = game.LoadLocation(c.first, 0, 0, nullptr, false);
         Hero({0, 0, 0});
         game.RequestTeleport("loc\\a.trn", "p", 0);
-        game.Update();
+        game.Update(InputFrame::Devices());
         ASSERT_NE(game.FindLoaded(c.first), nullptr);  // survives the next change
         Object3D* hero = static_cast<Object3D*>(game.GetHero());
         ASSERT_NE(hero, nullptr);
         EXPECT_FLOAT_EQ(hero->GetPosition().x, 10);
         EXPECT_FLOAT_EQ(hero->GetPosition().z, -10);
         game.RequestTeleport("loc\\b.trn", "p", 0);
-        game.Update();
+        game.Update(InputFrame::Devices());
         EXPECT_EQ(game.FindLoaded(c.first) == first, c.stays);
         EXPECT_NE(game.FindLoaded("LOC\\A.TRN"), nullptr);
     }
@@ -116,7 +117,7 @@ TEST_F(TravelTest, TheDeveloperKeysStepThroughTheLoadedLocationsAndDropTheCurren
         for (SDL_Scancode h : held) synthetic::Feed(synthetic::Key(true, h, 0));
         synthetic::Press(key);
         keyboard.Update();
-        frame.Update();
+        frame.Update(InputFrame::Devices());
         for (SDL_Scancode h : held) synthetic::Feed(synthetic::Key(false, h, 0));
         keyboard.Update();
     };
@@ -180,9 +181,9 @@ TEST_F(TravelTest, TheScriptUpdateRunsBeforeTheGameManagersUpdate) {
     ASSERT_EQ(lua4::DoString(luaState, "seen = \"\"\nfunction Update() seen = seen .. WhereAmI() end\n"), 0);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     game.RequestTeleport("loc\\c.trn", "p", 0);
-    frame.Update();
+    frame.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn")) << "the journey is made in the same frame";
-    frame.Update();
+    frame.Update(InputFrame::Devices());
     lua4::GetGlobal(luaState, "seen");
     EXPECT_STREQ(lua4::ToString(luaState, -1), "ac");
     lua4::SetTop(luaState, 0);
@@ -210,7 +211,7 @@ TEST_F(TravelTest, TeleportsToTheCurrentLocationOrNowhereAreIgnored) {
     }
     game.RequestTeleport("loc\\c.trn", "p", 0);
     EXPECT_TRUE(game.TravelPending());
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
 }
 
@@ -225,7 +226,7 @@ TEST_F(TravelTest, ATravellerRemovedBeforeTheSwitchIsLeftOut) {
     auto* stranger = new Object3D;
     stranger->kind |= kKindActor;
     a->Objects()->Add(stranger, -1);
-    game.Update();
+    game.Update(InputFrame::Devices());
     Location* b = game.Current();
     ASSERT_NE(b, a);
     EXPECT_EQ(a->Objects()->Get(stranger->id), stranger);
@@ -258,7 +259,7 @@ TEST_F(TravelTest, APortalOpensOnlyAwayFromTheVillageWithBothEnds) {
     EXPECT_EQ(home->posName, "p");
     EXPECT_FALSE(home->pos.has_value());
     game.ClosePortalsAtNextUpdate();
-    game.Update();
+    game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Portal(0), nullptr);
     EXPECT_EQ(game.Portal(1), nullptr);
     EXPECT_FALSE(game.PortalsClosing());
@@ -293,7 +294,7 @@ TEST_F(TravelTest, ALocationReloadedOrFreedFromWithinItsOwnUpdateIsFreedOnlyAfte
         Reloader::freeAll = freeAll;
         auto* reloader = new Reloader;
         old->Objects()->Add(reloader, -1);
-        game.Update();
+        game.Update(InputFrame::Devices());
         EXPECT_FALSE(Reloader::destroyedDuringUpdate);
         // Gone once the update is over.
         EXPECT_TRUE(Reloader::destroyed);
@@ -307,7 +308,7 @@ TEST_F(TravelTest, ALocationReloadedOrFreedFromWithinItsOwnUpdateIsFreedOnlyAfte
             ASSERT_NE(game.Current(), nullptr);
             EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
         }
-        game.Update();
+        game.Update(InputFrame::Devices());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/FileSystem.h"
+#include "foundation/InputFrame.h"
 #include "foundation/PakArchiveWriter.h"
 #include "graphics/Projection.h"
 #include "support/DrawFixture.h"
@@ -107,7 +108,7 @@ TEST_F(FileChooserTest, KeysAndTheMouseMoveChooseAndCancel) {
         SCOPED_TRACE(c.name);
         for (const SDL_Event& event : c.events) synthetic::Feed(event);
         Next();
-        EXPECT_EQ(list.Update(), c.step);
+        EXPECT_EQ(list.Update(InputFrame::Devices()), c.step);
         EXPECT_EQ(list.selected, c.selected);
         EXPECT_EQ(list.top, c.top);
         keyboard.Reset();
@@ -120,7 +121,7 @@ TEST_F(FileChooserTest, ThePickerAnswersTheChosenPathOrACancelAndStopsWhenThePro
     std::vector<std::vector<SDL_Event>> frames;
     size_t frame = 0;
     bool quit = false;
-    EngineFilePicker picker([&] {
+    EngineFilePicker picker(InputFrame::Devices(), [&] {
         if (quit) return false;
         if (frame < frames.size())
             for (const SDL_Event& event : frames[frame]) synthetic::Feed(event);

@@ -10,6 +10,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/Exception.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "foundation/WholeFile.h"
@@ -86,7 +87,7 @@ protected:
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) camera.Update(&location);
+        for (int i = 0; i < n; ++i) camera.Update(&location, InputFrame::Devices());
     }
     GameObject& Hero(Vector3 position, int32_t id = 7) {
         GameObject& hero = location.objects[id];
@@ -289,6 +290,42 @@ TEST_F(StandardCameraTest, ArrowKeysWalkOnlyWithoutAHeroAndUnblocked) {
         EXPECT_NEAR(before.z - camera.position.z, c.expectedStep, 1e-3f);
         EXPECT_NEAR(camera.position.x, before.x, 1e-3f);
         keyboard.Reset();
+    }
+}
+
+// The camera hears only the frame it is handed: a key held or the wheel turned on devices of the caller's
+// own moves it; the same on the engine's devices, with the caller's frame handed, leaves it where it is.
+TEST_F(StandardCameraTest, TheCameraHearsOnlyTheFrameItIsHanded) {
+    Keyboard ownKeys;
+    Mouse ownMouse;
+    const InputFrame own(ownMouse, ownKeys);
+    struct Case {
+        bool onOwn;  // the input is made on the caller's devices, else on the engine's
+        bool wheel;  // the wheel turned away from the user, else the up arrow held
+    };
+    const Case cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.onOwn ? "own " : "engine's ") + (c.wheel ? "wheel" : "up arrow"));
+        camera.Init();
+        location.editor = true;  // no hero to follow: the keys walk the eye
+        camera.Update(&location, own);
+        Keyboard& keys = c.onOwn ? ownKeys : keyboard;
+        Mouse& pointer = c.onOwn ? ownMouse : mouse;
+        if (c.wheel) {
+            pointer.struck = kMouseWheelUp;
+        } else {
+            synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_UP), keys, pointer);
+            keys.Update();
+        }
+        const Vector3 before = camera.position;
+        const float yawBefore = camera.ryTarget;
+        camera.Update(&location, own);
+        // One notch turns the target by 0.15 pi, the arrow walks 20 units a 50 ms frame: only what the frame
+        // hears.
+        const float heard = c.wheel ? camera.ryTarget - yawBefore : before.z - camera.position.z;
+        EXPECT_NEAR(heard, !c.onOwn ? 0.0f : c.wheel ? 0.15f * 3.14159265f : 20.0f, 1e-4f);
+        keys.Reset();
+        pointer.Reset();
     }
 }
 

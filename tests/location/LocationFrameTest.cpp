@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/SoundSystem.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
@@ -93,7 +94,7 @@ TEST_F(LocationFrame, AnObjectCoveringTheHeroFadesByTwentyAFrameAndBack) {
     for (int frame = 1; frame <= 12; ++frame) {
         KeepTheView();
         Drawn(hero, 100, 140);
-        location->Update();
+        location->Update(InputFrame::Devices());
         EXPECT_EQ(wall->alpha, std::max(255 - 20 * frame, 34)) << "frame " << frame;
     }
     EXPECT_EQ(opaque->alpha, 255) << "a fade alpha of 255 never fades";
@@ -106,7 +107,7 @@ TEST_F(LocationFrame, AnObjectCoveringTheHeroFadesByTwentyAFrameAndBack) {
     for (int frame = 1; frame <= 12; ++frame) {
         KeepTheView();
         Drawn(hero, 400, 440);
-        location->Update();
+        location->Update(InputFrame::Devices());
         EXPECT_EQ(wall->alpha, std::min(34 + 20 * frame, 255)) << "frame " << frame;
     }
     EXPECT_EQ(wall->alphaChanges, 24);
@@ -116,7 +117,7 @@ TEST_F(LocationFrame, AnObjectCoveringTheHeroFadesByTwentyAFrameAndBack) {
 TEST_F(LocationFrame, FreezeKeyAndUpdateSwitchStopTheTicks) {
     Counted* object = AddVisible(255, 0, 0, 10, 10);
     KeepTheView();
-    location->Update();
+    location->Update(InputFrame::Devices());
     location->Step();
     EXPECT_EQ(object->ticks, 1);
     EXPECT_EQ(object->steps, 1);
@@ -126,14 +127,14 @@ TEST_F(LocationFrame, FreezeKeyAndUpdateSwitchStopTheTicks) {
     keyboard.Update();
     ASSERT_TRUE(keyboard.IsDown(32));
     KeepTheView();
-    location->Update();
+    location->Update(InputFrame::Devices());
     synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_SPACE));
     keyboard.Update();
     EXPECT_EQ(object->ticks, 1);
 
     locationUpdateEnabled = 0;
     KeepTheView();
-    location->Update();
+    location->Update(InputFrame::Devices());
     location->Step();
     EXPECT_EQ(object->ticks, 1);
     EXPECT_EQ(object->steps, 1);
@@ -166,7 +167,7 @@ TEST_F(LocationFrame, TheUpdatePlacesTheListenerFiftyUnitsFromTheFocusTowardTheC
         Vector3 view = c.view;
         view.Normalize();
         camera.SetPositionDirection(c.eye, view);
-        location->Update();
+        location->Update(InputFrame::Devices());
         const Vector3 focus = camera.FocusPoint();
         Vector3 d = camera.Position() - focus;
         d.y = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/InputFrame.h"
 #include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
@@ -23,7 +24,7 @@ TEST(Location, ObjectsBelongToTheLocationUntilTheyAreDetached) {
     delete taken;
 
     kept->removeRequested = 1;
-    location->Update();
+    location->Update(InputFrame::Devices());
     EXPECT_EQ(goList->Get(GameObjectId(1)), nullptr);
 
     goList->Add(new GameObject());

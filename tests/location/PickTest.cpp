@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../models/ModelFixtures.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Mouse.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
@@ -188,23 +189,45 @@ TEST_F(GameObjectPickTest, TheNearestObjectInViewUnderTheMouseOtherThanTheExclud
     const LocationPicks& picks = location.Picks();
     PixelOf({-20, 0, 10}, &mouse.x, &mouse.y);
     float distance = 1e6f;
-    EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, &distance), crate);
+    EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, nullptr, &distance), crate);
     Vector3 eye;
     GetCameraWorldPos(&eye);
     EXPECT_LT(distance, (Vector3{-20, 0, 10} - eye).Length()) << "its top is nearer than the ground";
-    EXPECT_EQ(picks.PickGameObject(crate, nullptr, nullptr), nullptr) << "excluded";
+    EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), crate, nullptr, nullptr), nullptr) << "excluded";
     // Not nearer than the distance given.
     distance = 10;
-    EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, &distance), nullptr);
+    EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, nullptr, &distance), nullptr);
     EXPECT_FLOAT_EQ(distance, 10);
     // A segment of the caller's: from the camera to a point under the barrel.
     const Vector3 under{15, -1, -5};
-    EXPECT_EQ(picks.PickGameObject(nullptr, &under, nullptr), barrel);
+    EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, &under, nullptr), barrel);
     // Over bare ground: none; an object out of view neither.
     PixelOf({0, 0, 30}, &mouse.x, &mouse.y);
-    EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, nullptr, nullptr), nullptr);
     barrel->SetOnScreen(false);
-    EXPECT_EQ(picks.PickGameObject(nullptr, &under, nullptr), nullptr);
+    EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, &under, nullptr), nullptr);
+    mouse.x = mouse.y = 0;
+}
+
+// The pick is made under the mouse of the frame handed, a device of the caller's own here: where the
+// engine's mouse stands does not count.
+TEST_F(GameObjectPickTest, TheObjectIsPickedUnderTheMouseOfTheFrameHanded) {
+    Object3D* crate = Stand(-20, 10);
+    ASSERT_TRUE(crate->IsOnScreen());
+    Mouse own;
+    Keyboard ownKeys;
+    const InputFrame frame(own, ownKeys);
+    const LocationPicks& picks = location.Picks();
+    struct Case {
+        Vector3 ownAt, engineAt;
+        GameObject* picked;
+    };
+    const Case cases[] = {{{-20, 0, 10}, {0, 0, 30}, crate}, {{0, 0, 30}, {-20, 0, 10}, nullptr}};
+    for (const Case& c : cases) {
+        PixelOf(c.ownAt, &own.x, &own.y);
+        PixelOf(c.engineAt, &mouse.x, &mouse.y);
+        EXPECT_EQ(picks.PickGameObject(frame, nullptr, nullptr, nullptr), c.picked) << c.ownAt.x;
+    }
     mouse.x = mouse.y = 0;
 }
 

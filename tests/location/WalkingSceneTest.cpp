@@ -12,6 +12,7 @@
 #include "../models/ModelFixtures.h"
 #include "collision/PathPos.h"
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 #include "location/Location.h"
 #include "objects/MovingObject.h"
 #include "support/WalkGrid.h"
@@ -90,7 +91,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         return false;
     };
     while (moving() && frames < 2000) {
-        location.Update();
+        location.Update(InputFrame::Devices());
         ++frames;
         sidestep = std::max(sidestep, std::fabs(movers[0]->position.z - lineZ));
         closest = std::min(closest, std::hypot(movers[0]->position.x - movers[1]->position.x,
@@ -122,7 +123,7 @@ TEST_F(WalkingScene, AWalkerStepsRoundAnObjectPlacedInItsWaySinceItsLastStep) {
     constexpr float kRadius = 6;
     MovingObject* walker = AddMover(1, 4, kRadius);
     MovingObject* placed = AddMover(12, 8, kRadius);
-    location.Update();  // both walkers take part in a frame where they first stood
+    location.Update(InputFrame::Devices());  // both walkers take part in a frame where they first stood
     // Moved by hand onto the line the walker will take, outside any walk operation of its own.
     placed->PlaceOnArea(walkgrid::Centre(location, 10, 4), false);
     const Vector3 at = placed->position;
@@ -132,7 +133,7 @@ TEST_F(WalkingScene, AWalkerStepsRoundAnObjectPlacedInItsWaySinceItsLastStep) {
     float closest = 1e9f;
     int frames = 0;
     for (; walker->IsMoving() && frames < 2000; ++frames) {
-        location.Update();
+        location.Update(InputFrame::Devices());
         closest = std::min(closest, std::hypot(walker->position.x - at.x, walker->position.z - at.z));
     }
     EXPECT_LT(frames, 2000) << "the walk ends";

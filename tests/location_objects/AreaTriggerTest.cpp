@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/InputFrame.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/LocationModel.h"
@@ -282,7 +283,7 @@ TEST_F(AreaTriggerTest, AHandlerDeletingTheOwnerEndsThePass) {
     other->SetLocation(&location());
     location().Placed().Add(other);
     other->triggers.push_back(Read("(objects HERO) (funcInFirst First)"));
-    location().Update();
+    location().Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "in:2," + std::to_string(first) + ";first:3;");
     EXPECT_EQ(location().Placed().objects.size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "graphics/Camera.h"
@@ -236,7 +237,7 @@ protected:
         keyboard.Update();
         mouse.Update();
         location.Pick().planePoint = cursor;
-        location.Update();
+        location.Update(InputFrame::Devices());
     }
 };
 

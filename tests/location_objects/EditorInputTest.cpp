@@ -18,6 +18,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "graphics/Background.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/DrawHelpers.h"
@@ -125,7 +126,7 @@ protected:
     void Frame() {
         keyboard.Update();
         mouse.Update();
-        location.Update();
+        location.Update(InputFrame::Devices());
     }
     LocationObject* Held() { return location.Placed().heldObject; }
     LocationObject* Current() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 #include "graphics/DisplayMode.h"
 #include "location/LocationLook.h"
 #include "location_objects/BoxSelection.h"
@@ -40,7 +41,7 @@ protected:
     // A whole frame as the program runs it: the steps owed, the update, the drawing.
     void RunFrame() {
         location.Step();
-        location.Update();
+        location.Update(InputFrame::Devices());
         location.Render();
         location.DrawEditorOverlay();
     }
@@ -86,7 +87,7 @@ TEST_F(FrameListsTest, APlacedModelHidingTheHeroFadesToItsFadeAlphaAndBack) {
         std::vector<int> alphas;
         for (int n = 0; n < count; ++n) {
             hero->StandAt(at);
-            location.Update();
+            location.Update(InputFrame::Devices());
             location.Render();
             alphas.push_back(house->alpha);
         }

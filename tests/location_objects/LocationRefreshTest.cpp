@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/InputFrame.h"
 #include "location/LocationFiles.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/PlacedObjectTest.h"
@@ -88,13 +89,13 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     ASSERT_NE(inside, 0);
     EXPECT_EQ(area->pTrigger->inside, std::vector<int32_t>{inside});
 
-    location.Update();
+    location.Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "") << "the one already inside is no arrival";
 
     auto* newcomer = new Visitor;
     newcomer->position = {-5, 0, 5};
     const int32_t id = location.Objects()->Add(newcomer).Value();
-    location.Update();
+    location.Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
 }
 
@@ -103,7 +104,7 @@ TEST_F(LocationRefreshTest, AFreshLoadWithoutAStateAnnouncesWhoIsInsideAtTheFirs
     ASSERT_NE(area, nullptr);
     auto* visitor = new Visitor;
     const int32_t id = location.Objects()->Add(visitor).Value();
-    location.Update();
+    location.Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
 }
 
@@ -130,7 +131,7 @@ TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastF
     auto* visitor = new Visitor;
     visitor->position = {5, 0, 5};
     location.Objects()->Add(visitor);
-    location.Update();
+    location.Update(InputFrame::Devices());
     ASSERT_EQ(effects->advanced, 3);
     location.Lists().visibleGameObjects.push_back(visitor);
     location.Lists().renderList.push_back(visitor);
@@ -144,7 +145,7 @@ TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastF
     EXPECT_EQ(location.Pick().hoverGameObject, nullptr);
     EXPECT_EQ(location.Pick().hoverItem, nullptr);
     EXPECT_TRUE(area->pTrigger->inside.empty()) << "the visitor left with the objects, silently";
-    location.Update();
+    location.Update(InputFrame::Devices());
     EXPECT_EQ(effects->advanced, 3) << "no effect ran after the restore";
     objectEffectHooks.newEffectList = nullptr;
     location.Free();

@@ -87,7 +87,7 @@ protected:
         read.Camera().inputEnabled = false;
         read.Camera().SetPositionDirection({0, 120, 160}, {0, -0.6f, -1});
         read.Look().fog.startRatio = -0.5f;  // no fog over the colours
-        read.Update();
+        read.Update(InputFrame::Devices());
         pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
         ASSERT_TRUE(pDevice->BeginScene());
         read.Render();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "graphics/DisplayMode.h"
@@ -60,6 +61,30 @@ TEST_F(CoreFunctionsTest, KeysAreReadByNameWithTheirErrors) {
     };
     for (const auto& [snippet, error] : errors)
         ExpectScriptError(snippet, "error: " + std::string(error) + "\nfile data\\lua_scripts\\test.lua, line 1");
+}
+
+// The scripts hear the pass the shell opened: inside a pass over devices of the caller's own, the mouse
+// functions read and spend those; once it ends, the engine's again.
+TEST_F(CoreFunctionsTest, TheMouseFunctionsHearThePassInProgress) {
+    synthetic::Feed(synthetic::Motion(5, 6));
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_RIGHT, 5, 6));
+    mouse.Update();
+    Mouse own;
+    Keyboard ownKeys;
+    synthetic::Feed(synthetic::Motion(70, 80), ownKeys, own);
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, 70, 80), ownKeys, own);
+    own.Update();
+    const char* kRead = "x, y = MouseGetXY() l = MouseIs(\"lbutton\") r = MouseIs(\"rbutton\")\n";
+    {
+        const InputPass pass(InputFrame(own, ownKeys));
+        ASSERT_EQ(Run(kRead), 0) << ErrorLog();
+        ExpectGlobals({{"x", "70"}, {"y", "80"}, {"l", "1"}, {"r", "nil"}});
+        ASSERT_EQ(Run("MouseReset()"), 0);
+        EXPECT_FALSE(own.IsDown(0)) << "the pass's mouse is spent";
+        EXPECT_TRUE(mouse.IsDown(kMouseRight)) << "the engine's is not";
+    }
+    ASSERT_EQ(Run(kRead), 0) << ErrorLog();
+    ExpectGlobals({{"x", "5"}, {"y", "6"}, {"l", "nil"}, {"r", "1"}});
 }
 
 TEST_F(CoreFunctionsTest, MouseButtonsMultibyteAndModes) {

@@ -27,6 +27,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Log.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/SavedGames.h"
@@ -113,7 +114,7 @@ bool Build() {
     if (!missile->AddHit(chest->id)) return false;
     // A second of play: the hologram fades in, the enemy's damage runs, the gadget spends its energy.
     frameClock.actFrameTime = 0.05;
-    for (int i = 0; i < 20; ++i) CurrentLocation()->Update(nullptr);
+    for (int i = 0; i < 20; ++i) CurrentLocation()->Update(InputFrame::Devices(), nullptr);
     return true;
 }
 
@@ -128,7 +129,7 @@ bool Picture(const char* file) {
     Vector3 direction{0, -1.1f, 1};
     direction.Normalize();
     camera.SetPositionDirection({10, 400, -330}, direction);
-    CurrentLocation()->Update(nullptr);
+    CurrentLocation()->Update(InputFrame::Devices(), nullptr);
     const bool saved = SaveScreenImage(file, kWidth, kHeight, true);
     frameClock.actFrameTime = frameTime;
     camera.tracedId = traced;

@@ -13,8 +13,8 @@
 #include "base/CaseFold.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "item_types/ItemTypes.h"
 #include "location/LocationHooks.h"
@@ -336,11 +336,16 @@ GameObject* ContinuedTarget(const Actor& hero) {
     return objects ? objects->Get(errand.objId, true, 0) : nullptr;
 }
 
+// The player's input as the hero's location hands it down.
+const InputFrame& HeardInput(const Actor& hero) {
+    return hero.location ? hero.location->FrameInput() : InputFrame::Pass();
+}
+
 }  // namespace
 
 void Hero::Think() {
     if (state & kStateAttacking)
-        if (mouse.IsStruck(kMouseLeft))
+        if (HeardInput(*this).MouseStruck(kMouseLeft))
             if (GameObject* target = ContinuedTarget(*this)) SetNextTarget(target);
     UpdateCondition(static_cast<float>(frameClock.actFrameTime));
     Actor::Think();
@@ -348,7 +353,7 @@ void Hero::Think() {
 
 void Hero::AiReset() {
     Actor::AiReset();
-    if (mouse.IsDown(kMouseLeft))
+    if (HeardInput(*this).MouseDown(kMouseLeft))
         if (GameObject* target = ContinuedTarget(*this)) SetNextTarget(target);
 }
 

@@ -10,6 +10,7 @@
 #include "base/Math3D.h"
 
 class Ai;
+class InputFrame;
 class Location;
 class Mdl2Model;
 class ParconCursor;
@@ -70,9 +71,9 @@ public:
     // turns it toward the mouse, the release lays a copy after it), a right click deletes it. Without a
     // selection a right click copies the point under the mouse (deletes it with Alt); Ctrl and a left click
     // show the point's properties.
-    void UpdateEditor(Location& location);
+    void UpdateEditor(Location& location, const InputFrame& input);
     // The point whose model, as drawn, the ray under the mouse meets: the last in list order; -1 for none.
-    int PickPoint() const;
+    int PickPoint(const InputFrame& input) const;
     // The point models (the selected one tinted) and, for an ordered path, the lines joining the points.
     void Draw(int pass) const;
     // Calls the scripts' "C_WalkingPointProperties" (owning actor's id, index) when the path has an owner,

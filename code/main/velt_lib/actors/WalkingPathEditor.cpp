@@ -5,8 +5,8 @@
 
 #include "actors/WalkingPath.h"
 #include "device_api/RenderDevice.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "graphics/Background.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
@@ -23,15 +23,13 @@ constexpr float kLineRaise = 6.0f;
 // How far the mouse must move from a point being placed before its direction follows the mouse.
 constexpr float kDragStart = 2.0f;
 
-bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(button); }
-
-void MouseImagePoint(int* x, int* y) { background.ScreenToImage(mouse.x, mouse.y, x, y); }
+void MouseImagePoint(const InputFrame& input, int* x, int* y) { background.ScreenToImage(input.X(), input.Y(), x, y); }
 
 }  // namespace
 
-int WalkingPath::PickPoint() const {
+int WalkingPath::PickPoint(const InputFrame& input) const {
     int x = 0, y = 0;
-    MouseImagePoint(&x, &y);
+    MouseImagePoint(input, &x, &y);
     Vector3 from, to;
     if (!LocationPicks::MouseRay(x, y, &from, &to)) return -1;
     int found = -1;
@@ -42,8 +40,8 @@ int WalkingPath::PickPoint() const {
     return found;
 }
 
-void WalkingPath::UpdateEditor(Location& location) {
-    const bool left = Clicked(kMouseLeft), right = Clicked(kMouseRight);
+void WalkingPath::UpdateEditor(Location& location, const InputFrame& input) {
+    const bool left = input.Clicked(kMouseLeft), right = input.Clicked(kMouseRight);
     if (current >= Count()) current = -1;  // points removed by a script meanwhile
     if (current >= 0) {
         WalkingPoint& point = *points[static_cast<size_t>(current)];
@@ -52,9 +50,9 @@ void WalkingPath::UpdateEditor(Location& location) {
         } else {
             if (!location.Pick().onGround && !location.Pick().onTerrain) return;
             if (placing) {
-                if (mouse.IsDown(kMouseLeft)) {
+                if (input.MouseDown(kMouseLeft)) {
                     int x = 0, y = 0;
-                    MouseImagePoint(&x, &y);
+                    MouseImagePoint(input, &x, &y);
                     Vector3 ground;
                     PickPlanePoint(&ground, x, y, point.pos.y);
                     Vector3 toward = ground - point.pos;
@@ -75,7 +73,7 @@ void WalkingPath::UpdateEditor(Location& location) {
             }
         }
     } else if (left) {
-        const int hit = PickPoint();
+        const int hit = PickPoint(input);
         if (hit < 0)
             current = AddPoint(location.Pick().groundPoint, {0, 0, -1}, -1);
         else if (keyboard.IsDown(kKeyCtrl))
@@ -83,7 +81,7 @@ void WalkingPath::UpdateEditor(Location& location) {
         else
             current = hit;
     } else if (right) {
-        const int hit = PickPoint();
+        const int hit = PickPoint(input);
         if (hit >= 0) {
             if (keyboard.IsDown(kKeyAlt))
                 RemovePoint(hit);

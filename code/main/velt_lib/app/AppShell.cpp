@@ -24,6 +24,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FileSystem.h"
 #include "foundation/GameFileWriter.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
@@ -292,6 +293,13 @@ void AdvanceClock() {
     frameClock.gameTime += dt;
 }
 
+namespace {
+
+// The shell's devices as the parts below hear them.
+InputFrame ShellInput() { return InputFrame(mouse, keyboard); }
+
+}  // namespace
+
 bool UpdateFrame(Game& game, const FrameInput& input) {
     if (appModeName[0])
         gui.SetCursor(appModeName);
@@ -299,7 +307,7 @@ bool UpdateFrame(Game& game, const FrameInput& input) {
         gui.HideCursor(nullptr);
     gui.SetHint(nullptr, 0, 1);
 
-    game.Update();
+    game.Update(ShellInput());
     soundSystem.Update();
 
     if (input.skipCutscene) {
@@ -329,7 +337,7 @@ RenderedFrame RenderFrame(Game& game) {
     int32_t status = renderDevice->CheckDevice();
     if (status != 0 && status != 8) return RenderedFrame::kNotDrawn;
     if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
-    game.Render();
+    game.Render(ShellInput());
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
     return RenderedFrame::kDrawn;
@@ -342,6 +350,8 @@ void PresentRenderedFrame(RenderedFrame frame) {
 }
 
 bool RunFrame(Game& game) {
+    // The pass's input, for what is reached without it handed down (the scripts' functions).
+    const InputPass pass(ShellInput());
     FrameInput input;
     {
         ProfileScope scope("messages");

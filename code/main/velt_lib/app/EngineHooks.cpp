@@ -21,6 +21,7 @@
 #include "effects/ParticleFunctions.h"
 #include "effects/PlacedEffectParts.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "gameflow/GameFrame.h"
@@ -192,7 +193,7 @@ void InstallLocationHooks() {
         if (!renderDevice) return;
         if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
         Game frame;  // the game's frame stages keep no state of their own
-        frame.Render();
+        frame.Render(InputFrame::Pass());
     };
     // the placed objects' kinds in the location's factory
     InstallLocationObjectHooks();
@@ -212,7 +213,7 @@ void InstallLocationHooks() {
     locationFrameHooks.boxSelection = UpdateBoxSelection;
     locationFrameHooks.editorInput = EditorUpdate;
     // The editor's model chooser runs its own frames: the window pumped, the input sampled.
-    static EngineFilePicker modelChooser([] {
+    static EngineFilePicker modelChooser(InputFrame(mouse, keyboard), [] {
         const bool running = EndFrameCheck();
         keyboard.Update();
         mouse.Update();
@@ -226,7 +227,9 @@ void InstallLocationHooks() {
         game.Commands().OnHeroChanged(location, previous, now);
     };
     // the walking path the location editor edits
-    editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
+    editedPathHooks.update = [](WalkingPath& path, Location& location, const InputFrame& input) {
+        path.UpdateEditor(location, input);
+    };
     editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };
     editedPathHooks.draw = [](WalkingPath& path, int pass) { path.Draw(pass); };
 }

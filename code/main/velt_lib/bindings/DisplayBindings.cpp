@@ -10,6 +10,7 @@
 #include "foundation/AppState.h"
 #include "foundation/DataStream.h"
 #include "foundation/GameFileWriter.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "gameflow/FullscreenVideo.h"
 #include "gameflow/GameFrame.h"
@@ -64,14 +65,14 @@ int PlayAvi(lua4::State* state) {
     const char* file = lua4::ToString(state, 1);
     // Without a device there is no screen and nothing plays.
     if (!renderDevice) return 0;
-    PlayAviFullscreen(file, directSound, DisplayOptionalInt(state, 2, 0), DisplayOptionalInt(state, 3, 0),
-                      DisplayOptionalInt(state, 4, renderDevice->width),
+    PlayAviFullscreen(InputFrame::Pass(), file, directSound, DisplayOptionalInt(state, 2, 0),
+                      DisplayOptionalInt(state, 3, 0), DisplayOptionalInt(state, 4, renderDevice->width),
                       DisplayOptionalInt(state, 5, renderDevice->height));
     return 0;
 }
 
 int PlayIntroAvi(lua4::State*) {
-    game.PlayIntro();
+    game.PlayIntro(InputFrame::Pass());
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include "actors/Actor.h"
 #include "bindings/BindingArgs.h"
 #include "foundation/DataFile.h"
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -174,10 +174,11 @@ int ObjectList(lua4::State* state) {
     return 1;
 }
 
-// The camera's position and the point under the mouse cursor far below the ground.
+// The camera's position and the point under the mouse cursor (of the pass in progress) far below the ground.
 bool CursorRay(Vector3* from, Vector3* to) {
-    int32_t x = mouse.x, y = mouse.y;
-    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+    const InputFrame& input = InputFrame::Pass();
+    int32_t x = input.X(), y = input.Y();
+    background.ScreenToImage(input.X(), input.Y(), &x, &y);
     return LocationPicks::MouseRay(x, y, from, to);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "bindings/BindingArgs.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Local.h"
 #include "foundation/Paths.h"
 #include "gameflow/GameManager.h"
@@ -39,13 +40,13 @@ int SaveAnswer(lua4::State* state, bool done) {
 }
 
 int StartGame(lua4::State* state) {
-    game.StartGame(SaveRequiredText(state, 1));
+    game.StartGame(InputFrame::Pass(), SaveRequiredText(state, 1));
     return 0;
 }
 
 int EndGame(lua4::State* state) {
     if (SaveFlagArg(state, 1, false))
-        game.EndGame();
+        game.EndGame(InputFrame::Pass());
     else
         game.RequestEndGame();
     return 0;

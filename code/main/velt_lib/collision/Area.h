@@ -10,6 +10,7 @@
 #include "collision/PathBuffer.h"
 
 class Background;
+class InputFrame;
 class DataStream;
 class PathPos;
 struct TriNode;
@@ -90,9 +91,9 @@ public:
     // One frame of the mesh editor on the keyboard and mouse: drawing outline edges on the working plane,
     // dragging vertices, deleting, the live preview, committing and subdividing. With a view, the arrow
     // keys pan it.
-    void UpdateEditor(Background* view);
+    void UpdateEditor(Background* view, const InputFrame& input);
     // Draws the mesh, the preview, the outline and the editor's markers.
-    void RenderEditor();
+    void RenderEditor(const InputFrame& input);
     // The committed triangle under the screen point nearest to origin (the near end of the pick ray when
     // null), skipping triangles whose flags meet excludeFlags; its point goes to hit. -1 when none.
     int32_t PickTriangle(int x, int y, const Vector3* origin, Vector3* hit, int32_t excludeFlags);

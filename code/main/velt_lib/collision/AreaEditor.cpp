@@ -4,8 +4,9 @@
 #include "collision/Area.h"
 #include "collision/EditorView.h"
 #include "foundation/Geometry.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
+#include "graphics/Background.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
@@ -57,7 +58,7 @@ int32_t Area::PickVertex(const Vector3& point, int32_t skipIndex) {
 
 int32_t Area::PickTriangle(int x, int y, const Vector3* origin, Vector3* hit, int32_t excludeFlags) {
     int imageX = x, imageY = y;
-    MouseImagePoint(&imageX, &imageY);
+    background.ScreenToImage(x, y, &imageX, &imageY);
     renderDevice->SetWorldMatrix(&identityMatrix);
     const Vector3 nearScreen{static_cast<float>(imageX), static_cast<float>(imageY), 0};
     const Vector3 farScreen{static_cast<float>(imageX), static_cast<float>(imageY), 1};
@@ -85,7 +86,7 @@ int32_t Area::PickTriangle(int x, int y, const Vector3* origin, Vector3* hit, in
     return found;
 }
 
-void Area::UpdateEditor(Background* view) {
+void Area::UpdateEditor(Background* view, const InputFrame& input) {
     if (!renderDevice) return;
     PanView(view, keyboard.IsDown(kKeyShift) ? kFastPanStep : kPanStep);
     WorldSpace();
@@ -98,20 +99,20 @@ void Area::UpdateEditor(Background* view) {
         int32_t v = PickVertex(point, skip);
         return v >= 0 ? vertices[v] : point;
     };
-    if (editMode == 0 && mouse.IsStruck(kMouseLeft)) {
+    if (editMode == 0 && input.MouseStruck(kMouseLeft)) {
         editMode = 1;
-        editStart = snapped(MousePlanePoint(editHeight), -1);
+        editStart = snapped(MousePlanePoint(input, editHeight), -1);
         editEnd = editStart;
-    } else if (editMode == 1 && mouse.IsDown(kMouseLeft)) {
-        if (mouse.IsStruck(kMouseRight))
+    } else if (editMode == 1 && input.MouseDown(kMouseLeft)) {
+        if (input.MouseStruck(kMouseRight))
             editMode = 0;
         else
-            editEnd = snapped(MousePlanePoint(editHeight), -1);
+            editEnd = snapped(MousePlanePoint(input, editHeight), -1);
     } else if (editMode == 1) {
         editMode = 0;
         if (!NearlySamePoint(editStart, editEnd)) AddEditEdge(editStart, editEnd, keyboard.IsDown(kKeyShift));
-    } else if (editMode == 0 && mouse.IsStruck(kMouseRight)) {
-        editStart = MousePlanePoint(editHeight);
+    } else if (editMode == 0 && input.MouseStruck(kMouseRight)) {
+        editStart = MousePlanePoint(input, editHeight);
         dragVertex = PickVertex(editStart, -1);
         if (dragVertex >= 0) {
             editHeight = vertices[dragVertex].y;
@@ -120,14 +121,14 @@ void Area::UpdateEditor(Background* view) {
     }
     if (editMode == 2) {
         if (dragVertex >= 0 && dragVertex < vertices.Count())
-            vertices[dragVertex] = snapped(MousePlanePoint(editHeight), dragVertex);
-        if (!mouse.IsDown(kMouseRight)) editMode = 0;
+            vertices[dragVertex] = snapped(MousePlanePoint(input, editHeight), dragVertex);
+        if (!input.MouseDown(kMouseRight)) editMode = 0;
     }
 
     bool changed = false;
     if (editMode == 0) {
         if (keyboard.IsStruck('d')) {
-            editStart = MousePlanePoint(editHeight);
+            editStart = MousePlanePoint(input, editHeight);
             if (edges.Count() > 0) {
                 int32_t v = PickVertex(editStart, -1);
                 if (v >= 0) {
@@ -142,7 +143,7 @@ void Area::UpdateEditor(Background* view) {
                     changed = true;
                 }
             } else {
-                int32_t t = PickTriangle(mouse.x, mouse.y, nullptr, nullptr, 0);
+                int32_t t = PickTriangle(input.X(), input.Y(), nullptr, nullptr, 0);
                 if (t >= 0) {
                     triangles.Remove(t);
                     --realTriangleCount;
@@ -180,19 +181,19 @@ void Area::UpdateEditor(Background* view) {
     if (changed) DropLooseVertices();
 }
 
-void Area::RenderEditor() {
+void Area::RenderEditor(const InputFrame& input) {
     RenderDevice* d = renderDevice;
     if (!d) return;
     d->SetTexture(0, 0);
     WorldSpace();
     d->SetRenderState(kRsZFunc, keyboard.IsDown(kKeyAlt) ? kCmpAlways : kCmpLessEqual);
-    const Vector3 cursor = MousePlanePoint(editHeight);
+    const Vector3 cursor = MousePlanePoint(input, editHeight);
     DrawMarker3D(&cursor, kWhite, 5.0f);
 
     d->SetRenderState(kRsZWriteEnable, 0);
     ApplyBlendingString("sa 1-sa");
     const int32_t hovered =
-        editMode == 0 && edges.Count() == 0 ? PickTriangle(mouse.x, mouse.y, nullptr, nullptr, 0) : -1;
+        editMode == 0 && edges.Count() == 0 ? PickTriangle(input.X(), input.Y(), nullptr, nullptr, 0) : -1;
     for (int i = 0; i < realTriangleCount; ++i) {
         const AreaTriangle& t = triangles[i];
         const uint32_t plain = i == hovered ? hoverColor : triangleColor;

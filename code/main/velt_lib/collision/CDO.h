@@ -14,6 +14,7 @@
 
 class Area;
 class Background;
+class InputFrame;
 class CollisionModel3D;
 class DataStream;
 struct ScriptFunctionDef;
@@ -48,9 +49,10 @@ public:
 
     // The collision-block editor, one frame: outlining while the object has no vertices ("e" makes the
     // prism), else caps, heights and dragging of its vertices.
-    void EditorUpdate(Background* view);
-    // The object's caps, walls and edges (or its outline editor); the current object with its markers.
-    void Draw(bool current);
+    void EditorUpdate(Background* view, const InputFrame& input);
+    // The object's caps, walls and edges (or its outline editor); the current object with its markers (the
+    // one under the frame's mouse).
+    void Draw(bool current, const InputFrame& input);
     // The first of the points whose screen position lies within pickRadius of (x, y); -1 when none.
     int32_t PickVertex(const GrowArray<Vector3>& points, int x, int y) const;
 
@@ -90,8 +92,8 @@ public:
     // The collision-block editor, one frame: adding ("ins"), choosing ("tab", ctrl and a click) and
     // removing ("del") objects, and the current object's own editing. The window title shows the
     // current object's name.
-    void EditorUpdate(Background* view);
-    void Draw() const;
+    void EditorUpdate(Background* view, const InputFrame& input);
+    void Draw(const InputFrame& input) const;
 
     std::vector<std::unique_ptr<CDO>> objects;
     int current = 0;  // the editor's current object

@@ -4,8 +4,8 @@
 #include "collision/CDO.h"
 #include "collision/EditorView.h"
 #include "foundation/AppState.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
@@ -43,11 +43,11 @@ int32_t CDO::PickVertex(const GrowArray<Vector3>& points, int x, int y) const {
     return -1;
 }
 
-void CDO::EditorUpdate(Background* view) {
+void CDO::EditorUpdate(Background* view, const InputFrame& input) {
     if (!renderDevice) return;
     if (bottom.Count() == 0) {
         Area* outline = GetOutline();
-        outline->UpdateEditor(view);
+        outline->UpdateEditor(view, input);
         if (keyboard.IsStruck('e')) MakePrism();
         return;
     }
@@ -60,16 +60,16 @@ void CDO::EditorUpdate(Background* view) {
         for (Vector3& v : top) v.y += rise;
 
     int mouseX, mouseY;
-    MouseImagePoint(&mouseX, &mouseY);
+    MouseImagePoint(input, &mouseX, &mouseY);
     if (dragState == kIdle) {
-        if (mouse.IsStruck(kMouseLeft) && !keyboard.IsDown(kKeyCtrl)) {
+        if (input.MouseStruck(kMouseLeft) && !keyboard.IsDown(kKeyCtrl)) {
             pickedVertex = PickVertex(top, mouseX, mouseY);
             if (pickedVertex >= 0) {
                 dragState = kRaiseTop;
                 raiseMouseY = mouseY;
                 raiseHeight = top[pickedVertex].y;
             }
-        } else if (mouse.IsStruck(kMouseRight)) {
+        } else if (input.MouseStruck(kMouseRight)) {
             pickedVertex = PickVertex(bottom, mouseX, mouseY);
             if (pickedVertex >= 0) {
                 dragState = kMoveBottom;
@@ -83,31 +83,31 @@ void CDO::EditorUpdate(Background* view) {
     Vector3 point;
     switch (dragState) {
     case kRaiseTop:
-        if (mouse.IsStruck(kMouseRight)) {
+        if (input.MouseStruck(kMouseRight)) {
             top[pickedVertex].y = raiseHeight;
             dragState = kIdle;
-        } else if (mouse.IsDown(kMouseLeft)) {
+        } else if (input.MouseDown(kMouseLeft)) {
             top[pickedVertex].y = raiseHeight + static_cast<float>(raiseMouseY - mouseY);
         } else {
             dragState = kIdle;
         }
         break;
     case kMoveBottom:
-        if (!mouse.IsDown(kMouseRight)) {
+        if (!input.MouseDown(kMouseRight)) {
             dragState = kIdle;
             break;
         }
-        point = MousePlanePoint(bottom[0].y);
+        point = MousePlanePoint(input, bottom[0].y);
         bottom[pickedVertex] = point;
         top[pickedVertex].x = point.x;
         top[pickedVertex].z = point.z;
         break;
     case kMoveTop:
-        if (!mouse.IsDown(kMouseRight)) {
+        if (!input.MouseDown(kMouseRight)) {
             dragState = kIdle;
             break;
         }
-        point = MousePlanePoint(top[pickedVertex].y);
+        point = MousePlanePoint(input, top[pickedVertex].y);
         top[pickedVertex] = point;
         bottom[pickedVertex].x = point.x;
         bottom[pickedVertex].z = point.z;
@@ -117,13 +117,13 @@ void CDO::EditorUpdate(Background* view) {
     if (keyboard.IsStruck(kKeyDelete) && keyboard.IsDown(kKeyCtrl)) Free();
 }
 
-void CDO::Draw(bool current) {
+void CDO::Draw(bool current, const InputFrame& input) {
     RenderDevice* d = renderDevice;
     if (!d) return;
     d->SetTexture(0, 0);
     d->SetWorldMatrix(&identityMatrix);
     if (bottom.Count() == 0) {
-        if (pOutline) pOutline->RenderEditor();
+        if (pOutline) pOutline->RenderEditor(input);
         return;
     }
     d->SetRenderState(kRsZWriteEnable, 0);
@@ -138,7 +138,7 @@ void CDO::Draw(bool current) {
             DrawMarker3D(dragState == kMoveBottom ? &bottom[pickedVertex] : &top[pickedVertex], kWhite, 5.0f);
         } else {
             int mouseX, mouseY;
-            MouseImagePoint(&mouseX, &mouseY);
+            MouseImagePoint(input, &mouseX, &mouseY);
             int32_t b = PickVertex(bottom, mouseX, mouseY), t = PickVertex(top, mouseX, mouseY);
             if (b >= 0) DrawMarker3D(&bottom[b], kWhite, 5.0f);
             if (t >= 0) DrawMarker3D(&top[t], kWhite, 5.0f);
@@ -158,7 +158,7 @@ void CDO::Draw(bool current) {
     d->SetRenderState(kRsZWriteEnable, 1);
 }
 
-void CDOList::EditorUpdate(Background* view) {
+void CDOList::EditorUpdate(Background* view, const InputFrame& input) {
     auto showTitle = [this] {
         const bool valid = current >= 0 && current < static_cast<int>(objects.size());
         platform::SetNativeWindowTitle(mainWindow, valid ? objects[current]->name : "");
@@ -176,15 +176,15 @@ void CDOList::EditorUpdate(Background* view) {
         showTitle();
     }
     const int count = static_cast<int>(objects.size());
-    objects[current]->EditorUpdate(view);
+    objects[current]->EditorUpdate(view, input);
 
     if (keyboard.IsStruck(kKeyTab)) {
         current = (current + (keyboard.IsDown(kKeyCtrl) ? count - 1 : 1)) % count;
         showTitle();
     }
-    if (mouse.IsStruck(kMouseLeft) && keyboard.IsDown(kKeyCtrl)) {
+    if (input.MouseStruck(kMouseLeft) && keyboard.IsDown(kKeyCtrl)) {
         int mouseX, mouseY;
-        MouseImagePoint(&mouseX, &mouseY);
+        MouseImagePoint(input, &mouseX, &mouseY);
         for (int i = 0; i < count; ++i) {
             const CDO& object = *objects[i];
             if (object.PickVertex(object.bottom, mouseX, mouseY) >= 0 ||
@@ -203,6 +203,6 @@ void CDOList::EditorUpdate(Background* view) {
     }
 }
 
-void CDOList::Draw() const {
-    for (int i = 0; i < static_cast<int>(objects.size()); ++i) objects[i]->Draw(i == current);
+void CDOList::Draw(const InputFrame& input) const {
+    for (int i = 0; i < static_cast<int>(objects.size()); ++i) objects[i]->Draw(i == current, input);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
@@ -14,11 +14,11 @@ constexpr int kKeyUp = 140, kKeyDown = 141, kKeyLeft = 142, kKeyRight = 143;
 
 }  // namespace
 
-void MouseImagePoint(int* x, int* y) { background.ScreenToImage(mouse.x, mouse.y, x, y); }
+void MouseImagePoint(const InputFrame& input, int* x, int* y) { background.ScreenToImage(input.X(), input.Y(), x, y); }
 
-Vector3 MousePlanePoint(float height) {
+Vector3 MousePlanePoint(const InputFrame& input, float height) {
     int x, y;
-    MouseImagePoint(&x, &y);
+    MouseImagePoint(input, &x, &y);
     Vector3 point;
     PickPlanePoint(&point, x, y, height);
     return point;

@@ -6,12 +6,13 @@
 #include "base/Math3D.h"
 
 class Background;
+class InputFrame;
 
-// The mouse position mapped from the inset view (inside the background's margins) to full-screen
+// The frame's mouse position mapped from the inset view (inside the background's margins) to full-screen
 // projection coordinates, as picking expects; the identity without margins.
-void MouseImagePoint(int* x, int* y);
-// The point of the horizontal plane y = height under the mouse.
-Vector3 MousePlanePoint(float height);
+void MouseImagePoint(const InputFrame& input, int* x, int* y);
+// The point of the horizontal plane y = height under the frame's mouse.
+Vector3 MousePlanePoint(const InputFrame& input, float height);
 // The arrow keys held move the view's viewport origin by step pixels; the viewport keeps the screen's
 // size and the camera is applied again.
 void PanView(Background* view, int step);

@@ -10,8 +10,8 @@
 #include "foundation/AppState.h"
 #include "foundation/FileStream.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "platform/input/InputEvents.h"
 
 namespace {
@@ -152,7 +152,7 @@ void Console::SetEditLine(const char* text) {
     cursor = static_cast<int>(std::strlen(edit));
 }
 
-void Console::Enter(Keyboard& keys) {
+void Console::Enter(const InputFrame& input) {
     Printf("%s", edit);
     history.Add(edit);
     if (foundationHooks.consoleLine) foundationHooks.consoleLine(edit);
@@ -160,8 +160,8 @@ void Console::Enter(Keyboard& keys) {
     state = kClosed;
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
     // The Enter that closed the console must not act in the game.
-    keys.Reset();
-    mouse.Reset();
+    input.SpendKeys();
+    input.SpendMouse();
     edit[0] = '\0';
     cursor = 0;
     historyIndex = 0;
@@ -210,7 +210,8 @@ void Console::HandleNavigation(int key, const Keyboard& keys) {
     }
 }
 
-void Console::HandleKeys(Keyboard& keys) {
+void Console::HandleKeys(const InputFrame& input) {
+    const Keyboard& keys = input.Keys();
     if (keys.IsStruck(kKeyTab) && !keys.IsDown(kKeyLeftCtrl) && !keys.IsDown(kKeyRightCtrl) && cheatMode) {
         if (state == kClosed) {
             state = kTyping;
@@ -235,7 +236,7 @@ void Console::HandleKeys(Keyboard& keys) {
                 --cursor;
             }
         } else if (c == 13) {
-            Enter(keys);
+            Enter(input);
             return;
         } else if (c >= 32 && length < kMaxEdit) {
             std::memmove(edit + cursor + 1, edit + cursor, static_cast<size_t>(length - cursor + 1));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class InputFrame;
 class Keyboard;
 class DeviceContext;
 class RenderDevice;
@@ -67,8 +68,9 @@ public:
     // Typed lines, one per line of the file, oldest first; a missing file adds nothing.
     void LoadHistory(const char* path);
 
-    // Once per pass, first thing in the game's update: Tab, typing, editing, scrolling, history.
-    void HandleKeys(Keyboard& keys);
+    // Once per pass, first thing in the game's update: Tab, typing, editing, scrolling, history, heard over
+    // the frame (the line entered spends its keys and clicks).
+    void HandleKeys(const InputFrame& input);
     // The lines over the rectangle, newest at the bottom, and the edit line below them while typing.
     void Draw(DeviceContext* pDC, int x, int y, int width, int height);
     // Whether the overlay has anything to show.
@@ -89,7 +91,7 @@ public:
 private:
     void SetEditLine(const char* text);
     void HandleNavigation(int key, const Keyboard& keys);
-    void Enter(Keyboard& keys);
+    void Enter(const InputFrame& input);
 
     TextRing lines;
     TextRing history;

@@ -15,12 +15,12 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
-#include "foundation/Mouse.h"
 #include "foundation/Random.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
@@ -117,8 +117,8 @@ void ReportMissingScriptFunctions(const char* mainScript) {
 }
 
 // The collision-block editor's pass: the editing itself, "f2" saves the list file, "f3" reads it again.
-void UpdateBlockEditor() {
-    cdoList.EditorUpdate(&background);
+void UpdateBlockEditor(const InputFrame& input) {
+    cdoList.EditorUpdate(&background, input);
     if (cdoFileName.empty()) return;
     if (keyboard.IsStruck(kKeySave)) {
         const bool saved = SaveCDOFile(cdoFileName.c_str(), nullptr);
@@ -232,23 +232,23 @@ void Game::Step() {
     if (CurrentLocation() && !InBlockEditor()) CurrentLocation()->Step();
 }
 
-void Game::Update() {
+void Game::Update(const InputFrame& input) {
     const bool stoppedBefore = console->GetState() == Console::kScriptError;
     const uint64_t loggedBefore = ScriptErrorLogEntries();
     const uint64_t reportedBefore = lua4::ReportedErrors(luaState);
     // The game update: the console's keys, the script "Update" and the tasks, while the console is neither
     // open for typing nor showing a script error.
-    console->HandleKeys(keyboard);
+    console->HandleKeys(input);
     if (console->GetState() != Console::kTyping && console->GetState() != Console::kScriptError) {
         if (InBlockEditor())
-            UpdateBlockEditor();
+            UpdateBlockEditor(input);
         else if (CallScriptFunction("Update") != 0)
             console->SetScriptError();
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     // The game frame follows: the world moves only while the console is closed.
     if (console->GetState() == Console::kClosed) {
-        if (!InBlockEditor()) UpdateWorld();
+        if (!InBlockEditor()) UpdateWorld(input);
         FinishFrame();
     }
     // The error that stopped the update is in script_error.log, even when the game's own _ERRORMESSAGE took
@@ -259,11 +259,12 @@ void Game::Update() {
         AppendScriptErrorLog(("error: " + std::string(lua4::LastError(luaState)) + "\n").c_str());
 }
 
-void Game::UpdateWorld() {
+void Game::UpdateWorld(const InputFrame& input) {
     if (devMode) HandleDeveloperKeys();
-    // The pass's input goes to the windows once, through the manager.
-    gui.Update(GuiInputFrame(mouse, keyboard));
-    game.Update();
+    // The pass's input goes to the windows once, through the manager, then to the game: the windows spend
+    // the clicks they take before the game hears them.
+    gui.Update(input);
+    game.Update(input);
 }
 
 void Game::FinishFrame() {
@@ -314,7 +315,7 @@ void DrawFullscreenBitmap(const Bitmap* pBitmap) {
 
 }  // namespace
 
-void Game::Render() {
+void Game::Render(const InputFrame& input) {
     // After a script error the frame stays black under the console's error text.
     if (console->GetState() == Console::kScriptError) {
         if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
@@ -329,7 +330,7 @@ void Game::Render() {
         DrawBackgroundFrame();
     }
     RenderView();
-    if (InBlockEditor()) cdoList.Draw();
+    if (InBlockEditor()) cdoList.Draw(input);
     if (console->GetState() == Console::kTyping && renderDevice) {
         Begin2D(0, 0);
         ApplyBlendState(nullptr, kDefaultRenderStateWord, true, nullptr);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class InputFrame;
+
 // The game's editor switch: 2 and 4 run the collision-block editor in place of the game's update. The
 // command-line option "-cdoeditor [FILE]" sets it at start-up.
 extern int32_t gameEditorMode;
@@ -25,11 +27,12 @@ public:
     // the collision-block editor in its place) and the script tasks. Then, unless the console is open or a
     // script failed: the developer keys (in developer mode), the GUI's update, the game manager's (the
     // location's frame, travel), sounds, particles and weather, the texture cache's purge, the gamma fader
-    // and the screen fade.
-    void Update();
+    // and the screen fade. The pass's input is the frame given, handed down to each.
+    void Update(const InputFrame& input);
     // The background or the full-screen bitmap, then the view; the collision-block editor's drawing, and a
-    // veil over it all while the console is open for typing. Black after a script error.
-    void Render();
+    // veil over it all while the console is open for typing. Black after a script error. The collision-block
+    // editor's markers follow the frame's mouse.
+    void Render(const InputFrame& input);
 
 private:
     // The scene, then (unless the location is drawing its own picture) the script "Render" and the cursor
@@ -38,7 +41,7 @@ private:
     // The location, the margins and the screen fade over it, the editor's overlay and the GUI's windows;
     // false after a script error.
     bool RenderScene();
-    void UpdateWorld();
+    void UpdateWorld(const InputFrame& input);
     void FinishFrame();
     // "nasterisk" the next loaded location, "slash" the previous one, ctrl+shift+"del" drops the current
     // one; ctrl+alt+"r" switches the unlimited run.

@@ -45,11 +45,11 @@ constexpr char kDefaultSaveDir[] = "save";
 
 }  // namespace
 
-void GameManager::Update() {
+void GameManager::Update(const InputFrame& input) {
     if (travel.PortalsClosing()) ClearPortals();
     if (CurrentLocation()) {
         updating = CurrentLocation();
-        CurrentLocation()->Update(&commands);
+        CurrentLocation()->Update(input, &commands);
         updating = nullptr;
         FreeRetired();
     }
@@ -59,7 +59,7 @@ void GameManager::Update() {
         travel.EndJourney();
         AgeLocations();
     }
-    UpdateGameState();
+    UpdateGameState(input);
 }
 
 void GameManager::LoadConfig() {

@@ -121,16 +121,18 @@ public:
     // A new game whose first location is the path: everything freed, the quests and dialogs reloaded; in
     // editor mode the location is loaded at once, else it is kept for the script "Intro" (called with the
     // name of the script function that loads it).
-    void StartGame(const char* location);
-    // Ends the running game at once: the locations freed, the outro, the main theme, the script "Menu".
-    void EndGame();
+    // The frame's keys and clicks so far are spent.
+    void StartGame(const InputFrame& input, const char* location);
+    // Ends the running game at once: the locations freed, the outro (heard over the frame), the main theme,
+    // the script "Menu".
+    void EndGame(const InputFrame& input);
     // The hero's death shown (the reddish tint and the HUD message) or taken away; nothing when unchanged.
     void SetHeroDead(bool dead, float fadeSeconds);
     bool HeroDead() const { return heroDead; }
     // Plays the movie (none: nothing) with the speech file of the language's folder; skipped when the scripts'
-    // configuration switches movies off.
-    void PlayMovie(const char* avi, const char* sound);
-    void PlayIntro() { PlayMovie(media.introAvi.c_str(), media.introSound.c_str()); }
+    // configuration switches movies off. A key or a click of the frame skips it.
+    void PlayMovie(const InputFrame& input, const char* avi, const char* sound);
+    void PlayIntro(const InputFrame& input) { PlayMovie(input, media.introAvi.c_str(), media.introSound.c_str()); }
     // The script EndGame without "now": the next update ends the game (false: the request withdrawn).
     void RequestEndGame(bool requested = true) { endGameRequested = requested; }
     bool EndGameRequested() const { return endGameRequested; }
@@ -203,8 +205,8 @@ public:
     // Performs the pending change: the hero (or the teleport's traveller) travels along.
     void EnterLocation(const char* target);
     // The game frame's part: the portals closed when asked, the current location's update with the player's
-    // commands, the pending switch (followed by AgeLocations).
-    void Update();
+    // commands (the pass's input handed down), the pending switch (followed by AgeLocations).
+    void Update(const InputFrame& input);
     // The player's commands over the current location.
     PlayerCommands& Commands() { return commands; }
 
@@ -304,7 +306,7 @@ private:
     bool heroDead = false;
     // Steps 5-7 of the update: the hero's death followed, the end of game requested, the autosave counted.
     // False when the game ended.
-    bool UpdateGameState();
+    bool UpdateGameState(const InputFrame& input);
     MediaNames media;
     // The location LoadLocation is reading and the path it was asked for: what the location's objects add to
     // the available list while it loads names that file.

@@ -7,9 +7,9 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Local.h"
-#include "foundation/Mouse.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/FullscreenVideo.h"
 #include "gameflow/GameManager.h"
@@ -43,9 +43,9 @@ void CallIfDefined(const char* name, const char* argument = nullptr) {
 
 }  // namespace
 
-void GameManager::StartGame(const char* location) {
-    keyboard.Reset();
-    mouse.Reset();
+void GameManager::StartGame(const InputFrame& input, const char* location) {
+    input.SpendKeys();
+    input.SpendMouse();
     frameClock.timeScale = 1.0;
     ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
     FreeLocations();
@@ -62,11 +62,11 @@ void GameManager::StartGame(const char* location) {
     CallIfDefined("Intro", "TerrainLoad");
 }
 
-void GameManager::EndGame() {
+void GameManager::EndGame(const InputFrame& input) {
     endGameRequested = false;
     ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
     FreeLocations();
-    PlayMovie(media.outroAvi.c_str(), media.outroSound.c_str());
+    PlayMovie(input, media.outroAvi.c_str(), media.outroSound.c_str());
     if (!media.mainTheme.empty()) PlayMusicFile(media.mainTheme.c_str(), 1, 0);
     CallIfDefined("Menu");
 }
@@ -85,7 +85,7 @@ void GameManager::SetHeroDead(bool dead, float fadeSeconds) {
     if (locationHooks.hudText) locationHooks.hudText(nullptr, -1.0f, 0xFFFFFFFFu, false, nullptr);
 }
 
-void GameManager::PlayMovie(const char* avi, const char* sound) {
+void GameManager::PlayMovie(const InputFrame& input, const char* avi, const char* sound) {
     // Whatever sounds stops first: the positional sources, every sample channel, the music and the speech.
     soundSystem.Clear();
     StopSample(-1);
@@ -111,19 +111,19 @@ void GameManager::PlayMovie(const char* avi, const char* sound) {
     const int screenHeight = static_cast<int>(GetScreenHeight());
     const int left = std::max(0, (screenWidth - 640) / 2);
     const int top = std::max(0, (screenHeight - 320) / 2);
-    PlayAviFullscreen(avi, directSound, left, top, screenWidth - 2 * left, screenHeight - 2 * top);
+    PlayAviFullscreen(input, avi, directSound, left, top, screenWidth - 2 * left, screenHeight - 2 * top);
     StopSpeech();
     if (modeChanged) ChangeDisplayMode(previousMode, videoFsaa, true, false);
 }
 
-bool GameManager::UpdateGameState() {
+bool GameManager::UpdateGameState(const InputFrame& input) {
     if (Current()) {
         const GameObject* hero = GetHero();
         const bool dead = hero && hero->IsDead();
         if (dead != heroDead) SetHeroDead(dead, dead ? 1.0f : 0.0f);
     }
     if (endGameRequested) {
-        EndGame();
+        EndGame(input);
         return false;
     }
     if (autoSaveCountdown > 0 && Current() && locationUpdateEnabled && locationRenderEnabled) {

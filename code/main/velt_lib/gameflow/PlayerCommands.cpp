@@ -4,8 +4,8 @@
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
 #include "device_api/RenderDevice.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -99,13 +99,14 @@ void PlayerCommands::WalkHero(MovingObject* hero, const Vector3& point) {
     hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
 }
 
-void PlayerCommands::PickUpItem(Location& location, GameObject* item, MovingObject* hero, bool keepQueue) {
+void PlayerCommands::PickUpItem(Location& location, const InputFrame& input, GameObject* item, MovingObject* hero,
+                                bool keepQueue) {
     if (hero) {
         if (Actor* actor = AsActor(hero)) actor->Errand().GoPickUp(item, keepQueue);
         return;
     }
     // With nothing to hold it on the mouse the item stays where it lies rather than being lost.
-    if (!gui.LiftItem(item, mouse.x, mouse.y)) return;
+    if (!gui.LiftItem(item, input.X(), input.Y())) return;
     // The item leaves the location without being deleted: the drag window holds it now.
     location.Objects()->Remove(item, false);
     if (location.Pick().hoverItem == item) location.Pick().hoverItem = nullptr;
@@ -119,32 +120,32 @@ void PlayerCommands::OnHeroChanged(const Location& location, GameObject* previou
     game.OnItemTaken(nullptr);
 }
 
-void PlayerCommands::Update(Location& location) {
+void PlayerCommands::Update(Location& location, const InputFrame& input) {
     Follow(location);
     StandardCamera& camera = location.Camera();
     LocationPicks& picks = location.Picks();
     const MousePick& pick = location.Pick();
     MovingObject* hero = AsMoving(camera.TracedActor());
-    const bool ctrl = keyboard.IsDown(kKeyCtrl), shift = keyboard.IsDown(kKeyShift);
+    const bool ctrl = input.KeyDown(kKeyCtrl), shift = input.KeyDown(kKeyShift);
     if ((ctrl ? 1 : 0) != runKeyState) {
         runKeyState = ctrl ? 1 : 0;
         if (hero) SetRunToggle(hero, ctrl);
     }
     if (!gui.MouseFree()) return;
-    if (shift || !mouse.IsDown(kMouseLeft)) mouseWalking = 0;
+    if (shift || !input.MouseDown(kMouseLeft)) mouseWalking = 0;
     if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
 
     if (!renderDevice) return;
-    int32_t x = mouse.x, y = mouse.y;
-    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+    int32_t x = input.X(), y = input.Y();
+    background.ScreenToImage(input.X(), input.Y(), &x, &y);
     Vector3 farPoint;
     PickPlanePoint(&farPoint, x, y, -10000);
-    const bool struck = mouse.IsStruck(kMouseLeft), clicked = struck || mouse.IsDoubleClick(kMouseLeft);
+    const bool struck = input.MouseStruck(kMouseLeft), clicked = input.Clicked(kMouseLeft);
 
     // Items first: one under another object on screen is still picked by its rectangle.
     if (GameObject* item = picks.HoverItem(x, y)) {
         SetItemHint(item);
-        if (struck) PickUpItem(location, item, hero, shift);
+        if (struck) PickUpItem(location, input, item, hero, shift);
         return;
     }
 
@@ -152,7 +153,7 @@ void PlayerCommands::Update(Location& location) {
     DevObjectView* action = nullptr;
     if (!shift) {
         float d = length;
-        action = picks.HoverMouseAction(&farPoint, &d);
+        action = picks.HoverMouseAction(input, &farPoint, &d);
     }
     bool actionClicks = false;
     if (action) {
@@ -161,12 +162,12 @@ void PlayerCommands::Update(Location& location) {
         hero = AsMoving(camera.TracedActor());
     }
     float d = length;
-    GameObject* target = picks.HoverGameObject(hero, &farPoint, &d);
+    GameObject* target = picks.HoverGameObject(input, hero, &farPoint, &d);
     if (target) {
         if (target->kind & kKindItem) {
             SetWalkCursor("select");
             SetItemHint(target);
-            if (!mouseWalking && !action && struck) PickUpItem(location, target, hero, shift);
+            if (!mouseWalking && !action && struck) PickUpItem(location, input, target, hero, shift);
         } else if (target->kind & kKindToDestroy) {
             const Actor* targetActor = AsActor(target);
             const bool hostile = targetActor && targetActor->Combat().Hostile();
@@ -195,7 +196,7 @@ void PlayerCommands::Update(Location& location) {
         // The commands may run scripts that remove the hero.
         hero = AsMoving(camera.TracedActor());
     }
-    if (hero && (hero->kind & kKindHero) && (mouse.IsStruck(kMouseRight) || mouse.IsDoubleClick(kMouseRight))) {
+    if (hero && (hero->kind & kKindHero) && input.Clicked(kMouseRight)) {
         if (auto* user = dynamic_cast<Hero*>(hero))
             user->UseSelectedHiTech(pick.groundPoint, pick.triangle != nullptr, pick.hoverGameObject);
     }
@@ -214,7 +215,7 @@ void PlayerCommands::Update(Location& location) {
     if (actionClicks) return;
     // A cursor mode's clicks are the items' (repair, charge, identify): the hero stays.
     if (gui.CursorMode() != 0) return;
-    if (!mouse.IsDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
+    if (!input.MouseDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
     if (!hero->IsAlive()) return;
     const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;
     const bool near = (pick.groundPoint - hero->GetPosition()).Length() < speed * 0.25f;

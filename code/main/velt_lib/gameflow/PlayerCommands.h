@@ -10,19 +10,20 @@
 #include "location/MousePick.h"
 
 class GameObject;
+class InputFrame;
 class Location;
 class MovingObject;
 
 class PlayerCommands : public FrameCommands {
 public:
     // The location's update runs it after the game objects' update, outside the editor.
-    void Run(Location& location) override { Update(location); }
+    void Run(Location& location, const InputFrame& input) override { Update(location, input); }
     // The pass: Ctrl's run toggle; nothing more over a GUI window; Shift stops the hero; the item under the
     // mouse, else the mouse action and the game object along the ray; the gadget on a right click; walking.
-    void Update(Location& location);
+    void Update(Location& location, const InputFrame& input);
     // The hero picks the item up; without a hero it is lifted onto the mouse (the GUI's drag window holds it
     // then, and it leaves the location without being deleted).
-    void PickUpItem(Location& location, GameObject* item, MovingObject* hero, bool keepQueue);
+    void PickUpItem(Location& location, const InputFrame& input, GameObject* item, MovingObject* hero, bool keepQueue);
     // The editor made another game object the hero (now; null: none): the previous one walks, the new one
     // runs as Ctrl says, and the quests look at what the new hero carries.
     void OnHeroChanged(const Location& location, GameObject* previous, GameObject* now);

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "foundation/AppState.h"
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "graphics/Background.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
@@ -17,21 +17,23 @@ int32_t ScreenHeight() { return renderDevice ? renderDevice->height : 0; }
 
 }  // namespace
 
-// direction: +1 for the left margin (the cursor follows to the right), -1 for the right one.
+// direction: +1 for the left margin (the cursor follows to the right), -1 for the right one. The margins are
+// set by the windows' docking and the scripts, handed no input of their own: the cursor is the pass's.
 void Background::SetMarginHorizontal(int32_t* pMargin, int32_t pixels, int direction) {
+    const InputFrame& input = InputFrame::Pass();
     int32_t W = ScreenWidth(), H = ScreenHeight();
     int32_t old = marginsActive ? *pMargin : -1;
-    if (mouse.y < marginTop || mouse.y > H - marginBottom) old = -1;  // outside the inner band
+    if (input.Y() < marginTop || input.Y() > H - marginBottom) old = -1;  // outside the inner band
     *pMargin = std::max(pixels, 0);
     marginHorizontal = marginLeft + marginRight;
     // A margin sum that leaves no width (or less) switches the margins off.
     innerWidthOn = W - marginHorizontal > 0 ? 1 : 0;
     marginsActive = innerWidthOn && innerHeightOn ? 1 : 0;
     if (marginsActive && old >= 0) {
-        float moved = static_cast<float>(mouse.x) + static_cast<float>(direction * (*pMargin - old)) * 0.5f;
+        float moved = static_cast<float>(input.X()) + static_cast<float>(direction * (*pMargin - old)) * 0.5f;
         auto x = static_cast<int32_t>(std::clamp(moved, 0.0f, static_cast<float>(W)));
         bool inside = direction > 0 ? x < W - marginRight : x > marginLeft;
-        if (inside) mouse.SetPos(x, mouse.y, mainWindow);
+        if (inside) input.MoveMouse(x, input.Y(), mainWindow);
     }
     MarginsChanged();
 }

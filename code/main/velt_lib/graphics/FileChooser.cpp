@@ -10,7 +10,6 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/PakArchive.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
@@ -90,19 +89,19 @@ int FileChooserList::RowAt(int y) const {
     return row < top + rowsShown && row < static_cast<int>(entries.size()) ? row : -1;
 }
 
-FileChooserList::Step FileChooserList::Update() {
-    if (keyboard.IsStruck(kKeyEsc) || mouse.IsStruck(kMouseRight)) return Step::kCancelled;
-    if (entries.empty()) return keyboard.IsStruck(kKeyEnter) ? Step::kCancelled : Step::kOpen;
+FileChooserList::Step FileChooserList::Update(const InputFrame& input) {
+    if (input.KeyStruck(kKeyEsc) || input.MouseStruck(kMouseRight)) return Step::kCancelled;
+    if (entries.empty()) return input.KeyStruck(kKeyEnter) ? Step::kCancelled : Step::kOpen;
     static const int up = Keyboard::KeyCode("up"), down = Keyboard::KeyCode("down");
     static const int pageUp = Keyboard::KeyCode("pageup"), pageDown = Keyboard::KeyCode("pagedn");
     static const int home = Keyboard::KeyCode("home"), end = Keyboard::KeyCode("end");
-    if (keyboard.IsStruck(up)) Select(selected - 1);
-    if (keyboard.IsStruck(down)) Select(selected + 1);
-    if (keyboard.IsStruck(pageUp)) Select(selected - rowsShown);
-    if (keyboard.IsStruck(pageDown)) Select(selected + rowsShown);
-    if (keyboard.IsStruck(home)) Select(0);
-    if (keyboard.IsStruck(end)) Select(static_cast<int>(entries.size()) - 1);
-    for (int i = 0, c; (c = keyboard.GetTyped(i)) >= 0; ++i) {
+    if (input.KeyStruck(up)) Select(selected - 1);
+    if (input.KeyStruck(down)) Select(selected + 1);
+    if (input.KeyStruck(pageUp)) Select(selected - rowsShown);
+    if (input.KeyStruck(pageDown)) Select(selected + rowsShown);
+    if (input.KeyStruck(home)) Select(0);
+    if (input.KeyStruck(end)) Select(static_cast<int>(entries.size()) - 1);
+    for (int i = 0, c; (c = input.Typed(i)) >= 0; ++i) {
         if (c > 255 || !std::isalnum(c)) continue;
         // The next entry after the selected one whose file name starts with the letter, round the list.
         const int n = static_cast<int>(entries.size());
@@ -116,16 +115,16 @@ FileChooserList::Step FileChooserList::Update() {
             }
         }
     }
-    if (mouse.IsStruck(kMouseWheelUp)) top = std::max(0, top - 3);
-    if (mouse.IsStruck(kMouseWheelDown))
+    if (input.MouseStruck(kMouseWheelUp)) top = std::max(0, top - 3);
+    if (input.MouseStruck(kMouseWheelDown))
         top = std::max(0, std::min(top + 3, static_cast<int>(entries.size()) - rowsShown));
-    const int row = RowAt(mouse.y);
-    if (row >= 0 && mouse.IsDoubleClick(kMouseLeft)) {
+    const int row = RowAt(input.Y());
+    if (row >= 0 && input.DoubleClicked(kMouseLeft)) {
         Select(row);
         return Step::kChosen;
     }
-    if (row >= 0 && mouse.IsStruck(kMouseLeft)) Select(row);
-    return keyboard.IsStruck(kKeyEnter) ? Step::kChosen : Step::kOpen;
+    if (row >= 0 && input.MouseStruck(kMouseLeft)) Select(row);
+    return input.KeyStruck(kKeyEnter) ? Step::kChosen : Step::kOpen;
 }
 
 void FileChooserList::Draw(Font* font, const char* title) const {
@@ -157,11 +156,11 @@ bool EngineFilePicker::Pick(const platform::FilePickRequest& request, std::strin
         list.rowsShown = std::max(1, (static_cast<int>(GetScreenHeight()) - list.listTop) / list.rowHeight - 1);
     }
     // The key that opened the chooser is not read again as its first frame's input.
-    keyboard.Reset();
-    mouse.Reset();
+    input.SpendKeys();
+    input.SpendMouse();
     for (;;) {
         if (!nextFrame || !nextFrame()) return false;
-        switch (list.Update()) {
+        switch (list.Update(input)) {
         case FileChooserList::Step::kChosen: *path = list.Selected(); return true;
         case FileChooserList::Step::kCancelled: return false;
         case FileChooserList::Step::kOpen: break;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/InputFrame.h"
 #include "platform/files/FilePicker.h"
 
 class Font;
@@ -22,8 +23,8 @@ public:
     void Fill(const char* pattern);
     // One frame of input: Up, Down, PageUp, PageDown, Home and End move; a typed letter jumps to the next
     // entry whose file name starts with it; Enter or a double click chooses; Esc or a right click
-    // cancels; a click selects the row under the mouse; the wheel scrolls.
-    Step Update();
+    // cancels; a click selects the row under the mouse; the wheel scrolls. The input is the frame's.
+    Step Update(const InputFrame& input);
     // The list in the 2D overlay (pixels, y down): a title, the rows with the selected one marked.
     void Draw(Font* font, const char* title) const;
     // The row at screen y (-1 none).
@@ -43,10 +44,13 @@ private:
 
 class EngineFilePicker : public platform::FilePicker {
 public:
-    // nextFrame pumps the window and updates the keyboard and mouse; false when the program quits.
-    explicit EngineFilePicker(std::function<bool()> nextFrame) : nextFrame(std::move(nextFrame)) {}
+    // input: the devices the chooser's frames hear; nextFrame pumps the window and updates them; false when
+    // the program quits.
+    EngineFilePicker(const InputFrame& input, std::function<bool()> nextFrame)
+        : input(input), nextFrame(std::move(nextFrame)) {}
     bool Pick(const platform::FilePickRequest& request, std::string* path) override;
 
 private:
+    InputFrame input;
     std::function<bool()> nextFrame;
 };

@@ -6,8 +6,7 @@
 
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
-#include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "foundation/WholeFile.h"
@@ -220,7 +219,7 @@ void StandardCamera::Follow(const Vector3* point) {
     SetPosition(target, true);
 }
 
-void StandardCamera::Update(CameraLocation* pLocation) {
+void StandardCamera::Update(CameraLocation* pLocation, const InputFrame& input) {
     const float dt = FrameSteps();
     const bool editor = pLocation && pLocation->EditorEnabled();
     const bool updates = !pLocation || pLocation->UpdatesEnabled();
@@ -237,17 +236,17 @@ void StandardCamera::Update(CameraLocation* pLocation) {
     move = {};
     if (inputEnabled) {
         CameraLocation* current = CurrentLocation();
-        bool blocked = keyboard.IsDown(kKeyCtrl) && current && current->HasCurrentObject();
+        bool blocked = input.KeyDown(kKeyCtrl) && current && current->HasCurrentObject();
         if (!traced && !blocked) {
-            if (keyboard.IsDown(kKeyLeft)) move.x -= kWalkStep * dt;
-            if (keyboard.IsDown(kKeyRight)) move.x += kWalkStep * dt;
-            if (keyboard.IsDown(kKeyUp)) move.z += kWalkStep * dt;
-            if (keyboard.IsDown(kKeyDown)) move.z -= kWalkStep * dt;
+            if (input.KeyDown(kKeyLeft)) move.x -= kWalkStep * dt;
+            if (input.KeyDown(kKeyRight)) move.x += kWalkStep * dt;
+            if (input.KeyDown(kKeyUp)) move.z += kWalkStep * dt;
+            if (input.KeyDown(kKeyDown)) move.z -= kWalkStep * dt;
         }
-        if (mouse.IsStruck(kMouseWheelUp)) ryTarget += kWheelTurn;
-        if (mouse.IsStruck(kMouseWheelDown)) ryTarget -= kWheelTurn;
-        if (keyboard.IsDown(kKeyPoint)) ryTarget += kKeyTurn * dt;
-        if (keyboard.IsDown(kKeyComma)) ryTarget -= kKeyTurn * dt;
+        if (input.MouseStruck(kMouseWheelUp)) ryTarget += kWheelTurn;
+        if (input.MouseStruck(kMouseWheelDown)) ryTarget -= kWheelTurn;
+        if (input.KeyDown(kKeyPoint)) ryTarget += kKeyTurn * dt;
+        if (input.KeyDown(kKeyComma)) ryTarget -= kKeyTurn * dt;
     }
 
     // 4, 5. Pitch: eases 0.6 of the gap per frame.

@@ -10,6 +10,7 @@
 #include "base/Math3D.h"
 
 class GameObject;  // the object model's; the camera only hands it on
+class InputFrame;
 struct ParconList;
 
 // The rectangle of the world the eye keeps to (x and z, world units).
@@ -82,8 +83,9 @@ public:
     // Puts the eye at the standard height on the view line through the point (null: the traced object's focus).
     void Follow(const Vector3* point);
 
-    // The per-frame step: input, easing, orbit, following, the camera area and the follow smoothing.
-    void Update(CameraLocation* pLocation);
+    // The per-frame step: input (the frame's keys and wheel), easing, orbit, following, the camera area and
+    // the follow smoothing.
+    void Update(CameraLocation* pLocation, const InputFrame& input);
 
     bool inputEnabled = true;
     int32_t tracedId = -1;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
@@ -75,8 +75,8 @@ void DrawEditorPanels(const EditorPanelsView& view) {
     if (view.editor.debugDrawFlags) DrawVertexPanel(view, width, height);
 
     if (const int brush = view.look.brushValue; brush >= 0)
-        DrawTextf(cFont, {static_cast<float>(mouse.x) + 8, height - static_cast<float>(mouse.y) - 2, 0}, 0.65f, 0.65f,
-                  0, kWhite, "%d", brush);
+        DrawTextf(cFont, {static_cast<float>(view.input.X()) + 8, height - static_cast<float>(view.input.Y()) - 2, 0},
+                  0.65f, 0.65f, 0, kWhite, "%d", brush);
 
     // The picked objects, else the held ones; a placed object and a game object share the two lines.
     const EditorState& editor = view.editor;

@@ -3,6 +3,7 @@
 // debug drawing is on), the brush value beside the mouse and the picked or held object's ids. Drawn in the
 // overlay's 2-D mode, y up from the bottom of the screen, in the console fonts.
 
+class InputFrame;
 struct LocationLook;
 class LocationWalkArea;
 class PlacedObjects;
@@ -22,6 +23,7 @@ struct EditorPanelsView {
     const LocationLook& look;
     const PlacedObjects& placed;
     const SceneObject* currentObject;  // the editor's picked object
+    const InputFrame& input;           // the mouse the brush value stands beside
 };
 
 // Nothing without the console font.

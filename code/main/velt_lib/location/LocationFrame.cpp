@@ -8,8 +8,7 @@
 #include "audio/SoundSystem.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/FrameClock.h"
-#include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
@@ -44,8 +43,19 @@ void CallEachPlaced(PlacedObjects& placed, void (SceneObject::*call)()) {
 
 }  // namespace
 
-void Location::Update(FrameCommands* commands) {
-    camera.Update(&cameraView);
+const InputFrame& Location::FrameInput() const { return updateInput ? *updateInput : InputFrame::Pass(); }
+
+void Location::Update(const InputFrame& input, FrameCommands* commands) {
+    // The frame is heard by the game objects' thinking for the update (an update run inside this one, as a
+    // script may start, leaves it as it found it).
+    const InputFrame* outer = updateInput;
+    updateInput = &input;
+    struct Restore {
+        const InputFrame*& held;
+        const InputFrame* outer;
+        ~Restore() { held = outer; }
+    } restore{updateInput, outer};
+    camera.Update(&cameraView, input);
     if (!locationUpdateEnabled) {
         goList->RebuildLists();
         if (GameObject* traced = camera.TracedActor(); traced && locationFrameHooks.refreshTracedActor)
@@ -55,11 +65,11 @@ void Location::Update(FrameCommands* commands) {
     mousePick.hoverItem = nullptr;
     mousePick.mouseAction = nullptr;
     mousePick.triangle = nullptr;
-    PickUnderMouse();
+    PickUnderMouse(input);
     if (locationFrameHooks.editorInput)
-        locationFrameHooks.editorInput(*this);
+        locationFrameHooks.editorInput(*this, input);
     else if (locationEditorEnabled && Editor().EditedPath())
-        EditPathFrame();
+        EditPathFrame(input);
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
         look.viewChanged = 0;
@@ -69,7 +79,7 @@ void Location::Update(FrameCommands* commands) {
     }
     placed.RebuildRenderList();
     if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
-    const bool frozen = keyboard.IsDown(kKeyFreeze);
+    const bool frozen = input.KeyDown(kKeyFreeze);
     if (!frozen) {
         CallEachPlaced(placed, &SceneObject::Tick);
     }
@@ -81,10 +91,11 @@ void Location::Update(FrameCommands* commands) {
     }
     if (!locationEditorEnabled) {
         if (frozen) goList->UpdateAll(true);
-        if (commands) commands->Run(*this);
+        if (commands) commands->Run(*this, input);
     }
     if (locationFrameHooks.boxSelection) {
-        locationFrameHooks.boxSelection(*this, mousePick.onTerrain ? mousePick.terrainPoint : mousePick.planePoint);
+        locationFrameHooks.boxSelection(*this, mousePick.onTerrain ? mousePick.terrainPoint : mousePick.planePoint,
+                                        input);
     }
     if (look.viewChanged) {
         look.viewChanged = 0;
@@ -108,24 +119,24 @@ void Location::Update(FrameCommands* commands) {
 }
 
 // The editor's frame while a walking path is edited: the path's editing only; Enter ends it.
-void Location::EditPathFrame() {
+void Location::EditPathFrame(const InputFrame& input) {
     WalkingPath* path = Editor().EditedPath();
     if (!path) return;
-    if (editedPathHooks.update) editedPathHooks.update(*path, *this);
-    if (keyboard.IsStruck(kKeyEnter)) {
+    if (editedPathHooks.update) editedPathHooks.update(*path, *this, input);
+    if (input.KeyStruck(kKeyEnter)) {
         if (editedPathHooks.reset) editedPathHooks.reset(*path);
         Editor().StopEditingPath();
     }
 }
 
-void Location::PickUnderMouse() {
+void Location::PickUnderMouse(const InputFrame& input) {
     mousePick.onGround = 0;
     mousePick.onTerrain = 0;
     editor.mouseVertex = editor.mouseCell = editor.mouseSquare = -1;
     // Without a device there is no view to pick through.
     if (!renderDevice) return;
-    int32_t x = mouse.x, y = mouse.y;
-    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+    int32_t x = input.X(), y = input.Y();
+    background.ScreenToImage(input.X(), input.Y(), &x, &y);
     PickPlanePoint(&mousePick.planePoint, x, y, 0);
     mousePick.groundPoint = mousePick.planePoint;
     if (grid.rects.empty()) return;

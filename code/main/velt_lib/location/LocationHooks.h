@@ -10,6 +10,7 @@ class GameObject;
 class PlacedObject;
 class DevObjectView;
 class Location;
+class InputFrame;
 class MovingObject;
 struct Vector3;
 
@@ -70,10 +71,10 @@ extern LocationLoadHooks locationLoadHooks;
 // the hero.
 struct LocationFrameHooks {
     // The location editor's input, after the mouse pick.
-    void (*editorInput)(Location& location) = nullptr;
+    void (*editorInput)(Location& location, const InputFrame& input) = nullptr;
     // The box selection's per-frame pass at the editor's cursor point (Alt and a left drag select, a right
     // strike groups).
-    void (*boxSelection)(Location& location, const Vector3& cursor) = nullptr;
+    void (*boxSelection)(Location& location, const Vector3& cursor, const InputFrame& input) = nullptr;
     // The editor made another game object the hero, the one the camera traces (now; null: none): the
     // previous one walks, the new one runs as Ctrl says, and the quests look at what it carries.
     void (*heroChanged)(const Location& location, GameObject* previous, GameObject* now) = nullptr;
@@ -88,7 +89,7 @@ extern LocationFrameHooks locationFrameHooks;
 class WalkingPath;
 struct EditedPathHooks {
     // The editor's frame of mouse input for the path.
-    void (*update)(WalkingPath& path, Location& location) = nullptr;
+    void (*update)(WalkingPath& path, Location& location, const InputFrame& input) = nullptr;
     // The path loses its selected point and its placing.
     void (*reset)(WalkingPath& path) = nullptr;
     // The path's point models and, for an ordered path, its lines.

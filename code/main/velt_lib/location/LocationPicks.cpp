@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
@@ -80,9 +80,10 @@ bool LocationPicks::SnapToWalkArea(const Vector3& point, Vector3* ground, Terrai
     return grid.DropInSquare(*best, point, ground, nullptr);
 }
 
-GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vector3* end, float* distance) const {
+GameObject* LocationPicks::PickGameObject(const InputFrame& input, const GameObject* excluded, const Vector3* end,
+                                          float* distance) const {
     Vector3 from, to;
-    if (!MouseRay(mouse.x, mouse.y, &from, &to)) return nullptr;
+    if (!MouseRay(input.X(), input.Y(), &from, &to)) return nullptr;
     if (end) to = *end;
     float nearest = distance ? *distance : 1e30f;
     // With a hit point asked for, each test narrows the distance: the nearest object wins.
@@ -92,9 +93,9 @@ GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vect
     return picked;
 }
 
-DevObjectView* LocationPicks::PickMouseAction(const Vector3* end, float* distance) const {
+DevObjectView* LocationPicks::PickMouseAction(const InputFrame& input, const Vector3* end, float* distance) const {
     Vector3 from, to;
-    if (!MouseRay(mouse.x, mouse.y, &from, &to)) return nullptr;
+    if (!MouseRay(input.X(), input.Y(), &from, &to)) return nullptr;
     if (end) to = *end;
     float nearest = distance ? *distance : 1e30f;
     DevObjectView* picked = nullptr;
@@ -124,12 +125,13 @@ GameObject* LocationPicks::HoverItem(int x, int y) {
     return hover;
 }
 
-GameObject* LocationPicks::HoverGameObject(const GameObject* excluded, const Vector3* end, float* distance) {
-    return pick.hoverGameObject = PickGameObject(excluded, end, distance);
+GameObject* LocationPicks::HoverGameObject(const InputFrame& input, const GameObject* excluded, const Vector3* end,
+                                           float* distance) {
+    return pick.hoverGameObject = PickGameObject(input, excluded, end, distance);
 }
 
-DevObjectView* LocationPicks::HoverMouseAction(const Vector3* end, float* distance) {
-    return pick.mouseAction = PickMouseAction(end, distance);
+DevObjectView* LocationPicks::HoverMouseAction(const InputFrame& input, const Vector3* end, float* distance) {
+    return pick.mouseAction = PickMouseAction(input, end, distance);
 }
 
 bool LocationPicks::PlaceObjectInCells(PlacedObject* object, int cell, bool upper, BridgeView* bridge) {

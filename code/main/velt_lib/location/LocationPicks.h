@@ -11,6 +11,7 @@
 class BridgeView;
 class DevObjectView;
 class GameObject;
+class InputFrame;
 class LocationBridges;
 class ObjectFiling;
 class PlacedObject;
@@ -50,16 +51,18 @@ public:
     // square and dropped onto its walk triangles. False when no square there has both.
     bool SnapToWalkArea(const Vector3& point, Vector3* ground, TerrainRect** square) const;
     // The nearest game object in view other than excluded that the segment from the camera to end (null: the
-    // point under the mouse) meets within *distance (then shortened); null when none.
-    GameObject* PickGameObject(const GameObject* excluded, const Vector3* end, float* distance) const;
+    // point under the frame's mouse) meets within *distance (then shortened); null when none.
+    GameObject* PickGameObject(const InputFrame& input, const GameObject* excluded, const Vector3* end,
+                               float* distance) const;
     // The same over the mouse actions in view, tested on their models.
-    DevObjectView* PickMouseAction(const Vector3* end, float* distance) const;
+    DevObjectView* PickMouseAction(const InputFrame& input, const Vector3* end, float* distance) const;
     // The player's picks, each recorded in the location's pick of this frame: the item in view whose screen
     // rectangle holds the image pixel (x, y) (rows counted from the top like the mouse's), the nearest the
     // camera of them; PickGameObject; PickMouseAction.
     GameObject* HoverItem(int x, int y);
-    GameObject* HoverGameObject(const GameObject* excluded, const Vector3* end, float* distance);
-    DevObjectView* HoverMouseAction(const Vector3* end, float* distance);
+    GameObject* HoverGameObject(const InputFrame& input, const GameObject* excluded, const Vector3* end,
+                                float* distance);
+    DevObjectView* HoverMouseAction(const InputFrame& input, const Vector3* end, float* distance);
 
     // Places the object on the half-cell (row x (2w + 1) + column). With a bridge, the half-cell takes the
     // bridge and the squares it covers record it. Otherwise the half-cells the object covers from there are

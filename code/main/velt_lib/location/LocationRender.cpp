@@ -275,7 +275,7 @@ void Location::Render() {
     SetRenderStateString("zw0 cm0");
     // The walk mesh over the ground while the editor shows it (Ctrl + Tab), seen from both sides.
     if (locationEditorEnabled && editor.walkMeshShown && !placed.mapImageMode && !placed.groupImageMode) {
-        walkArea.area.RenderEditor();
+        walkArea.area.RenderEditor(FrameInput());
         device->SetWorldMatrix(nullptr);
         device->SetRenderState(kRsZFunc, kCmpLessEqual);
         SetRenderStateString("zw0 cm0");
@@ -338,7 +338,8 @@ void Location::DrawEditorOverlay() {
         DrawShadowOverlay();
     }
     for (SceneObject* object : lists.renderList) object->RenderOverlay();
-    if (EditorEnabled()) DrawEditorPanels({grid, Editor(), mousePick, walkArea, lists, look, placed, CurrentObject()});
+    if (EditorEnabled())
+        DrawEditorPanels({grid, Editor(), mousePick, walkArea, lists, look, placed, CurrentObject(), FrameInput()});
     // The path editor's hint, in the game's language when it has one.
     if (Editor().EditedPath() && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))

@@ -10,6 +10,7 @@
 
 class DevObjectView;
 class GameObject;
+class InputFrame;
 class Location;
 
 struct MousePick {
@@ -31,5 +32,5 @@ struct MousePick {
 class FrameCommands {
 public:
     virtual ~FrameCommands() = default;
-    virtual void Run(Location& location) = 0;
+    virtual void Run(Location& location, const InputFrame& input) = 0;
 };

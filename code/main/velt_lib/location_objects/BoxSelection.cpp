@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
@@ -100,12 +100,12 @@ BoxSelection& EditorBoxSelection(Location& location) {
     return *location.Placed().boxSelection;
 }
 
-void UpdateBoxSelection(Location& location, const Vector3& cursor) {
+void UpdateBoxSelection(Location& location, const Vector3& cursor, const InputFrame& input) {
     BoxSelection& box = EditorBoxSelection(location);
-    if (keyboard.IsDown(kKeyAlt) && !keyboard.IsDown(kKeyCtrl) && !keyboard.IsDown(kKeyShift) &&
-        mouse.IsStruck(kMouseLeft))
+    if (input.KeyDown(kKeyAlt) && !input.KeyDown(kKeyCtrl) && !input.KeyDown(kKeyShift) &&
+        input.MouseStruck(kMouseLeft))
         box.Begin(cursor);
-    if (locationEditorEnabled && mouse.IsDown(kMouseLeft)) {
+    if (locationEditorEnabled && input.MouseDown(kMouseLeft)) {
         box.Update(cursor);
         if (box.active && locationHooks.mouseText) {
             const std::string text = FormatText("#BBCCFFCC%d", static_cast<int>(box.selected.size()));
@@ -114,5 +114,5 @@ void UpdateBoxSelection(Location& location, const Vector3& cursor) {
     } else if (box.active) {
         box.Reset();
     }
-    if (box.active && mouse.IsStruck(kMouseRight)) box.MakeGroup();
+    if (box.active && input.MouseStruck(kMouseRight)) box.MakeGroup();
 }

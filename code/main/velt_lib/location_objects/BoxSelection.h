@@ -9,6 +9,7 @@
 
 #include "base/Math3D.h"
 
+class InputFrame;
 class Location;
 class LocationObject;
 class SceneObject;
@@ -48,4 +49,4 @@ BoxSelection& EditorBoxSelection(Location& location);
 // The frame's pass over the location's box selection at the editor's cursor point: Alt alone and a left
 // strike begin one; in the editor it follows the held left button and MouseText shows its count; a right
 // strike groups the selection; outside the editor or on release it ends.
-void UpdateBoxSelection(Location& location, const Vector3& cursor);
+void UpdateBoxSelection(Location& location, const Vector3& cursor, const InputFrame& input);

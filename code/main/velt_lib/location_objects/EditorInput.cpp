@@ -11,8 +11,8 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
@@ -78,7 +78,6 @@ const Keys& K() {
 
 bool Down(char c) { return keyboard.IsDown(K().Letter(c)); }
 bool Struck(char c) { return keyboard.IsStruck(K().Letter(c)); }
-bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(button); }
 
 // The first digit struck (0..9), -1 none; the same for one held.
 int StruckDigit() {
@@ -149,10 +148,11 @@ void CopyGameObject(Location& location, GameObject* object) {
 
 class EditorFrame {
 public:
-    explicit EditorFrame(Location& location) : loc(location), ed(location.Editor()) {}
+    EditorFrame(Location& location, const InputFrame& input) : loc(location), ed(location.Editor()), in(input) {}
     void Run();
 
 private:
+    bool Clicked(int button) const { return in.Clicked(button); }
     void Autosave(float dt);
     void ChooseModel();
     void PickTerrain();
@@ -172,6 +172,7 @@ private:
 
     Location& loc;
     EditorState& ed;
+    const InputFrame& in;  // the pass's input
     Mods m{};
     LocationObject* heldObject = nullptr;
     GameObject* heldGame = nullptr;
@@ -185,7 +186,7 @@ void EditorFrame::Run() {
     Autosave(dt);
     // While a walking path is edited, its editing is the whole frame.
     if (loc.Editor().EditedPath()) {
-        loc.EditPathFrame();
+        loc.EditPathFrame(in);
         return;
     }
 
@@ -354,7 +355,7 @@ void EditorFrame::HeldDevModel(LocationObject* held, float dt) {
     if (m.ctrl && keyboard.IsDown(K().home)) held->MoveY(50 * dt);
     if (m.ctrl && keyboard.IsDown(K().end)) held->MoveY(-50 * dt);
     if (m.shift && m.alt) held->SetPosition(held->GetPosition() + cursorMove);
-    if ((keyboard.IsStruck(kKeyEnter) || mouse.IsStruck(kLeft)) && !m.ctrl) {
+    if ((keyboard.IsStruck(kKeyEnter) || in.MouseStruck(kLeft)) && !m.ctrl) {
         if (!free && (ed.pickedCell < 0 || !loc.Picks().PlaceObjectInCells(held, ed.pickedCell, true, nullptr))) return;
         if (LocationObject* copy = CopyOf(loc, held)) loc.SetCurrentObject(copy);
     }
@@ -421,7 +422,7 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
     if (!ed.heldPlaceable || m.ctrl) return;
     // Objects placed through half-cells paint while the button is held; the rest place on a click.
     const bool painting = !free && !m.alt && !bridge;
-    if (keyboard.IsStruck(kKeyEnter) || (painting ? mouse.IsDown(kLeft) : Clicked(kLeft))) PlaceHeld(held);
+    if (keyboard.IsStruck(kKeyEnter) || (painting ? in.MouseDown(kLeft) : Clicked(kLeft))) PlaceHeld(held);
 }
 
 // Whether the held object would fit the picked half-cell. A held bridge stands on the cell at the height its
@@ -472,9 +473,9 @@ void EditorFrame::HeldGameObject(Object3D* held, float dt) {
         held->SetScale(std::max(0.1f, held->Scale() - 0.6f * dt));
     if (Down('k')) held->RotateBy(150 * dt);
     if (Down('j')) held->RotateBy(-150 * dt);
-    if (mouse.IsStruck(kLeft)) {
+    if (in.MouseStruck(kLeft)) {
         CopyGameObject(loc, held);
-    } else if (mouse.IsStruck(kRight)) {
+    } else if (in.MouseStruck(kRight)) {
         DiscardHeldObject(loc);
     }
 }
@@ -483,8 +484,8 @@ void EditorFrame::NothingHeld() {
     if (m.ctrl && Struck('l')) EditorGroups(loc).Load(kDefaultGroupFile);
     {
         // The hover: the nearest placed object in view along the mouse ray, unless a game object is nearer.
-        int32_t x = mouse.x, y = mouse.y;
-        background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+        int32_t x = in.X(), y = in.Y();
+        background.ScreenToImage(in.X(), in.Y(), &x, &y);
         Vector3 from, to;
         if (renderDevice && LocationPicks::MouseRay(x, y, &from, &to)) {
             to = from + (to - from) * ((kHoverDepth - from.y) / std::min(-1e-6f, to.y - from.y));
@@ -572,7 +573,7 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
             loc.Picks().RemoveObjectFromCells(object);
         }
         loc.SetCurrentObject(object);
-    } else if (m.alt && (Clicked(kRight) || (m.shift && mouse.IsDown(kRight)))) {
+    } else if (m.alt && (Clicked(kRight) || (m.shift && in.MouseDown(kRight)))) {
         // The frame's panels must not name it once it is gone (a bridge's parts go without RemoveObject).
         ed.pickedObject = nullptr;
         loc.SetCurrentObject(object);
@@ -689,14 +690,14 @@ void EditorFrame::SquareTools() {
             } else {
                 loc.TextureRect(square, -1, true);
             }
-        } else if (m.ctrl && mouse.IsDown(kLeft)) {
+        } else if (m.ctrl && in.MouseDown(kLeft)) {
             paste();
         }
     } else if (vertex >= 0) {
         if (Clicked(kLeft)) {
             ed.brushLevel = grid.vertices[static_cast<size_t>(vertex)]->heightSteps;
             loc.Brushes().LevelBrush(ed.brushLevel, brush, m.caps);
-        } else if (mouse.IsDown(kLeft) && vertex != ed.previousPickedVertex) {
+        } else if (in.MouseDown(kLeft) && vertex != ed.previousPickedVertex) {
             loc.Brushes().LevelBrush(ed.brushLevel, brush, m.caps);
         }
     }
@@ -726,7 +727,7 @@ void EditorFrame::BrushKeys() {
 
 }  // namespace
 
-void EditorUpdate(Location& location) {
+void EditorUpdate(Location& location, const InputFrame& input) {
     EditorState& ed = location.Editor();
     location.Pick().hoverGameObject = nullptr;
     ed.previousPickedVertex = ed.pickedVertex;
@@ -737,7 +738,7 @@ void EditorUpdate(Location& location) {
     location.Placed().heldObject = nullptr;
     location.Brushes().pickedVertex = -1;
     if (!locationEditorEnabled) return;
-    EditorFrame(location).Run();
+    EditorFrame(location, input).Run();
 }
 
 void SetEditorFilePicker(platform::FilePicker* picker) { filePicker = picker; }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class InputFrame;
 class Location;
 
 namespace platform {
@@ -14,7 +15,7 @@ class FilePicker;
 }
 
 // The frame's editor input of the location (locationFrameHooks.editorInput).
-void EditorUpdate(Location& location);
+void EditorUpdate(Location& location, const InputFrame& input);
 
 // The chooser "n" opens for a model file; null: "n" does nothing. The shell hands in the engine's own.
 void SetEditorFilePicker(platform::FilePicker* picker);

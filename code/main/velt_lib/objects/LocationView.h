@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Math3D.h"
+#include "foundation/InputFrame.h"
 
 class GameObject;
 class GoList;
@@ -45,6 +46,10 @@ public:
 class LocationView {
 public:
     virtual ~LocationView() = default;
+
+    // The player's input as the location's update in progress hands it down (the pass's outside one): what
+    // a game object's thinking hears.
+    virtual const InputFrame& FrameInput() const { return InputFrame::Pass(); }
 
     // The map icons' default colour.
     virtual uint32_t MapColor() const = 0;

@@ -6,8 +6,8 @@
 #include "foundation/AppState.h"
 #include "foundation/Clock.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "graphics/DisplayMode.h"
 #include "platform/window/Window.h"
 #include "script/ScriptArgs.h"
@@ -24,9 +24,12 @@ void PushFlag(lua4::State* state, bool flag) {
         lua4::PushNil(state);
 }
 
+// The scripts hear the input of the pass in progress, as the shell hands it in.
+const InputFrame& Input() { return InputFrame::Pass(); }
+
 void ResetInput() {
-    keyboard.Reset();
-    mouse.Reset();
+    Input().SpendKeys();
+    Input().SpendMouse();
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
 }
 
@@ -100,23 +103,23 @@ int ButtonArg(lua4::State* state) {
 }
 
 int MouseIs(lua4::State* state) {
-    PushFlag(state, mouse.IsDown(ButtonArg(state)));
+    PushFlag(state, Input().MouseDown(ButtonArg(state)));
     return 1;
 }
 
 int MouseStruck(lua4::State* state) {
-    PushFlag(state, mouse.IsStruck(ButtonArg(state)));
+    PushFlag(state, Input().MouseStruck(ButtonArg(state)));
     return 1;
 }
 
 int MouseDblClk(lua4::State* state) {
-    PushFlag(state, mouse.IsDoubleClick(ButtonArg(state)));
+    PushFlag(state, Input().DoubleClicked(ButtonArg(state)));
     return 1;
 }
 
 int MouseGetXY(lua4::State* state) {
-    lua4::PushNumber(state, mouse.x);
-    lua4::PushNumber(state, mouse.y);
+    lua4::PushNumber(state, Input().X());
+    lua4::PushNumber(state, Input().Y());
     return 2;
 }
 
@@ -124,12 +127,12 @@ int MouseSetXY(lua4::State* state) {
     int top = lua4::GetTop(state);
     int x = GetIntArg(state, 1, top);
     int y = GetIntArg(state, 2, top);
-    mouse.SetPos(x, y, mainWindow);
+    Input().MoveMouse(x, y, mainWindow);
     return 0;
 }
 
 int MouseReset(lua4::State*) {
-    mouse.Reset();
+    Input().SpendMouse();
     return 0;
 }
 

@@ -158,17 +158,17 @@ bool SaidAt(const std::string& output, const std::string& what, int* x, int* y) 
     return bool(in >> *x >> *y);
 }
 
-// Fire's colours: the warm, bright yellows and oranges of a flash or a flame.
-bool Fiery(uint32_t rgb) {
-    const int r = int(rgb >> 16 & 255), g = int(rgb >> 8 & 255), b = int(rgb & 255);
-    return r >= 200 && g >= 90 && g + 20 <= r && b <= 150;
-}
-
-int FieryAround(const Bitmap& shot, int x, int y, int reach) {
+// Pixels of the box about (x, y) that the later shot shows lit up by fire or a flash (a bright warm or white)
+// where the earlier shot of the same view was darker.
+int LitUp(const Bitmap& before, const Bitmap& after, int x, int y, int reach) {
     int count = 0;
-    for (int v = std::max(y - reach, 0); v < std::min(y + reach, Height(shot)); ++v)
-        for (int u = std::max(x - reach, 0); u < std::min(x + reach, Width(shot)); ++u)
-            count += Fiery(Pixel(shot, u, v));
+    for (int v = std::max(y - reach, 0); v < std::min({y + reach, Height(before), Height(after)}); ++v)
+        for (int u = std::max(x - reach, 0); u < std::min({x + reach, Width(before), Width(after)}); ++u) {
+            const uint32_t now = Pixel(after, u, v), then = Pixel(before, u, v);
+            const int r = int(now >> 16 & 255), g = int(now >> 8 & 255);
+            const int was = int(then >> 16 & 255) + int(then >> 8 & 255);
+            count += r >= 230 && g >= 170 && r + g - was >= 120;
+        }
     return count;
 }
 
@@ -211,8 +211,8 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
     const BitmapPtr before = LoadRgb("decoy_carried.tga");
     ASSERT_TRUE(before);
 
-    // The charge's blast, shot the frame it went off: fire about the charge, where the shot before it (the
-    // same view, the apprentice standing still) showed none but what burns there anyway.
+    // The charge's blast, shot the frame it went off: the ground about the charge lit up by its flash and fire,
+    // against the shot before it (the same view, the apprentice standing still; the torches flicker in both).
     int chargeX = -1, chargeY = -1, blastX = -1, blastY = -1;
     ASSERT_TRUE(SaidAt(out, "charge", &chargeX, &chargeY)) << out;
     ASSERT_TRUE(SaidAt(out, "blast at", &blastX, &blastY)) << out;
@@ -220,8 +220,9 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
     ASSERT_TRUE(quiet && blast);
     EXPECT_TRUE(blastX >= 0 && blastX < Width(*blast) && blastY >= 0 && blastY < Height(*blast))
         << "the charge off the screen at " << blastX << " " << blastY;
-    const int fire = FieryAround(*blast, blastX, blastY, 110), calm = FieryAround(*quiet, chargeX, chargeY, 110);
-    EXPECT_GT(fire, calm + 400) << "the blast's fire about the charge";
+    EXPECT_NEAR(chargeX, blastX, 8);
+    EXPECT_NEAR(chargeY, blastY, 8);
+    EXPECT_GT(LitUp(*quiet, *blast, blastX, blastY, 110), 4000) << "the blast's light about the charge";
 
     // The decoy's picture in the running gadgets' panel down the left side: its pale glass pane, absent
     // before it was used.

@@ -19,6 +19,7 @@ dofile("data\\lua_scripts\\yard.lua")
 dofile("data\\lua_scripts\\quarry.lua")
 dofile("data\\lua_scripts\\menu.lua")
 dofile("data\\lua_scripts\\quarry_fight.lua")
+dofile("data\\lua_scripts\\quarry_sights.lua")
 
 -- The model layers the figures wear (the charm's shield among them) and the table of random items that
 -- killed foes leave.

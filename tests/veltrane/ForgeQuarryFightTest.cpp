@@ -76,6 +76,9 @@ end
 
 decoy = {x = -120, y = 5, z = -430}
 likeness = {x = 160, y = 0, z = -330}
+charge = {x = 200, y = 30, z = -320}
+-- Up the track past the way home, out of the charge's hearing, where the charge shows on the screen.
+lookout = {{x = 0, z = -320}}
 thrower = function() local p = go("stone_thrower", "pos") return {x = p.x, y = 60, z = p.z} end
 
 Step(function() return GUIVisible("menu") end, Always)
@@ -89,6 +92,10 @@ Step(PickUp("glass_decoy", function() return decoy end), function()
     Say("step: the decoy carried, hud [" .. Hud() .. "]")
     Shoot("decoy_carried.tga")
 end)
+Step(function() return Walk(lookout, 40)() and CameraStill() end, function()
+    SayAt("charge", charge)
+    Shoot("charge_before.tga")
+end)
 -- Its key, then a right click beside the charge: the likeness stands there and the charge hears it.
 Step(Until(function() return not go("blasting_charge", "isAlive") end, function()
     Input("0 key 1")
@@ -99,7 +106,10 @@ end), function()
     againEvery = nil
     Say("step: the charge blew, hud [" .. Hud() .. "]")
 end)
-Step(Always, function() Shoot("blast.tga") end)
+Step(Always, function()
+    SayAt("blast at", charge)
+    Shoot("blast.tga")
+end)
 Step(function() return currentTime > at + 1 end, function() Shoot("running.tga") end)
 -- To the thrower north of the ground about the arrival, which would send the apprentice home.
 Step(function() return Near(Hero(), thrower(), 420) or Walk({{x = -140, z = -300}, {x = 300, z = -300}}, 80)() end,
@@ -140,10 +150,32 @@ int CountIn(const Bitmap& shot, int left, int top, int right, int bottom, uint32
     return count;
 }
 
+// Where the log's line "WHAT X Y" says a point of the world showed on the screen.
+bool SaidAt(const std::string& output, const std::string& what, int* x, int* y) {
+    const size_t at = output.find("\n" + what + " ");
+    if (at == std::string::npos) return false;
+    std::istringstream in(output.substr(at + what.size() + 2));
+    return bool(in >> *x >> *y);
+}
+
+// Pixels of the box about (x, y) that the later shot shows lit up by fire or a flash (a bright warm or white)
+// where the earlier shot of the same view was darker.
+int LitUp(const Bitmap& before, const Bitmap& after, int x, int y, int reach) {
+    int count = 0;
+    for (int v = std::max(y - reach, 0); v < std::min({y + reach, Height(before), Height(after)}); ++v)
+        for (int u = std::max(x - reach, 0); u < std::min({x + reach, Width(before), Width(after)}); ++u) {
+            const uint32_t now = Pixel(after, u, v), then = Pixel(before, u, v);
+            const int r = int(now >> 16 & 255), g = int(now >> 8 & 255);
+            const int was = int(then >> 16 & 255) + int(then >> 8 & 255);
+            count += r >= 230 && g >= 170 && r + g - was >= 120;
+        }
+    return count;
+}
+
 TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneThrowerByKeysAndClicks) {
     ScratchDirectory game;
     player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
-                                player_steps::kJourney + player_steps::kQuarryJourney + kPlayer,
+                                player_steps::kJourney + player_steps::kQuarryJourney + player_steps::kCamera + kPlayer,
                             "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(
@@ -178,6 +210,19 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
 
     const BitmapPtr before = LoadRgb("decoy_carried.tga");
     ASSERT_TRUE(before);
+
+    // The charge's blast, shot the frame it went off: the ground about the charge lit up by its flash and fire,
+    // against the shot before it (the same view, the apprentice standing still; the torches flicker in both).
+    int chargeX = -1, chargeY = -1, blastX = -1, blastY = -1;
+    ASSERT_TRUE(SaidAt(out, "charge", &chargeX, &chargeY)) << out;
+    ASSERT_TRUE(SaidAt(out, "blast at", &blastX, &blastY)) << out;
+    const BitmapPtr quiet = LoadRgb("charge_before.tga"), blast = LoadRgb("blast.tga");
+    ASSERT_TRUE(quiet && blast);
+    EXPECT_TRUE(blastX >= 0 && blastX < Width(*blast) && blastY >= 0 && blastY < Height(*blast))
+        << "the charge off the screen at " << blastX << " " << blastY;
+    EXPECT_NEAR(chargeX, blastX, 8);
+    EXPECT_NEAR(chargeY, blastY, 8);
+    EXPECT_GT(LitUp(*quiet, *blast, blastX, blastY, 110), 4000) << "the blast's light about the charge";
 
     // The decoy's picture in the running gadgets' panel down the left side: its pale glass pane, absent
     // before it was used.

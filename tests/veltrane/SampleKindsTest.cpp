@@ -164,25 +164,14 @@ bool Named(const DataNames& data, const std::string& kind, Match match) {
 
 // The kinds the sample leaves out, by family and kind, and why.
 const char* const kQuarry = "planned for the flooded quarry (the third place), not built there yet";
-const char* const kNoEffect = "no effect of the sample is of this kind yet (sparks, embers, flashes and shafts are)";
-const char* const kNoPlaced = "no location of the sample places one yet";
 const char* const kNoGadget = "no gadget of the sample is of this class yet";
 const char* const kNoItem = "the sample has no item of this kind yet";
 const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"object class", "object3d"}, "the sample's props are location models; its game objects are actors and items"},
-    {{"effect kind", "fxwelder"}, kNoEffect},
-    {{"effect kind", "fxwshaft"}, kNoEffect},
-    {{"effect kind", "fxgroup"}, kNoEffect},
-    {{"effect kind", "fxcross"}, kNoEffect},
-    {{"effect kind", "fxcrossEx"}, kNoEffect},
-    {{"effect kind", "fxmpmodel"}, kNoEffect},
-    {{"effect kind", "fxtube"}, kNoEffect},
-    {{"location object type", "WATERFALL"}, kNoPlaced},
-    {{"location object type", "TORCH"}, kNoPlaced},
-    {{"location object type", "TE_MDL_ANIM"}, kNoPlaced},
-    {{"location object type", "TE_SHOCKWAVE"}, kNoPlaced},
-    {{"location object type", "TE_WEAPONFIRE"}, kNoPlaced},
-    {{"location object type", "TE_MOVINGOBJECT"}, kNoPlaced},
+    {{"effect kind", "fxmpmodel"},
+     "nothing gives the effect a model to sweep: it would only count its life down, drawing nothing"},
+    {{"location object type", "TE_MOVINGOBJECT"},
+     "the base of the moving effects: alone it draws nothing, and a location file's entry of it is dropped"},
     {{"GUI object kind", "DYNAMIC"}, "an item's picture: each item's guiObject list makes one, no GUI file names it"},
     {{"GUI object kind", "PLACE_MIRROR"},
      "a view of another place's pictures (the HUD's view of the chosen charm): no window of the sample shows one "

@@ -102,6 +102,7 @@ def quarry_source():
     lines += race_lines() + yard.water_lines(SIDE, PIT, PIT_LEVEL)
     lines += dev_objects()
     lines += block_lines()
+    lines += __import__("quarry_sights").location_lines()  # the flume, its fall, torches, brazier
     return "\n".join(lines) + "\n"
 
 
@@ -290,6 +291,7 @@ def main():
     pictures()
     sounds()
     __import__("quarry_fight").main(DATA, HEADER)  # the quarry's fighting (quarry_fight.py)
+    __import__("quarry_sights").main(DATA, HEADER)  # the quarry's sights and trails (quarry_sights.py)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
-from mdl2 import box, model_bytes  # noqa: E402
 from sample_files import magick, sox, tga, write  # noqa: E402
 
 # Where they stand in the quarry (x, z): the charge on the track between the arrival and the east bank,
@@ -49,6 +48,8 @@ def definitions(data, header):
           header % "A sling stone: the lump flies straight at its mark and knocks sparks where it strikes" +
           "(model \"data\\models\\items\\coal.mdl\")\n(speed 380 440)\n(lifeTime 2.5)\n(raduis 8)\n"
           "(maxDamageCount 1)\n(fxHit \"data\\fx_class\\fight\\sparks.fxparticle\")\n"
+          "(fxFly \"data\\fx_class\\forge_quarry\\stone_streak.fxcross\")\n"
+          "(fxFly \"data\\fx_class\\forge_quarry\\stone_dust.fxwshaft\")\n"
           "(fxBlock \"data\\fx_class\\fight\\sparks.fxparticle\")\n")
     write(os.path.join(items, "sling.weapon"),
           header % "The stone thrower's sling: it throws from afar" +
@@ -58,17 +59,18 @@ def definitions(data, header):
     write(os.path.join(items, "splinter.missile"),
           header % "A splinter of the blasting charge's casing, thrown up in an arc" +
           "(model \"data\\models\\items\\coal.mdl\")\n(speed 1.2 1.6)\n(skew 1 60)\n(lifeTime 2)\n"
-          "(raduis 10)\n(fxStop \"data\\fx_class\\fight\\sparks.fxparticle\")\n")
+          "(raduis 10)\n(fxStop \"data\\fx_class\\fight\\sparks.fxparticle\")\n"
+          "(fxFly \"data\\fx_class\\forge_quarry\\splinter_fire.fxcrossEx\")\n"
+          "(fxFly \"data\\fx_class\\forge_quarry\\splinter_smoke.fxtube\")\n")
     write(os.path.join(data, "objects", "blasting_charge.mine"),
           header % "The quarrymen's blasting charge left on the track: whoever comes near sets it off" +
           "(name \"blasting_charge\")\n(codeName \"blasting_charge\")\n"
-          "(model \"data\\models\\forge_yard\\blasting_charge.mdl\")\n(boundingRadius 30)\n(hp 1)\n"
+          "(model \"data\\models\\items\\blasting_charge.mdl\")\n(boundingRadius 30)\n(hp 1)\n"
           "(targetHeight 30)\n(hearDist 80)\n(attackRange 150)\n(attackMisRange 220)\n(detectType HERO)\n"
           "(targetType HERO ENEMY)\n(damage 10 30)\n(updateTime 0.25)\n"
           "(missile \"data\\items\\splinter.missile\" fuse)\n(missile \"data\\items\\splinter.missile\" fuse)\n"
           "(missile \"data\\items\\splinter.missile\" fuse)\n"
-          "(fxExplode \"data\\fx_class\\forge_quarry\\blast.fxparticle\" 20)\n"
-          "(fxExplode \"data\\fx_class\\fight\\sparks.fxparticle\" 30)\n"
+          "(fxExplode \"data\\fx_class\\forge_quarry\\blast.fxgroup\" 20)\n"
           "(fxDamage \"data\\fx_class\\fight\\sparks.fxparticle\" 30)\n"
           "(timeRemoveAfterDie 2)\n(onDie \"BlastingChargeGone\")\n")
     write(os.path.join(data, "ai", "stone_thrower.ai"),
@@ -119,21 +121,14 @@ def definitions(data, header):
           "angle , 0 , 0 , 0 , 180\ninitvel , 0 , 0 , 150 , 420\n")
 
 
-def models(data):
-    folder = os.path.join(data, "models", "forge_yard")
-    # A squat keg of black powder bound in iron, its fuse standing up: a game object's model, in units.
-    keg = box(-25, -25, 0, 25, 25, 50, repeat=50)
-    bands = box(-27, -27, 8, 27, 27, 14, repeat=54) + box(-27, -27, 36, 27, 27, 42, repeat=54)
-    fuse = box(-2, -2, 50, 2, 2, 75, repeat=25)
-    for name, meshes in (("blasting_charge", [("wood", keg), ("metal", bands), ("ember", fuse)]),):
-        with open(os.path.join(folder, name + ".mdl"), "wb") as f:
-            f.write(model_bytes(meshes))
-
-
 def pictures(data):
     # The decoy on the ground: the charm's plate in pale glass (the charm's shape with a picture of its own).
     items = os.path.join(data, "models", "items")
-    for name, shape, look, modulate in (("glass_decoy", "charm", "The glass decoy: a pane in a wooden frame", "130,40,160"),):
+    # The blasting charge: the charcoal sack's shape, dark with powder and red with its warning paint. A game
+    # object's figure, as every figure is; a static model would leave it unseen and its blast nowhere to go off.
+    for name, shape, look, modulate in (("glass_decoy", "charm", "The glass decoy: a pane in a wooden frame", "130,40,160"),
+                                        ("blasting_charge", "coal", "The blasting charge: a sack of powder painted red",
+                                         "90,220,83")):
         write(os.path.join(items, name + ".mdl"),
               "# %s.\n(skeleton %s.csf)\n(mesh %s.cmf (material %s.tga))\n(rotate90 1)\n(scale 100)\n"
               % (look, shape, shape, name))
@@ -163,7 +158,6 @@ def sounds(data):
 
 def main(data, header):
     definitions(data, header)
-    models(data)
     pictures(data)
     sounds(data)
     with open(os.path.join(data, "locations", "src", "forge_quarry.dyn"), "a", newline="\n") as f:

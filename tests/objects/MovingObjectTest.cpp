@@ -253,7 +253,7 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_EQ(mover->moveAnims, 3) << "without a model nothing animates: each moving frame starts it again";
     EXPECT_EQ(mover->moveState, MovingObject::kIdle);
     EXPECT_EQ(mover->position.x, 10) << "exactly on the target";
-    EXPECT_FALSE(static_cast<TestWalker*>(mover->walker)->onTriangle) << "a straight move leaves the walk area";
+    EXPECT_FALSE(static_cast<TestWalker*>(mover->Walker())->onTriangle) << "a straight move leaves the walk area";
 
     // A start while moving does not restart the animation; a kept animation is left alone.
     mover->PlayAnimByName("other", 0, mover->Animation().Limit(), mover->Animation().Speed());
@@ -266,7 +266,7 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_EQ(mover->moveAnims, 4);
 
     // A move to where it stands names no direction: it keeps the one it had and ends in place.
-    const Vector3 here = mover->walker->position;
+    const Vector3 here = mover->Walker()->position;
     const float heading = mover->targetHeading;
     mover->MoveTo(here, 1, 0, true);
     EXPECT_EQ(mover->targetHeading, heading);
@@ -321,7 +321,7 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
         location.linked = f.linked;
         location.hasGround = f.ground;
         location.noPath = !f.path;
-        static_cast<TestWalker*>(mover->walker)->onTriangle = f.onArea;
+        static_cast<TestWalker*>(mover->Walker())->onTriangle = f.onArea;
         const Vector3 before = mover->position;
         EXPECT_FALSE(mover->WalkTo({-5, 0, -5}, 4, 0, false)) << f.name;
         EXPECT_EQ(mover->moveState, MovingObject::kIdle) << f.name;
@@ -341,11 +341,11 @@ TEST(MovingObject, PathIsGivenBackOnDetachAndUnload) {
     mover->DetachFromLocation();
     EXPECT_EQ(location.livePaths, 0);
     EXPECT_EQ(mover->Path(), nullptr);
-    EXPECT_EQ(mover->walker, nullptr);
+    EXPECT_EQ(mover->Walker(), nullptr);
     mover->Update();  // off its location it only turns
     mover->location = &location;
     mover->CreateWalker();
-    static_cast<TestWalker*>(mover->walker)->onTriangle = true;
+    static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({3, 0, 0}, 1, 0, true));
     mover->Unload();
     EXPECT_EQ(location.livePaths, 0);
@@ -414,7 +414,7 @@ TEST_F(MovingObjectEvents, HandlersGetTheIdAndTheMoveStateByName) {
     EXPECT_EQ(mover->moveState, MovingObject::kIdle);
 
     Run("log = \"\"");
-    static_cast<TestWalker*>(mover->walker)->onTriangle = true;
+    static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({2, 0, 2}, 10, 0, true));
     EXPECT_TRUE(mover->OnStopMoving());
     mover->moveState = MovingObject::kIdle;

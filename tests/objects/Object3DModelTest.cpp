@@ -243,7 +243,7 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     object.location = &location;
     object.PlaceOnArea({10, 0, 20}, false);
-    ASSERT_NE(object.walker, nullptr);
+    ASSERT_NE(object.Walker(), nullptr);
     object.Update();
     const Vector3 standing = object.model->GetWorldMatrix().t;
     object.Update();
@@ -261,7 +261,7 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     const Case cases[] = {
         {"a walker moved",
          [](Object3D& o) {
-             o.walker->position = {15, 2, 20};
+             o.Walker()->position = {15, 2, 20};
          },
          {15, 2, 20}},
         {"a height offset set by hand", [](Object3D& o) { o.SetHeightOffset(3); }, {15, 5, 20}},

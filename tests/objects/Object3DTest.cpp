@@ -171,7 +171,7 @@ TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
     Object3D object;
     object.location = &location;
     object.PlaceOnArea({5, 10, 5}, false);
-    ASSERT_NE(object.walker, nullptr);
+    ASSERT_NE(object.Walker(), nullptr);
     EXPECT_FLOAT_EQ(object.position.y, 2) << "dropped onto the walk surface";
 
     location.hasGround = false;
@@ -180,10 +180,10 @@ TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
 
     object.PlaceOnArea({7, 7, 7}, true);
     EXPECT_FLOAT_EQ(object.position.y, 7) << "kept exactly";
-    EXPECT_EQ(static_cast<TestWalker*>(object.walker)->resets, 1);
+    EXPECT_EQ(static_cast<TestWalker*>(object.Walker())->resets, 1);
 
     object.Place(1, 1, 1);
-    EXPECT_EQ(object.walker, nullptr) << "Place throws the walker away";
+    EXPECT_EQ(object.Walker(), nullptr) << "Place throws the walker away";
     EXPECT_TRUE(location.walkers.empty());
     object.location = nullptr;
 }
@@ -193,7 +193,7 @@ TEST(Object3DPlacement, AreaSlope) {
     Object3D object;
     object.location = &location;
     object.CreateWalker();
-    auto* walker = static_cast<TestWalker*>(object.walker);
+    auto* walker = static_cast<TestWalker*>(object.Walker());
     EXPECT_EQ(object.GetAreaTriangle(), -1);
     EXPECT_FLOAT_EQ(object.GetAreaSlope(), 0);
     walker->onTriangle = true;

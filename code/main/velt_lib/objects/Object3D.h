@@ -173,6 +173,8 @@ public:
     float AngleUp() const { return angleUp; }
     float Scale() const { return scale; }
     void CreateWalker();
+    // The location's walker that stands for the object on its walk area (none off it); the location owns it.
+    WalkerView* Walker() const { return walker; }
     // Takes the walker's position; the model follows when it stands elsewhere.
     void FollowWalker() {
         if (!walker) return;
@@ -503,7 +505,11 @@ public:
     // on this one (a destroyable object's state) and an update reads a few neighbouring lines of the object
     // instead of many spread over it: the single values first, then the lists it finds empty.
     ModelInstance* model = nullptr;
+
+protected:
     WalkerView* walker = nullptr;  // the location's
+
+public:
     Vector3 position;
 
 private:

@@ -157,7 +157,7 @@ void PlainLoop(Scene& s) {
                 phase = Phase::kStart;
             }
             const Vector3 p = walker->pos;
-            actor->position = p;
+            actor->SetPositionAlone(p);
             model->position = p;
             model->direction = walker->dir;
             model->worldMatrixValid = false;

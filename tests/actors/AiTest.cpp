@@ -92,7 +92,7 @@ protected:
         Object3D* made = nullptr;
         walkgrid::ObjectWalkerAtPoint(location, {x, 0, z}, 2, &made);
         made->kind |= kindBits;
-        made->position = {x, 0, z};
+        made->SetPositionAlone({x, 0, z});
         return made;
     }
 

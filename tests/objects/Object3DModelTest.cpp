@@ -156,7 +156,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     EXPECT_EQ(copy->location, &location);
     ASSERT_NE(copy->model, nullptr);
     EXPECT_NE(copy->model, object->model);
-    EXPECT_FLOAT_EQ(copy->position.z, 5);
+    EXPECT_FLOAT_EQ(copy->GetPosition().z, 5);
     EXPECT_NEAR(copy->Direction().z, 1, 1e-6f);
     EXPECT_EQ(copy->Visibility().ByteAlpha(), 127);
 }
@@ -188,8 +188,8 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     LoadDefinition(*restored, "(model \"m\\\\chain.mdl\") (hp 30)", "a.todestroy");
     location.objects.Add(restored);
     restored->RestoreState(*record);
-    EXPECT_FLOAT_EQ(restored->position.x, 1);
-    EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
+    EXPECT_FLOAT_EQ(restored->GetPosition().x, 1);
+    EXPECT_FLOAT_EQ(restored->GetPosition().y, 2) << "a destroyable object stands on the walk surface";
     EXPECT_FLOAT_EQ(restored->Visibility().BaseAlpha(), 0.75f);
     EXPECT_FLOAT_EQ(restored->Visibility().AlphaFade().Time(), 2) << "the fade resumes";
     ASSERT_NE(restored->Throw().Path(), nullptr);

@@ -143,6 +143,9 @@ public:
     Vector3 GetPosition() const final { return position; }
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
+    // Moves the position alone: the walker, the model and the object's links in the location stay until the
+    // next update (which takes the walker's position again, when there is one); Place moves them all.
+    void SetPositionAlone(const Vector3& at) { position = at; }
     void UpdateTransform();
     // Where the update before the last one left the object.
     const Vector3& PreviousPosition() const { return previousPosition; }
@@ -508,8 +511,6 @@ public:
 
 protected:
     WalkerView* walker = nullptr;  // the location's
-
-public:
     Vector3 position;
 
 private:

@@ -68,7 +68,7 @@ bool MakeCrowd(Crowd& crowd) {
         crowd.starts.push_back(walkgrid::Centre(*crowd.location, column, row));
         crowd.goals.push_back(walkgrid::Centre(*crowd.location, column + 10, goalRow));
         actor->PlaceOnArea(crowd.starts.back(), false);
-        static_cast<LocationWalker*>(actor->walker)->Sync();
+        static_cast<LocationWalker*>(actor->Walker())->Sync();
         // The radii the actor is filed with, which the engine's update takes from the walker every frame and
         // the plain loop uses as they stand.
         actor->UpdateBoundsData();
@@ -136,7 +136,7 @@ void PlainLoop(Scene& s) {
     for (size_t i = 0; i < c.actors.size(); ++i) {
         Actor* actor = c.actors[i];
         ModelInstance* model = actor->model;
-        PathPos* walker = static_cast<LocationWalker*>(actor->walker)->areaWalker;
+        PathPos* walker = static_cast<LocationWalker*>(actor->Walker())->areaWalker;
         Phase& phase = c.phases[i];
         if (phase == Phase::kStart) {
             model->PlayAnimByName(0, "wave", 0.1f, 1.0f, 4.0f);
@@ -157,7 +157,7 @@ void PlainLoop(Scene& s) {
                 phase = Phase::kStart;
             }
             const Vector3 p = walker->pos;
-            actor->position = p;
+            actor->SetPositionAlone(p);
             model->position = p;
             model->direction = walker->dir;
             model->worldMatrixValid = false;

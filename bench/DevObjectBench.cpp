@@ -133,14 +133,15 @@ void BM_SoundPointsAndAreasOverWalkersFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         auto* walker = new Object3D;
         walker->kind = kKindHero;
-        walker->position = {across(random), 0, across(random)};
+        walker->SetPositionAlone({across(random), 0, across(random)});
         location.Objects()->Add(walker);
         walkers.push_back(walker);
     }
     frameClock.actFrameTime = 0.02;
     size_t step = 0;
     for (auto _ : state) {
-        for (size_t i = step % 4; i < walkers.size(); i += 4) walkers[i]->position.x += (step & 64) ? -2.0f : 2.0f;
+        for (size_t i = step % 4; i < walkers.size(); i += 4)
+            walkers[i]->SetPositionAlone(walkers[i]->GetPosition() + Vector3{(step & 64) ? -2.0f : 2.0f, 0, 0});
         for (DevSoundPoint* point : sounds)
             if (point->fadeSpeed == 0) point->fadeSpeed = point->fadeFactor > 0.5f ? -0.5f : 0.5f;
         location.DevObjects().UpdateAll();

@@ -41,7 +41,7 @@ Scene& GetScene() {
             actor->location = scene.location.get();
             scene.location->Objects()->Add(actor, -1);
             const float x = RandomFloat(-half, half), z = RandomFloat(-half, half);
-            actor->position = {x, 0, z};
+            actor->SetPositionAlone({x, 0, z});
             scene.location->AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);
             scene.actors.push_back(actor);
         }
@@ -51,7 +51,7 @@ Scene& GetScene() {
             mine->location = scene.location.get();
             scene.location->Objects()->Add(mine, -1);
             mine->detectType = kKindEnemy | kKindHero;
-            mine->position = {RandomFloat(-half, half), 0, RandomFloat(-half, half)};
+            mine->SetPositionAlone({RandomFloat(-half, half), 0, RandomFloat(-half, half)});
             scene.mines.push_back(mine);
         }
         scene.ready = true;
@@ -71,7 +71,7 @@ GameObject* ScanOf(Scene& s, const Mine& mine) {
         if (!actor || !(actor->kind & mine.detectType)) continue;
         if (first && first->id.Value() <= actor->id.Value()) continue;
         const Vector3 p = actor->GetPosition();
-        const float dx = p.x - mine.position.x, dz = p.z - mine.position.z;
+        const float dx = p.x - mine.GetPosition().x, dz = p.z - mine.GetPosition().z;
         if (std::sqrt(dx * dx + dz * dz) < mine.hearDist) first = actor;
     }
     return first;

@@ -58,7 +58,7 @@ Scene& GetScene() {
             actor->location = scene.location.get();
             scene.location->Objects()->Add(actor, -1);
             const float x = RandomFloat(-half, half), z = RandomFloat(-half, half);
-            actor->position = {x, 0, z};
+            actor->SetPositionAlone({x, 0, z});
             actor->Vitals().SetHp(100);
             for (int k = 0; k < 8; ++k) {
                 const float dx = (k % 4 == 1 || k % 4 == 2) ? 3.0f : -3.0f;
@@ -78,7 +78,7 @@ Scene& GetScene() {
             Vector3 from{RandomFloat(-half, half), RandomFloat(14, 20), RandomFloat(-half, half)};
             float angle = RandomFloat(0, 6.2831853f);
             if (i % 2 == 0) {
-                const Vector3 at = scene.actors[static_cast<size_t>(i) % scene.actors.size()]->position;
+                const Vector3 at = scene.actors[static_cast<size_t>(i) % scene.actors.size()]->GetPosition();
                 angle = RandomFloat(0, 6.2831853f);
                 from = {at.x - std::cos(angle) * 8, 10, at.z - std::sin(angle) * 8};
             }

@@ -40,7 +40,7 @@ struct Scene {
             location.Objects()->Add(mover, -1);
             const int row = (i * 7) % kSide;
             mover->PlaceOnArea(walkgrid::Centre(location, 0, row), false);
-            static_cast<LocationWalker*>(mover->walker)->Sync();
+            static_cast<LocationWalker*>(mover->Walker())->Sync();
             walkgrid::File(location, mover);
             movers.push_back(mover);
             starts.push_back(walkgrid::Centre(location, 0, row));
@@ -65,11 +65,11 @@ void BM_WalkStepThroughObjects(benchmark::State& state) {
     Location& location = scene.location;
     for (size_t i = 0; i < scene.movers.size(); ++i)
         scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-            location.FindPath(scene.movers[i]->walker, goal, triangle, scene.paths[i].get(), kRadius);
+            location.FindPath(scene.movers[i]->Walker(), goal, triangle, scene.paths[i].get(), kRadius);
         });
     for (auto _ : state) {
         for (size_t i = 0; i < scene.movers.size(); ++i) {
-            WalkerView* walker = scene.movers[i]->walker;
+            WalkerView* walker = scene.movers[i]->Walker();
             if (!location.RequestPath(walker, kStep, kRadius))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
                     location.FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius);
@@ -86,7 +86,7 @@ void BM_WalkStepOnAreaWalkers(benchmark::State& state) {
     Location& location = scene.location;
     std::vector<PathPos*> walkers;
     for (MovingObject* mover : scene.movers) {
-        PathPos* walker = static_cast<LocationWalker*>(mover->walker)->Sync();
+        PathPos* walker = static_cast<LocationWalker*>(mover->Walker())->Sync();
         walkers.push_back(walker);
     }
     auto buffer = [&](size_t i) { return static_cast<LocationPath*>(scene.paths[i].get())->buffer; };

@@ -72,8 +72,8 @@ std::string RunningGame() {
     std::string digest = game.Current() ? game.LoadedPath(game.Current()) : "(none)";
     digest += " loaded " + std::to_string(game.LoadedCount());
     if (const auto* hero = dynamic_cast<const Object3D*>(game.GetHero()))
-        digest += " hero " + std::to_string(hero->id.Value()) + " at " + std::to_string(hero->position.x) + "," +
-                  std::to_string(hero->position.y) + "," + std::to_string(hero->position.z);
+        digest += " hero " + std::to_string(hero->id.Value()) + " at " + std::to_string(hero->GetPosition().x) + "," +
+                  std::to_string(hero->GetPosition().y) + "," + std::to_string(hero->GetPosition().z);
     for (int i = 0; i < quests.Count(); ++i)
         digest += " quest " + std::to_string(quests.At(i)->active) + std::to_string(quests.At(i)->taken) +
                   std::to_string(quests.At(i)->complete) + std::to_string(quests.At(i)->failed);

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/ usr / bin / env python3
 """Fails on any include that reaches upward, in two passes over code/main/Layers.txt, where each library
 is one folder named like it.
 
@@ -28,9 +28,9 @@ ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(os
 CODE = os.path.join(ROOT, "code", "main")
 TESTS = os.path.join(ROOT, "tests")
 INCLUDE_ROOTS = [CODE, os.path.join(CODE, "velt_lib")]
-# Ports every test may use besides what its library builds on: windows, files, the real render device.
+#Ports every test may use besides what its library builds on : windows, files, the real render device.
 TEST_PORTS = {"base", "platform", "device_api", "render_device"}
-# Program folders and the library each program is built on.
+#Program folders and the library each program is built on.
 PROGRAMS = {"veltrane": "app", "lua4/run": "lua4"}
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 HOOKS_STRUCT = re.compile(r"\bstruct\s+(\w*Hooks)\s*(?:final\s*)?[{:]")
@@ -38,8 +38,8 @@ HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?
 HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
 FACADE_HEADER = "velt_lib/location/Location.h"
 FACADE_CLASS = "Location"
-# Classes that keep their data private: header, class, and the public data members still left (a row's
-# list may only shrink; none may be added).
+#Classes that keep their data private : header, class, and the public data members still left(a row's
+#list may only shrink; none may be added).
 PRIVATE_DATA = [
     ("velt_lib/location/Location.h", "Location", set()),
     ("velt_lib/gui/GuiManager.h", "GuiManager", set()),
@@ -47,7 +47,7 @@ PRIVATE_DATA = [
     ("velt_lib/gameflow/GameManager.h", "GameManager", set()),
     ("velt_lib/gameflow/Progress.h", "Progress", set()),
     ("velt_lib/gameflow/Travel.h", "Travel", set()),
-    ("velt_lib/objects/Object3D.h", "Object3D", {"model", "walker", "position"}),
+    ("velt_lib/objects/Object3D.h", "Object3D", {"model"}),
     ("velt_lib/gui/GuiObject.h", "GuiObject", set()),
     ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
     ("velt_lib/actors/ActorEquipment.h", "ActorEquipment", set()),
@@ -56,7 +56,7 @@ PRIVATE_DATA = [
     ("velt_lib/actors/ActorStats.h", "ActorStats", set()),
     ("velt_lib/actors/ActorTalk.h", "ActorTalk", set()),
 ]
-# A definition of a Location member: at the start of a line (calls are indented or follow other code).
+#A definition of a Location member : at the start of a line(calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)
 
 
@@ -77,7 +77,8 @@ def read_layers():
 
 
 def closure(layers):
-    direct = {name: deps for name, _, deps in layers}
+    direct = {
+name: deps for name, _, deps in layers}
     result = {}
     for name in direct:
         seen, todo = set(), list(direct[name])
@@ -160,7 +161,7 @@ def public_data_members(text, cls):
     start = re.search(r"\b(class|struct)\s+" + cls + r"\b[^;{]*\{", code)
     if not start:
         return []
-    # A struct opens on public members, a class on private ones.
+#A struct opens on public members, a class on private ones.
     access = "public" if start.group(1) == "struct" else "private"
     found, depth, statement, begin = [], 1, "", start.end()
     i = start.end()
@@ -174,7 +175,7 @@ def public_data_members(text, cls):
         if c == "}":
             depth -= 1
             statement += c
-            # A body at member level ends a function; an initializer's braces are followed by ';'.
+#A body at member level ends a function; an initializer 's braces are followed by ';'.
             if depth == 1 and "(" in statement.split("{")[0]:
                 statement, begin = "", i
             continue
@@ -254,7 +255,7 @@ def main():
     below = closure(layers)
     offences = []
 
-    # File pass over the engine and its ports.
+#File pass over the engine and its ports.
     edges = {}  # (from folder, to folder) -> first include seen, "file:line"
     for path in sources(CODE):
         rel = os.path.relpath(path, CODE)
@@ -275,8 +276,9 @@ def main():
                 offences.append(f"code/main/{rel}:{number}: includes \"{include}\" ({other}), "
                                 f"which {module} does not build on")
 
-    # Folder pass: the same graph read by folder.
-    library_of_folder = {folder: name for name, folder, _ in layers}
+#Folder pass : the same graph read by folder.
+    library_of_folder = {
+folder: name for name, folder, _ in layers}
     library_of_folder.update(PROGRAMS)
     for (a, b), where in sorted(edges.items()):
         la, lb = library_of_folder[a], library_of_folder[b]
@@ -285,7 +287,7 @@ def main():
         if (b, a) in edges and a < b:
             offences.append(f"folders {a} and {b} include each other ({where}; {edges[(b, a)]})")
 
-    # Tests, following what the tests/support headers they include bring along.
+#Tests, following what the tests / support headers they include bring along.
     def check_test(path, module, allowed, chain, seen):
         for number, include in includes(path):
             here = f"{os.path.relpath(path, ROOT)}:{number}"

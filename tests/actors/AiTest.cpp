@@ -92,7 +92,7 @@ protected:
         Object3D* made = nullptr;
         walkgrid::ObjectWalkerAtPoint(location, {x, 0, z}, 2, &made);
         made->kind |= kindBits;
-        made->position = {x, 0, z};
+        made->SetPositionAlone({x, 0, z});
         return made;
     }
 
@@ -157,11 +157,11 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     Hero* hero = Place<Hero>(150, 0);
     EXPECT_EQ(ai.HearingScan(), hero);
     hero->PlaceOnArea({250, 0, 0}, false);
-    static_cast<LocationWalker*>(hero->walker)->Sync();
+    static_cast<LocationWalker*>(hero->Walker())->Sync();
     walkgrid::File(location, hero);
     EXPECT_EQ(ai.HearingScan(), nullptr) << "250 units away along one axis is out of the box";
     hero->PlaceOnArea({150, 0, 150}, false);  // the box is a cube: its corner still hears
-    static_cast<LocationWalker*>(hero->walker)->Sync();
+    static_cast<LocationWalker*>(hero->Walker())->Sync();
     walkgrid::File(location, hero);
     EXPECT_EQ(ai.HearingScan(), hero);
 

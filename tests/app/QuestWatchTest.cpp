@@ -205,7 +205,7 @@ TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
     for (const auto& [name, column] : {std::pair{"boss", 2}, std::pair{"rat", 3}, std::pair{"boss2", 9}}) {
         auto* enemy = new Enemy();
         enemy->SetName(name);
-        enemy->position = walkgrid::Centre(location, column, column);
+        enemy->SetPositionAlone(walkgrid::Centre(location, column, column));
         location.Objects()->Add(enemy, -1);
         enemies.push_back(enemy);
     }

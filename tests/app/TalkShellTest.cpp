@@ -45,7 +45,7 @@ protected:
         smith->SetName("smith");
         goList->Add(smith, -1);
         smith->SetWalkerRadius(2);
-        smith->PlaceOnArea(hero->position + Vector3{10, 0, 0}, false);
+        smith->PlaceOnArea(hero->GetPosition() + Vector3{10, 0, 0}, false);
         // The message window, and each text file holding its own name.
         ScratchDirectory::Write("data/gui/text_view.gui",
                                 "(name text_view) (screenSize 64 64) (size 64 64)"
@@ -263,7 +263,7 @@ TEST_F(TalkShellTest, AWindowClosedAfterADeathEndsTheConversation) {
         auto* initiator = new Actor();
         goList->Add(initiator, -1);
         initiator->SetWalkerRadius(2);
-        initiator->PlaceOnArea(speaker->position - Vector3{10, 0, 0}, false);
+        initiator->PlaceOnArea(speaker->GetPosition() - Vector3{10, 0, 0}, false);
         dialogs.AddDialogs("data\\dialogs\\*.dlg");
         initiator->Errand().ApproachAndTalk(speaker, false);
         ASSERT_EQ(Shown(), "hint.txt") << c.what;

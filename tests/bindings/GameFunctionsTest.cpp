@@ -298,9 +298,9 @@ TEST_F(GameFunctionsTest, PlaceRotateAndTurn) {
     Script(
         "Place(1, {x = 3, y = 0, z = 4}) Place(2, {x = 1, y = 1, z = 1}, 5)\n"
         "Place(3, 1)\n");  // to the chain's position
-    EXPECT_FLOAT_EQ(chain->position.x, 3);
-    EXPECT_FLOAT_EQ(chain->position.z, 4);
-    EXPECT_NEAR(orc->position.x, 3, 1e-3);
+    EXPECT_FLOAT_EQ(chain->GetPosition().x, 3);
+    EXPECT_FLOAT_EQ(chain->GetPosition().z, 4);
+    EXPECT_NEAR(orc->GetPosition().x, 3, 1e-3);
     ExpectScriptError("Place(99, {x = 1, y = 1, z = 1})", "bad argument #1 to \"Place\"\n");
     ExpectScriptError("Place(1, {x = 1, y = 1, z = 1}, 'high')", "bad argument #3 to \"Place\"\n");
 

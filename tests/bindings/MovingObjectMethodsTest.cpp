@@ -81,8 +81,8 @@ TEST_F(MovingObjectMethodsTest, UnknownPositionNamesChangeNothing) {
                   "go(1, \"rotateToPoint\", \"nowhere\")\n"),
               0)
         << ErrorLog();
-    EXPECT_FLOAT_EQ(mover->position.x, 3);
-    EXPECT_FLOAT_EQ(mover->position.z, 4);
+    EXPECT_FLOAT_EQ(mover->GetPosition().x, 3);
+    EXPECT_FLOAT_EQ(mover->GetPosition().z, 4);
     EXPECT_FLOAT_EQ(mover->heading, 30);
     EXPECT_FLOAT_EQ(mover->targetHeading, 30) << "no turn toward the origin";
 }
@@ -101,7 +101,7 @@ TEST_F(MovingObjectMethodsTest, StopHandlerKeepsTheObjectMovingThroughStopMoving
     mover->MoveTo({3, 0, 0}, 2, 0, true);
     mover->Update();
     mover->Update();
-    EXPECT_FLOAT_EQ(mover->position.x, 3);
+    EXPECT_FLOAT_EQ(mover->GetPosition().x, 3);
     EXPECT_EQ(mover->moveState, MovingObject::kMove) << "the handler kept it in its move state";
     frameClock.actFrameTime = savedFrameTime;
     ExpectGlobals({{"log", "start:MOVE stop:MOVE "}});

@@ -86,7 +86,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
     EXPECT_FLOAT_EQ(barrel->RemoveLimit(), 5);
 
     // Names no resolver knows fail the method, changing nothing.
-    const Vector3 before = barrel->position;
+    const Vector3 before = barrel->GetPosition();
     const Vector3 direction = barrel->Direction();
     ASSERT_EQ(Run("go(1, \"placePos\", \"nowhere\")\n"
                   "r = go(1, \"throwAngle\", \"nowhere\", 45)\n"
@@ -94,7 +94,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
               0)
         << ErrorLog();
     EXPECT_EQ(Global("r"), "nil");
-    EXPECT_FLOAT_EQ(barrel->position.x, before.x);
+    EXPECT_FLOAT_EQ(barrel->GetPosition().x, before.x);
     EXPECT_FLOAT_EQ(barrel->Direction().x, direction.x);
     EXPECT_FALSE(barrel->Throw().InFlight());
 }

@@ -153,7 +153,7 @@ TEST_F(EffectHooksTest, ASavedObjectsAttachedEffectComesBackAtItsHeightAndAge) {
     EXPECT_EQ(spark->autoDelete, 0) << "held by its object again";
     again->UpdateAttachedEffects();
     const Vector3 at = spark->GetPosition();
-    const Vector3 base = again->model ? again->model->position : again->position;
+    const Vector3 base = again->model ? again->model->position : again->GetPosition();
     EXPECT_FLOAT_EQ(at.x, base.x);
     EXPECT_FLOAT_EQ(at.y, base.y + 1.5f);
     // Saved at 2 s of its 5: 3 s left.

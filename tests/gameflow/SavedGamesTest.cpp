@@ -229,9 +229,9 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     EXPECT_EQ(traced, game.GetHero());
     const auto* hero = dynamic_cast<const Object3D*>(traced);
     ASSERT_NE(hero, nullptr);
-    EXPECT_NEAR(hero->position.x, 15, 0.01);
+    EXPECT_NEAR(hero->GetPosition().x, 15, 0.01);
     // On a square's edge the drop takes it just inside the square.
-    EXPECT_NEAR(hero->position.z, 0, 0.15);
+    EXPECT_NEAR(hero->GetPosition().z, 0, 0.15);
 
     // The newest save of the folder; with none, nothing changes.
     ASSERT_TRUE(game.SaveGame("save\\b.sav", "later", false));
@@ -248,8 +248,8 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
 std::string RunningGame() {
     std::string digest = game.Current() ? game.LoadedPath(game.Current()) : "(none)";
     if (const auto* hero = dynamic_cast<const Object3D*>(game.GetHero()))
-        digest += " hero " + std::to_string(hero->id.Value()) + " at " + std::to_string(hero->position.x) + "," +
-                  std::to_string(hero->position.z);
+        digest += " hero " + std::to_string(hero->id.Value()) + " at " + std::to_string(hero->GetPosition().x) + "," +
+                  std::to_string(hero->GetPosition().z);
     for (int i = 0; i < quests.Count(); ++i)
         digest += " quest " + std::to_string(quests.At(i)->taken) + std::to_string(quests.At(i)->complete);
     return digest + "\n" + game.World().WriteText();
@@ -300,7 +300,7 @@ TEST_F(SavedGamesTest, ASaveCutShortOrMangledIsRefusedWholeAndTheRunningGameGoes
     game.World().SetLastFile(nullptr);
     ASSERT_TRUE(game.LoadGame("save\\after.sav"));
     ASSERT_NE(dynamic_cast<const Actor*>(game.GetHero()), nullptr);
-    EXPECT_NEAR(dynamic_cast<const Object3D*>(game.GetHero())->position.x, 35, 0.1);
+    EXPECT_NEAR(dynamic_cast<const Object3D*>(game.GetHero())->GetPosition().x, 35, 0.1);
     EXPECT_TRUE(quests.At(0)->taken);
     quests.Clear();
 }

@@ -64,7 +64,7 @@ protected:
         auto* item = new Item();
         item->Load("data\\items\\coin.item", false);
         goList->Add(item, -1);
-        const Vector3 at = actor->position + offset;
+        const Vector3 at = actor->GetPosition() + offset;
         item->Place(at.x, at.y, at.z);
         return item;
     }
@@ -140,7 +140,7 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     actor->Errand().GoPickUp(item, false);
     ASSERT_TRUE(Going());
     // Walked onto it: taken on the next think.
-    actor->PlaceOnArea(item->position, false);
+    actor->PlaceOnArea(item->GetPosition(), false);
     actor->Think();
     ASSERT_EQ(actor->taken.size(), 1u);
     EXPECT_FALSE(Going());
@@ -165,7 +165,9 @@ TEST_F(ActorErrandsTest, AWalkThatEndsOnTheItemTakesIt) {
     ASSERT_TRUE(Going());
     for (int frame = 0; frame < 200 && actor->taken.empty(); ++frame) actor->Update();
     frameClock.actFrameTime = savedFrameTime;
-    EXPECT_LT(std::hypot(actor->position.x - item->position.x, actor->position.z - item->position.z), 1.0f)
+    EXPECT_LT(
+        std::hypot(actor->GetPosition().x - item->GetPosition().x, actor->GetPosition().z - item->GetPosition().z),
+        1.0f)
         << "walked onto it";
     EXPECT_EQ(actor->taken, std::vector<ItemView*>{item});
     EXPECT_FALSE(Going());
@@ -192,12 +194,12 @@ TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {
 }
 
 TEST_F(ActorErrandsTest, TeleportDevicesAreWalkedToThenUsed) {
-    DevTeleport* near = TeleportAt(actor->position + Vector3{10, 0, 0});
+    DevTeleport* near = TeleportAt(actor->GetPosition() + Vector3{10, 0, 0});
     actor->Errand().GoToTeleport(near);
     EXPECT_EQ(near->TravellerId(), actor->id) << "within 15: used at once";
     EXPECT_FALSE(Going());
 
-    DevTeleport* far = TeleportAt(actor->position + Vector3{60, 0, 0});
+    DevTeleport* far = TeleportAt(actor->GetPosition() + Vector3{60, 0, 0});
     actor->Errand().GoToTeleport(far);
     ASSERT_TRUE(Going());
     EXPECT_EQ(actor->Errand().Target().type, GoTarget::kTeleport);
@@ -212,12 +214,12 @@ TEST_F(ActorErrandsTest, TeleportDevicesAreWalkedToThenUsed) {
 
 TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
     RegisterActorMethods();
-    DevTeleport* far = TeleportAt(actor->position + Vector3{60, 0, 0});
+    DevTeleport* far = TeleportAt(actor->GetPosition() + Vector3{60, 0, 0});
     auto* model = new DevModel;
     auto* point = new DevPoint;
     model->SetDevObject(point);
     model->SetName("spot");
-    model->SetPosition(actor->position + Vector3{60, 0, 0});
+    model->SetPosition(actor->GetPosition() + Vector3{60, 0, 0});
     AddPlacedObject(&location, model);
     location.AddDevObject(point);
     ScriptMethod* teleport = static_cast<Object*>(actor)->FindScriptMethod("teleport");
@@ -239,12 +241,12 @@ TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
 TEST_F(ActorErrandsTest, WalkAndCallCallsTheFunctionOnArrival) {
     ASSERT_EQ(Run("function Arrived(id) arrived = id end"), 0) << ErrorLog();
     const std::string self = std::to_string(actor->id.Value());
-    actor->Errand().WalkToAndCall(actor->position + Vector3{10, 0, 0}, "Arrived");
+    actor->Errand().WalkToAndCall(actor->GetPosition() + Vector3{10, 0, 0}, "Arrived");
     ExpectGlobals({{"arrived", self.c_str()}});
     EXPECT_FALSE(Going());
 
     ASSERT_EQ(Run("arrived = nil"), 0);
-    const Vector3 point = actor->position + Vector3{60, 0, 0};
+    const Vector3 point = actor->GetPosition() + Vector3{60, 0, 0};
     actor->Errand().WalkToAndCall(point, "Arrived");
     ASSERT_TRUE(Going());
     EXPECT_EQ(actor->Errand().Target().str, "Arrived");
@@ -313,7 +315,7 @@ protected:
         speaker->SetName(speakerName);
         goList->Add(speaker, -1);
         speaker->SetWalkerRadius(2);
-        speaker->PlaceOnArea(actor->position + offset, false);
+        speaker->PlaceOnArea(actor->GetPosition() + offset, false);
         return speaker;
     }
 };
@@ -382,7 +384,7 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     EXPECT_TRUE(shown.empty());
     actor->Think();
     EXPECT_TRUE(shown.empty()) << "still on the way";
-    actor->PlaceOnArea(far->position - Vector3{10, 0, 0}, false);
+    actor->PlaceOnArea(far->GetPosition() - Vector3{10, 0, 0}, false);
     actor->Think();
     EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "arrived";
     EXPECT_FALSE(Going());

@@ -192,7 +192,7 @@ TEST_F(LocationFrame, TransparentGameObjectsAreInsertedFarthestFirst) {
     for (float z : {100.0f, 400.0f, 250.0f}) {
         auto* object = new Object3D();
         goList->Add(object);
-        object->position = {0, 80, z};  // the height does not count
+        object->SetPositionAlone({0, 80, z});  // the height does not count
         object->SetOnScreen(true);
         object->SetAlpha(100 / 255.0f);
     }

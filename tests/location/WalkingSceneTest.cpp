@@ -81,7 +81,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         targets.push_back(mover->target);
     }
 
-    const float lineZ = movers[0]->position.z;
+    const float lineZ = movers[0]->GetPosition().z;
     float sidestep = 0;    // how far the first walker left its straight line
     float closest = 1e9f;  // the nearest the two meeting head on came
     int frames = 0;
@@ -93,12 +93,12 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
     while (moving() && frames < 2000) {
         location.Update(InputFrame::Devices());
         ++frames;
-        sidestep = std::max(sidestep, std::fabs(movers[0]->position.z - lineZ));
-        closest = std::min(closest, std::hypot(movers[0]->position.x - movers[1]->position.x,
-                                               movers[0]->position.z - movers[1]->position.z));
+        sidestep = std::max(sidestep, std::fabs(movers[0]->GetPosition().z - lineZ));
+        closest = std::min(closest, std::hypot(movers[0]->GetPosition().x - movers[1]->GetPosition().x,
+                                               movers[0]->GetPosition().z - movers[1]->GetPosition().z));
         for (MovingObject* mover : movers) {
             // Nobody walks through the wall.
-            const float x = mover->position.x, z = mover->position.z;
+            const float x = mover->GetPosition().x, z = mover->GetPosition().z;
             const TerrainRect* rect = location.Grid().RectAtPoint(x, z);
             ASSERT_NE(rect, nullptr);
             EXPECT_TRUE((rect->row >= 3 && rect->row <= 5) || rect->column < 6 || rect->column > 7)
@@ -111,9 +111,10 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
     for (size_t i = 0; i < movers.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(movers[i]->moveState, MovingObject::kIdle);
-        EXPECT_LT(std::hypot(movers[i]->position.x - targets[i].x, movers[i]->position.z - targets[i].z), 1.0f)
+        EXPECT_LT(std::hypot(movers[i]->GetPosition().x - targets[i].x, movers[i]->GetPosition().z - targets[i].z),
+                  1.0f)
             << "arrived at " << targets[i].x << ", " << targets[i].z;
-        EXPECT_NEAR(movers[i]->model->position.x, movers[i]->position.x, 1e-4f) << "the model went along";
+        EXPECT_NEAR(movers[i]->model->position.x, movers[i]->GetPosition().x, 1e-4f) << "the model went along";
     }
 }
 
@@ -126,7 +127,7 @@ TEST_F(WalkingScene, AWalkerStepsRoundAnObjectPlacedInItsWaySinceItsLastStep) {
     location.Update(InputFrame::Devices());  // both walkers take part in a frame where they first stood
     // Moved by hand onto the line the walker will take, outside any walk operation of its own.
     placed->PlaceOnArea(walkgrid::Centre(location, 10, 4), false);
-    const Vector3 at = placed->position;
+    const Vector3 at = placed->GetPosition();
     location.AddGameObjectToBuckets(placed, at.x - kRadius, at.z - kRadius, at.x + kRadius, at.z + kRadius);
     const Vector3 target = walkgrid::Centre(location, 12, 4);
     ASSERT_TRUE(walker->WalkTo(target, 20, 0, true));
@@ -134,10 +135,10 @@ TEST_F(WalkingScene, AWalkerStepsRoundAnObjectPlacedInItsWaySinceItsLastStep) {
     int frames = 0;
     for (; walker->IsMoving() && frames < 2000; ++frames) {
         location.Update(InputFrame::Devices());
-        closest = std::min(closest, std::hypot(walker->position.x - at.x, walker->position.z - at.z));
+        closest = std::min(closest, std::hypot(walker->GetPosition().x - at.x, walker->GetPosition().z - at.z));
     }
     EXPECT_LT(frames, 2000) << "the walk ends";
     EXPECT_GT(closest, kRadius * 0.5f) << "the walker did not walk through where the object stands now";
-    EXPECT_LT(std::hypot(walker->position.x - target.x, walker->position.z - target.z), 1.0f);
-    EXPECT_FLOAT_EQ(placed->position.x, at.x) << "the placed object stayed where it was put";
+    EXPECT_LT(std::hypot(walker->GetPosition().x - target.x, walker->GetPosition().z - target.z), 1.0f);
+    EXPECT_FLOAT_EQ(placed->GetPosition().x, at.x) << "the placed object stayed where it was put";
 }

@@ -73,7 +73,7 @@ public:
     int32_t Put(uint32_t kinds, float x, float z) {
         auto* object = new Object3D;
         object->kind = kinds;
-        object->position = {x, 0, z};
+        object->SetPositionAlone({x, 0, z});
         return location().Objects()->Add(object).Value();
     }
     Object3D* At(int32_t id) { return static_cast<Object3D*>(location().Objects()->Get(GameObjectId{id})); }
@@ -103,7 +103,7 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
         {"staying: one arrival, inside at both updates", kAllHandlers, nullptr, "in:1,1;first:1;ins:1,1;", "ins:1,1;"},
         {"the last leaves: out before last", kAllHandlers,
          [](AreaTriggerTest& t, AreaTrigger&) {
-             t.At(1)->position = {11, 0, 0};
+             t.At(1)->SetPositionAlone({11, 0, 0});
          },
          "in:1,1;first:1;ins:1,1;", "out:1,1;last:1;"},
         {"a second comes: in, no first", kAllHandlers, [](AreaTriggerTest& t, AreaTrigger&) { t.Put(kKindHero, 3, 3); },
@@ -118,7 +118,7 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
          [](AreaTriggerTest& t, AreaTrigger&) { t.At(1)->kind = kKindNpc; }, "in:1,1;first:1;ins:1,1;", "last:1;"},
         {"a handler whose global is nil is skipped for good", "(objects HERO) (funcOut Gone) (funcOutLast Last)",
          [](AreaTriggerTest& t, AreaTrigger&) {
-             t.At(1)->position = {500, 0, 0};
+             t.At(1)->SetPositionAlone({500, 0, 0});
          },
          "", "last:1;"},
     };
@@ -135,9 +135,9 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
     }
     // The nil global forgot its name.
     auto trigger = Read("(objects HERO) (funcOut Gone)");
-    At(1)->position = {0, 0, 0};
+    At(1)->SetPositionAlone({0, 0, 0});
     trigger->Update(&location(), owner, true);
-    At(1)->position = {500, 0, 0};
+    At(1)->SetPositionAlone({500, 0, 0});
     trigger->Update(&location(), owner, true);
     EXPECT_FALSE(trigger->funcOut.name.has_value());
 }

@@ -306,7 +306,7 @@ TEST_F(DevObjectTest, AnAreaCountsTheLivingDestructiblesInsideUpToTheMaximum) {
     auto put = [&](uint32_t kinds, float x) {
         auto* object = new Object3D;
         object->kind = kinds;
-        object->position = {x, 0, 0};
+        object->SetPositionAlone({x, 0, 0});
         return location.Objects()->Add(object).Value();
     };
     const int32_t crate = put(kKindToDestroy | 0x1000, 0);

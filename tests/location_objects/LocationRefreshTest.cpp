@@ -84,7 +84,7 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     int32_t inside = 0;
     for (int s = 0; s < GoList::kMaxObjects; ++s)
         if (auto* visitor = dynamic_cast<Visitor*>(location.Objects()->Slot(s).object);
-            visitor && visitor->position.x == 5)
+            visitor && visitor->GetPosition().x == 5)
             inside = visitor->id.Value();
     ASSERT_NE(inside, 0);
     EXPECT_EQ(area->pTrigger->inside, std::vector<int32_t>{inside});
@@ -93,7 +93,7 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     EXPECT_EQ(TakeLog(), "") << "the one already inside is no arrival";
 
     auto* newcomer = new Visitor;
-    newcomer->position = {-5, 0, 5};
+    newcomer->SetPositionAlone({-5, 0, 5});
     const int32_t id = location.Objects()->Add(newcomer).Value();
     location.Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
@@ -129,7 +129,7 @@ TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastF
     ASSERT_NE(area, nullptr);
     ASSERT_NE(location.Effects(), nullptr);
     auto* visitor = new Visitor;
-    visitor->position = {5, 0, 5};
+    visitor->SetPositionAlone({5, 0, 5});
     location.Objects()->Add(visitor);
     location.Update(InputFrame::Devices());
     ASSERT_EQ(effects->advanced, 3);

@@ -183,8 +183,8 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         chest->SetBucketRadius(4);
         chest->UpdateCellLinks();
         ASSERT_TRUE(location.buckets.count(chest));
-        ASSERT_NE(chest->walker, nullptr);
-        ASSERT_FLOAT_EQ(chest->walker->radius, 3);
+        ASSERT_NE(chest->Walker(), nullptr);
+        ASSERT_FLOAT_EQ(chest->Walker()->radius, 3);
         auto* item = new Probe(kKindItem);
         if (c.withItem) chest->SetDropItem(item);
 
@@ -195,7 +195,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         EXPECT_EQ(chest->state, ToDestroy::kStateDead) << "exactly dead";
         EXPECT_STREQ(chest->Animation().Name(), "die");
         EXPECT_FALSE(location.buckets.count(chest)) << "the broken chest left the buckets";
-        EXPECT_FLOAT_EQ(chest->walker->radius, 0);
+        EXPECT_FLOAT_EQ(chest->Walker()->radius, 0);
         EXPECT_FLOAT_EQ(chest->BucketRadius(), 0);
         ASSERT_EQ(EffectLog::spawns.size(), 1u);
         EXPECT_EQ(EffectLog::spawns[0].classes, c.spawned);

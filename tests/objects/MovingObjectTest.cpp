@@ -247,13 +247,13 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     std::vector<float> xs;
     for (int i = 0; i < 4; ++i) {
         mover->Update();
-        xs.push_back(mover->position.x);
+        xs.push_back(mover->GetPosition().x);
     }
     EXPECT_EQ(xs, (std::vector<float>{4, 8, 10, 10}));
     EXPECT_EQ(mover->moveAnims, 3) << "without a model nothing animates: each moving frame starts it again";
     EXPECT_EQ(mover->moveState, MovingObject::kIdle);
-    EXPECT_EQ(mover->position.x, 10) << "exactly on the target";
-    EXPECT_FALSE(static_cast<TestWalker*>(mover->walker)->onTriangle) << "a straight move leaves the walk area";
+    EXPECT_EQ(mover->GetPosition().x, 10) << "exactly on the target";
+    EXPECT_FALSE(static_cast<TestWalker*>(mover->Walker())->onTriangle) << "a straight move leaves the walk area";
 
     // A start while moving does not restart the animation; a kept animation is left alone.
     mover->PlayAnimByName("other", 0, mover->Animation().Limit(), mover->Animation().Speed());
@@ -266,14 +266,14 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_EQ(mover->moveAnims, 4);
 
     // A move to where it stands names no direction: it keeps the one it had and ends in place.
-    const Vector3 here = mover->walker->position;
+    const Vector3 here = mover->Walker()->position;
     const float heading = mover->targetHeading;
     mover->MoveTo(here, 1, 0, true);
     EXPECT_EQ(mover->targetHeading, heading);
     mover->Update();
     EXPECT_EQ(mover->moveState, MovingObject::kIdle);
-    EXPECT_EQ(mover->position.x, here.x);
-    EXPECT_EQ(mover->position.z, here.z);
+    EXPECT_EQ(mover->GetPosition().x, here.x);
+    EXPECT_EQ(mover->GetPosition().z, here.z);
 }
 
 TEST(MovingObject, WalksFollowTheFoundPath) {
@@ -297,15 +297,15 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
     const Step steps[] = {{2, 0, 0}, {4, 0, 0}, {6, 0, 90}, {6, 2, 90}};
     for (const Step& s : steps) {
         mover->Update();
-        EXPECT_NEAR(mover->position.x, s.x, 1e-5f);
-        EXPECT_NEAR(mover->position.z, s.z, 1e-5f);
+        EXPECT_NEAR(mover->GetPosition().x, s.x, 1e-5f);
+        EXPECT_NEAR(mover->GetPosition().z, s.z, 1e-5f);
         EXPECT_NEAR(mover->targetHeading, s.targetHeading, 1e-4f);
     }
     EXPECT_EQ(mover->moveState, MovingObject::kWalk);
     mover->Update();
     EXPECT_EQ(mover->moveState, MovingObject::kIdle);
-    EXPECT_NEAR(mover->position.x, 6, 1e-5f);
-    EXPECT_NEAR(mover->position.z, 4, 1e-5f);
+    EXPECT_NEAR(mover->GetPosition().x, 6, 1e-5f);
+    EXPECT_NEAR(mover->GetPosition().z, 4, 1e-5f);
 
     struct Failure {
         const char* name;
@@ -321,13 +321,13 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
         location.linked = f.linked;
         location.hasGround = f.ground;
         location.noPath = !f.path;
-        static_cast<TestWalker*>(mover->walker)->onTriangle = f.onArea;
-        const Vector3 before = mover->position;
+        static_cast<TestWalker*>(mover->Walker())->onTriangle = f.onArea;
+        const Vector3 before = mover->GetPosition();
         EXPECT_FALSE(mover->WalkTo({-5, 0, -5}, 4, 0, false)) << f.name;
         EXPECT_EQ(mover->moveState, MovingObject::kIdle) << f.name;
         mover->Update();
-        EXPECT_EQ(mover->position.x, before.x) << f.name;
-        EXPECT_EQ(mover->position.z, before.z) << f.name;
+        EXPECT_EQ(mover->GetPosition().x, before.x) << f.name;
+        EXPECT_EQ(mover->GetPosition().z, before.z) << f.name;
     }
     location.objects.Remove(mover, true);
     EXPECT_EQ(location.livePaths, 0) << "the path goes with its object";
@@ -341,11 +341,11 @@ TEST(MovingObject, PathIsGivenBackOnDetachAndUnload) {
     mover->DetachFromLocation();
     EXPECT_EQ(location.livePaths, 0);
     EXPECT_EQ(mover->Path(), nullptr);
-    EXPECT_EQ(mover->walker, nullptr);
+    EXPECT_EQ(mover->Walker(), nullptr);
     mover->Update();  // off its location it only turns
     mover->location = &location;
     mover->CreateWalker();
-    static_cast<TestWalker*>(mover->walker)->onTriangle = true;
+    static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({3, 0, 0}, 1, 0, true));
     mover->Unload();
     EXPECT_EQ(location.livePaths, 0);
@@ -385,7 +385,7 @@ TEST(MovingObject, SavedWalkStartsAgainOnRestore) {
         EXPECT_STREQ(restored->Animation().Name(), "saved");
         if (c.savedState == MovingObject::kWalk) {
             for (int i = 0; i < 10 && restored->IsMoving(); ++i) restored->Update();
-            EXPECT_NEAR(restored->position.x, 8, 1e-5f) << "it walks on to the saved target";
+            EXPECT_NEAR(restored->GetPosition().x, 8, 1e-5f) << "it walks on to the saved target";
             EXPECT_EQ(restored->moveAnims, 0);
         }
     }
@@ -414,7 +414,7 @@ TEST_F(MovingObjectEvents, HandlersGetTheIdAndTheMoveStateByName) {
     EXPECT_EQ(mover->moveState, MovingObject::kIdle);
 
     Run("log = \"\"");
-    static_cast<TestWalker*>(mover->walker)->onTriangle = true;
+    static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({2, 0, 2}, 10, 0, true));
     EXPECT_TRUE(mover->OnStopMoving());
     mover->moveState = MovingObject::kIdle;
@@ -515,7 +515,7 @@ TEST_F(MovingObjectModelTest, RestoredWalkKeepsTheSavedAnimation) {
     EXPECT_EQ(playing(), "idle") << "the saved animation plays";
     EXPECT_TRUE(Animating(restored));
     for (int i = 0; i < 40 && restored->IsMoving(); ++i) Frame(restored);
-    EXPECT_NEAR(restored->position.x, 30, 1e-4f);
+    EXPECT_NEAR(restored->GetPosition().x, 30, 1e-4f);
     EXPECT_EQ(restored->moveAnims, 0);
     EXPECT_EQ(playing(), "idle");
 }

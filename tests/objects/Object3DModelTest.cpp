@@ -156,7 +156,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     EXPECT_EQ(copy->location, &location);
     ASSERT_NE(copy->model, nullptr);
     EXPECT_NE(copy->model, object->model);
-    EXPECT_FLOAT_EQ(copy->position.z, 5);
+    EXPECT_FLOAT_EQ(copy->GetPosition().z, 5);
     EXPECT_NEAR(copy->Direction().z, 1, 1e-6f);
     EXPECT_EQ(copy->Visibility().ByteAlpha(), 127);
 }
@@ -188,8 +188,8 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     LoadDefinition(*restored, "(model \"m\\\\chain.mdl\") (hp 30)", "a.todestroy");
     location.objects.Add(restored);
     restored->RestoreState(*record);
-    EXPECT_FLOAT_EQ(restored->position.x, 1);
-    EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
+    EXPECT_FLOAT_EQ(restored->GetPosition().x, 1);
+    EXPECT_FLOAT_EQ(restored->GetPosition().y, 2) << "a destroyable object stands on the walk surface";
     EXPECT_FLOAT_EQ(restored->Visibility().BaseAlpha(), 0.75f);
     EXPECT_FLOAT_EQ(restored->Visibility().AlphaFade().Time(), 2) << "the fade resumes";
     ASSERT_NE(restored->Throw().Path(), nullptr);
@@ -243,7 +243,7 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     object.location = &location;
     object.PlaceOnArea({10, 0, 20}, false);
-    ASSERT_NE(object.walker, nullptr);
+    ASSERT_NE(object.Walker(), nullptr);
     object.Update();
     const Vector3 standing = object.model->GetWorldMatrix().t;
     object.Update();
@@ -261,7 +261,7 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     const Case cases[] = {
         {"a walker moved",
          [](Object3D& o) {
-             o.walker->position = {15, 2, 20};
+             o.Walker()->position = {15, 2, 20};
          },
          {15, 2, 20}},
         {"a height offset set by hand", [](Object3D& o) { o.SetHeightOffset(3); }, {15, 5, 20}},

@@ -137,7 +137,7 @@ TEST(Object3DPlacement, BoundsFollowEveryWriterOfTheCorners) {
          5, 0},
         {"moved",
          [](BoxObject& o) {
-             o.position = {7, 0, 0};
+             o.SetPositionAlone({7, 0, 0});
              o.ComputeBoxCorners();
          },
          2, 7},
@@ -171,19 +171,19 @@ TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
     Object3D object;
     object.location = &location;
     object.PlaceOnArea({5, 10, 5}, false);
-    ASSERT_NE(object.walker, nullptr);
-    EXPECT_FLOAT_EQ(object.position.y, 2) << "dropped onto the walk surface";
+    ASSERT_NE(object.Walker(), nullptr);
+    EXPECT_FLOAT_EQ(object.GetPosition().y, 2) << "dropped onto the walk surface";
 
     location.hasGround = false;
     object.PlaceOnArea({9, 9, 9}, false);
-    EXPECT_FLOAT_EQ(object.position.x, 5) << "no surface: the walker stays where it stood";
+    EXPECT_FLOAT_EQ(object.GetPosition().x, 5) << "no surface: the walker stays where it stood";
 
     object.PlaceOnArea({7, 7, 7}, true);
-    EXPECT_FLOAT_EQ(object.position.y, 7) << "kept exactly";
-    EXPECT_EQ(static_cast<TestWalker*>(object.walker)->resets, 1);
+    EXPECT_FLOAT_EQ(object.GetPosition().y, 7) << "kept exactly";
+    EXPECT_EQ(static_cast<TestWalker*>(object.Walker())->resets, 1);
 
     object.Place(1, 1, 1);
-    EXPECT_EQ(object.walker, nullptr) << "Place throws the walker away";
+    EXPECT_EQ(object.Walker(), nullptr) << "Place throws the walker away";
     EXPECT_TRUE(location.walkers.empty());
     object.location = nullptr;
 }
@@ -193,7 +193,7 @@ TEST(Object3DPlacement, AreaSlope) {
     Object3D object;
     object.location = &location;
     object.CreateWalker();
-    auto* walker = static_cast<TestWalker*>(object.walker);
+    auto* walker = static_cast<TestWalker*>(object.Walker());
     EXPECT_EQ(object.GetAreaTriangle(), -1);
     EXPECT_FLOAT_EQ(object.GetAreaSlope(), 0);
     walker->onTriangle = true;
@@ -365,9 +365,9 @@ TEST(Object3DUpdate, ThrowsRunTheirCourse) {
     ASSERT_TRUE(object.ThrowLinear({10, 0, 0}, 5, 30));
     FrameTime frame(0.5);
     object.Update();
-    EXPECT_FLOAT_EQ(object.position.x, 2.5f);
+    EXPECT_FLOAT_EQ(object.GetPosition().x, 2.5f);
     for (int i = 0; i < 3; ++i) object.Update();
-    EXPECT_FLOAT_EQ(object.position.x, 10);
+    EXPECT_FLOAT_EQ(object.GetPosition().x, 10);
     EXPECT_EQ(object.Throw().Path(), nullptr);
     EXPECT_TRUE(object.Throw().InFlight()) << "thrown stays until the next update finds no trajectory";
     object.Update();
@@ -445,7 +445,7 @@ TEST(Object3DDefinition, SavedPropertiesComeBack) {
     EXPECT_FLOAT_EQ(object.Angle(), 45);
     EXPECT_NEAR(object.Direction().z, 1, 1e-6f) << "the angle alone leaves the direction";
     EXPECT_FLOAT_EQ(object.Scale(), 2);
-    EXPECT_FLOAT_EQ(object.position.y, 4) << "dropped on the ground";
+    EXPECT_FLOAT_EQ(object.GetPosition().y, 4) << "dropped on the ground";
     EXPECT_FLOAT_EQ(object.Up().z, 1);
     object.location = nullptr;
 }

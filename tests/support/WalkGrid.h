@@ -80,7 +80,7 @@ inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5
 // Files the object in the game-object buckets under its walker's circle, as objects file themselves when they
 // move: the walkers there are the ones others step round.
 inline void File(Location& location, Object3D* object) {
-    const PathPos* walker = static_cast<LocationWalker*>(object->walker)->areaWalker;
+    const PathPos* walker = static_cast<LocationWalker*>(object->Walker())->areaWalker;
     const float r = walker->radius;
     location.AddGameObjectToBuckets(object, walker->pos.x - r, walker->pos.z - r, walker->pos.x + r, walker->pos.z + r);
 }
@@ -93,8 +93,8 @@ inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, fl
     location.Objects()->Add(object, -1);
     object->SetWalkerRadius(radius);
     object->CreateWalker();
-    location.DropPoint(point, object->walker);
-    PathPos* walker = static_cast<LocationWalker*>(object->walker)->Sync();
+    location.DropPoint(point, object->Walker());
+    PathPos* walker = static_cast<LocationWalker*>(object->Walker())->Sync();
     File(location, object);
     if (made) *made = object;
     return walker;
@@ -139,7 +139,7 @@ T* PlaceActor(Location& location, const char* definition, float x, float z) {
     actor->SetWalkerRadius(2);
     location.Objects()->Add(actor, -1);
     actor->PlaceOnArea({x, 0, z}, false);
-    static_cast<LocationWalker*>(actor->walker)->Sync();
+    static_cast<LocationWalker*>(actor->Walker())->Sync();
     File(location, actor);
     actor->Vitals().SetHp(100);
     return actor;

@@ -102,7 +102,7 @@ bool Build() {
     Put(post, -18, -59);
     post->SetAlpha(0.5f);
     // A flip-book effect held over it, a few frames into its run by the time of the save.
-    Vector3 above = post->position;
+    Vector3 above = post->GetPosition();
     above.y += 60;
     ObjectFx* glow = SpawnObjectFx("gen\\glow.fxanim", above, {0, 0, 1});
     if (!glow) return false;

@@ -26,14 +26,14 @@ float HorizontalDistance(const Vector3& a, const Vector3& b) {
 
 // The gap to an object: out of reach when too far above or below, else the horizontal gap less both radii.
 float ObjectGap(const Actor& actor, const GameObject& object) {
-    if (std::fabs(object.GetPosition().y - actor.position.y) > kObjectReachY) return kOutOfReach;
+    if (std::fabs(object.GetPosition().y - actor.GetPosition().y) > kObjectReachY) return kOutOfReach;
     return actor.Combat().DistanceTo(object);
 }
 
 // The distance to a point or device: out of reach as above, else horizontal, without radii.
 float PointGap(const Actor& actor, const Vector3& point) {
-    if (std::fabs(point.y - actor.position.y) > kPointReachY) return kOutOfReach;
-    return HorizontalDistance(actor.position, point);
+    if (std::fabs(point.y - actor.GetPosition().y) > kPointReachY) return kOutOfReach;
+    return HorizontalDistance(actor.GetPosition(), point);
 }
 
 DevTeleport* TeleportOf(const Actor& actor, DevObjectId deviceId) {
@@ -206,7 +206,7 @@ void ActorErrand::Think(bool walkEnded) {
             self.GoIdle(0.2f, true, false, false);
             return;
         }
-        if (HorizontalDistance(self.position, target.pos) > kTalkGap) return;
+        if (HorizontalDistance(self.GetPosition(), target.pos) > kTalkGap) return;
         self.GoIdle(0.2f, true, false, false);
         // A device the location no longer has ends the errand and nothing more.
         if (DevTeleport* teleport = TeleportOf(self, target.stId)) teleport->Start(&self);
@@ -217,7 +217,7 @@ void ActorErrand::Think(bool walkEnded) {
             self.GoIdle(0.2f, true, false, false);
             return;
         }
-        if (HorizontalDistance(self.position, target.pos) > kTalkGap) return;
+        if (HorizontalDistance(self.GetPosition(), target.pos) > kTalkGap) return;
         self.GoIdle(0.2f, true, false, false);
         const std::string function = target.str;
         Clear();

@@ -41,8 +41,8 @@ int ResistIndex(uint32_t tag) {
 }
 
 float HorizontalGap(const Object3D& a, const Object3D& b) {
-    const float dx = a.position.x - b.position.x;
-    const float dz = a.position.z - b.position.z;
+    const float dx = a.GetPosition().x - b.GetPosition().x;
+    const float dz = a.GetPosition().z - b.GetPosition().z;
     return std::sqrt(dx * dx + dz * dz) - a.GetRadius() - b.GetRadius();
 }
 
@@ -339,7 +339,7 @@ float ActorCombat::DistanceTo(const GameObject& other) const {
     const Actor& self = *owner;
     if (const auto* other3D = dynamic_cast<const Object3D*>(&other)) return HorizontalGap(self, *other3D);
     const Vector3 at = other.GetPosition();
-    const float dx = self.position.x - at.x, dz = self.position.z - at.z;
+    const float dx = self.GetPosition().x - at.x, dz = self.GetPosition().z - at.z;
     return std::sqrt(dx * dx + dz * dz) - self.GetRadius();
 }
 
@@ -413,7 +413,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
     }
     self.TurnTowards(target->GetPosition());
     self.TurnNow();
-    const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - self.position.y);
+    const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - self.GetPosition().y);
     const float gap = DistanceTo(*target);
     if (dy > kCloseCombatHeight || equipment.WeaponAttackRangeMax() < gap) {
         AlertAi(errand.objId);
@@ -424,8 +424,10 @@ bool ActorCombat::ExecuteAttack(float factor) {
     if (shotCount > 0 && weapon->shotSkillFactor != 0)
         skill = stats.FightSkill() * std::pow(weapon->shotSkillFactor, static_cast<float>(shotCount));
     if (!weapon->missile) {
-        if (auto* victim = dynamic_cast<ToDestroy*>(target))
-            victim->Damage(self.GetAttackDamage() * factor, &self.position, &self, 0, skill, false);
+        if (auto* victim = dynamic_cast<ToDestroy*>(target)) {
+            const Vector3 from = self.GetPosition();
+            victim->Damage(self.GetAttackDamage() * factor, &from, &self, 0, skill, false);
+        }
     } else {
         FireMissile(*weapon, *target, skill, factor);
     }

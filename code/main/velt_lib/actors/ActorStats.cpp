@@ -250,7 +250,7 @@ void ActorStats::CheckEquipment() {
     if (!unmet.empty()) {
         for (ItemView* item : unmet) self.Equipment().RemoveItem(item);
         for (ItemView* item : unmet) {
-            item->Place(self.position.x, self.position.y, self.position.z);
+            item->Place(self.GetPosition().x, self.GetPosition().y, self.GetPosition().z);
             self.Equipment().AddItem(item);
         }
         ComputeCharacteristics();

@@ -143,6 +143,9 @@ public:
     Vector3 GetPosition() const final { return position; }
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
+    // Moves the position alone: the walker, the model and the object's links in the location stay until the
+    // next update (which takes the walker's position again, when there is one); Place moves them all.
+    void SetPositionAlone(const Vector3& at) { position = at; }
     void UpdateTransform();
     // Where the update before the last one left the object.
     const Vector3& PreviousPosition() const { return previousPosition; }
@@ -173,6 +176,8 @@ public:
     float AngleUp() const { return angleUp; }
     float Scale() const { return scale; }
     void CreateWalker();
+    // The location's walker that stands for the object on its walk area (none off it); the location owns it.
+    WalkerView* Walker() const { return walker; }
     // Takes the walker's position; the model follows when it stands elsewhere.
     void FollowWalker() {
         if (!walker) return;
@@ -503,6 +508,8 @@ public:
     // on this one (a destroyable object's state) and an update reads a few neighbouring lines of the object
     // instead of many spread over it: the single values first, then the lists it finds empty.
     ModelInstance* model = nullptr;
+
+protected:
     WalkerView* walker = nullptr;  // the location's
     Vector3 position;
 

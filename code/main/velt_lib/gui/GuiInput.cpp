@@ -37,9 +37,10 @@ const char* CursorOfMode(uint32_t mode) {
 
 bool Command(const GuiPlayerCommand& command) { return guiHooks.playerCommand && guiHooks.playerCommand(command); }
 
-bool HeroEvent(GuiHeroEvent::Kind kind) {
+bool HeroEvent(GuiHeroEvent::Kind kind, const GuiInputFrame& input) {
     GuiHeroEvent event;
     event.kind = kind;
+    event.input = &input;
     return guiHooks.heroEvent && guiHooks.heroEvent(event);
 }
 
@@ -169,7 +170,7 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
     const bool leftClick = input.Clicked(1), rightClick = input.Clicked(2);
 
     // Quick slots.
-    if (!anyModal) HeroEvent(GuiHeroEvent::Kind::kQuickSlotKeys);
+    if (!anyModal) HeroEvent(GuiHeroEvent::Kind::kQuickSlotKeys, input);
 
     // A gadget used by a right click over a window that keeps the mouse from the game.
     if (mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick)
@@ -269,7 +270,7 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
     }
 
     // The windows' owner and the HUD: the game's hero; without a game, windows without an owner.
-    if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero)) FollowHero(nullptr);
+    if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero, input)) FollowHero(nullptr);
     placesUnderMouse.clear();
     picturesUnderMouse.clear();
 }

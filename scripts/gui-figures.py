@@ -28,7 +28,7 @@ GUI = os.path.join(CODE, "velt_lib", "gui")
 GUI_LAYERS = [
     ("toolkit", {"GuiObject", "GuiImage", "ImageLibraryPictures", "GuiLabel", "GuiButton", "GuiButtonEx",
                  "GuiEdit", "GuiList", "GuiMemo", "GuiScrollBar", "GuiFactory", "GuiInputFrame", "GuiContainer"}),
-    ("manager", {"GuiHooks", "GuiWindow", "GuiManager", "GuiInput", "GuiSizeable"}),
+    ("manager", {"GuiHooks", "GuiWindow", "GuiManager", "GuiInput", "GuiSizeable", "GuiItemDrag"}),
     ("game", None),
 ]
 

@@ -18,6 +18,7 @@
 #include "SideBySide.h"
 #include "foundation/Mouse.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiWindow.h"
@@ -77,6 +78,7 @@ Scene& TheScene() {
         std::filesystem::current_path(scene.folder->path);
         MakeFiles();
         if (!bench::OpenEngineDevice(kWidth, kHeight)) return false;
+        RegisterGuiGameKinds();
         scene.window = std::make_unique<GuiWindow>();
         scene.window->LoadFile("data\\gui\\inv.gui");
         scene.window->Resize(kWidth, kHeight, true);

@@ -18,6 +18,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiWindow.h"
@@ -126,6 +127,7 @@ Scene& TheScene() {
         std::filesystem::current_path(scene.folder->path);
         MakeFiles();
         if (!bench::OpenEngineDevice(kWidth, kHeight)) return false;
+        RegisterGuiGameKinds();
         scene.font = std::make_unique<Font>();
         scene.font->Load("data\\gui\\font.tga", kCharacters);
         cFont = scene.font.get();

@@ -24,6 +24,7 @@
 #include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "graphics/Font.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiObject.h"
@@ -131,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ScratchDirectory::Write("data/items/fuzz.item", "(itemType BATTERY) (guiObject (name fi) (size 16 16))");
         ScratchDirectory::Write("data/items/wide.item", "(itemType WEAPON) (guiObject (name wi) (size 40 16))");
         RegisterItemClasses();
+        RegisterGuiGameKinds();
         guiViewHooks.newItemPicture = NewItemPicture;
         ScratchDirectory::Write("data/gui/extra.gui",
                                 "(name extra) (screenSize 1024 768) (size 300 300)"

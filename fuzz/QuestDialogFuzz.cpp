@@ -19,6 +19,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiQuestLists.h"
 
@@ -41,6 +42,7 @@ constexpr const char* kWindows[][2] = {
 };
 
 void MakeWindows() {
+    RegisterGuiGameKinds();
     for (const auto& [name, text] : kWindows) {
         files["window"] = text;
         Parcon parcon(MemoryFileOpener(&files));

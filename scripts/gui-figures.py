@@ -32,8 +32,8 @@ GUI = os.path.join(CODE, "velt_lib", "gui")
 # named by its stem (Foo for Foo.h and Foo.cpp).
 GUI_LAYERS = [
     ("toolkit", {"GuiObject", "GuiImage", "ImageLibraryPictures", "GuiLabel", "GuiButton", "GuiButtonEx",
-                 "GuiEdit", "GuiList", "GuiMemo", "GuiScrollBar", "GuiFactory", "GuiInputFrame"}),
-    ("manager", {"GuiHooks", "GuiWindow", "GuiManager", "GuiInput", "GuiSizeable"}),
+                 "GuiEdit", "GuiList", "GuiMemo", "GuiScrollBar", "GuiFactory", "GuiInputFrame", "GuiContainer"}),
+    ("manager", {"GuiHooks", "GuiWindow", "GuiManager", "GuiInput", "GuiSizeable", "GuiItemDrag"}),
     ("game", None),
 ]
 

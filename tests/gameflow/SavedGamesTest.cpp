@@ -17,6 +17,7 @@
 #include "gameflow/Quests.h"
 #include "gameflow/SavedGames.h"
 #include "gameflow/WorldState.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiQuestLists.h"
 #include "items/Items.h"
@@ -41,8 +42,10 @@ protected:
     void SetUp() override {
         SetUpWorld();
         ASSERT_TRUE(game.SetSaveDir("save"));
-        // As the program registers them at start-up: the hero's class and the records of saved objects.
+        // As the program registers them at start-up: the hero's class, the game's GUI kinds and the records of
+        // saved objects.
         RegisterActorClasses();
+        RegisterGuiGameKinds();
         RegisterObjectRecords();
         RegisterActorRecords();
         ScratchDirectory::Write("data/h.hero", "(model \"m\\\\post.mdl\") (hp 50)\n");

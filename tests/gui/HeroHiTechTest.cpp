@@ -383,19 +383,31 @@ TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
     keyboard.Reset();
     synthetic::Press(SDL_SCANCODE_F2);
     keyboard.Update();
-    EXPECT_FALSE(HandleHiTechKeys(hero));
+    EXPECT_FALSE(HandleHiTechKeys(hero, GuiInputFrame::Devices()));
     slot1->shortcut.active = true;
-    EXPECT_TRUE(HandleHiTechKeys(hero));
+    EXPECT_TRUE(HandleHiTechKeys(hero, GuiInputFrame::Devices()));
     EXPECT_EQ(hero->SelectedHiTech(), second);
     // The key of an emptied slot selects none.
     slot0->LeftPress();
     GuiDynamic* shown = slot1->pictures.front();
     slot1->RemoveItem(shown);
     ASSERT_EQ(hero->SelectedHiTech(), first);
-    EXPECT_TRUE(HandleHiTechKeys(hero));
+    EXPECT_TRUE(HandleHiTechKeys(hero, GuiInputFrame::Devices()));
     EXPECT_EQ(hero->SelectedHiTech(), nullptr);
     ASSERT_EQ(slot1->PlaceItem(shown), 1);
     keyboard.Reset();
+    // The keys are those of the frame given: a key struck on the engine's keyboard alone is not heard, one
+    // struck in the frame's is.
+    Keyboard frameKeys;
+    synthetic::Press(SDL_SCANCODE_F2);
+    keyboard.Update();
+    EXPECT_FALSE(HandleHiTechKeys(hero, GuiInputFrame(mouse, frameKeys)));
+    keyboard.Reset();
+    synthetic::Press(SDL_SCANCODE_F2, frameKeys);
+    frameKeys.Update();
+    EXPECT_TRUE(HandleHiTechKeys(hero, GuiInputFrame(mouse, frameKeys)));
+    EXPECT_EQ(hero->SelectedHiTech(), second);
+    frameKeys.Reset();
 
     // The slot with "on" and "off" pictures: on while the gadget runs, everything hidden once it stops.
     Start(*hero, *first);

@@ -15,6 +15,7 @@
 #include "foundation/Mouse.h"
 #include "graphics/Font.h"
 #include "graphics/RenderStates.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiImage.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
@@ -28,6 +29,8 @@ class GuiTest : public DeviceScriptTest {
 protected:
     void SetUp() override {
         DeviceScriptTest::SetUp();
+        // As the game does at start-up: the game's kinds of GUI objects and windows can be made.
+        RegisterGuiGameKinds();
         ResetGuiTextureFilter();
         renderDevice->SetRenderState(kRsLighting, 0);
         mouse.Reset();

@@ -4,6 +4,7 @@
 
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
@@ -13,6 +14,7 @@ namespace testsupport {
 inline void FillPanelHooks() {
     RegisterActorClasses();
     RegisterItemClasses();
+    RegisterGuiGameKinds();
     guiViewHooks.newItemPicture = NewItemPicture;
     guiPanelHooks.newPanel = NewGuiPanel;
     guiPanelHooks.forgetPanel = ForgetGuiPanel;

@@ -36,6 +36,7 @@
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/GuiActorList.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
@@ -257,6 +258,9 @@ void InstallActorsHooks() {
     guiPanelHooks.hideDocked = HideDockedPanels;
     guiPanelHooks.setCursorMode = [](uint32_t mode, bool set, bool notify) { gui.SetCursorMode(mode, set, notify); };
     guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
+    // the game's kinds of GUI objects and window classes (item places and pictures, quest and trader lists,
+    // the warnings), before any GUI file is read
+    RegisterGuiGameKinds();
     // the GUI asks whether a game is being played (a window over the scene then keeps the mouse from it)
     guiHooks.isPlaying = [] { return game.IsPlaying(); };
     // what the player does to the game through the windows (a gadget, a drop on the ground, a quick slot,

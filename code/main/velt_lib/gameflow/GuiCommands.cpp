@@ -5,6 +5,7 @@
 #include "actors/ItemView.h"
 #include "gameflow/GameManager.h"
 #include "gui/GuiHooks.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/HudRules.h"
 #include "location/Location.h"
@@ -88,7 +89,7 @@ bool RunGuiHeroEvent(const GuiHeroEvent& event) {
     switch (event.kind) {
     case GuiHeroEvent::Kind::kQuickSlotKeys:
         if (!hero) return false;
-        HandleHiTechKeys(hero);
+        HandleHiTechKeys(hero, event.input ? *event.input : GuiInputFrame::Pass());
         return true;
     case GuiHeroEvent::Kind::kFollowHero:
         gui.FollowHero(hero);

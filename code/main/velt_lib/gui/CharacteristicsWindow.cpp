@@ -35,8 +35,9 @@ void GuiAddPointButton::SetEnabled(bool on) {
 }
 
 void GuiAddPointButton::FireClick() {
-    auto* panel =
-        pWindow && pWindow->IsKind(kGuiWindowCharacteristics) ? dynamic_cast<CharacteristicsWindow*>(pWindow) : nullptr;
+    auto* panel = Window() && Window()->IsKind(kGuiWindowCharacteristics)
+                      ? dynamic_cast<CharacteristicsWindow*>(Window())
+                      : nullptr;
     if (panel && enabled) panel->SpendPoint(characteristic);
 }
 

@@ -5,9 +5,8 @@
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiInputFrame.h"
-#include "gui/GuiManager.h"
-#include "gui/GuiWindow.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ void GuiButton::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
         FireRUp();
         if (isOver) FireRClick();
     }
-    const bool blocked = inactiveOnMoving && gui.GetDraggedPicture() != nullptr;
+    const bool blocked = inactiveOnMoving && guiServices && guiServices->GetDraggedPicture() != nullptr;
     if (isOver) {
         if (!blocked) {
             if (!leftHeld && input.Clicked(kLeft)) {

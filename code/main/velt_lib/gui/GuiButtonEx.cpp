@@ -6,9 +6,8 @@
 #include "base/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiInputFrame.h"
-#include "gui/GuiManager.h"
-#include "gui/GuiWindow.h"
 #include "item_types/ItemTypes.h"
 
 namespace {
@@ -22,7 +21,7 @@ uint32_t CursorModeOfWord(const char* word) {
 
 }  // namespace
 
-GuiManager* GuiButtonEx::Manager() const { return pWindow && pWindow->Manager() ? pWindow->Manager() : &gui; }
+GuiServices* GuiButtonEx::Manager() const { return pWindow && pWindow->Services() ? pWindow->Services() : guiServices; }
 
 bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
     // "cursorModeItem+" and "cursorModeItem-": item classes added to the cursor mode or taken from it.
@@ -41,12 +40,12 @@ bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
         {"controlGUI",
          [](GuiButtonEx& button, ParconCursor& values) {
              button.controlGUI = values.NextString(true, "");
-             if (button.Window()) button.Window()->AddVisibilityListener(&button);
+             if (button.Container()) button.Container()->AddVisibilityListener(&button);
          }},
         {"newLevelObject",
          [](GuiButtonEx& button, ParconCursor& /*values*/) {
-             if (button.Window() && button.Window()->Manager()) {
-                 button.Window()->Manager()->AddNewLevelButton(&button);
+             if (button.Container() && button.Container()->Services()) {
+                 button.Container()->Services()->AddNewLevelButton(&button);
                  button.inManagerLists = true;
              }
          }},
@@ -93,8 +92,8 @@ void GuiButtonEx::SetStateIfChanged(const char* word, bool update) {
 }
 
 void GuiButtonEx::Apply(bool value) {
-    GuiManager* manager = Manager();
-    if (cursorMode != 0) {
+    GuiServices* manager = Manager();
+    if (manager && cursorMode != 0) {
         if (value)
             manager->SetCursorMode(cursorMode, true, true);
         else if (on)
@@ -102,7 +101,7 @@ void GuiButtonEx::Apply(bool value) {
     }
     on = value;
     // A copy: showing the window may run handlers that change this button.
-    if (!controlGUI.empty()) manager->ShowWindowByName(std::string(controlGUI).c_str(), value);
+    if (manager && !controlGUI.empty()) manager->ShowWindowByName(std::string(controlGUI).c_str(), value);
 }
 
 void GuiButtonEx::SetOn() {
@@ -153,7 +152,7 @@ void GuiButtonEx::FireShortcutKey() {
     GuiButton::FireShortcutKey();
 }
 
-void GuiButtonEx::OnOtherWindowVisibility(GuiWindow* window) {
+void GuiButtonEx::OnOtherWindowVisibility(GuiContainer* window) {
     if (!isSwitch || !window || window == pWindow || controlGUI.empty()) return;
     if (!window->Name() || !EqualNoCase(window->Name(), controlGUI) || window->IsVisible() == on) return;
     if (window->IsVisible())

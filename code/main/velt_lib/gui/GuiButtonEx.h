@@ -10,7 +10,8 @@
 
 #include "gui/GuiButton.h"
 
-class GuiManager;
+class GuiContainer;
+class GuiServices;
 
 class GuiButtonEx : public GuiButton {
 public:
@@ -19,7 +20,7 @@ public:
     bool ParseKeyword(ParconCursor& key) override;
     void CopyFrom(const GuiObject& source) override;
     void FireChangeOver() override;
-    void OnOtherWindowVisibility(GuiWindow* window) override;
+    void OnOtherWindowVisibility(GuiContainer* window) override;
     void OnOwnerVisibility(bool fireEvent) override;
     void FireDown() override;
     void FireUp() override;
@@ -49,7 +50,8 @@ public:
     std::string controlGUI;  // empty: none
 
 private:
-    GuiManager* Manager() const;
+    // The services of the window's manager, else those of the GUI.
+    GuiServices* Manager() const;
 
     std::string state;
     bool hasState = false;

@@ -11,8 +11,8 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiInputFrame.h"
-#include "gui/GuiWindow.h"
 #include "platform/input/InputEvents.h"
 
 void GuiEdit::Load(ParconCursor list) {

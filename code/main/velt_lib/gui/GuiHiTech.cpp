@@ -67,7 +67,7 @@ void GuiHiTechPlace::FireOver() {
         return;
     }
     GuiObject::FireOver();
-    if (!pictures.empty() && pWindow) pWindow->ShowItemInfo(pictures.front(), GuiInputFrame::Pass().KeyDown(kKeyAlt));
+    if (!pictures.empty() && Window()) Window()->ShowItemInfo(pictures.front(), GuiInputFrame::Pass().KeyDown(kKeyAlt));
 }
 
 void GuiHiTechPlace::OnRightPress(bool isOverNow) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class GuiInputFrame;
 class GuiList;
 class ItemView;
 class DevTeleport;
@@ -52,6 +53,8 @@ struct GuiHeroEvent {
         kFollowHero,
     };
     Kind kind = Kind::kFollowHero;
+    // The frame's input the GUI is handling (the quick slots' keys are read from it); null: the pass's.
+    const GuiInputFrame* input = nullptr;
 };
 
 struct GuiHooks {

@@ -18,7 +18,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiWindow.h"
+#include "gui/GuiContainer.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ void GuiImage::Parse(ParconCursor& element) {
     if (const char* key = KeyOf(element)) ReadParconKey(kKeys, *this, key, element);
 }
 
-void GuiImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window) {
+void GuiImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiContainer* window) {
     if (defs.empty()) return;
     const int64_t sum = int64_t{screenWidth} + screenHeight;
     const GuiImageDef* chosen = defs.back().get();
@@ -215,7 +215,7 @@ void GuiImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWin
     PlaceInWindow(window, screenHeight);
 }
 
-void GuiImage::PlaceInWindow(const GuiWindow* window, int32_t screenHeight) {
+void GuiImage::PlaceInWindow(const GuiContainer* window, int32_t screenHeight) {
     screenSize = {size.x * scale.x * crop.x, size.y * scale.y * crop.y};
     screenPos = {pos.x * scale.x, pos.y * scale.y};
     moveScaled = {move.x * scale.x, move.y * scale.y};
@@ -236,7 +236,7 @@ void GuiImage::UpdateUV() {
     TexRectToQuadUV(uv, x0, y0, x1, y1, pTexture->width, pTexture->height, 0);
 }
 
-void GuiImage::UpdateScreenPos(const GuiWindow* window, bool convert) {
+void GuiImage::UpdateScreenPos(const GuiContainer* window, bool convert) {
     if (defs.empty() || !window) return;
     screenPos = {pos.x * scale.x + moveScaled.x, pos.y * scale.y + moveScaled.y};
     screenPos.x += window->PixelPos().x;
@@ -244,7 +244,7 @@ void GuiImage::UpdateScreenPos(const GuiWindow* window, bool convert) {
     screenPos.y = convert ? GuiScreenHeight() - top : top;
 }
 
-void GuiImage::MoveTo(float x, float y, const GuiWindow* window) {
+void GuiImage::MoveTo(float x, float y, const GuiContainer* window) {
     if (scale.x == 0 || scale.y == 0 || !window) return;
     pos.x += (x - screenPos.x + moveScaled.x) / scale.x;
     pos.y += (y - screenPos.y + moveScaled.y) / scale.y;
@@ -252,7 +252,7 @@ void GuiImage::MoveTo(float x, float y, const GuiWindow* window) {
     screenPos.y = GuiScreenHeight() - (window->PixelPos().y + window->PixelSize().y - pos.y * scale.y);
 }
 
-void GuiImage::MoveToWindow(const GuiWindow* oldWindow, const GuiWindow* newWindow) {
+void GuiImage::MoveToWindow(const GuiContainer* oldWindow, const GuiContainer* newWindow) {
     if (oldWindow == newWindow || !newWindow) return;
     if (oldWindow) {
         pos.x += oldWindow->DesignPos().x - newWindow->DesignPos().x;
@@ -353,7 +353,7 @@ void GuiAlignedImage::UpdateMarginPixels() {
     marginPix = margin * s;
 }
 
-void GuiAlignedImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window) {
+void GuiAlignedImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiContainer* window) {
     GuiImage::SelectDef(screenWidth, screenHeight, window);
     UpdateMarginPixels();
 }
@@ -446,19 +446,19 @@ void GuiImageList::Draw(float dx, float dy, float alphaFactor) {
     for (auto& image : images) image->Draw(dx, dy, alphaFactor);
 }
 
-void GuiImageList::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window) {
+void GuiImageList::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiContainer* window) {
     for (auto& image : images) image->SelectDef(screenWidth, screenHeight, window);
 }
 
-void GuiImageList::UpdateScreenPos(const GuiWindow* window, bool convert) {
+void GuiImageList::UpdateScreenPos(const GuiContainer* window, bool convert) {
     for (auto& image : images) image->UpdateScreenPos(window, convert);
 }
 
-void GuiImageList::MoveTo(float x, float y, const GuiWindow* window) {
+void GuiImageList::MoveTo(float x, float y, const GuiContainer* window) {
     for (auto& image : images) image->MoveTo(x, y, window);
 }
 
-void GuiImageList::MoveToWindow(const GuiWindow* oldWindow, const GuiWindow* newWindow) {
+void GuiImageList::MoveToWindow(const GuiContainer* oldWindow, const GuiContainer* newWindow) {
     for (auto& image : images) image->MoveToWindow(oldWindow, newWindow);
 }
 

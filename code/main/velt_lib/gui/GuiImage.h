@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class GuiWindow;
+class GuiContainer;
 class ParconCursor;
 struct TextureEntry;
 
@@ -55,16 +55,16 @@ public:
     GuiImage& operator=(const GuiImage&) = delete;
 
     // Picks the definition for the real screen size and places the picture in window (may be null).
-    virtual void SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window);
+    virtual void SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiContainer* window);
     // One element list of the picture's list: its first atom is the key; unknown keys are skipped.
     virtual void Parse(ParconCursor& element);
     virtual void Draw(float dx, float dy, float alphaFactor);
     // The owner object moved its lower-left corner to pixel (x, y) (y downward).
-    virtual void MoveTo(float x, float y, const GuiWindow* window);
+    virtual void MoveTo(float x, float y, const GuiContainer* window);
     virtual GuiImage* Clone() const;
     virtual void CopyFrom(const GuiImage& source);
     // Places the picture again in its window; convert turns y into the device's upward y.
-    virtual void UpdateScreenPos(const GuiWindow* window, bool convert);
+    virtual void UpdateScreenPos(const GuiContainer* window, bool convert);
 
     // Every element list after the cursor's position, handed to Parse.
     void ParseList(ParconCursor list);
@@ -77,7 +77,7 @@ public:
     void SetScaleX(float f);
     void SetScaleY(float f);
     void SetPos(float x, float y) { pos = {x, y}; }
-    void MoveToWindow(const GuiWindow* oldWindow, const GuiWindow* newWindow);
+    void MoveToWindow(const GuiContainer* oldWindow, const GuiContainer* newWindow);
     // Gives the texture back; the next SelectDef fetches it again.
     void ReleaseTexture();
     void UpdateUV();
@@ -109,7 +109,7 @@ protected:
     // Frees the definitions and the texture.
     void Empty();
     // The pixel position after a definition was chosen (scale set), in the window when given.
-    void PlaceInWindow(const GuiWindow* window, int32_t screenHeight);
+    void PlaceInWindow(const GuiContainer* window, int32_t screenHeight);
 
     TextureEntry* pTexture = nullptr;
     std::vector<std::unique_ptr<GuiImageDef>> defs;  // sorted by screen width + height
@@ -121,7 +121,7 @@ class GuiAlignedImage : public GuiImage {
 public:
     static constexpr int32_t kLeft = 2, kRight = 4, kTop = 8, kBottom = 16;
 
-    void SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window) override;
+    void SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiContainer* window) override;
     void Parse(ParconCursor& element) override;
     GuiImage* Clone() const override;
     void CopyFrom(const GuiImage& source) override;
@@ -153,10 +153,10 @@ public:
     void Clear() { images.clear(); }
     void Update();
     void Draw(float dx, float dy, float alphaFactor);
-    void SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window);
-    void UpdateScreenPos(const GuiWindow* window, bool convert);
-    void MoveTo(float x, float y, const GuiWindow* window);
-    void MoveToWindow(const GuiWindow* oldWindow, const GuiWindow* newWindow);
+    void SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiContainer* window);
+    void UpdateScreenPos(const GuiContainer* window, bool convert);
+    void MoveTo(float x, float y, const GuiContainer* window);
+    void MoveToWindow(const GuiContainer* oldWindow, const GuiContainer* newWindow);
     void SetPos(float x, float y);
     void SetRGB(uint32_t rgb);
     void ReleaseTextures();

@@ -13,9 +13,9 @@
 #include "foundation/Local.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiInputFrame.h"
+#include "gui/GuiItemDrag.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
-#include "gui/ItemPlaces.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
@@ -37,21 +37,30 @@ const char* CursorOfMode(uint32_t mode) {
 
 bool Command(const GuiPlayerCommand& command) { return guiHooks.playerCommand && guiHooks.playerCommand(command); }
 
-bool HeroEvent(GuiHeroEvent::Kind kind) {
+bool HeroEvent(GuiHeroEvent::Kind kind, const GuiInputFrame& input) {
     GuiHeroEvent event;
     event.kind = kind;
+    event.input = &input;
     return guiHooks.heroEvent && guiHooks.heroEvent(event);
 }
+
+// The game's item pictures and places, as the manager moves them (guiItemDrag); without them, none.
+GuiDynamic* PictureOf(GuiObject* object) { return guiItemDrag.picture ? guiItemDrag.picture(object) : nullptr; }
+GuiObject* AsObject(GuiDynamic* picture) { return guiItemDrag.pictureObject(picture); }
+GuiObject* AsObject(GuiPlace* place) { return guiItemDrag.placeObject(place); }
+ItemView* ItemOf(const GuiDynamic* picture) { return guiItemDrag.item(picture); }
+GuiPlace* HolderOf(const GuiDynamic* picture) { return guiItemDrag.holder(picture); }
 
 // The item pictures of the list still alive in it (a handler may have taken one out).
 std::vector<GuiDynamic*> Pictures(const std::vector<GuiObject*>& list) {
     std::vector<GuiDynamic*> out;
     for (GuiObject* object : list)
-        if (auto* picture = dynamic_cast<GuiDynamic*>(object)) out.push_back(picture);
+        if (GuiDynamic* picture = PictureOf(object)) out.push_back(picture);
     return out;
 }
 
-bool StillUnder(const std::vector<GuiObject*>& list, const GuiObject* object) {
+bool StillUnder(const std::vector<GuiObject*>& list, GuiDynamic* picture) {
+    const GuiObject* object = AsObject(picture);
     for (const GuiObject* o : list)
         if (o == object) return true;
     return false;
@@ -59,40 +68,44 @@ bool StillUnder(const std::vector<GuiObject*>& list, const GuiObject* object) {
 
 }  // namespace
 
+GuiItemDrag guiItemDrag;
+
 // ---------------------------------------------------------------- the window's part
 
 bool GuiWindow::PutItem(GuiPlace* place, GuiDynamic* picture, const CellRect* cells) {
-    return place && picture && place->PlaceItem(picture, cells) != 0;
+    return place && picture && guiItemDrag.put && guiItemDrag.put(place, picture, cells) != 0;
 }
 
 bool GuiWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) { return !rightClicked && PickUpFromPlace(picture); }
 
 bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
-    if (!picture) return false;
+    if (!picture || !guiItemDrag.pictureObject) return false;
     GuiWindow& drag = gui.DragWindow();
-    if (GuiPlace* place = picture->pPlace) {
-        if (place->IsKind(kGuiKindMultiPlace)) return false;
-        place->RemoveItem(picture, &drag);
-    } else if (picture->Window()) {
-        picture->MoveToWindow(&drag);
+    GuiObject* object = AsObject(picture);
+    if (GuiPlace* place = HolderOf(picture)) {
+        if (AsObject(place)->IsKind(kGuiKindMultiPlace)) return false;
+        guiItemDrag.take(place, picture, &drag);
+    } else if (object->Window()) {
+        object->MoveToWindow(&drag);
     } else {
-        drag.AddObject(picture);
+        drag.AddObject(object);
     }
     return true;
 }
 
 bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     gui.SetCursor(CursorOfMode(gui.CursorMode()));
-    if (!picture || !picture->pItem) return false;
-    const ItemView& item = *picture->pItem;
+    if (!picture || !guiItemDrag.item || !ItemOf(picture)) return false;
+    const ItemView& item = *ItemOf(picture);
     gui.SetHint(nullptr, kHintNameColour, 0);
     // The localised name, else the item's own.
     const char* shown = item.DisplayName();
     if (!shown || !*shown) shown = item.name;
     if (shown && *shown) {
         std::string line = shown;
-        if (picture->pPlace && !picture->pPlace->shortCutKeyVis.empty())
-            line += " (" + picture->pPlace->shortCutKeyVis + ")";
+        if (GuiPlace* place = HolderOf(picture)) {
+            if (const std::string key = guiItemDrag.shortcutText(place); !key.empty()) line += " (" + key + ")";
+        }
         if (guiHooks.itemQuestName)
             if (const std::string quest = guiHooks.itemQuestName(item.name); !quest.empty())
                 line += "  [" + quest + "]";
@@ -118,39 +131,41 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
 
 bool GuiManager::LiftItem(GameObject* item, int x, int y) {
     auto* view = dynamic_cast<ItemView*>(item);
-    auto* picture = view ? dynamic_cast<GuiDynamic*>(view->pGuiObject) : nullptr;
+    GuiDynamic* picture =
+        view && view->pGuiObject && guiItemDrag.pictureOfView ? guiItemDrag.pictureOfView(view->pGuiObject) : nullptr;
     if (!picture) return false;
-    if (picture->pPlace) picture->pPlace->RemoveItem(picture, &dragWindow);
-    if (picture->Window() != &dragWindow) {
-        if (picture->Window())
-            picture->MoveToWindow(&dragWindow);
+    GuiObject* object = AsObject(picture);
+    if (GuiPlace* place = HolderOf(picture)) guiItemDrag.take(place, picture, &dragWindow);
+    if (object->Window() != &dragWindow) {
+        if (object->Window())
+            object->MoveToWindow(&dragWindow);
         else
-            dragWindow.AddObject(picture);
+            dragWindow.AddObject(object);
     }
-    picture->CentreAt(static_cast<float>(x), static_cast<float>(y));
+    object->CentreAt(static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 
 bool GuiManager::DropOnGround(GuiDynamic* picture) {
-    ItemView* item = picture ? picture->pItem : nullptr;
+    ItemView* item = picture && guiItemDrag.item ? ItemOf(picture) : nullptr;
     if (!item) return false;
     GuiPlayerCommand drop;
     drop.kind = GuiPlayerCommand::Kind::kDropOnGround;
     drop.item = item;
     if (!Command(drop)) return false;
-    picture->MoveToWindow(&itemWindow);
+    AsObject(picture)->MoveToWindow(&itemWindow);
     return true;
 }
 
 void GuiManager::ReturnDraggedItems() {
     for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
-        auto* picture = dynamic_cast<GuiDynamic*>(object);
-        ItemView* item = picture ? picture->pItem : nullptr;
+        GuiDynamic* picture = PictureOf(object);
+        ItemView* item = picture ? ItemOf(picture) : nullptr;
         if (!item || item->pOwner) continue;
         GuiPlayerCommand giveBack;
         giveBack.kind = GuiPlayerCommand::Kind::kReturnItem;
         giveBack.item = item;
-        if (!Command(giveBack)) picture->ownsItem = 1;
+        if (!Command(giveBack)) guiItemDrag.keepItem(picture);
     }
 }
 
@@ -169,7 +184,7 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
     const bool leftClick = input.Clicked(1), rightClick = input.Clicked(2);
 
     // Quick slots.
-    if (!anyModal) HeroEvent(GuiHeroEvent::Kind::kQuickSlotKeys);
+    if (!anyModal) HeroEvent(GuiHeroEvent::Kind::kQuickSlotKeys, input);
 
     // A gadget used by a right click over a window that keeps the mouse from the game.
     if (mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick)
@@ -181,18 +196,20 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         if (!DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
-                if (StillUnder(picturesUnderMouse, *it) && (*it)->Window() &&
-                    (*it)->Window()->ShowItemInfo(*it, shortInfo))
+                if (StillUnder(picturesUnderMouse, *it) && AsObject(*it)->Window() &&
+                    AsObject(*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
             if (leftClick || rightClick) {
                 const bool free = (cursorMode & kModeFree) != 0;
                 for (GuiDynamic* picture : under) {
-                    if (!StillUnder(picturesUnderMouse, picture) || !picture->pItem || !picture->Window()) continue;
-                    GuiWindow* window = picture->Window();
+                    if (!StillUnder(picturesUnderMouse, picture)) continue;
+                    GuiWindow* window = AsObject(picture)->Window();
+                    ItemView* item = ItemOf(picture);
+                    if (!item || !window) continue;
                     bool done = false;
                     if (cursorMode & kModeRepair)
                         done = window->RepairItem(picture, rightClick, free);
-                    else if ((cursorMode & kModeIdentify) && (picture->pItem->itemType & cursorMode))
+                    else if ((cursorMode & kModeIdentify) && (item->itemType & cursorMode))
                         done = window->IdentifyItem(picture, rightClick, free);
                     else if (cursorMode & kModeCharge)
                         done = window->ChargeItem(picture, rightClick, free);
@@ -212,7 +229,7 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         bool droppedOnGround = false;
         if (mouseFree && leftClick) {
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects()))
-                if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem)
+                if (GuiDynamic* picture = PictureOf(object); picture && ItemOf(picture))
                     droppedOnGround |= DropOnGround(picture);
         }
         if (droppedOnGround) {
@@ -227,25 +244,27 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         bool dropped = false;
         for (GuiObject* placeObject : std::vector<GuiObject*>(placesUnderMouse)) {
             if (dropped) break;
-            if (!StillUnder(placesUnderMouse, placeObject)) continue;
-            auto* place = static_cast<GuiPlace*>(placeObject);
+            bool stillUnder = false;
+            for (const GuiObject* o : placesUnderMouse) stillUnder |= o == placeObject;
+            GuiPlace* place = stillUnder && guiItemDrag.place ? guiItemDrag.place(placeObject) : nullptr;
+            if (!place) continue;
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
-                auto* picture = dynamic_cast<GuiDynamic*>(object);
-                if (!picture || picture->CreatedInStep(frameClock.frameCount) || picture->Window() != &dragWindow)
+                GuiDynamic* picture = PictureOf(object);
+                if (!picture || object->CreatedInStep(frameClock.frameCount) || object->Window() != &dragWindow)
                     continue;
                 CellRect cells;
                 GuiDynamic* occupant = nullptr;
-                const int fit = place->FitItem(picture, nullptr, &occupant, &cells);
+                const int fit = guiItemDrag.fit(place, picture, &occupant, &cells);
                 if (!leftClick || (fit != 0 && fit != 1)) continue;
-                if (occupant && !place->IsKind(kGuiKindMultiPlace)) {
-                    if (GuiPlace* holder = occupant->pPlace) holder->RemoveItem(occupant, &dragWindow);
+                if (occupant && !placeObject->IsKind(kGuiKindMultiPlace)) {
+                    if (GuiPlace* holder = HolderOf(occupant)) guiItemDrag.take(holder, occupant, &dragWindow);
                 }
-                GuiWindow* window = place->Window();
-                if (window && window->PutItem(place, picture, &cells) && place->IsKind(kGuiKindHiTechPlace) &&
-                    window->IsKind(kGuiWindowItemContainer) && picture->pItem) {
+                GuiWindow* window = placeObject->Window();
+                if (window && window->PutItem(place, picture, &cells) && placeObject->IsKind(kGuiKindHiTechPlace) &&
+                    window->IsKind(kGuiWindowItemContainer) && ItemOf(picture)) {
                     GuiPlayerCommand select;
                     select.kind = GuiPlayerCommand::Kind::kSelectHiTech;
-                    select.item = picture->pItem;
+                    select.item = ItemOf(picture);
                     Command(select);
                 }
                 input.SpendMouse();
@@ -257,19 +276,19 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         if (!dropped && !DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
-                if (StillUnder(picturesUnderMouse, *it) && (*it)->Window() &&
-                    (*it)->Window()->ShowItemInfo(*it, shortInfo))
+                if (StillUnder(picturesUnderMouse, *it) && AsObject(*it)->Window() &&
+                    AsObject(*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
             if (leftClick || rightClick)
                 for (GuiDynamic* picture : under)
-                    if (StillUnder(picturesUnderMouse, picture) && picture->Window() &&
-                        picture->Window()->PickUpItem(picture, rightClick))
+                    if (StillUnder(picturesUnderMouse, picture) && AsObject(picture)->Window() &&
+                        AsObject(picture)->Window()->PickUpItem(picture, rightClick))
                         break;
         }
     }
 
     // The windows' owner and the HUD: the game's hero; without a game, windows without an owner.
-    if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero)) FollowHero(nullptr);
+    if (!HeroEvent(GuiHeroEvent::Kind::kFollowHero, input)) FollowHero(nullptr);
     placesUnderMouse.clear();
     picturesUnderMouse.clear();
 }

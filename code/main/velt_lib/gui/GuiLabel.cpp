@@ -8,7 +8,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiWindow.h"
+#include "gui/GuiContainer.h"
 
 void GuiLabel::Release() {
     text.clear();

@@ -6,11 +6,11 @@
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiFactory.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiScrollBar.h"
-#include "gui/GuiWindow.h"
 
 namespace {
 
@@ -93,14 +93,14 @@ bool GuiList::ParseKeyword(ParconCursor& key) {
          }},
         {"field",
          [](GuiList& list, ParconCursor& values) {
-             if (list.Window())
-                 if (GuiObject* object = list.Window()->CreateObject(values, nullptr)) list.AddItem(object);
+             if (list.Container())
+                 if (GuiObject* object = list.Container()->CreateObject(values, nullptr)) list.AddItem(object);
          }},
         {"itemsSpace", [](GuiList& list, ParconCursor& values) { list.itemsSpace = values.NextFloat(true, 0); }},
         {"itemPos", [](GuiList& list, ParconCursor& values) { list.itemPos.push_back(values.NextInt(true, 0)); }},
         {"memoTmp",
          [](GuiList& list, ParconCursor& values) {
-             std::unique_ptr<GuiObject> made(GuiFactory(values, list.Window(), "MEMO"));
+             std::unique_ptr<GuiObject> made(GuiFactory(values, list.Container(), "MEMO"));
              if (auto* memo = dynamic_cast<GuiMemo*>(made.get())) {
                  made.release();
                  memo->SetOwnerWindow(nullptr);
@@ -121,7 +121,7 @@ GuiListEntry* GuiList::InsertItem(int index, GuiObject* object) {
     index = std::clamp(index, 0, Count());
     std::unique_ptr<GuiListEntry> entry = NewEntry();
     entry->object = object;
-    if (pWindow && object->Window() != pWindow) pWindow->AddObject(object);
+    if (pWindow && object->Container() != pWindow) pWindow->AddObject(object);
     GuiListEntry* added = entry.get();
     entries.insert(entries.begin() + index, std::move(entry));
     AddChild(object);
@@ -136,7 +136,7 @@ void GuiList::RemoveItem(int index, bool deleteObject) {
     if (!object) return;
     RemoveChild(object);
     if (!deleteObject) return;
-    if (object->Window()) object->Window()->RemoveObject(object);
+    if (object->Container()) object->Container()->RemoveObject(object);
     if (updating > 0) {
         // The update walks a copy of the children: the object lives, unseen, until the walk is over.
         object->SetVisible(false);

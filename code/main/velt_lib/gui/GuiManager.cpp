@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -14,11 +15,10 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
-#include "gui/GuiFactory.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
-#include "gui/GuiPanels.h"
+#include "gui/GuiSizeable.h"
 #include "location/Location.h"
 #include "objects/Object.h"
 
@@ -88,14 +88,66 @@ GuiManager::Busy::~Busy() {
     if (--manager.busy == 0) manager.FlushDeleteQueue();
 }
 
+// ---------------------------------------------------------------- window classes
+
+namespace {
+
+template <class T>
+GuiWindow* MakeWindow() {
+    return new T();
+}
+
+// The game's classes start unbuilt; the game's windows fill them (SetGuiWindowClassMaker).
+GuiWindowClassRow kWindowClasses[] = {
+    {"GuiTextView", MakeWindow<GuiTextView>, GuiWindowRole::kNone},
+    {"GuiSizeable", MakeWindow<GuiSizeable>, GuiWindowRole::kNone},
+    {"HiTechRunning", nullptr, GuiWindowRole::kNone},
+    {"DefectiveItems", nullptr, GuiWindowRole::kDefectiveItems},
+    {"TalkAlert", nullptr, GuiWindowRole::kTalkAlert},
+};
+
+}  // namespace
+
+const GuiWindowClassRow* GuiWindowClassTable(int* count) {
+    if (count) *count = static_cast<int>(std::size(kWindowClasses));
+    return kWindowClasses;
+}
+
+const GuiWindowClassRow* FindGuiWindowClass(std::string_view className) {
+    for (const GuiWindowClassRow& row : kWindowClasses) {
+        if (EqualNoCase(className, row.name)) return row.make ? &row : nullptr;
+    }
+    return nullptr;
+}
+
+bool SetGuiWindowClassMaker(const char* className, GuiWindowMaker make) {
+    if (!className) return false;
+    for (GuiWindowClassRow& row : kWindowClasses) {
+        if (!EqualNoCase(className, row.name)) continue;
+        row.make = make;
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> GuiWindowClassNames() {
+    std::vector<std::string> names;
+    for (const GuiWindowClassRow& row : kWindowClasses) names.emplace_back(row.name);
+    return names;
+}
+
+// ---------------------------------------------------------------- the manager
+
 GuiManager::GuiManager() {
     SetupEmbedded(dragWindow);
     SetupEmbedded(itemWindow);
+    if (this == &gui) guiServices = this;
 }
 
 GuiManager::~GuiManager() {
     busy = 0;
     Clear();
+    if (guiServices == this) guiServices = nullptr;
 }
 
 // ---------------------------------------------------------------- windows
@@ -368,7 +420,7 @@ void GuiManager::HideAll() {
         ResetMargins();
         talkAlertDirty = true;
     }
-    for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
+    for (GuiDockedPanel* panel : std::vector<GuiDockedPanel*>(visiblePanels)) ShowWindow(panel, false);
 }
 
 void GuiManager::Clear() {
@@ -409,7 +461,7 @@ void GuiManager::Clear() {
         // No window is left to keep a view margin.
         ResetMargins();
     }
-    for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
+    for (GuiDockedPanel* panel : std::vector<GuiDockedPanel*>(visiblePanels)) ShowWindow(panel, false);
     panels.clear();
 }
 
@@ -561,6 +613,11 @@ void GuiManager::AddHudObject(HudList list, GuiObject* object) {
     if (object && list != HudList::kCount) hudObjects[static_cast<int>(list)].push_back(object);
 }
 
+void GuiManager::ObjectGoes(const GuiObject* object, bool heldInLists) {
+    // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
+    if (heldInLists || draggedPicture == object || guiActiveMemo == object) ForgetObject(object);
+}
+
 void GuiManager::ForgetObject(const GuiObject* object) {
     if (!object) return;
     for (auto& list : hudObjects) std::erase(list, object);
@@ -575,50 +632,44 @@ void GuiManager::ForgetObject(const GuiObject* object) {
 
 // ---------------------------------------------------------------- the hero's panels and the shop
 
-void GuiManager::RegisterWindow(GuiPanel* panel) {
+void GuiManager::RegisterWindow(GuiDockedPanel* panel) {
     if (panel && !IsRegistered(panel)) panels.push_back(panel);
 }
 
-void GuiManager::RemoveWindow(GuiPanel* panel) {
+void GuiManager::RemoveWindow(GuiDockedPanel* panel) {
     if (!IsRegistered(panel)) return;
     ShowWindow(panel, false);
     std::erase(panels, panel);
 }
 
-bool GuiManager::IsRegistered(const GuiPanel* panel) const {
+bool GuiManager::IsRegistered(const GuiDockedPanel* panel) const {
     return std::find(panels.begin(), panels.end(), panel) != panels.end();
 }
 
-bool GuiManager::ShowWindow(GuiPanel* panel, bool show) {
+bool GuiManager::ShowWindow(GuiDockedPanel* panel, bool show) {
     if (!IsRegistered(panel)) return false;
     const bool shown = std::find(visiblePanels.begin(), visiblePanels.end(), panel) != visiblePanels.end();
     if (show) {
-        HideDocked(panel->dockEdge, false);
+        HideDocked(panel->PanelDockEdge(), false);
         if (!shown) visiblePanels.push_back(panel);
-        panel->visible = true;
+        panel->SetPanelShown(true);
         return true;
     }
     if (!shown) return true;
     std::erase(visiblePanels, panel);
-    panel->visible = false;
+    panel->SetPanelShown(false);
     // The linked panels go with it; a copy, as each hide may unlink.
-    const std::vector<GuiPanel*> others = panel->linked;
-    for (GuiPanel* other : others) ShowWindow(other, false);
+    for (GuiDockedPanel* other : panel->PanelLinks()) ShowWindow(other, false);
     return true;
 }
 
 void GuiManager::HidePanels(uint32_t edge, bool exact) {
-    const std::vector<GuiPanel*> shown = visiblePanels;
-    for (GuiPanel* panel : shown) {
-        const bool match = exact ? panel->dockEdge == edge : (panel->dockEdge & edge) != 0;
+    const std::vector<GuiDockedPanel*> shown = visiblePanels;
+    for (GuiDockedPanel* panel : shown) {
+        const uint32_t dockEdge = panel->PanelDockEdge();
+        const bool match = exact ? dockEdge == edge : (dockEdge & edge) != 0;
         if (match) ShowWindow(panel, false);
     }
-}
-
-void GuiManager::Link(GuiPanel* a, GuiPanel* b) {
-    if (!a || !b || a == b) return;
-    if (std::find(a->linked.begin(), a->linked.end(), b) == a->linked.end()) a->linked.push_back(b);
-    if (std::find(b->linked.begin(), b->linked.end(), a) == b->linked.end()) b->linked.push_back(a);
 }
 
 // ---------------------------------------------------------------- the game's list windows

@@ -6,14 +6,16 @@
 // the manager runs: while an update, an event, a close callback or a visibility handler runs, deletions
 // wait in the delete queue, emptied when the outermost of them ends.
 //
-// The hero's panels and the shop (GuiPanel) are kept in a list of their own until they become windows.
+// The game's panels that no window draws (GuiDockedPanel) are kept in a list of their own.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Math3D.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiWindow.h"
 
@@ -22,18 +24,65 @@ class GameObject;
 class GuiInputFrame;
 class GuiObject;
 class GuiMemo;
-class GuiPanel;
 class Hero;
+
+// A new window of one class.
+using GuiWindowMaker = GuiWindow* (*)();
+
+// What the manager keeps a window of a class for, besides listing it.
+enum class GuiWindowRole : uint8_t {
+    kNone,
+    kDefectiveItems,  // the warnings of the hero's failing items
+    kTalkAlert,       // the mark of an actor waiting to talk
+};
+
+// The window classes of their own, chosen by name as the factory chooses controls: the manager's own fill
+// their rows here; the game's windows fill theirs (SetGuiWindowClassMaker) once, at start-up, before any
+// window is made. A new window class is its own files plus one row.
+struct GuiWindowClassRow {
+    const char* name;     // compared without regard to case
+    GuiWindowMaker make;  // null: not built yet
+    GuiWindowRole role;
+};
+
+// Every window class of its own, in the order they are tried.
+const GuiWindowClassRow* GuiWindowClassTable(int* count);
+
+// The row of the window class; null for any other class, a class not built yet, or none: such a window is
+// a plain GuiWindow.
+const GuiWindowClassRow* FindGuiWindowClass(std::string_view className);
+
+// The row of the class (any case) made by make from now on; false, with nothing changed, for a name the
+// table does not hold.
+bool SetGuiWindowClassMaker(const char* className, GuiWindowMaker make);
+
+// The names of those classes, as AddGUI may name them (any case).
+std::vector<std::string> GuiWindowClassNames();
+
+// A panel of the game that no window draws (gui/GuiPanels.h): the manager shows and hides it beside its
+// windows, by the edge it is docked at, and hides the panels linked with it along with it.
+class GuiDockedPanel {
+public:
+    // 1 left, 2 top, 4 right, 8 bottom; 0 undocked.
+    virtual uint32_t PanelDockEdge() const = 0;
+    virtual void SetPanelShown(bool shown) = 0;
+    // The panels hidden together with this one.
+    virtual std::vector<GuiDockedPanel*> PanelLinks() const = 0;
+
+protected:
+    virtual ~GuiDockedPanel() = default;
+};
 
 // The window last named to the GUI script functions and the memo that receives script text; the manager
 // clears both when what they name goes.
 extern GuiWindow* guiActiveWindow;
 extern GuiObject* guiActiveMemo;
 
-class GuiManager {
+class GuiManager final : public GuiServices {
 public:
+    // The one named gui offers its services to every object (guiServices).
     GuiManager();
-    ~GuiManager();
+    ~GuiManager() override;
     GuiManager(const GuiManager&) = delete;
     GuiManager& operator=(const GuiManager&) = delete;
 
@@ -67,7 +116,7 @@ public:
     bool ShowWindow(GuiWindow* window, bool show, bool modal = false, bool render = true,
                     void (*closeCallback)(void*) = nullptr, void* closeData = nullptr,
                     void (*closeRelease)(void*) = nullptr);
-    bool ShowWindowByName(const char* name, bool show, bool modal = false, bool render = true);
+    bool ShowWindowByName(const char* name, bool show, bool modal = false, bool render = true) override;
     // Hides the visible windows (not alwaysVisible) and panels docked at the edge: equal to it (exact) or
     // sharing a bit (not exact; nothing for edge 0).
     void HideDocked(uint32_t edge, bool exact);
@@ -117,13 +166,13 @@ public:
     // Hides the named picture, or every one for null.
     void HideCursor(const char* name);
     // The hint memo's text replaced, or added to; nothing without a hint memo.
-    void SetHint(const char* text, uint32_t color, int flag);
+    void SetHint(const char* text, uint32_t color, int flag) override;
     void AddHint(const char* text, uint32_t color, int flag);
-    void SetHintMemo(GuiMemo* memo) { pHintMemo = memo; }
+    void SetHintMemo(GuiMemo* memo) override { pHintMemo = memo; }
     GuiMemo* HintMemo() const { return pHintMemo; }
     // guiActiveMemo = the object of that window when it is a MEMO, else none.
     void SetActiveMemo(const char* windowName, const char* objectName);
-    void AddNewLevelButton(GuiObject* button);
+    void AddNewLevelButton(GuiObject* button) override;
     const std::vector<GuiObject*>& NewLevelButtons() const { return newLevelButtons; }
     // The item's picture onto the drag window, centred on pixel (x, y); false (the item not taken) for an
     // object that is not an item or has no picture.
@@ -133,29 +182,23 @@ public:
     void RenderCursorWindow();
 
     // ---- the hero's panels and the shop ----
-    void RegisterWindow(GuiPanel* panel);
-    void RemoveWindow(GuiPanel* panel);
-    bool IsRegistered(const GuiPanel* panel) const;
-    bool ShowWindow(GuiPanel* panel, bool show);
-    static void Link(GuiPanel* a, GuiPanel* b);
-    const std::vector<GuiPanel*>& VisiblePanels() const { return visiblePanels; }
+    void RegisterWindow(GuiDockedPanel* panel);
+    void RemoveWindow(GuiDockedPanel* panel);
+    bool IsRegistered(const GuiDockedPanel* panel) const;
+    bool ShowWindow(GuiDockedPanel* panel, bool show);
+    const std::vector<GuiDockedPanel*>& VisiblePanels() const { return visiblePanels; }
 
-    // ---- what GUI objects ask of the manager ----
-    // The mouse edges of this frame that objects hear as presses and releases.
-    static constexpr uint32_t kLeftReleased = 1, kRightReleased = 2, kLeftPressed = 4, kRightPressed = 8;
-    uint32_t MouseEdges() const { return mouseEdges; }
+    // ---- what GUI objects ask of the manager (besides the services, gui/GuiContainer.h) ----
     // Edges pushed in without the mouse: the objects hear them until the next Update reads the mouse's.
     void InjectMouseEdges(uint32_t edges) { mouseEdges = edges; }
-    // The item picture being dragged; null when none.
-    GuiObject* GetDraggedPicture() const { return draggedPicture; }
     // The picture taken up to be dragged (null: none); forgotten when it goes.
     void DragPicture(GuiObject* picture) { draggedPicture = picture; }
-    // The HUD lists that objects join by their keys ("lifeObject" and the others); refreshed from the hero.
-    enum class HudList { kLife, kEnergy, kCondition, kLevel, kEnemyCount, kBattery, kCount };
-    void AddHudObject(HudList list, GuiObject* object);
+    // The HUD lists that objects join by their keys; refreshed from the hero.
+    void AddHudObject(HudList list, GuiObject* object) override;
     const std::vector<GuiObject*>& HudObjects(HudList list) const { return hudObjects[static_cast<int>(list)]; }
     // An object that goes leaves every list and pointer of the manager.
     void ForgetObject(const GuiObject* object);
+    void ObjectGoes(const GuiObject* object, bool heldInLists) override;
     // A window being deleted leaves every list and pointer of the manager.
     void ForgetWindow(const GuiWindow* window);
 
@@ -163,7 +206,7 @@ public:
     static constexpr uint32_t kCursorModeLocked = 16;
     // Mode 0 does nothing; with set (and a current mode other than 16) the mode becomes the given one, else
     // 0; notify tells the visible windows.
-    void SetCursorMode(uint32_t mode, bool set, bool notify);
+    void SetCursorMode(uint32_t mode, bool set, bool notify) override;
     uint32_t CursorMode() const { return cursorMode; }
     void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
     // ---- item input (gui/GuiInput.cpp) ----
@@ -239,9 +282,6 @@ private:
     GuiWindow* ShowSpeakerList(const char* windowName, const char* speakerName, const char* caption,
                                const GuiImage* captionPicture, bool quests);
 
-    // Declared first, as the manager's state was: built before and gone after the lists below.
-    uint32_t mouseEdges = 0;
-    GuiObject* draggedPicture = nullptr;
     int cursorModeNotices = 0;
     bool updateEnabled = true;
     bool renderEnabled = true;
@@ -266,8 +306,8 @@ private:
     std::vector<GuiWindow*> templates;       // owned, sorted by name
     std::vector<GuiWindow*> visibleWindows;  // by render level
     std::vector<GuiWindow*> deleteQueue;
-    std::vector<GuiPanel*> panels;
-    std::vector<GuiPanel*> visiblePanels;
+    std::vector<GuiDockedPanel*> panels;
+    std::vector<GuiDockedPanel*> visiblePanels;
     GuiWindow* pFindCache = nullptr;
     GuiWindow* pModalTop = nullptr;
     uint32_t cursorMode = 0;

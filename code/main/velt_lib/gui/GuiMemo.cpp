@@ -12,9 +12,8 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiManager.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiScrollBar.h"
-#include "gui/GuiWindow.h"
 
 namespace {
 
@@ -46,13 +45,13 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
     static constexpr auto readText = [](GuiMemo& memo, ParconCursor& values, bool isText) {
         const std::string value = values.NextString(true, "");
         // Sized first: the wrap needs the memo's width.
-        if (memo.Window()) {
+        if (memo.Container()) {
             const int32_t w =
-                renderDevice ? static_cast<int32_t>(renderDevice->width) : GuiWindow::kFallbackScreenWidth;
+                renderDevice ? static_cast<int32_t>(renderDevice->width) : GuiContainer::kFallbackScreenWidth;
             const int32_t h =
-                renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
-            memo.Window()->Resize(w, h, false);
-            memo.Resize(w, h, memo.Window()->DesignScreenWidth(), memo.Window()->DesignScreenHeight());
+                renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiContainer::kFallbackScreenHeight;
+            memo.Container()->Resize(w, h, false);
+            memo.Resize(w, h, memo.Container()->DesignScreenWidth(), memo.Container()->DesignScreenHeight());
         }
         if (isText)
             memo.SetText(value.c_str(), 0, true);
@@ -88,8 +87,8 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
         {"fontShadow", [](GuiMemo& memo, ParconCursor& values) { memo.fontShadow = values.NextInt(true, 0) != 0; }},
         {"default",
          [](GuiMemo& memo, ParconCursor&) {
-             if (memo.Window() && memo.Window()->Manager()) {
-                 memo.Window()->Manager()->SetHintMemo(&memo);
+             if (memo.Container() && memo.Container()->Services()) {
+                 memo.Container()->Services()->SetHintMemo(&memo);
                  memo.inManagerLists = true;
              }
          }},

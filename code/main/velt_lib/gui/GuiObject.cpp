@@ -7,28 +7,27 @@
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiInputFrame.h"
-#include "gui/GuiManager.h"
-#include "gui/GuiWindow.h"
 #include "lua4/Lua4.h"
 
 GuiObject* guiCurrentObject = nullptr;
-GuiWindow* guiCurrentWindow = nullptr;
+GuiServices* guiServices = nullptr;
 
 namespace {
 
 // The HUD keys: the manager's list each one appends the object to.
 struct HudKey {
     const char* key;
-    GuiManager::HudList list;
+    GuiServices::HudList list;
 };
 constexpr HudKey kHudKeys[] = {
-    {"lifeObject", GuiManager::HudList::kLife},
-    {"energyObject", GuiManager::HudList::kEnergy},
-    {"conditionObject", GuiManager::HudList::kCondition},
-    {"levelObject", GuiManager::HudList::kLevel},
-    {"enemyComputeObject", GuiManager::HudList::kEnemyCount},
-    {"bateryObject", GuiManager::HudList::kBattery},
+    {"lifeObject", GuiServices::HudList::kLife},
+    {"energyObject", GuiServices::HudList::kEnergy},
+    {"conditionObject", GuiServices::HudList::kCondition},
+    {"levelObject", GuiServices::HudList::kLevel},
+    {"enemyComputeObject", GuiServices::HudList::kEnemyCount},
+    {"bateryObject", GuiServices::HudList::kBattery},
 };
 
 }  // namespace
@@ -40,7 +39,7 @@ GuiObject::~GuiObject() {
     children.clear();
     if (pWindow) pWindow->RemoveObject(this);
     // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
-    if (inManagerLists || gui.GetDraggedPicture() == this || guiActiveMemo == this) gui.ForgetObject(this);
+    if (guiServices) guiServices->ObjectGoes(this, inManagerLists);
     if (guiCurrentObject == this) guiCurrentObject = nullptr;
 }
 
@@ -117,8 +116,8 @@ bool GuiObject::ParseKeyword(ParconCursor& key) {
     if (ReadParconKey(kKeys, *this, k, key)) return true;
     for (const HudKey& hud : kHudKeys) {
         if (std::strcmp(k, hud.key) != 0) continue;
-        if (pWindow && pWindow->Manager()) {
-            pWindow->Manager()->AddHudObject(hud.list, this);
+        if (pWindow && pWindow->Services()) {
+            pWindow->Services()->AddHudObject(hud.list, this);
             inManagerLists = true;
         }
         return true;
@@ -170,15 +169,15 @@ void GuiObject::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
     isOver = mouseActive && IsMouseOver(input);
     if (isOver != wasOver) FireChangeOver();
     if (isOver) FireOver();
-    const uint32_t edges = gui.MouseEdges();
+    const uint32_t edges = guiServices ? guiServices->MouseEdges() : 0;
     if (takesMouse && edges != 0) {
-        if (edges & GuiManager::kLeftReleased)
+        if (edges & GuiServices::kLeftReleased)
             OnLeftRelease(isOver);
-        else if (edges & GuiManager::kLeftPressed)
+        else if (edges & GuiServices::kLeftPressed)
             OnLeftPress(isOver);
-        if (edges & GuiManager::kRightReleased)
+        if (edges & GuiServices::kRightReleased)
             OnRightRelease(isOver);
-        else if (edges & GuiManager::kRightPressed)
+        else if (edges & GuiServices::kRightPressed)
             OnRightPress(isOver);
     }
     if (!childrenShown) return;
@@ -271,8 +270,8 @@ void GuiObject::MoveTo(float x, float y) {
     }
 }
 
-void GuiObject::MoveToWindow(GuiWindow* window) {
-    GuiWindow* old = pWindow;
+void GuiObject::MoveToWindow(GuiContainer* window) {
+    GuiContainer* old = pWindow;
     if (window == old) return;
     images.MoveToWindow(old, window);
     if (pImgIn) pImgIn->MoveToWindow(old, window);
@@ -309,7 +308,7 @@ void GuiObject::FireChangeOver() { CallObjectHandler(onChangeOver, this); }
 void GuiObject::FireOver() {
     // The handler may delete windows; the hint is read before it runs.
     const std::string shownHint = hint;
-    GuiManager* manager = pWindow ? pWindow->Manager() : nullptr;
+    GuiServices* manager = pWindow ? pWindow->Services() : nullptr;
     CallObjectHandler(onOver, this);
     if (!shownHint.empty() && manager) manager->SetHint(shownHint.c_str(), 0xFF90E6F5, 1);
 }

@@ -13,6 +13,7 @@
 #include "gui/GuiImage.h"
 #include "script/GuiHandler.h"
 
+class GuiContainer;
 class GuiInputFrame;
 class GuiWindow;
 class ParconCursor;
@@ -94,7 +95,7 @@ public:
     virtual void OnLeftRelease(bool isOverNow) { (void)isOverNow; }
     virtual void OnRightPress(bool isOverNow) { (void)isOverNow; }
     virtual void OnRightRelease(bool isOverNow) { (void)isOverNow; }
-    virtual void OnOtherWindowVisibility(GuiWindow* window) { (void)window; }
+    virtual void OnOtherWindowVisibility(GuiContainer* window) { (void)window; }
     virtual void OnOwnerVisibility(bool fireEvent);
     // A child is being deleted: it leaves this object (and whatever else of it names the child).
     virtual void OnChildDeleted(GuiObject* child) { RemoveChild(child); }
@@ -109,7 +110,7 @@ public:
     // After the owner window moved.
     void Reposition();
     // Hands the object to another window, keeping its place on the screen.
-    void MoveToWindow(GuiWindow* window);
+    void MoveToWindow(GuiContainer* window);
     void AlignImgIn();
     void SetImageAlpha(const char* pictureName, int32_t alpha, float seconds, bool hideAllWhenMissing) {
         images.SetAlpha(pictureName, alpha, seconds, hideAllWhenMissing);
@@ -122,15 +123,24 @@ public:
     bool NameIs(const char* text) const { return name == text; }
     const std::vector<GuiObject*>& Children() const { return children; }
     GuiObject* Parent() const { return pParent; }
-    // The window holding the object (null: none).
-    GuiWindow* Window() const { return pWindow; }
+    // The container holding the object (null: none).
+    GuiContainer* Container() const { return pWindow; }
+    // The window holding the object, for the windows' own code (defined with GuiWindow, the GUI's container).
+    GuiWindow* Window() const;
     // Names the window the object belongs to without joining its lists: a part its control keeps and draws.
-    void SetOwnerWindow(GuiWindow* window) { pWindow = window; }
+    void SetOwnerWindow(GuiContainer* window) { pWindow = window; }
+    // Taken into a container's lists in the fixed step given.
+    void TakenBy(GuiContainer* container, int32_t step) {
+        pWindow = container;
+        creationStep = step;
+    }
 
     // Whether the object carries any of the kind bits of the mask; Kinds gives them all.
     bool IsKind(uint32_t mask) const { return (kindFlags & mask) != 0; }
     uint32_t Kinds() const { return kindFlags; }
     bool IsVisible() const { return visible; }
+    // An inactive object is updated without the mouse and the keys.
+    bool IsActive() const { return active; }
     // Whether the mouse was over the object at its last update.
     bool IsOver() const { return isOver; }
     // An object that takes no mouse hears no presses and releases.
@@ -174,9 +184,6 @@ public:
     bool CreatedInStep(int32_t step) const { return creationStep == step; }
 
 protected:
-    // The owner window links and unlinks its objects.
-    friend class GuiWindow;
-
     uint32_t kindFlags = 0;
     std::string name;
     bool hasName = false;
@@ -185,7 +192,7 @@ protected:
     GuiVec2 pos, size;
     GuiVec2 screenPos, screenSize;
     GuiRect rect;
-    GuiWindow* pWindow = nullptr;  // the owner; not owned
+    GuiContainer* pWindow = nullptr;  // the owner; not owned
     GuiVec2 scale{1, 1};
     std::string hint;  // empty: none
     bool isOver = false;
@@ -204,9 +211,8 @@ private:
 };
 
 // The object whose handler runs, for the script functions that act on "the current object" (set by
-// CallObjectHandler alone; cleared when the object goes), and the window whose visibility handler runs.
+// CallObjectHandler alone; cleared when the object goes).
 extern GuiObject* guiCurrentObject;
-extern GuiWindow* guiCurrentWindow;
 
 // The object's handler called with the object's event arguments, the object named current for the call.
 void CallObjectHandler(GuiHandler& handler, GuiObject* object);

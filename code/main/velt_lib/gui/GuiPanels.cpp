@@ -245,3 +245,9 @@ void RegisterGuiPanel(GuiPanelView* panel) {
 
 void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }
 void HideDockedAtEdges(int edges) { gui.HideDocked(static_cast<uint32_t>(edges), false); }
+
+void GuiPanel::Link(GuiPanel* a, GuiPanel* b) {
+    if (!a || !b || a == b) return;
+    if (std::find(a->linked.begin(), a->linked.end(), b) == a->linked.end()) a->linked.push_back(b);
+    if (std::find(b->linked.begin(), b->linked.end(), a) == b->linked.end()) b->linked.push_back(a);
+}

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "actors/GuiView.h"
+#include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
 
-class GuiPanel : public GuiPanelView {
+class GuiPanel : public GuiPanelView, public GuiDockedPanel {
 public:
     explicit GuiPanel(const char* kind);
     // Leaves the GUI manager; the goods in its places that nobody carries are destroyed.
@@ -41,6 +42,12 @@ public:
     bool Show() override;
     void Hide() override;
     bool IsShown() const override { return visible; }
+    // What the GUI manager asks of it.
+    uint32_t PanelDockEdge() const override { return dockEdge; }
+    void SetPanelShown(bool shown) override { visible = shown; }
+    std::vector<GuiDockedPanel*> PanelLinks() const override { return {linked.begin(), linked.end()}; }
+    // Each of the two hidden together with the other.
+    static void Link(GuiPanel* a, GuiPanel* b);
 
     std::string kind;
     std::string name;       // "name": the window name its owner answers it by ("inv", "shop"...), empty when none

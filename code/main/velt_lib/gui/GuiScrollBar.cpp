@@ -10,11 +10,10 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
+#include "gui/GuiContainer.h"
 #include "gui/GuiFactory.h"
 #include "gui/GuiInputFrame.h"
 #include "gui/GuiList.h"
-#include "gui/GuiManager.h"
-#include "gui/GuiWindow.h"
 
 namespace {
 
@@ -67,8 +66,9 @@ bool GuiScrollBar::ParseKeyword(ParconCursor& key) {
              const char* ownerName = values.NextString(true, "");
              if (bar.owner) bar.owner->ForgetScrollBar(&bar);
              bar.owner = nullptr;
-             if (bar.Window())
-                 if (auto* area = dynamic_cast<GuiScrollArea*>(bar.Window()->FindObject(ownerName, kGuiKindScrollArea)))
+             if (bar.Container())
+                 if (auto* area =
+                         dynamic_cast<GuiScrollArea*>(bar.Container()->FindObject(ownerName, kGuiKindScrollArea)))
                      area->AttachScrollBar(&bar);
          }},
         {"posA",
@@ -275,7 +275,7 @@ void GuiTabButton::FireDown() {
 void GuiTabButton::DrawText(float dx, float dy) {
     if (text.empty() || !cFont || !renderDevice) return;
     SetGuiTextureFilter(filter);
-    const bool dragging = gui.GetDraggedPicture() != nullptr;
+    const bool dragging = guiServices && guiServices->GetDraggedPicture() != nullptr;
     const bool highlighted = isOver && control && (control->canChangeIfMoving || !dragging);
     const Vector3 p{textPos.x + dx, textPos.y - dy, textPos.z};
     const Vector3 shadow{p.x + 2 * scale.x, p.y - 2 * scale.y, p.z};
@@ -328,7 +328,7 @@ void GuiTabControl::SetActiveTab(int index) {
 }
 
 void GuiTabControl::SelectTab(GuiTabButton* tab) {
-    if (!canChangeIfMoving && gui.GetDraggedPicture() != nullptr) return;
+    if (!canChangeIfMoving && guiServices && guiServices->GetDraggedPicture() != nullptr) return;
     const auto at = std::find(tabs.begin(), tabs.end(), tab);
     if (at != tabs.end()) SetActiveTab(static_cast<int>(at - tabs.begin()));
 }

@@ -220,7 +220,7 @@ void GuiCloseCommand::Execute() {
 
 void GuiRowButton::FireClick() {
     // The command may delete the window and this button with it: not before the update is over.
-    GuiManager* manager = pWindow && pWindow->Manager() ? pWindow->Manager() : nullptr;
+    GuiManager* manager = Window() && Window()->Manager() ? Window()->Manager() : nullptr;
     std::unique_ptr<GuiManager::Busy> busy;
     if (manager) busy = std::make_unique<GuiManager::Busy>(*manager);
     GuiButton::FireClick();

@@ -43,6 +43,10 @@ int CompareNameWithObject(const void* key, const void* element) {
 
 }  // namespace
 
+GuiWindow* guiCurrentWindow = nullptr;
+
+GuiServices* GuiWindow::Services() const { return pManager; }
+
 GuiWindow::~GuiWindow() {
     if (closeRelease) closeRelease(closeData);
     if (pManager) pManager->ForgetWindow(this);
@@ -90,7 +94,7 @@ void GuiWindow::Release() {
     owned.swap(objects);
     owned.insert(owned.end(), itemObjects.begin(), itemObjects.end());
     itemObjects.clear();
-    for (GuiObject* object : owned) object->pWindow = nullptr;
+    for (GuiObject* object : owned) object->SetOwnerWindow(nullptr);
     for (GuiObject* object : owned) delete object;
     images.ReleaseTextures();
     points.clear();
@@ -190,7 +194,7 @@ void GuiWindow::AfterLoad() {
 }
 
 std::vector<GuiObject*>& GuiWindow::ListFor(const GuiObject* object) {
-    return (object->kindFlags & kGuiKindDynamic) ? itemObjects : objects;
+    return object->IsKind(kGuiKindDynamic) ? itemObjects : objects;
 }
 
 void GuiWindow::AddObject(GuiObject* object) {
@@ -201,8 +205,7 @@ void GuiWindow::AddObject(GuiObject* object) {
         BinarySearch(list.data(), static_cast<int>(list.size()), sizeof(list[0]), object, CompareObjectName, &index);
         list.insert(list.begin() + index, object);
     }
-    object->pWindow = this;
-    object->creationStep = frameClock.frameCount;
+    object->TakenBy(this, frameClock.frameCount);
 }
 
 GuiObject* GuiWindow::CreateObject(ParconCursor& cursor, const char* kindName) {
@@ -234,7 +237,7 @@ GuiObject* GuiWindow::FindObject(const char* objectName, uint32_t kindMask) cons
                       CompareNameWithObject, &index))
         return nullptr;
     GuiObject* object = objects[static_cast<size_t>(index)];
-    if (kindMask != 0 && (object->kindFlags & kindMask) == 0) return nullptr;
+    if (kindMask != 0 && !object->IsKind(kindMask)) return nullptr;
     return object;
 }
 
@@ -247,7 +250,7 @@ bool GuiWindow::RemoveObject(GuiObject* object) {
         return true;
     };
     if (!take(itemObjects) && !take(objects)) return false;
-    if (object->pWindow == this) object->pWindow = nullptr;
+    if (object->Container() == this) object->SetOwnerWindow(nullptr);
     // Nothing of the window points at an object it no longer holds.
     if (pFocus == object) pFocus = nullptr;
     if (pDefaultFocus == object) pDefaultFocus = nullptr;
@@ -289,8 +292,8 @@ void GuiWindow::Resize(int32_t screenWidth, int32_t screenHeight, bool withChild
 void GuiWindow::UpdateObjects(const std::vector<GuiObject*>& list, const GuiInputFrame& input, bool mouseActive,
                               bool inputActive) {
     for (GuiObject* object : list) {
-        if (!object->visible || object->Parent()) continue;
-        if (object->active)
+        if (!object->IsVisible() || object->Parent()) continue;
+        if (object->IsActive())
             object->Update(input, mouseActive, inputActive);
         else
             object->Update(input, false, false);
@@ -321,7 +324,7 @@ void GuiWindow::Render() {
     images.Draw(0, 0, 1.0f);
     for (const auto* list : {&objects, &itemObjects})
         for (GuiObject* object : *list)
-            if (object->visible && !object->Parent()) object->Render();
+            if (object->IsVisible() && !object->Parent()) object->Render();
 }
 
 void GuiWindow::OnVisibilityChanged(bool fireEvent) {
@@ -342,7 +345,7 @@ void GuiWindow::OnVisibilityChanged(bool fireEvent) {
 void GuiWindow::OnCursorModeChanged(uint32_t mode) {
     // Every switch of a cursor mode shows whether its mode is the current one.
     for (GuiObject* object : std::vector<GuiObject*>(objects)) {
-        if (!(object->kindFlags & kGuiKindButtonEx)) continue;
+        if (!object->IsKind(kGuiKindButtonEx)) continue;
         auto* button = static_cast<GuiButtonEx*>(object);
         if (button->cursorMode == 0) continue;
         if (mode != 0 && button->cursorMode == mode)

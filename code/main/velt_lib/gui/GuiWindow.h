@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiContainer.h"
 #include "gui/GuiImage.h"
+#include "gui/GuiObject.h"
 #include "script/GuiHandler.h"
 
 class Actor;
@@ -51,13 +53,11 @@ enum GuiWindowClass : uint32_t {
 // Docking edges ("margin").
 enum GuiDockEdge : uint32_t { kGuiDockLeft = 1, kGuiDockTop = 2, kGuiDockRight = 4, kGuiDockBottom = 8 };
 
-class GuiWindow {
+class GuiWindow : public GuiContainer {
 public:
-    static constexpr int32_t kFallbackScreenWidth = 1024, kFallbackScreenHeight = 768;
-
     GuiWindow() = default;
     // Release.
-    virtual ~GuiWindow();
+    ~GuiWindow() override;
     GuiWindow(const GuiWindow&) = delete;
     GuiWindow& operator=(const GuiWindow&) = delete;
 
@@ -72,11 +72,11 @@ public:
     // The pending textures loaded; the window rectangle as polygon when fewer than 3 points were read.
     virtual void AfterLoad();
     // Takes the object into itemObjects ("DYNAMIC") or objects, sorted by name; not twice.
-    virtual void AddObject(GuiObject* object);
+    void AddObject(GuiObject* object) override;
     // The factory's object for the kind (read from the cursor when null), added; null when none is made.
-    virtual GuiObject* CreateObject(ParconCursor& cursor, const char* kindName);
+    GuiObject* CreateObject(ParconCursor& cursor, const char* kindName) override;
     virtual bool IsMouseOver(const GuiInputFrame& input) const;
-    virtual void Resize(int32_t screenWidth, int32_t screenHeight, bool withChildren);
+    void Resize(int32_t screenWidth, int32_t screenHeight, bool withChildren) override;
     // Once per frame; answers whether the window takes the mouse.
     virtual bool Update(const GuiInputFrame& input, bool mouseActive, bool inputActive);
     virtual void Render();
@@ -130,11 +130,11 @@ public:
 
     // Binary search of objects by name (any case); null when absent or of none of the kinds of a non-zero
     // mask. Item pictures are never found.
-    GuiObject* FindObject(const char* objectName, uint32_t kindMask) const;
+    GuiObject* FindObject(const char* objectName, uint32_t kindMask) const final;
     // The picture onto the manager's drag window, out of the place it lies in; false for a stacking place.
     bool PickUpFromPlace(GuiDynamic* picture);
     // Out of its list, owner cleared, not deleted; false when the window does not hold it.
-    bool RemoveObject(GuiObject* object);
+    bool RemoveObject(GuiObject* object) final;
     // The bottom-left corner to pixel (x, y), y downward from the top of the screen.
     void MoveTo(float x, float y);
     // Both the width and the height differ from the size last resized to.
@@ -145,7 +145,7 @@ public:
     void HideLinked();
     // Shows or hides the window by itself (no manager): visible set, focus reset, OnVisibilityChanged.
     void SetShown(bool show, bool fireEvent);
-    const char* Name() const { return hasName ? name.c_str() : nullptr; }
+    const char* Name() const final { return hasName ? name.c_str() : nullptr; }
     void SetName(const char* newName);
     const std::vector<GuiObject*>& Objects() const { return objects; }
     const std::vector<GuiObject*>& ItemObjects() const { return itemObjects; }
@@ -160,8 +160,8 @@ public:
     // Whether the window bears the name, case counting; an unnamed window bears none.
     bool NameIs(const char* text) const { return hasName && text && name == text; }
     // The screen the window is laid out for ("screenSize"), and the one it was last resized to.
-    int32_t DesignScreenWidth() const { return screenSize[0]; }
-    int32_t DesignScreenHeight() const { return screenSize[1]; }
+    int32_t DesignScreenWidth() const final { return screenSize[0]; }
+    int32_t DesignScreenHeight() const final { return screenSize[1]; }
     int32_t ScreenWidth() const { return curScreenSize[0]; }
     int32_t ScreenHeight() const { return curScreenSize[1]; }
     // A window made in code: the screen it is laid out for, and its bottom-left corner and size there.
@@ -175,10 +175,10 @@ public:
     }
     // The bottom-left corner (y upward) and the size in design units; in pixels after the last Resize or
     // MoveTo; pixels per design unit across and up.
-    const GuiVec2& DesignPos() const { return screenPos; }
-    const GuiVec2& DesignSize() const { return size; }
-    const GuiVec2& PixelPos() const { return pixPos; }
-    const GuiVec2& PixelSize() const { return pixSize; }
+    const GuiVec2& DesignPos() const final { return screenPos; }
+    const GuiVec2& DesignSize() const final { return size; }
+    const GuiVec2& PixelPos() const final { return pixPos; }
+    const GuiVec2& PixelSize() const final { return pixSize; }
     const GuiVec2& Scale() const { return scale; }
     // How deep the window docked at its edge reaches in, in design units ("margin"'s depth).
     int32_t DockDepth() const { return margin; }
@@ -186,9 +186,9 @@ public:
     GuiImageList& Images() { return images; }
     const GuiImageList& Images() const { return images; }
     // The text settings its labels take when they name none.
-    uint32_t FontColor() const { return fontColor; }
-    float FontSize() const { return fontSize; }
-    float FontOffset() const { return fontOffset; }
+    uint32_t FontColor() const final { return fontColor; }
+    float FontSize() const final { return fontSize; }
+    float FontOffset() const final { return fontOffset; }
     void SetFontSize(float newSize) { fontSize = newSize; }
     // Windows of a higher level are drawn over those of a lower one.
     int32_t RenderLevel() const { return renderLevel; }
@@ -197,21 +197,22 @@ public:
     bool IsOver() const { return mouseOver; }
 
     // ---- shown, modal, focus ----
-    bool IsVisible() const { return visible; }
+    bool IsVisible() const final { return visible; }
     // The manager that holds the window (null: none).
     GuiManager* Manager() const { return pManager; }
+    GuiServices* Services() const final;
     bool IsModal() const { return modal; }
     void SetModal(bool flag) { modal = flag; }
     // A modal window's answer: 0 none yet, 1 ok, 2 cancel. Once answered it closes at its next update.
     int32_t ModalResult() const { return modalResult; }
-    void Answer(int32_t result) { modalResult = result; }
+    void Answer(int32_t result) final { modalResult = result; }
     // Whether the manager draws the window while it is shown (its show's render flag).
     bool DrawnWhenShown() const { return render; }
     void SetDrawnWhenShown(bool drawn) { render = drawn; }
     // The object that takes typed keys (null: none); the one that takes them when the window is shown.
-    GuiObject* Focus() const { return pFocus; }
-    void SetFocus(GuiObject* object) { pFocus = object; }
-    void SetDefaultFocus(GuiObject* object) { pDefaultFocus = object; }
+    GuiObject* Focus() const final { return pFocus; }
+    void SetFocus(GuiObject* object) final { pFocus = object; }
+    void SetDefaultFocus(GuiObject* object) final { pDefaultFocus = object; }
 
     // The script function told when the window is shown or hidden ("onChangeVis"); null: none.
     void SetVisibilityHandler(const char* functionName) { onChangeVis.SetName(functionName); }
@@ -236,7 +237,7 @@ public:
     // An actor made the window and deletes it: the manager only forgets it when told to delete it.
     bool KeptByOwner() const { return keptByOwner; }
     // The object hears of every other window shown or hidden (OnOtherWindowVisibility) while it lives.
-    void AddVisibilityListener(GuiObject* object) { listeners.push_back(object); }
+    void AddVisibilityListener(GuiObject* object) final { listeners.push_back(object); }
     const std::vector<GuiObject*>& VisibilityListeners() const { return listeners; }
     // The manager's modal chain: the modal windows shown before and after this one.
     GuiWindow* ModalBelow() const { return modalBelow; }
@@ -334,6 +335,11 @@ private:
     void* closeData = nullptr;
     void (*closeRelease)(void* data) = nullptr;
 };
+
+inline GuiWindow* GuiObject::Window() const { return static_cast<GuiWindow*>(Container()); }
+
+// The window whose visibility handler runs, for the script functions that act on "the current window".
+extern GuiWindow* guiCurrentWindow;
 
 // onChangeVis's arguments: the window's name, 1 or nil for visible, and for a modal window "ok", "cancel" or
 // nil by its result (nil for other windows); answers 3.

@@ -10,6 +10,7 @@
 #include "foundation/Clock.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiInputFrame.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWarnings.h"
@@ -118,7 +119,7 @@ void UpdateHud(GuiManager& manager, Hero* hero) {
     if (manager.TalkAlertPending()) RefreshTalkAlert(manager);
 }
 
-bool HandleHiTechKeys(Hero* hero) {
+bool HandleHiTechKeys(Hero* hero, const GuiInputFrame& input) {
     if (!hero) return false;
     bool struck = false;
     // Every slot whose key was struck: its gadget is selected, an empty slot (or one holding no gadget)
@@ -126,7 +127,7 @@ bool HandleHiTechKeys(Hero* hero) {
     const std::vector<ItemPlaceView*> slots = hero->HiTechSlots();
     for (ItemPlaceView* slot : slots) {
         auto* place = dynamic_cast<GuiHiTechPlace*>(slot);
-        if (!place || !place->shortcut.active || place->shortcut.FirstStruckKey() == 0) continue;
+        if (!place || !place->shortcut.active || place->shortcut.FirstStruckKey(input.Keys()) == 0) continue;
         struck = true;
         HiTechView* item = HiTechOf(place->FirstItem());
         if (!item || item != hero->SelectedHiTech()) hero->SelectHiTech(item);

@@ -141,7 +141,7 @@ void GuiDynamic::ShowGadgetRunning(bool running) {
 
 void GuiDynamic::Detach() {
     if (pPlace) pPlace->RemoveItem(this);
-    if (pWindow) pWindow->RemoveObject(this);
+    if (Window()) Window()->RemoveObject(this);
 }
 
 void GuiDynamic::LeavePlace() {
@@ -161,13 +161,13 @@ bool GuiDynamic::ParseKeyword(ParconCursor& key) {
     } else if (std::strcmp(k, "place") == 0) {
         const char* placeName = key.NextString(true, "");
         const int count = key.NextInt(false, 1);
-        if (!pWindow) return true;
+        if (!Window()) return true;
         const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
         if (w > 0 && h > 0) {
-            pWindow->Resize(w, h, false);
-            Resize(w, h, pWindow->DesignScreenWidth(), pWindow->DesignScreenHeight());
+            Window()->Resize(w, h, false);
+            Resize(w, h, Window()->DesignScreenWidth(), Window()->DesignScreenHeight());
         }
-        GuiObject* found = pWindow->FindObject(placeName, kGuiKindPlace);
+        GuiObject* found = Window()->FindObject(placeName, kGuiKindPlace);
         auto* place = found ? dynamic_cast<GuiPlace*>(found) : nullptr;
         if (!place) return true;
         if (place->Window() && w > 0 && h > 0) {
@@ -230,14 +230,14 @@ bool GuiDynamic::IsMouseOver(const GuiInputFrame& input) const {
 }
 
 void GuiDynamic::FireOver() {
-    if (takesMouse && pWindow && pWindow->Manager()) pWindow->Manager()->AddUnderMouse(this);
+    if (takesMouse && Window() && Window()->Manager()) Window()->Manager()->AddUnderMouse(this);
     GuiButton::FireOver();
 }
 
 // ---------------------------------------------------------------- the place
 
 void GuiPlace::FireOver() {
-    if (pWindow && pWindow->Manager()) pWindow->Manager()->AddUnderMouse(this);
+    if (Window() && Window()->Manager()) Window()->Manager()->AddUnderMouse(this);
     GuiObject::FireOver();
 }
 
@@ -331,7 +331,7 @@ void GuiPlace::ReadItem(ParconCursor& key) {
     const int placed = picture && Accepts(*picture) ? PlaceItem(picture, nullptr) : 0;
     if (placed == 1) picture->ownsItem = 1;
     // A stacking place used the item up (2); one placed on its own is the window's news.
-    if (placed == 1 && pWindow) pWindow->OnItemAdded(item);
+    if (placed == 1 && Window()) Window()->OnItemAdded(item);
     if (placed == 0) delete item;
 }
 
@@ -452,7 +452,7 @@ int GuiPlace::FitItem(GuiDynamic* picture, std::vector<int>* cellsOut, GuiDynami
     dropOk = false;
     if (!std::isfinite(fx) || !std::isfinite(fy) || !InGrid(area)) return kOutside;
 
-    const int mode = pWindow ? pWindow->CheckItemDrop(this, picture) : 0;
+    const int mode = Window() ? Window()->CheckItemDrop(this, picture) : 0;
     if (cellsOut) cellsOut->clear();
     int count = mode == 2 ? kRefused : 0;
     GuiDynamic* occupant = nullptr;
@@ -547,18 +547,18 @@ bool GuiPlace::FindFreeArea(const GuiDynamic& picture, CellRect* area) const {
 int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     if (!picture) return 0;
     if (picture->mirror && (mirrorRole & 2) && pMirror) return pMirror->PlaceItem(picture, area);
-    if (pWindow && screenSize.x == 0) {
+    if (Window() && screenSize.x == 0) {
         const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
         if (w > 0 && h > 0) {
-            if (pWindow->SizeDiffers(w, h)) pWindow->Resize(w, h, false);
-            Resize(w, h, pWindow->DesignScreenWidth(), pWindow->DesignScreenHeight());
+            if (Window()->SizeDiffers(w, h)) Window()->Resize(w, h, false);
+            Resize(w, h, Window()->DesignScreenWidth(), Window()->DesignScreenHeight());
         }
     }
     // Only a panel's place holds pictures before it has a grid; any other place without cells takes none.
     if (!hasGrid && !pPanel) return 0;
     // Sized for this place's window while it is fitted; back to its own window's size when refused.
-    const bool otherWindow = pWindow && picture->Window() != pWindow;
-    if (otherWindow) FitToWindow(picture, pWindow);
+    const bool otherWindow = Window() && picture->Window() != Window();
+    if (otherWindow) FitToWindow(picture, Window());
     CellRect target;
     const bool found = !hasGrid || (area ? InGrid(*area) && AreaFree(*picture, *area)
                                          : FindFreeArea(*picture, &target) && InGrid(target));
@@ -568,23 +568,23 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     }
     if (hasGrid && area) target = *area;
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
-    if (!pWindow) TakeFromItemWindow(picture);
+    if (!Window()) TakeFromItemWindow(picture);
     if (hasGrid)
         for (int y = target.y0; y <= target.y1; ++y)
             for (int x = target.x0; x <= target.x1; ++x) cells[static_cast<size_t>(y * cols + x)].pPicture = picture;
     if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(picture);
-    if (pWindow && picture->Window() != pWindow) {
+    if (Window() && picture->Window() != Window()) {
         if (picture->Window())
-            picture->MoveToWindow(pWindow);
+            picture->MoveToWindow(Window());
         else
-            pWindow->AddObject(picture);
+            Window()->AddObject(picture);
     }
     if (otherWindow) FitToWindow(picture);
     picture->pPlace = this;
     // A picture an item made lies in no window until now: it takes the window's scale before it is placed.
-    if (pWindow && picture->ScreenSize().x == 0 && pWindow->ScreenWidth() > 0)
-        picture->Resize(pWindow->ScreenWidth(), pWindow->ScreenHeight(), pWindow->DesignScreenWidth(),
-                        pWindow->DesignScreenHeight());
+    if (Window() && picture->ScreenSize().x == 0 && Window()->ScreenWidth() > 0)
+        picture->Resize(Window()->ScreenWidth(), Window()->ScreenHeight(), Window()->DesignScreenWidth(),
+                        Window()->DesignScreenHeight());
     if (hasGrid && cellSize.x > 0 && cellSize.y > 0) {
         const int n = target.x1 - target.x0 + 1, m = target.y1 - target.y0 + 1;
         picture->MoveTo(target.x0 * cellSize.x + screenPos.x + (n * cellSize.x - picture->ScreenSize().x) / 2,
@@ -593,7 +593,7 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     AddChild(picture);
     OnItemPlaced(picture);
     picture->OnPlaced();
-    if (pWindow && picture->pPlace == this) pWindow->OnItemPlaced(this, picture);
+    if (Window() && picture->pPlace == this) Window()->OnItemPlaced(this, picture);
     if (pPanel && picture->pPlace == this) pPanel->OnItemPlaced(*this, picture);
     return 1;
 }
@@ -624,14 +624,14 @@ void GuiPlace::RemoveItem(GuiDynamic* picture, GuiWindow* targetWindow) {
         else
             targetWindow->AddObject(picture);
     } else {
-        if (picture->Window() && picture->Window() == pWindow) pWindow->RemoveObject(picture);
+        if (picture->Window() && picture->Window() == Window()) Window()->RemoveObject(picture);
         HoldInItemWindow(picture);
     }
     if (picture->pPlace == this) picture->pPlace = nullptr;
     RemoveChild(picture);
     OnItemRemoved(picture);
     picture->OnRemoved();
-    if (pWindow) pWindow->OnItemRemoved(this, picture);
+    if (Window()) Window()->OnItemRemoved(this, picture);
     if (pPanel) pPanel->OnItemRemoved(*this, picture);
 }
 
@@ -678,7 +678,7 @@ bool GuiMultiPlace::ParseKeyword(ParconCursor& key) {
     const char* k = key.ListName();
     if (!k || std::strcmp(k, "label") != 0) return GuiPlace::ParseKeyword(key);
     const char* labelName = key.NextString(true, "");
-    GuiObject* found = pWindow ? pWindow->FindObject(labelName, kGuiKindLabel) : nullptr;
+    GuiObject* found = Window() ? Window()->FindObject(labelName, kGuiKindLabel) : nullptr;
     if (found) pCountLabel = static_cast<GuiLabel*>(found);
     return true;
 }
@@ -713,22 +713,22 @@ GuiPlaceMirror::~GuiPlaceMirror() {
 bool GuiPlaceMirror::ParseKeyword(ParconCursor& key) {
     const char* k = key.ListName();
     if (!k || std::strcmp(k, "hiTechMirror") != 0) return GuiObject::ParseKeyword(key);
-    if (pWindow && pWindow->Manager()) {
-        pWindow->Manager()->SetHiTechMirror(this);
+    if (Window() && Window()->Manager()) {
+        Window()->Manager()->SetHiTechMirror(this);
         inManagerLists = true;
     }
     return true;
 }
 
 void GuiPlaceMirror::Render() {
-    if (!pSource || !pWindow || !pSource->Window()) return;
+    if (!pSource || !Window() || !pSource->Window()) return;
     pSource->DrawChildren(screenPos.x - pSource->ScreenPos().x, screenPos.y - pSource->ScreenPos().y, 1.0f);
 }
 
 void GuiPlaceMirror::FireOver() {
     GuiObject::FireOver();
-    if (pSource && !pSource->pictures.empty() && pWindow)
-        pWindow->ShowItemInfo(pSource->pictures.front(), GuiInputFrame::Pass().KeyDown(kKeyAlt));
+    if (pSource && !pSource->pictures.empty() && Window())
+        Window()->ShowItemInfo(pSource->pictures.front(), GuiInputFrame::Pass().KeyDown(kKeyAlt));
 }
 
 void GuiPlaceMirror::SetSource(GuiPlace* place) {

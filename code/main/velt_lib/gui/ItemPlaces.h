@@ -17,6 +17,7 @@
 
 #include "actors/GuiView.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiItemDrag.h"
 #include "gui/GuiLabel.h"
 
 struct ParconList;
@@ -32,11 +33,6 @@ enum GuiPlaceFlag : int32_t {
     kPlaceRightBottom = 8,
     kPlaceColumn = 16,
     kPlaceRow = 32,
-};
-
-// Cells of a place, both ends included; row 0 is the bottom row.
-struct CellRect {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 // The picture of an item.

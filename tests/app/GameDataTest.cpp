@@ -96,7 +96,11 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     ExpectReach(*bite);
     EXPECT_EQ(hound->Equipment().EquippedWeapon(), hound->Equipment().StandardWeapon());
     EXPECT_GT(hound->lifeScale, 1.0f) << "it stands a few of the hammer's blows, flinching";
-    EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
+    // Every hound leaves the smith's old tongs: no random item is rolled in their place.
+    EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 0);
+    ASSERT_TRUE(hound->Vitals().DropItemFile());
+    EXPECT_EQ(*hound->Vitals().DropItemFile(), "data\\items\\tongs.weapon");
+    EXPECT_NE(hound->DropItem(), nullptr);
 
     // On the path, as the engine saved it: the hound with its round of three points, walked in order.
     location.Objects()->LoadAll("data\\locations\\forge_path.dyn");

@@ -122,8 +122,8 @@ def actors(data):
           "(ai \"data\\ai\\hound.ai\")\n"
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
           "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
-          "(itemOnDie 1 1)\n"
-          # The smith's old tongs, snatched from the carrier (tools/forge_services/make_forge_services.py).
+          # The smith's old tongs, snatched from the carrier (tools/forge_services/make_forge_services.py): what
+          # it leaves, always (a drop chance above 0 would roll a random item in their place).
           "(itemOnDie \"data\\items\\tongs.weapon\")\n"
           "(timeRemoveAfterDie 30)\n")
     write(os.path.join(data, "ai", "hound.ai"),

@@ -244,6 +244,16 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
         made[item->itemType == kItemBattery] = true;
     }
     EXPECT_TRUE(made[0] && made[1]) << "both kinds come up";
+    // The smith's old tongs, asked for by name: worn, their virtue hidden, and worn enough that mending them
+    // costs something (a repair that costs nothing is not offered), whatever wear they roll.
+    for (int i = 0; i < 40; ++i) {
+        std::unique_ptr<Item> tongs(
+            generator.Generate(0.5f, nullptr, 1.0f, 0, "data\\items\\tongs.weapon", -1.0f, 1.0f));
+        ASSERT_NE(tongs, nullptr);
+        EXPECT_LT(tongs->durability, tongs->maxDurability);
+        EXPECT_TRUE(tongs->unidentified);
+        EXPECT_GE(tongs->RepairCost(), 1) << tongs->durability << " of " << tongs->maxDurability;
+    }
 
     EXPECT_TRUE(LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl"));
     EXPECT_TRUE(LoadWalkPointDirModel("data\\models\\dev\\walk_point\\walk_point_a.mdl"));

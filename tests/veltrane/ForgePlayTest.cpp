@@ -609,14 +609,15 @@ Step(function() return currentTime >= loadedAt + 1.5 end, function()
     Say(format("step: the game runs after the load, in %s, quest %s", TrnName() or "?", QuestWord()))
     Shoot("mashed.tga")
 end)
--- Whatever the keys opened, closed as a player closes it.
+-- Whatever the keys opened, closed as a player closes it; the question to leave by Esc, its Stay (the windows
+-- the keys opened may stand close beside it, where the test's eye would take their frames for one).
 Step(function()
     if currentTime < (closeAt or 0) + 1.5 then
         return
     end
     closeAt = currentTime
     if GUIVisible("quit") then
-        Look("mashed_quit.tga", "button 2")
+        Input("0 key esc")
     elseif GUIVisible("saves") then
         Look("mashed_saves.tga", "button 6")
     elseif HeroGUIVis("inv") then

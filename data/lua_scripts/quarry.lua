@@ -1,14 +1,14 @@
 -- The flooded quarry beyond the gate, where the smith's old tool chest went down with the flood: offered at
 -- the gate once the smith has given his quest. The chest lies beyond the sluice's race, crossed by a plank
--- bridge; the apprentice breaks it open with his hammer, takes the tongs home to the smith, and may work the
--- sluice's lever; it snows there.
+-- bridge; the apprentice breaks it open with his hammer, shows the tongs to the smith (who gives them to him to
+-- mend), and may work the sluice's lever; it snows there.
 
 quarry = {
     file = "data\\locations\\forge_quarry.trn",
     routes = nil,       -- the places the teleports offer now, as offered last (nil: offer them again)
     snow = nil,
     sluiceOpen = nil,   -- the lever was pulled
-    toolsHome = nil,    -- the tongs were given back to the smith
+    toolsHome = nil,    -- the tongs were shown to the smith
 }
 
 -- The quarry's way out, by its id in the location's file: the teleport the quarry is entered by.
@@ -68,7 +68,9 @@ function QuarryLeverClick(id, actor)
     HudText(Text("quarry.sluice"), 4)
 end
 
--- The tongs handed back to the smith, once the apprentice carries them up to him.
+-- The tongs shown to the smith, once the apprentice carries them up to him: he knows them, worn thin as they
+-- are, and gives them to his apprentice to mend at his bench and have their virtue told (the shop's repair and
+-- identify).
 function ToolsHomeUpdate()
     if quarry.toolsHome or TrnName() ~= "forge_yard" or not go("apprentice", "isItem", "tongs") then
         return
@@ -76,9 +78,8 @@ function ToolsHomeUpdate()
     local a, s = go("apprentice", "pos"), go("smith", "pos")
     if abs(a.x - s.x) < 220 and abs(a.z - s.z) < 220 then
         quarry.toolsHome = 1
-        go("apprentice", "removeItem", "tongs")
         PlaySound("forge_yard\\anvil.wav")
-        HudText(Text("quarry.toolsHome"), 5)
+        HudText(Text("quarry.toolsHome"), 6)
     end
 end
 

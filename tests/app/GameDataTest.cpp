@@ -96,7 +96,11 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     ExpectReach(*bite);
     EXPECT_EQ(hound->Equipment().EquippedWeapon(), hound->Equipment().StandardWeapon());
     EXPECT_GT(hound->lifeScale, 1.0f) << "it stands a few of the hammer's blows, flinching";
-    EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
+    // Every hound leaves the smith's old tongs: no random item is rolled in their place.
+    EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 0);
+    ASSERT_TRUE(hound->Vitals().DropItemFile());
+    EXPECT_EQ(*hound->Vitals().DropItemFile(), "data\\items\\tongs.weapon");
+    EXPECT_NE(hound->DropItem(), nullptr);
 
     // On the path, as the engine saved it: the hound with its round of three points, walked in order.
     location.Objects()->LoadAll("data\\locations\\forge_path.dyn");
@@ -240,6 +244,16 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
         made[item->itemType == kItemBattery] = true;
     }
     EXPECT_TRUE(made[0] && made[1]) << "both kinds come up";
+    // The smith's old tongs, asked for by name: worn, their virtue hidden, and worn enough that mending them
+    // costs something (a repair that costs nothing is not offered), whatever wear they roll.
+    for (int i = 0; i < 40; ++i) {
+        std::unique_ptr<Item> tongs(
+            generator.Generate(0.5f, nullptr, 1.0f, 0, "data\\items\\tongs.weapon", -1.0f, 1.0f));
+        ASSERT_NE(tongs, nullptr);
+        EXPECT_LT(tongs->durability, tongs->maxDurability);
+        EXPECT_TRUE(tongs->unidentified);
+        EXPECT_GE(tongs->RepairCost(), 1) << tongs->durability << " of " << tongs->maxDurability;
+    }
 
     EXPECT_TRUE(LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl"));
     EXPECT_TRUE(LoadWalkPointDirModel("data\\models\\dev\\walk_point\\walk_point_a.mdl"));

@@ -506,7 +506,6 @@ Step(function() return currentTime > at + 1.5 end, function()
         local p, s = go(drop, "pos"), Screen(go(drop, "pos"))
         Say(format("step: the hound's drop lies at %d %d %d", p.x, p.y, p.z))
         Say(format("drop on the screen %d %d", s.x, s.y))
-        carried = HudCounts()
     end
 end)
 Step(Until(function() return drop and not Objects()[drop] end, function()
@@ -516,7 +515,8 @@ Step(Until(function() return drop and not Objects()[drop] end, function()
 end), Always)
 -- The HUD counts what the pack holds once the frame's GUI has run.
 Step(function() return currentTime > at + 1 end, function()
-    Say("step: the hound's drop taken, the HUD's counts [" .. carried .. "] [" .. HudCounts() .. "]")
+    Say("step: the hound's drop taken, " .. (go("apprentice", "isItem", "tongs") and "the tongs" or "no tongs") ..
+        " in the pack")
 end)
 -- The level the kill brought: the characteristics by the key C, a point spent on strength by its button, and
 -- the window again by the HUD's button.
@@ -554,20 +554,22 @@ end), function()
     Say("step: the coal taken, quest " .. QuestWord())
     choosing = "forge_path"
 end)
--- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard. The clicks go
--- straight at it and by turns to either side of it: the hound may have fallen on the way, and a click on the
--- hound walks nowhere.
-homeClicks = 0
+-- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard. A click that took
+-- him no nearer (it fell on the hound lying in the way, or on that ground with no menu up) is followed by a
+-- step aside.
 Step(Until(function() return TrnName() == "forge_yard" end, function()
-    if not go("apprentice", "isMoving") and not GUIIsModal() then
-        homeClicks = homeClicks + 1
-        local side = mod(homeClicks, 3) - 1
-        if Near(Hero(), arrival, 140) then
-            ClickOn({x = arrival.x + 50 * side, y = 0, z = arrival.z})
-        else
-            WalkStep({x = arrival.x + 250 * side, z = arrival.z})
-        end
+    if go("apprentice", "isMoving") or GUIIsModal() then
+        return
     end
+    local a = Hero()
+    local away = abs(a.x - arrival.x) + abs(a.z - arrival.z)
+    if homeFrom and away > homeFrom - 20 then
+        homeFrom = nil
+        WalkStep({x = a.x + 160, z = a.z + (a.z > arrival.z and 80 or -80)})
+        return
+    end
+    homeFrom = away
+    if Near(a, arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
 end), function()
     Say("step: home in the yard")
     Shoot("home.tga")
@@ -613,14 +615,15 @@ Step(function() return currentTime >= loadedAt + 1.5 end, function()
     Say(format("step: the game runs after the load, in %s, quest %s", TrnName() or "?", QuestWord()))
     Shoot("mashed.tga")
 end)
--- Whatever the keys opened, closed as a player closes it.
+-- Whatever the keys opened, closed as a player closes it; the question to leave by Esc, its Stay (the windows
+-- the keys opened may stand close beside it, where the test's eye would take their frames for one).
 Step(function()
     if currentTime < (closeAt or 0) + 1.5 then
         return
     end
     closeAt = currentTime
     if GUIVisible("quit") then
-        Look("mashed_quit.tga", "button 2")
+        Input("0 key esc")
     elseif GUIVisible("saves") then
         Look("mashed_saves.tga", "button 6")
     elseif HeroGUIVis("inv") then
@@ -839,14 +842,9 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
                            {"step: saved over slot 1", {nullptr, 0, false}},
                            {"step: leaving", {"leave.tga", 2, true}},
                        });
-    // The hound's drop was taken into the pack: the HUD's counts changed as the apprentice picked it up.
-    const std::string taken = "step: the hound's drop taken, the HUD's counts [";
-    const size_t at = first.run.output.find(taken);
-    ASSERT_NE(at, std::string::npos) << first.run.output;
-    const std::string line = first.run.output.substr(at + taken.size(), first.run.output.find('\n', at) - at);
-    const size_t split = line.find("] [");
-    ASSERT_NE(split, std::string::npos) << line;
-    EXPECT_NE(line.substr(0, split), line.substr(split + 3, line.find(']', split + 3) - split - 3)) << line;
+    // The hound's drop was taken into the pack: the smith's old tongs it snatched from the carrier.
+    EXPECT_NE(first.run.output.find("step: the hound's drop taken, the tongs in the pack"), std::string::npos)
+        << first.run.output;
     // The gate's menu and the way home's were each chosen from a shot: a destination row found and clicked.
     EXPECT_GE(first.rowsChosen, 2);
 

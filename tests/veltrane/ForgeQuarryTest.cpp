@@ -69,6 +69,11 @@ std::vector<Run> RunsOf(const Bitmap& shot, Box box, bool (*colour)(uint32_t), i
 
 bool FrameColour(uint32_t c) { return Near(c, 0xAC7639, 22); }
 bool ButtonEdge(uint32_t c) { return Near(c, 0x684D2E, 10) || Near(c, 0xFBD38B, 16); }
+// On a screen smaller than the 1024 x 768 the windows are laid out for, a button's picture is drawn smaller
+// and its one-texel outline comes out blended with the dark face beside it: the dark outline is taken loosely
+// there (the face's own shades stay further off), and a box must be a little taller to be a button (a text
+// field's outline, as dark, is lower). The mouse is kept off the buttons for a look.
+bool SmallButtonEdge(uint32_t c) { return Near(c, 0x684D2E, 26) || Near(c, 0xFBD38B, 16); }
 bool SameSpan(const Run& a, const Run& b, int slack) {
     return std::abs(a.left - b.left) <= slack && std::abs(a.right - b.right) <= slack;
 }
@@ -91,9 +96,10 @@ bool TopWindow(const Bitmap& shot, Box* window) {
 std::vector<Box> TopButtons(const Bitmap& shot) {
     Box window;
     if (!TopWindow(shot, &window)) return {};
+    const bool small = Width(shot) < 1024;
     std::vector<Run> edges;
-    for (const Run& run :
-         RunsOf(shot, {window.left + 12, window.top + 12, window.right - 12, window.bottom - 4}, ButtonEdge, 50, 2))
+    for (const Run& run : RunsOf(shot, {window.left + 12, window.top + 12, window.right - 12, window.bottom - 4},
+                                 small ? SmallButtonEdge : ButtonEdge, 50, 2))
         if (std::none_of(edges.begin(), edges.end(),
                          [&](const Run& e) { return SameSpan(e, run, 2) && run.y - e.y <= 3; }))
             edges.push_back(run);
@@ -102,7 +108,7 @@ std::vector<Box> TopButtons(const Bitmap& shot) {
     for (size_t i = 0; i < edges.size(); ++i)
         for (size_t j = i + 1; j < edges.size() && !used[i]; ++j) {
             const int gap = edges[j].y - edges[i].y;
-            if (used[j] || gap < 20 || gap > 80 || !SameSpan(edges[i], edges[j], 3)) continue;
+            if (used[j] || gap < (small ? 24 : 20) || gap > 80 || !SameSpan(edges[i], edges[j], 3)) continue;
             used[i] = used[j] = true;
             buttons.push_back({edges[i].left, edges[i].y, edges[i].right, edges[j].y + 1});
         }
@@ -260,6 +266,7 @@ end), function()
 end)
 Step(Always, function() Input("0 key esc") end)
 Step(Until(function() return GUIVisible("quit") end, function() Input("0 key esc") end), function()
+    Input("0 move 4 300")
     Shoot("leave.tga")
     lookFor = 1
 end)

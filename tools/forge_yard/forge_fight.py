@@ -122,8 +122,8 @@ def actors(data):
           "(ai \"data\\ai\\hound.ai\")\n"
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
           "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
-          "(itemOnDie 1 1)\n"
-          # The smith's old tongs, snatched from the carrier (tools/forge_services/make_forge_services.py).
+          # The smith's old tongs, snatched from the carrier (tools/forge_services/make_forge_services.py): what
+          # it leaves, always (a drop chance above 0 would roll a random item in their place).
           "(itemOnDie \"data\\items\\tongs.weapon\")\n"
           "(timeRemoveAfterDie 30)\n")
     write(os.path.join(data, "ai", "hound.ai"),
@@ -176,11 +176,13 @@ def items(data):
           "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n"
           # Asked for by name only, never drawn at random (no weight): the charm the yard places holds three
           # charges and comes with one; the old tongs the hound leaves are worn and hide a point of strength
-          # until identified, which raises their price (priceModifier).
+          # until identified, which raises their price (priceModifier). Their price keeps a repair from costing
+          # nothing (it costs half their price, rounded down to fives, for the share of wear mended; they roll
+          # a third of it worn at least).
           "(child HITECH_SHIELD (file \"data\\items\\charm.hiTech\") (probability 0) (property HITECH 3 3)"
           " (price 60))\n"
           "(child WEAPON_HIT_MACE (file \"data\\items\\tongs.weapon\") (probability 0) (durablity 6 6)"
-          " (special STRENGTH 1 1) (specialProbability 1) (price 3))\n")
+          " (special STRENGTH 1 1) (specialProbability 1) (price 10))\n")
 
 
 def layers(data):

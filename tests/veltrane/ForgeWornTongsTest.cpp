@@ -1,0 +1,382 @@
+// The smith's old tongs from the hound to the smith's bench, played headless by replayed input alone: the
+// apprentice picks up a battery, a pair of medkits and the hammer in the yard, walks through the gate onto the
+// path and kills the ash hound (a medkit when his life runs low); he takes the worn tongs it leaves and comes
+// home. In his pack he
+// puts the hammer away and the tongs in his hand, and the worn-item warning shows them at the left of the
+// screen. He walks up to the smith, who knows his old tongs and gives them to him to mend; at the smith's shop
+// the identify switch and a click on the tongs open the identify dialog, whose "now" tells their virtue (a
+// point of strength, which the characteristics show), and the repair switch and a click open the repair
+// dialog, whose "now" mends them: the warning is gone. The test finds each target in a shot the player script
+// asks for: the hammer and the tongs in the pack, a service's switch and its dialog's row by their colours, a
+// teleport menu's row.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MenuChoice.h"
+#include "PlayerSteps.h"
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::LoadRgb;
+
+// The player, over the game, the world's points and a journey's steps (PlayerSteps.h).
+constexpr const char* kPlayer = R"(
+limit = 330
+errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "medkit", at = {x = 160, y = 5, z = 120}},
+           {name = "hammer", at = {x = 120, y = 15, z = 260}}}
+gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+arrival = {x = 0, y = 0, z = -360}
+-- Points and rectangles of the 1024 x 768 design screen on this screen: each pair of numbers scaled.
+function At(...)
+    local text = ""
+    for i = 1, arg.n do
+        local scale = mod(i, 2) == 1 and ScreenWidth() / 1024 or ScreenHeight() / 768
+        text = text .. (i > 1 and " " or "") .. floor(arg[i] * scale)
+    end
+    return text
+end
+-- The pack's places: the hand's middle, the pack's whole grid and its last cell's middle (left free: the pack
+-- holds fewer things than its eight cells).
+hand = At(762, 256)
+pack = At(722, 324, 978, 452)
+lastCell = At(946, 420)
+-- The things of the location by their ids.
+function Objects()
+    local ids, set = ObjectList("OBJECT3D") or {}, {}
+    local i = 1
+    while ids[i] do
+        set[ids[i]] = 1
+        i = i + 1
+    end
+    return set
+end
+function Batteries()
+    return GUIObjText("hud", "batteries") or "?"
+end
+-- A shot of the next frame with a pick of the colour in the rectangle (and a drop point) for the test.
+function Pick(file, pick)
+    shot = file
+    shotPick = pick
+    pickAt = currentTime
+end
+function Render()
+    gameRender()
+    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        Say("menu shot menu.tga")
+    elseif choosing and TrnName() ~= choosing then
+        choosing = nil
+        Say("arrived in " .. TrnName())
+    end
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        Say("shot " .. shot)
+        if shotPick then
+            Say("pick " .. shot .. " " .. shotPick)
+        end
+        shot = nil
+        shotPick = nil
+    end
+end
+Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)
+Step(Fetched, function()
+    Say("step: fetched, batteries " .. Batteries())
+    choosing = "forge_yard"
+    leg = 1
+    WalkStep(gateLegs[1])
+end)
+-- To the gate round the fence's south end, a click a leg; the test chooses the path in the gate's menu.
+Step(function()
+    if TrnName() == "forge_path" then
+        return 1
+    end
+    if GUIIsModal() then
+        return
+    end
+    if leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
+        leg = leg + 1
+        WalkStep(gateLegs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+        clickedAt = currentTime
+        WalkStep(gateLegs[leg])
+    end
+end, function()
+    Say(format("step: on the path at %.0f s", currentTime))
+    againEvery = 0.5
+    onPath = Objects()
+end)
+-- The hound, walked up to and struck until it lies still; a medkit when life runs low.
+Step(function()
+    local h = go("hound", "pos")
+    if go("hound", "hp") <= 0 then
+        return 1
+    end
+    if go("apprentice", "hp") < go("apprentice", "actHpMax") * 0.4 and currentTime >= (healAt or 0) + 2 then
+        healAt = currentTime
+        Input("0 key h")
+    end
+    if currentTime >= (strikeAt or 0) + 0.5 then
+        strikeAt = currentTime
+        if Near(Hero(), h, 260) then
+            ClickOn({x = h.x, y = h.y + 25, z = h.z})
+        elseif not go("apprentice", "isMoving") then
+            WalkStep(h)
+        end
+    end
+end, function()
+    Say("step: the hound is dead")
+    againEvery = 1
+end)
+-- What it left (the tongs, and what else it carried): each thing on the path that was not there before,
+-- clicked where the screen shows it until the apprentice has taken them all.
+function Left()
+    for id, _ in Objects() do
+        if not onPath[id] and id ~= CodeName("hound") then
+            return id
+        end
+    end
+end
+-- From here the way home's menu may come up (the hound may die on its ground): the test chooses the yard.
+Step(function() return currentTime > at + 1.5 end, function() choosing = "forge_path" end)
+Step(Until(function() return not Left() end, function()
+    local drop = Left()
+    if drop then
+        local t = go(drop, "pos")
+        if Near(Hero(), t, 200) then ClickOn(t) elseif not go("apprentice", "isMoving") then WalkStep(t) end
+    end
+end), function()
+    Say(format("step: the hound's drop taken at %.0f s, tongs %s", currentTime,
+               go("apprentice", "isItem", "tongs") and "in the pack" or "not in the pack"))
+end)
+-- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard. A click that took
+-- him no nearer (it fell on the hound lying in the way, or on that ground with no menu up: it came and went
+-- while he took what the hound left) is followed by a step aside.
+Step(Until(function() return TrnName() == "forge_yard" end, function()
+    if go("apprentice", "isMoving") or GUIIsModal() then
+        return
+    end
+    local a = Hero()
+    local away = abs(a.x - arrival.x) + abs(a.z - arrival.z)
+    if homeFrom and away > homeFrom - 20 then
+        homeFrom = nil
+        WalkStep({x = a.x + 160, z = a.z + (a.z > arrival.z and 80 or -80)})
+        return
+    end
+    homeFrom = away
+    if Near(a, arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+end), function()
+    Say(format("step: home in the yard at %.0f s", currentTime))
+    Input("0 key i")
+end)
+-- In the pack: the hammer from the hand to the pack's last cell, then the tongs from the pack to the hand.
+Step(function() return HeroGUIVis("inv") end, function()
+    Input("0 move 4 300")
+    Pick("pack.tga", "8a6238 " .. At(730, 224, 794, 288) .. " " .. lastCell)
+end)
+-- The pick's two clicks take a second at most.
+Step(function() return currentTime >= at + 2.5 end, function()
+    Input("0 move 4 300")
+    Pick("hammer_away.tga", "c0a060 " .. pack .. " " .. hand)
+end)
+Step(function() return currentTime >= at + 2.5 end, function()
+    Input("0 move 4 300")
+    Shoot("worn.tga")
+    Say("step: the tongs in hand")
+end)
+Step(Always, function() Input("0 key i") end)
+-- The apprentice's strength as the characteristics show it (the key C), read once the window is up a second.
+function ReadStrength(name)
+    Step(Until(function() return HeroGUIVis("char") end, function() Input("0 key c") end), Always)
+    Step(function() return currentTime >= at + 1 end, function()
+        Say("step: strength " .. %name .. " " .. (GUIObjText("characteristics", "strength") or "?"))
+        Input("0 key c")
+    end)
+    Step(Until(function() return not HeroGUIVis("char") end, function() Input("0 key c") end), Always)
+end
+Step(function() return not HeroGUIVis("inv") end, Always)
+ReadStrength("with the unknown tongs")
+-- Up to the smith: he knows his old tongs as the apprentice comes near, and gives them to him to mend.
+Step(TalkTo("smith", function() return quarry.toolsHome end), function()
+    Say("step: the smith knows his tongs, hud [" .. (yard.hud or "") .. "], tongs " ..
+        (go("apprentice", "isItem", "tongs") and "kept" or "gone"))
+    Shoot("tongs_home.tga")
+end)
+-- His talk, read by Enter a second apart until his service list shows; its service line picked in a shot.
+Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
+function HearTheSmith()
+    if GUIVisible("actor_list") then
+        return 1
+    end
+    if GUIVisible("text_view") and currentTime >= (enterAt or 0) + 1 then
+        enterAt = currentTime
+        Input("0 key enter")
+    end
+end
+servicesPick = "ffeac6 " .. At(312, 140, 712, 388)
+-- The pick asked again every three seconds while the condition does not hold.
+function PickUntil(holds, file, pick)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (pickAt or 0) + 3 then
+            Pick(%file, %pick)
+        end
+    end
+end
+Step(HearTheSmith, function() Pick("services.tga", servicesPick) end)
+Step(PickUntil(Visible("shop"), "services.tga", servicesPick), function() Say("step: the shop") end)
+-- A service: its switch picked by its dark outline in a shot of the shop, then the tongs clicked in the hand;
+-- then the dialog's "now" row (small white letters, the first neutral grey from the top about the hand) picked;
+-- done once the dialog has closed. The mouse is moved off the pack before each shot.
+function Service(name, switchRect)
+    local switchShot, dialogShot, doneShot = name .. "_switch.tga", name .. "_dialog.tga", name .. "_done.tga"
+    local switchPick = "684d2e " .. switchRect .. " " .. hand
+    local nowPick = "c0c0c0 " .. At(612, 100, 912, 700)
+    Step(Always, function()
+        serviceFrom = Batteries()
+        Input("0 move 4 300")
+        Pick(%switchShot, %switchPick)
+    end)
+    Step(PickUntil(function() return GUIIsModal() end, switchShot, switchPick), function()
+        Pick(%dialogShot, %nowPick)
+    end)
+    Step(PickUntil(function() return not GUIIsModal() end, dialogShot, nowPick), function()
+        Say(format("step: %s, batteries %s to %s", %name, serviceFrom, Batteries()))
+        Input("0 move 4 300")
+    end)
+    Step(function() return currentTime >= at + 1 end, function() Shoot(%doneShot) end)
+end
+Service("identify", At(580, 426, 656, 466))
+Service("repair", At(404, 426, 480, 466))
+-- The shop closed by the key I, and the strength read again.
+Step(Until(function() return not GUIVisible("shop") end, function() Input("0 key i") end), Always)
+ReadStrength("with the known tongs")
+Step(function() return currentTime >= at + 1 end, function()
+    Say("step: done")
+    Exit()
+end)
+)";
+
+// The pixels of the rectangle that differ between two shots by more than a little (and, when yellow is asked
+// for, are yellowish in the second: the warning's tint).
+int Changed(const Bitmap& a, const Bitmap& b, int left, int top, int right, int bottom, bool yellow) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t p = fixtures::PixelAt(a, uint32_t(x), uint32_t(y)),
+                           q = fixtures::PixelAt(b, uint32_t(x), uint32_t(y));
+            int difference = 0;
+            for (int shift : {16, 8, 0}) difference += std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF));
+            const int r = int(q >> 16 & 0xFF), g = int(q >> 8 & 0xFF), bl = int(q & 0xFF);
+            count += difference > 30 && (!yellow || (r > bl + 12 && g > bl + 12));
+        }
+    return count;
+}
+
+// A text of the game's English texts by its key.
+std::string GameText(const std::string& key) {
+    const std::string texts = ScratchDirectory::Read((title::GameData() / "local/strings.txt").string());
+    const size_t at = texts.find(key + " = \"");
+    if (at == std::string::npos) return "(no " + key + ")";
+    const size_t from = at + key.size() + 4;
+    return texts.substr(from, texts.find('"', from) - from);
+}
+
+// The price of identifying an item, as the random items' table gives it.
+int IdentifyPrice() {
+    const std::string table = ScratchDirectory::Read((title::GameData() / "items/random_items.txt").string());
+    const size_t at = table.find("(identifyPrice ");
+    return at == std::string::npos ? -1 : std::atoi(table.c_str() + at + 15);
+}
+
+TEST(ForgeWornTongsTest, TheHoundsWornTongsInHandAndTheSmithsIdentifyAndRepairByInputAlone) {
+    ScratchDirectory game;
+    player_steps::WriteGame(
+        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kJourney + kPlayer,
+        "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
+    menu_choice::Chooser chooser{"input.txt"};
+    menu_choice::Picker picker{"input.txt"};
+    const ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {}, player_steps::PlayArgs(),
+        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+        [&](const std::string& output, std::chrono::duration<double>) {
+            chooser(output);
+            return picker(output);
+        },
+        std::chrono::seconds(480));
+    const std::string& out = run.output;
+    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    ASSERT_NE(out.find("step: done"), std::string::npos) << out;
+
+    size_t at = 0;
+    for (const char* line :
+         {"step: in the yard", "step: fetched", "arrived in forge_path", "step: on the path", "step: the hound is dead",
+          "step: the hound's drop taken", "arrived in forge_yard", "step: home in the yard", "step: the tongs in hand",
+          "step: strength with the unknown tongs", "step: the smith knows his tongs", "step: the shop",
+          "step: identify, batteries", "step: repair, batteries", "step: strength with the known tongs",
+          "step: done"}) {
+        const size_t found = out.find(std::string("\n") + line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
+        at = found + 1;
+    }
+    EXPECT_NE(out.find(", tongs in the pack"), std::string::npos) << out;
+
+    // The worn tongs in the hand: the warning's tinted picture at the left of the screen, where the same spot
+    // showed the sky while the hammer was in the hand; the rest of the still scene unchanged.
+    const BitmapPtr before = LoadRgb("pack.tga"), worn = LoadRgb("worn.tga");
+    ASSERT_TRUE(before && worn);
+    EXPECT_GT(Changed(*before, *worn, 16, 395, 66, 455, true), 40);
+    EXPECT_LT(Changed(*before, *worn, 116, 395, 166, 455, false), 5);
+
+    // The smith knew his tongs and gave them back to be mended.
+    EXPECT_NE(out.find("step: the smith knows his tongs, hud [" + GameText("quarry.toolsHome") + "], tongs kept"),
+              std::string::npos)
+        << out;
+
+    // Each service took its price in batteries: the identifying the table's price, the mending something.
+    const auto paid = [&](const std::string& name) {
+        int from = 0, to = 0;
+        const size_t line = out.find("step: " + name + ", batteries ");
+        if (line == std::string::npos ||
+            std::sscanf(out.c_str() + line + 6 + name.size(), ", batteries %d to %d", &from, &to) != 2)
+            return -1;
+        return from - to;
+    };
+    EXPECT_EQ(paid("identify"), IdentifyPrice()) << out;
+    EXPECT_GT(paid("repair"), 0) << out;
+
+    // Known, the tongs' virtue counts: a point of strength more with them in hand.
+    const auto strength = [&](const std::string& when) {
+        int value = -1;
+        const size_t line = out.find("step: strength " + when + " ");
+        if (line != std::string::npos) std::sscanf(out.c_str() + line + 16 + when.size(), "%d", &value);
+        return value;
+    };
+    ASSERT_GT(strength("with the unknown tongs"), 0) << out;
+    EXPECT_EQ(strength("with the known tongs"), strength("with the unknown tongs") + 1) << out;
+
+    // Mended, the tongs are worn no more: the warning's tinted picture, still there after the identifying, is
+    // gone after the mending, the shop and the scene about it unchanged.
+    const BitmapPtr identified = LoadRgb("identify_done.tga"), repaired = LoadRgb("repair_done.tga");
+    ASSERT_TRUE(identified && repaired);
+    EXPECT_GT(Changed(*repaired, *identified, 16, 395, 66, 455, true), 40);
+    EXPECT_LT(Changed(*repaired, *identified, 116, 395, 166, 455, false), 5);
+}
+
+}  // namespace

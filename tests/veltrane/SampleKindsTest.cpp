@@ -146,7 +146,6 @@ bool Named(const DataNames& data, const std::string& kind, Match match) {
 }
 
 // The kinds the sample leaves out, by family and kind, and why.
-const char* const kQuarry = "planned for the flooded quarry (the third place), not built there yet";
 const char* const kNoEffect = "no effect of the sample is of this kind yet (sparks, embers, flashes and shafts are)";
 const char* const kNoPlaced = "no location of the sample places one yet";
 const char* const kNoGadget = "no gadget of the sample is of this class yet";
@@ -176,10 +175,8 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"GUI object kind", "SCROLL_BAR_ELEMENT"}, kNoWidget},
     {{"GUI object kind", "TAB_BUTTON"}, kNoWidget},
     {{"GUI object kind", "LIST_TAG"}, kNoWidget},
-    {{"gadget class", "PORTAL"}, kQuarry},
     {{"gadget class", "INVISIBLE"}, kNoGadget},
     {{"gadget class", "HEAL"}, kNoGadget},
-    {{"gadget class", "FLASH"}, kNoGadget},
     {{"gadget class", "BULLET_TIME"}, kNoGadget},
     {{"gadget class", "POSSESSION"}, kNoGadget},
     {{"gadget class", "FREEZE"}, kNoGadget},

@@ -7,6 +7,7 @@
 quarryFight = {
     told = {},          -- the gadgets whose keys were shown, by name
     homeAt = nil,       -- when to say the apprentice came home through the town portal
+    door = nil,         -- the portal's arch waiting in the yard: {id, traveller, x, z, left}
 }
 
 AddGUI("data\\gui\\hitech_running.gui", "HiTechRunning")
@@ -49,6 +50,7 @@ quarryFight.enterYard = EnterYard
 function EnterYard()
     quarryFight.enterYard()
     quarryFight.told = {}
+    quarryFight.door = nil
 end
 
 -- Home through the way-stone's door: the arrival at the portal's arch in the yard, away from the gate (so the
@@ -56,12 +58,36 @@ end
 quarryFight.teleportOut = TeleportOut
 function TeleportOut(teleport, traveller)
     quarryFight.teleportOut(teleport, traveller)
+    quarryFight.door = nil
     if TrnObjName(teleport) == "town_portal" then
         yard.backAtGate = nil
         -- Said once the yard's name has been shown on the arrival.
         if TrnName() == "forge_yard" then
             quarryFight.homeAt = currentTime + 0.5
+            local p = go("apprentice", "pos")
+            quarryFight.door = {id = teleport, traveller = traveller, x = p.x, z = p.z}
         end
+    end
+end
+
+-- The way back: the arch waits in the yard where the apprentice came out; once he has stepped away from it,
+-- walking into it again takes him back to where he opened it (and both ends close after him).
+function PortalBackUpdate()
+    local door = quarryFight.door
+    if not door or TrnName() ~= "forge_yard" or CountGameObjects("HERO") == 0 then
+        return
+    end
+    -- The yard left and entered again: the arch was set down anew, under another number.
+    if TrnObjName(door.id) ~= "town_portal" then
+        quarryFight.door = nil
+        return
+    end
+    local p = go("apprentice", "pos")
+    if abs(p.x - door.x) > 60 or abs(p.z - door.z) > 60 then
+        door.left = 1
+    elseif door.left then
+        quarryFight.door = nil
+        TeleportStart(nil, door.id, door.traveller)
     end
 end
 
@@ -69,6 +95,7 @@ quarryFight.yardUpdate = YardUpdate
 function YardUpdate()
     quarryFight.yardUpdate()
     GadgetKeysUpdate()
+    PortalBackUpdate()
     if quarryFight.homeAt and currentTime >= quarryFight.homeAt then
         quarryFight.homeAt = nil
         HudText(Text("quarry.portalHome"), 5)

@@ -1,11 +1,12 @@
 // The quarry's fighting played by replayed input alone: a new game, the smith's quest, the gate's menu (its
-// quarry row found in a shot and clicked); in the quarry the glass decoy and the ember balm picked up, the
+// quarry row found in a shot and clicked); in the quarry the glass decoy and the flare powder picked up, the
 // decoy set down by its key and a right click beside the blasting charge, which the likeness sets off; the
-// running gadget in its panel; the stone thrower beaten while his stones fly; the balm used by its key while
-// hurt (its warming shown in the panel) and the life restored; the way-stone the thrower guarded picked up
-// and used by its key: the town portal takes the apprentice home to the yard, where its arch stands. The
-// player script reads the game to know when to act and where to look; it changes nothing. Each step says in
-// the log what it saw; the test checks those lines in order and the shots taken there.
+// running gadget in its panel; the flare powder used by its key beside the stone thrower (smouldering in the
+// panel first) and scorching him; the thrower beaten while his stones fly; the way-stone he guarded picked up
+// and used by its key: the town portal takes the apprentice home to the yard, and its arch there, walked
+// into again, back to where he opened it. The player script reads the game to know when to act and where to
+// look; it changes nothing. Each step says in the log what it saw; the test checks those lines in order and
+// the shots taken there.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,14 @@ Step(function() return Near(Hero(), thrower(), 420) or Walk({{x = -140, z = -300
     lifeBefore = go("apprentice", "hp")
     throwerBefore = go("stone_thrower", "hp")
 end)
+-- The first stone seen in flight, from the thrower's reach on, is said and shot.
+function WatchStones()
+    if not stoneSeen and not shot and CountGameObjects("MISSILE") > 0 then
+        stoneSeen = 1
+        Say("step: a stone flies")
+        Shoot("stones.tga")
+    end
+end
 -- The flare powder by its key (the second charm place) and a right click beside the apprentice: it smoulders
 -- in the panel for a second and a half, then scorches the thrower. A shot a second after each try.
 flash = Until(function() return go("stone_thrower", "hp") < throwerBefore end, function()
@@ -126,6 +135,7 @@ flash = Until(function() return go("stone_thrower", "hp") < throwerBefore end, f
     againEvery = 4
 end)
 Step(function()
+    WatchStones()
     if smoulderShotAt and currentTime >= smoulderShotAt then
         smoulderShotAt = nil
         Shoot("smouldering.tga")
@@ -135,7 +145,7 @@ end, function()
     againEvery = nil
     Say(format("step: the flare scorched the thrower, life %d of %d", go("stone_thrower", "hp"), throwerBefore))
 end)
--- Struck with the hammer until he falls; the first stone seen in flight is said and shot.
+-- Struck with the hammer until he falls.
 beat = Until(function() return not go("stone_thrower", "isAlive") end, function()
     local p = thrower()
     if GUIIsModal() then
@@ -148,11 +158,7 @@ beat = Until(function() return not go("stone_thrower", "isAlive") end, function(
     end
 end)
 Step(function()
-    if not stoneSeen and CountGameObjects("MISSILE") > 0 then
-        stoneSeen = 1
-        Say("step: a stone flies")
-        Shoot("stones.tga")
-    end
+    WatchStones()
     return beat()
 end, function()
     Say(format("step: the thrower beaten, life %d of %d", go("apprentice", "hp"), lifeBefore))
@@ -165,6 +171,7 @@ end)
 Step(Until(function() return TrnName() == "forge_yard" end, function()
     Input("0 key 3")
     local p = Hero()
+    opened = p
     local s = Screen({x = p.x + 60, z = p.z + 60})
     Input(format("0.2 click right %d %d", s.x, s.y))
     againEvery = 3
@@ -176,6 +183,20 @@ Step(function() return currentTime > at + 1.5 end, function()
     Say(format("step: home through the portal at %d %d, hud [%s]", p.x, p.z, Hud()))
     SayAt("arch at", {x = p.x, y = 120, z = p.z})
     Shoot("home.tga")
+    door = Hero()
+end)
+-- A few steps away from the arch and back into it: the way back to the quarry.
+Step(Walk({{x = -380, z = 200}}, 60), Always)
+Step(Until(function() return TrnName() == "forge_quarry" end, function()
+    local s = Screen(door)
+    if OnScreen(s) then Input(format("0 click left %d %d", s.x, s.y)) end
+    againEvery = 2
+end), function()
+    againEvery = nil
+end)
+Step(function() return currentTime > at + 1 end, function()
+    local p = Hero()
+    Say(format("step: back through the portal at %d %d, opened at %d %d", p.x, p.z, opened.x, opened.z))
 end)
 Step(Always, function() Exit() end)
 )";
@@ -217,6 +238,7 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
             "step: the thrower beaten",
             "step: the way-stone carried, hud [Way-stone: the number of its charm place, then right click to open the way home]",
             "step: home through the portal at ",
+            "step: back through the portal at ",
         }) {
         const size_t found = out.find(std::string("\n") + line, at);
         ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
@@ -255,6 +277,14 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
     EXPECT_NEAR(homeX, -520, 80);
     EXPECT_NEAR(homeZ, 320, 80);
     EXPECT_NE(out.find("hud [Through the way-stone's door: home in the yard.]", home), std::string::npos) << out;
+    // Back through the arch: in the quarry where the portal was opened.
+    int backX = 0, backZ = 0, openedX = 0, openedZ = 0;
+    const size_t back = out.find("\nstep: back through the portal at ");
+    ASSERT_EQ(std::sscanf(out.c_str() + back, "\nstep: back through the portal at %d %d, opened at %d %d", &backX,
+                          &backZ, &openedX, &openedZ),
+              4);
+    EXPECT_NEAR(backX, openedX, 80);
+    EXPECT_NEAR(backZ, openedZ, 80);
     // And the screen shows the yard: its grass fills much of the lower half, where the snowy quarry shows
     // little green.
     const BitmapPtr yard = LoadRgb("home.tga");

@@ -1,10 +1,13 @@
 -- The quarry's fighting: the stone thrower on the east bank, the blasting charge on the cart track, the
--- glass decoy the apprentice finds near the arrival, and the panel of the gadgets running down the screen's
--- left side. A gadget picked
--- up goes to a free charm place of the pack and its quick slot: the keys 1 to 3 choose, a right click uses.
+-- gadgets the apprentice finds there (the glass decoy and the flare powder near the arrival, the way-stone the
+-- thrower guards: the town portal home), and the panel of the gadgets running down the screen's left side.
+-- A gadget picked up goes to a free charm place of the pack and its quick slot: the keys 1 to 3 choose, a
+-- right click uses.
 
 quarryFight = {
     told = {},          -- the gadgets whose keys were shown, by name
+    homeAt = nil,       -- when to say the apprentice came home through the town portal
+    door = nil,         -- the portal's arch waiting in the yard: {id, traveller, x, z, left}
 }
 
 AddGUI("data\\gui\\hitech_running.gui", "HiTechRunning")
@@ -25,7 +28,8 @@ function BlastingChargeGone()
 end
 
 -- The first time the apprentice carries one of the quarry's gadgets, its keys.
-quarryFight.keys = {{"glass_decoy", "quarry.decoyKey"}}
+quarryFight.keys = {{"glass_decoy", "quarry.decoyKey"}, {"flare_powder", "quarry.flareKey"},
+                    {"way_stone", "quarry.wayStoneKey"}}
 function GadgetKeysUpdate()
     -- Not while a location loads, before the apprentice stands in it.
     if CountGameObjects("HERO") == 0 then
@@ -46,10 +50,54 @@ quarryFight.enterYard = EnterYard
 function EnterYard()
     quarryFight.enterYard()
     quarryFight.told = {}
+    quarryFight.door = nil
+end
+
+-- Home through the way-stone's door: the arrival at the portal's arch in the yard, away from the gate (so the
+-- gate's ground is not waiting to be stepped off).
+quarryFight.teleportOut = TeleportOut
+function TeleportOut(teleport, traveller)
+    quarryFight.teleportOut(teleport, traveller)
+    quarryFight.door = nil
+    if TrnObjName(teleport) == "town_portal" then
+        yard.backAtGate = nil
+        -- Said once the yard's name has been shown on the arrival.
+        if TrnName() == "forge_yard" then
+            quarryFight.homeAt = currentTime + 0.5
+            local p = go("apprentice", "pos")
+            quarryFight.door = {id = teleport, traveller = traveller, x = p.x, z = p.z}
+        end
+    end
+end
+
+-- The way back: the arch waits in the yard where the apprentice came out; once he has stepped away from it,
+-- walking into it again takes him back to where he opened it (and both ends close after him).
+function PortalBackUpdate()
+    local door = quarryFight.door
+    if not door or TrnName() ~= "forge_yard" or CountGameObjects("HERO") == 0 then
+        return
+    end
+    -- The yard left and entered again: the arch was set down anew, under another number.
+    if TrnObjName(door.id) ~= "town_portal" then
+        quarryFight.door = nil
+        return
+    end
+    local p = go("apprentice", "pos")
+    if abs(p.x - door.x) > 60 or abs(p.z - door.z) > 60 then
+        door.left = 1
+    elseif door.left then
+        quarryFight.door = nil
+        TeleportStart(nil, door.id, door.traveller)
+    end
 end
 
 quarryFight.yardUpdate = YardUpdate
 function YardUpdate()
     quarryFight.yardUpdate()
     GadgetKeysUpdate()
+    PortalBackUpdate()
+    if quarryFight.homeAt and currentTime >= quarryFight.homeAt then
+        quarryFight.homeAt = nil
+        HudText(Text("quarry.portalHome"), 5)
+    end
 end

@@ -136,7 +136,16 @@ end
 
 -- The teleports: the traveller leaves at once, and arrives at once at the matching teleport.
 function TeleportIn(teleport, traveller)
-    TeleportDo(teleport)
+    TeleportDo(TeleportRef(teleport))
+end
+
+-- A teleport as its handlers name it (its model's id) for the teleport functions: the location's own by the
+-- same number, one of a group set down in play (the town portal's arch) through its group.
+function TeleportRef(teleport)
+    if TrnObjName(teleport) == "town_portal" then
+        return nil, teleport
+    end
+    return teleport
 end
 
 function TeleportOut(teleport, traveller)
@@ -187,7 +196,7 @@ end
 
 function YardUpdate()
     if yard.arrivedBy then
-        TeleportEnd(yard.arrivedBy)
+        TeleportEnd(TeleportRef(yard.arrivedBy))
         yard.arrivedBy = nil
     end
     -- Where the apprentice is, as the location tells: a loaded game may begin on the path, in the rain.

@@ -299,6 +299,28 @@ TEST_F(GadgetTest, MaximumChargesSetTheLevelAndTheCostsInWholeSteps) {
     EXPECT_FALSE(plain.RunGadget(1));
 }
 
+TEST_F(GadgetTest, AGadgetOfAnItemNoLevelWasGivenWorksAtTheFirstLevel) {
+    // As an item made from its definition (one placed in a location) and its copies get their gadgets: the
+    // ranges stand at their first values, not at none.
+    HiTech flash;
+    flash.SetGadget(ParseGadget("FLASH (dist 450 900)"));
+    ASSERT_NE(dynamic_cast<HiTechFlash*>(flash.Gadget()), nullptr);
+    EXPECT_FLOAT_EQ(dynamic_cast<HiTechFlash*>(flash.Gadget())->dist.current, 450);
+    HiTech decoy;
+    decoy.SetGadget(ParseGadget("HOLOGRAM (lifeTime 15 25)"));
+    HiTech copy;
+    copy.CopyFrom(decoy);
+    for (HiTech* item : {&decoy, &copy})
+        EXPECT_FLOAT_EQ(dynamic_cast<HiTechHologram*>(item->Gadget())->lifeTime.current, 15);
+    HiTech freeze;
+    freeze.SetMaxCharges(10);
+    freeze.SetGadget(ParseGadget("FREEZE (time 4 8)"));
+    EXPECT_FLOAT_EQ(dynamic_cast<HiTechFreeze*>(freeze.Gadget())->time.current, 8) << "at the item's own level";
+    // A level set later moves them on.
+    flash.SetMaxCharges(10);
+    EXPECT_FLOAT_EQ(dynamic_cast<HiTechFlash*>(flash.Gadget())->dist.current, 900);
+}
+
 TEST_F(GadgetTest, ChargesPayInThePriceAndTheRecharge) {
     HiTech* item = Give(*hero, "HEAL (chargeCost 10)", 10);
     item->tradePrice = 100;

@@ -1,9 +1,12 @@
 // The quarry's fighting played by replayed input alone: a new game, the smith's quest, the gate's menu (its
-// quarry row found in a shot and clicked); in the quarry the glass decoy picked up and set down by its key
-// and a right click beside the blasting charge, which the likeness sets off; the running gadget in its
-// panel; the stone thrower beaten while his stones fly. The player script
-// reads the game to know when to act and where to look; it changes nothing. Each step says in the log what it
-// saw; the test checks those lines in order and the shots taken there.
+// quarry row found in a shot and clicked); in the quarry the glass decoy and the flare powder picked up, the
+// decoy set down by its key and a right click beside the blasting charge, which the likeness sets off; the
+// running gadget in its panel; the flare powder used by its key beside the stone thrower (smouldering in the
+// panel first) and scorching him; the thrower beaten while his stones fly; the way-stone he guarded picked up
+// and used by its key: the town portal takes the apprentice home to the yard, and its arch there, walked
+// into again, back to where he opened it. The player script reads the game to know when to act and where to
+// look; it changes nothing. Each step says in the log what it saw; the test checks those lines in order and
+// the shots taken there.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +79,8 @@ function SayAt(what, p)
 end
 
 decoy = {x = -120, y = 5, z = -430}
+flare = {x = -170, y = 5, z = -380}
+wayStone = {x = 480, y = 5, z = 120}
 likeness = {x = 160, y = 0, z = -330}
 charge = {x = 200, y = 30, z = -320}
 -- Up the track past the way home, out of the charge's hearing, where the charge shows on the screen.
@@ -90,6 +96,9 @@ ToTheQuarry()
 Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
 Step(PickUp("glass_decoy", function() return decoy end), function()
     Say("step: the decoy carried, hud [" .. Hud() .. "]")
+end)
+Step(PickUp("flare_powder", function() return flare end), function()
+    Say("step: the flare powder carried, hud [" .. Hud() .. "]")
     Shoot("decoy_carried.tga")
 end)
 Step(function() return Walk(lookout, 40)() and CameraStill() end, function()
@@ -115,8 +124,38 @@ Step(function() return currentTime > at + 1 end, function() Shoot("running.tga")
 Step(function() return Near(Hero(), thrower(), 420) or Walk({{x = -140, z = -300}, {x = 300, z = -300}}, 80)() end,
      function()
     lifeBefore = go("apprentice", "hp")
+    throwerBefore = go("stone_thrower", "hp")
 end)
--- Struck with the hammer until he falls; the first stone seen in flight is said and shot.
+-- The first stone seen in flight, from the thrower's reach on, is said and shot.
+function WatchStones()
+    if not stoneSeen and not shot and CountGameObjects("MISSILE") > 0 then
+        stoneSeen = 1
+        Say("step: a stone flies")
+        Shoot("stones.tga")
+    end
+end
+-- The flare powder by its key (the second charm place) and a right click beside the apprentice: it smoulders
+-- in the panel for a second and a half, then scorches the thrower. A shot a second after each try.
+flash = Until(function() return go("stone_thrower", "hp") < throwerBefore end, function()
+    Input("0 key 2")
+    local p = Hero()
+    local s = Screen({x = p.x + 60, z = p.z + 60})
+    Input(format("0.2 click right %d %d", s.x, s.y))
+    smoulderShotAt = currentTime + 1
+    againEvery = 4
+end)
+Step(function()
+    WatchStones()
+    if smoulderShotAt and currentTime >= smoulderShotAt then
+        smoulderShotAt = nil
+        Shoot("smouldering.tga")
+    end
+    return flash()
+end, function()
+    againEvery = nil
+    Say(format("step: the flare scorched the thrower, life %d of %d", go("stone_thrower", "hp"), throwerBefore))
+end)
+-- Struck with the hammer until he falls.
 beat = Until(function() return not go("stone_thrower", "isAlive") end, function()
     local p = thrower()
     if GUIIsModal() then
@@ -129,14 +168,45 @@ beat = Until(function() return not go("stone_thrower", "isAlive") end, function(
     end
 end)
 Step(function()
-    if not stoneSeen and CountGameObjects("MISSILE") > 0 then
-        stoneSeen = 1
-        Say("step: a stone flies")
-        Shoot("stones.tga")
-    end
+    WatchStones()
     return beat()
 end, function()
     Say(format("step: the thrower beaten, life %d of %d", go("apprentice", "hp"), lifeBefore))
+end)
+Step(PickUp("way_stone", function() return wayStone end), function()
+    Say("step: the way-stone carried, hud [" .. Hud() .. "]")
+end)
+-- The way-stone by its key (the third charm place) and a right click beside the apprentice: the portal opens
+-- where he stands and takes him home.
+Step(Until(function() return TrnName() == "forge_yard" end, function()
+    Input("0 key 3")
+    local p = Hero()
+    opened = p
+    local s = Screen({x = p.x + 60, z = p.z + 60})
+    Input(format("0.2 click right %d %d", s.x, s.y))
+    againEvery = 3
+end), function()
+    againEvery = nil
+end)
+Step(function() return currentTime > at + 1.5 end, function()
+    local p = Hero()
+    Say(format("step: home through the portal at %d %d, hud [%s]", p.x, p.z, Hud()))
+    SayAt("arch at", {x = p.x, y = 120, z = p.z})
+    Shoot("home.tga")
+    door = Hero()
+end)
+-- A few steps away from the arch and back into it: the way back to the quarry.
+Step(Walk({{x = -380, z = 200}}, 60), Always)
+Step(Until(function() return TrnName() == "forge_quarry" end, function()
+    local s = Screen(door)
+    if OnScreen(s) then Input(format("0 click left %d %d", s.x, s.y)) end
+    againEvery = 2
+end), function()
+    againEvery = nil
+end)
+Step(function() return currentTime > at + 1 end, function()
+    local p = Hero()
+    Say(format("step: back through the portal at %d %d, opened at %d %d", p.x, p.z, opened.x, opened.z))
 end)
 Step(Always, function() Exit() end)
 )";
@@ -194,8 +264,13 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
             "step: a new game",
             "arrived in forge_quarry",
             "step: the decoy carried, hud [Glass decoy: the number of its charm place, then right click where it should stand]",
+            "step: the flare powder carried, hud [Flare powder: the number of its charm place, then right click with foes about you]",
             "step: the charge blew, hud [The blasting charge goes off!]",
+            "step: the flare scorched the thrower",
             "step: the thrower beaten",
+            "step: the way-stone carried, hud [Way-stone: the number of its charm place, then right click to open the way home]",
+            "step: home through the portal at ",
+            "step: back through the portal at ",
         }) {
         const size_t found = out.find(std::string("\n") + line, at);
         ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
@@ -231,6 +306,46 @@ TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneTh
     const auto pane = [](const Bitmap& shot) { return CountIn(shot, 0, 0, 120, Height(shot), 0xA8E0FF, 24); };
     EXPECT_GT(pane(*running), 150) << "the running gadget's picture";
     EXPECT_LT(pane(*before), 20);
+
+    // The flare powder smouldering in the panel: its tin's green lid, absent before.
+    const BitmapPtr smouldering = LoadRgb("smouldering.tga");
+    ASSERT_TRUE(smouldering);
+    const auto lid = [](const Bitmap& shot) { return CountIn(shot, 0, 0, 120, Height(shot), 0x38D048, 24); };
+    EXPECT_GT(lid(*smouldering), 150) << "the smouldering gadget's picture";
+    EXPECT_LT(lid(*before), 20);
+
+    // Home: the portal set the apprentice down in the yard at the way back's place (before the first
+    // villager's cottage), and the game said how he came.
+    int homeX = 0, homeZ = 0;
+    const size_t home = out.find("\nstep: home through the portal at ");
+    ASSERT_EQ(std::sscanf(out.c_str() + home, "\nstep: home through the portal at %d %d", &homeX, &homeZ), 2);
+    EXPECT_NEAR(homeX, -520, 80);
+    EXPECT_NEAR(homeZ, 320, 80);
+    EXPECT_NE(out.find("hud [Through the way-stone's door: home in the yard.]", home), std::string::npos) << out;
+    // Back through the arch: in the quarry where the portal was opened.
+    int backX = 0, backZ = 0, openedX = 0, openedZ = 0;
+    const size_t back = out.find("\nstep: back through the portal at ");
+    ASSERT_EQ(std::sscanf(out.c_str() + back, "\nstep: back through the portal at %d %d, opened at %d %d", &backX,
+                          &backZ, &openedX, &openedZ),
+              4);
+    EXPECT_NEAR(backX, openedX, 80);
+    EXPECT_NEAR(backZ, openedZ, 80);
+    // And the screen shows the yard: its grass fills much of the lower half, where the snowy quarry shows
+    // little green.
+    const BitmapPtr yard = LoadRgb("home.tga");
+    ASSERT_TRUE(yard);
+    const auto grass = [](const Bitmap& shot) {
+        int green = 0, all = 0;
+        for (int y = Height(shot) / 2; y < Height(shot); y += 2)
+            for (int x = 0; x < Width(shot); x += 2, ++all) {
+                const uint32_t p = Pixel(shot, x, y);
+                const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+                green += g > r + 20 && g > b + 20;
+            }
+        return double(green) / all;
+    };
+    EXPECT_GT(grass(*yard), 0.25);
+    EXPECT_LT(grass(*smouldering), 0.15);
 }
 
 }  // namespace

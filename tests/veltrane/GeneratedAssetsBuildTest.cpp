@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The quarry's lever and boulders, its two source texts, the chest's and the lever's definitions, the
         // load screen and the sluice's sound; the bridge's deck and definition, the three quarried blocks and
         // their extended model's definition, the spring's wave rings; the thrower, his sling and stones, the
-        // blasting charge and its splinters, the glass decoy and the running-gadget panel; the flume, its fall
-        // and foam, the torches and the brazier, the missiles' trails and the charge's blast.
-        AssetSet{"ForgeQuarry", {{"python3", "forge_quarry/make_forge_quarry.py"}}, 56, false},
+        // blasting charge and its splinters, the glass decoy, the flare powder and the way-stone (each with its
+        // definition, model, picture and boxes), the running-gadget panel and the town portal's arch; the
+        // flume, its fall and foam, the torches and the brazier, the missiles' trails and the charge's blast.
+        AssetSet{"ForgeQuarry", {{"python3", "forge_quarry/make_forge_quarry.py"}}, 69, false},
         // The old tongs' definition and picture, the worn-item warning and the talk alert with its two marks, the
         // carrier's letter (its dialog, its text and rustle in each of two languages) and his face.
         AssetSet{"ForgeServices", {{"python3", "forge_services/make_forge_services.py"}}, 12, false}),

@@ -163,7 +163,6 @@ bool Named(const DataNames& data, const std::string& kind, Match match) {
 }
 
 // The kinds the sample leaves out, by family and kind, and why.
-const char* const kQuarry = "planned for the flooded quarry (the third place), not built there yet";
 const char* const kNoGadget = "no gadget of the sample is of this class yet";
 const char* const kNoItem = "the sample has no item of this kind yet";
 const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
@@ -179,10 +178,8 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
     {{"GUI object kind", "MULTIPLACE"}, "no place of the sample's panels stacks its items yet"},
     {{"GUI object kind", "HITECHPLACE_RUNNING"},
      "the running-gadget panel's slots are made by its window's \"place\" key, which names no kind"},
-    {{"gadget class", "PORTAL"}, kQuarry},
     {{"gadget class", "INVISIBLE"}, kNoGadget},
     {{"gadget class", "HEAL"}, kNoGadget},
-    {{"gadget class", "FLASH"}, kNoGadget},
     {{"gadget class", "BULLET_TIME"}, kNoGadget},
     {{"gadget class", "POSSESSION"}, kNoGadget},
     {{"gadget class", "FREEZE"}, kNoGadget},

@@ -1,7 +1,8 @@
 """The quarry's fighting, written by tools/forge_quarry/make_forge_quarry.py after the quarry itself: a stone
 thrower on the east bank (his sling and its stones), a quarryman's blasting charge left on the cart track
-(a mine, with its splinters and blast), a gadget for the apprentice's quick slots (a glass decoy lying near
-the arrival), and the panel of the gadgets running.
+(a mine, with its splinters and blast), three gadgets for the apprentice's quick slots (a glass decoy and a
+tin of flare powder lying near the arrival, a way-stone the thrower guards: the town portal home), the panel of
+the gadgets running, and the portal's arch that the way-stone sets down.
 
     main(DATA, HEADER) writes the definitions, models and pictures, and appends the game objects to the
     quarry's source list of objects (data/locations/src/forge_quarry.dyn).
@@ -15,10 +16,13 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 from sample_files import magick, sox, tga, write  # noqa: E402
 
 # Where they stand in the quarry (x, z): the charge on the track between the arrival and the east bank,
-# the decoy beside the arrival on the west, the thrower on the east bank short of the chest: his walk and his
-# ears stay out of reach of the far bank, where the apprentice takes the tongs (the race lies between).
+# the decoy and the flare powder beside the arrival on the west, the thrower on the east bank short of the chest,
+# guarding the way-stone he found there: his walk and his ears stay out of reach of the far bank, where the
+# apprentice takes the tongs (the race lies between).
 CHARGE = (200, -320)
 DECOY = (-120, -430)
+FLARE = (-170, -380)
+WAY_STONE = (480, 120)
 THROWER = (420, -60)
 THROWER_WALK = ((420, -60), (460, 20))
 
@@ -29,15 +33,19 @@ ICON = ["-size", "64x64", "xc:none", "-stroke", "#1a1410", "-strokewidth", "2"]
 
 
 def objects():
-    """The game objects the quarry's list gains: the charge, the decoy on the ground, the thrower."""
+    """The game objects the quarry's list gains: the charge, the gadgets on the ground, the thrower."""
     cx, cz = CHARGE
     dx, dz = DECOY
+    fx, fz = FLARE
+    wx, wz = WAY_STONE
     tx, tz = THROWER
     points = "".join(
         "   (point\n    (pos %d 0 %d)\n    (dir 0.000 0.000 -1.000)\n    (setDir 1)\n"
         "    (waitMin 1.5)\n    (waitMax 3.0)\n   )\n" % p for p in THROWER_WALK)
     return ("(obj \"data\\objects\\blasting_charge.mine\"\n (pos %d 0 %d)\n)\n" % (cx, cz) +
             "(obj \"data\\items\\glass_decoy.hiTech\"\n (pos %d 0 %d)\n)\n" % (dx, dz) +
+            "(obj \"data\\items\\flare_powder.hiTech\"\n (pos %d 0 %d)\n)\n" % (fx, fz) +
+            "(obj \"data\\items\\way_stone.hiTech\"\n (pos %d 0 %d)\n)\n" % (wx, wz) +
             "(obj \"data\\objects\\stone_thrower.enemy\"\n (pos %d 0 %d)\n (ai\n  (walkingPath\n%s"
             "   (randomPoints 0)\n  )\n )\n)\n" % (tx, tz, points))
 
@@ -78,7 +86,7 @@ def definitions(data, header):
           "(enemy HERO)\n(hearDist 340)\n(updateTime 0.25)\n(timeLeaveTarget 8)\n(breakAfterAttack 1.5)\n"
           "(breakAfterMiss 0.5)\n")
     write(os.path.join(data, "objects", "stone_thrower.enemy"),
-          header % "The stone thrower who robs the sunken chest" +
+          header % "The stone thrower who guards the way-stone he found by the sunken chest" +
           "(name \"stone_thrower\")\n(codeName \"stone_thrower\")\n"
           "(model \"data\\models\\apprentice\\stone_thrower.mdl\")\n(walkSpeed 110)\n(runSpeed 240)\n"
           "(boundingRadius 40)\n(fightSkill 6)\n(damage 2 3)\n(charFactors 1.0 5.0 0.8 0)\n"
@@ -102,12 +110,36 @@ def definitions(data, header):
           gadget_picture % ("glass_decoy", "glass_decoy", "glass_decoy") +
           "(hiTechObject HOLOGRAM (lifeTime 15 25) (missilesCollide 1) (requireEnergy 1) (chargeCost 6 20)\n"
           " (fxStart \"data\\fx_class\\fight\\sparks.fxparticle\" 40))\n(value 90)\n")
+    # The powder smoulders for a moment (the panel shows it running), then flares and scorches the foes
+    # about the apprentice.
+    write(os.path.join(items, "flare_powder.hiTech"),
+          header % "The flare powder: a tin of the smith's green powder that flares and scorches the foes about" +
+          "(name \"flare_powder\")\n(model \"data\\models\\items\\flare_powder.mdl\")\n(itemType HITECH_FLASH)\n" +
+          gadget_picture % ("flare_powder", "flare_powder", "flare_powder") +
+          "(hiTechObject FLASH (dist 450) (startingTime 1.5) (chargeCost 8 25)\n"
+          " (fxStartHero \"data\\fx_class\\fight\\sparks.fxparticle\" 60)\n"
+          " (fxRunHero \"data\\fx_class\\forge_quarry\\blast.fxparticle\" 40))\n(value 70)\n")
+    write(os.path.join(items, "way_stone.hiTech"),
+          header % "The way-stone: it opens a door home to the village and back" +
+          "(name \"way_stone\")\n(model \"data\\models\\items\\way_stone.mdl\")\n(itemType HITECH_TOWN_PORTAL)\n" +
+          gadget_picture % ("way_stone", "way_stone", "way_stone") +
+          "(hiTechObject PORTAL (chargeCost 10 30) (fxStartHero \"data\\fx_class\\fight\\sparks.fxparticle\" 60))\n"
+          "(value 150)\n")
     # The panel of the gadgets running, down the screen's left side under the worn-item warning.
     place = ("(place (name run%d) (pos 0 %d) (size 56 56) (acceptClass HITECH) (cells 1 1 1))\n")
     write(os.path.join(data, "gui", "hitech_running.gui"),
           header % "The gadgets running, one slot each: a click stops one" +
           "(name hitech_running) (screenSize 1024 768) (screenPos 20 340) (size 56 184) (renderLevel 5)\n" +
           "".join(place % (i + 1, 56 + 64 * i) for i in range(3)))
+    # The town portal: the arch the way-stone sets down where it is used, its teleport in the middle (named,
+    # so that the scripts know it for a teleport of a group).
+    write(os.path.join(data, "locations", "town_portal.grp"),
+          header % "The town portal's arch and its teleport, as the way-stone sets them down" +
+          "(obj MODEL (init \"data\\models\\forge_yard\\portal_arch.mdl\")\n (_id 990)\n (pos 0 0 0)\n"
+          " (scale 100 100 100)\n)\n"
+          "(obj DEV_MODEL (init \"data\\models\\forge_yard\\marker.mdl\")\n (_name \"town_portal\")\n"
+          " (_id 991)\n (pos 0 0 0)\n (devObj TELEPORT\n  (id 90)\n"
+          "  (fileName \"data\\actions\\teleport.txt\")\n  (active 1)\n  (quick 1)\n )\n)\n")
     # The blast: a burst of fire and grey smoke.
     write(os.path.join(data, "fx_class", "forge_quarry", "blast.fxparticle"),
           header % "The blasting charge's burst" +
@@ -121,14 +153,31 @@ def definitions(data, header):
           "angle , 0 , 0 , 0 , 180\ninitvel , 0 , 0 , 150 , 420\n")
 
 
+def models(data):
+    folder = os.path.join(data, "models", "forge_yard")
+    # The portal's arch: two posts and a lintel of stone, a shimmer of glowing glass between them.
+    posts = box(-0.9, -0.15, 0.0, -0.6, 0.15, 2.4, repeat=1.0) + box(0.6, -0.15, 0.0, 0.9, 0.15, 2.4, repeat=1.0)
+    lintel = box(-1.0, -0.2, 2.4, 1.0, 0.2, 2.8, repeat=1.0)
+    shimmer = box(-0.6, -0.03, 0.0, 0.6, 0.03, 2.4, repeat=2.4)
+    for name, meshes in (("portal_arch", [("stone", posts + lintel), ("portal_glow", shimmer)]),):
+        with open(os.path.join(folder, name + ".mdl"), "wb") as f:
+            f.write(model_bytes(meshes))
+
+
 def pictures(data):
-    # The decoy on the ground: the charm's plate in pale glass (the charm's shape with a picture of its own).
+    # The portal's glass: pale blue light in bands.
+    magick("-seed", "31", "-size", "64x128", "gradient:#c8f0ff-#3a88e0", "-attenuate", "0.4", "+noise", "Uniform",
+           *tga(os.path.join(data, "models", "forge_yard", "portal_glow.tga")))
+    # The gadgets on the ground: the charm's plate in pale glass, the charm's plate as a green-lidded tin, the
+    # lump of coal as a blue-veined stone (the items' shapes with pictures of their own). The blasting charge:
+    # the charcoal sack's shape, dark with powder and red with its warning paint. A game object's figure, as every
+    # figure is; a static model would leave it unseen and its blast nowhere to go off.
     items = os.path.join(data, "models", "items")
-    # The blasting charge: the charcoal sack's shape, dark with powder and red with its warning paint. A game
-    # object's figure, as every figure is; a static model would leave it unseen and its blast nowhere to go off.
     for name, shape, look, modulate in (("glass_decoy", "charm", "The glass decoy: a pane in a wooden frame", "130,40,160"),
                                         ("blasting_charge", "coal", "The blasting charge: a sack of powder painted red",
-                                         "90,220,83")):
+                                         "90,220,83"),
+                                        ("flare_powder", "charm", "The flare powder: a tin with a green lid", "100,80,60"),
+                                        ("way_stone", "coal", "The way-stone: a squat stone, tinted grey-blue", "110,60,40")):
         write(os.path.join(items, name + ".mdl"),
               "# %s.\n(skeleton %s.csf)\n(mesh %s.cmf (material %s.tga))\n(rotate90 1)\n(scale 100)\n"
               % (look, shape, shape, name))
@@ -145,6 +194,12 @@ def pictures(data):
         "glass_decoy": ["-fill", "#8a6238", "-draw", "roundrectangle 12,6 52,58 6,6",
                         "-fill", "#a8e0ff", "-draw", "roundrectangle 18,12 46,52 4,4",
                         "-fill", "#ffffff", "-stroke", "none", "-draw", "polygon 22,44 40,16 44,20 26,48"],
+        "flare_powder": ["-fill", "#7a7068", "-draw", "roundrectangle 8,22 56,54 8,8",
+                       "-fill", "#38d048", "-draw", "roundrectangle 6,12 58,28 6,6",
+                       "-fill", "#ff8830", "-stroke", "none", "-draw", "ellipse 32,40 10,6 0,360"],
+        "way_stone": ["-fill", "#6a6a72", "-draw", "ellipse 32,34 24,20 0,360",
+                      "-fill", "#60c8ff", "-stroke", "none", "-draw", "polygon 32,18 36,30 48,34 36,38 32,50 "
+                      "28,38 16,34 28,30"],
     }
     for name, drawing in sorted(icons.items()):
         magick(*ICON, *drawing, *tga(os.path.join(data, "bitmap", "items", name + ".tga")))
@@ -158,6 +213,7 @@ def sounds(data):
 
 def main(data, header):
     definitions(data, header)
+    models(data)
     pictures(data)
     sounds(data)
     with open(os.path.join(data, "locations", "src", "forge_quarry.dyn"), "a", newline="\n") as f:

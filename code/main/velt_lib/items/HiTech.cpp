@@ -39,7 +39,11 @@ void HiTech::Unload() {
 
 void HiTech::SetGadget(std::unique_ptr<HiTechGadget> newGadget) {
     gadget = std::move(newGadget);
-    if (gadget) gadget->pItem = this;
+    if (!gadget) return;
+    gadget->pItem = this;
+    // The gadget's own ranges at the item's level from the start: an item no roll or saved game gives its
+    // charges (one lying in a location as placed) works at its first level, not with a range of nothing.
+    gadget->SetLevelFactor(static_cast<float>(std::max(maxCharges, 1) - 1) / 9);
 }
 
 bool HiTech::LoadProperty(ParconCursor& cursor) {

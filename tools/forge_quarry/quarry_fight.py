@@ -13,6 +13,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
+from mdl2 import box, model_bytes  # noqa: E402
 from sample_files import magick, sox, tga, write  # noqa: E402
 
 # Where they stand in the quarry (x, z): the charge on the track between the arrival and the east bank,

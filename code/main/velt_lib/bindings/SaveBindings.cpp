@@ -47,7 +47,7 @@ int EndGame(lua4::State* state) {
     if (SaveFlagArg(state, 1, false))
         game.EndGame();
     else
-        game.RequestEndGame();
+        game.Session().RequestEndGame();
     return 0;
 }
 
@@ -165,8 +165,8 @@ int GetGameInfo(lua4::State* state) {
 
 int AutoSave(lua4::State* state) {
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeNumber)
-        game.SetAutoSave(lua4::ToNumber(state, 1) != 0);
-    return SaveAnswer(state, game.AutoSaveEnabled());
+        game.Session().SetAutoSave(lua4::ToNumber(state, 1) != 0);
+    return SaveAnswer(state, game.Session().AutoSaveEnabled());
 }
 
 const ScriptFunctionDef kSaveFunctions[] = {

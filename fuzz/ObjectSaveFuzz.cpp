@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 
 #include "ObjectFuzz.h"
@@ -18,6 +19,7 @@
 #include "items/ItemRecord.h"
 #include "location_objects/ModelState.h"
 #include "objects/GoList.h"
+#include "objects/StateRecord.h"
 #include "objects/StateRecordKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)list.SaveText();
 
     if (size > 0) {
-        const std::string tag(kStateRecordKinds[data[0] % std::size(kStateRecordKinds)].tag);
+        const std::span<const StateRecordKind> kinds = RegisteredStateRecordKinds();
+        const std::string tag(kinds[data[0] % kinds.size()].tag);
         (void)fuzzrecord::ReadTwice(tag.c_str(), data + 1, size - 1);
     }
     return 0;

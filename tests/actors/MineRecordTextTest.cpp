@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/ActorState.h"
 #include "actors/Mine.h"
 #include "models/ParconText.h"
 #include "support/StateRecordText.h"
@@ -9,7 +10,7 @@
 namespace {
 
 TEST(MineRecordText, DamageAndChargeAreAlwaysWrittenAndReadBack) {
-    RegisterStateRecordMaker(kSavedMine, MakeStateRecord<MineRecord>);
+    RegisterActorRecords();
     struct Case {
         float damageMin, damageMax;
         uint8_t chargeVisible;

@@ -59,7 +59,7 @@ protected:
         displayBindingHooks = DisplayBindingHooks{};
         locationHooks.renderFrame = nullptr;
         rewindCutsceneKey = kNoKey;
-        game.SetEditorMode(false);
+        game.Session().SetEditorMode(false);
         tasksEnabled = true;
     }
     void RunCases(const std::string& cases) {
@@ -270,7 +270,7 @@ TEST_F(DisplayBindingsTest, EngineValuesAndSwitches) {
         "  {'ASSaveDisabledObjects', getn(pack(ASSaveDisabledObjects('a'))), 0},\n"
         "})\n");
     EXPECT_EQ(backgroundBottomMargin, 12);
-    EXPECT_FALSE(game.EditorMode());
+    EXPECT_FALSE(game.Session().EditorMode());
     // The main theme the configuration names.
     ScratchDirectory::Write("theme.txt", "(mainTheme \"data\\music\\theme.ogg\")\n");
     game.ReadConfig("theme.txt");

@@ -44,17 +44,17 @@ TEST_F(LocationFileBindingsTest, TerrainLoadWithoutANameLoadsTheStoredStartLocat
     // Nothing stored: nothing loads.
     terrainLoad();
     EXPECT_EQ(game.Current(), nullptr);
-    game.SetStartLocation("loc\\c.trn");
+    game.Session().SetStartLocation("loc\\c.trn");
     terrainLoad();
     ASSERT_NE(game.Current(), nullptr);
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
-    EXPECT_EQ(game.StartLocation(), "");
+    EXPECT_EQ(game.Session().StartLocation(), "");
     // Forgotten once loaded: a second call changes nothing.
     terrainLoad();
     EXPECT_EQ(game.LoadedCount(), 1);
     // Stored and cleared again before the intro ends: nothing.
-    game.SetStartLocation("loc\\a.trn");
-    game.SetStartLocation(nullptr);
+    game.Session().SetStartLocation("loc\\a.trn");
+    game.Session().SetStartLocation(nullptr);
     terrainLoad();
     EXPECT_EQ(game.LoadedCount(), 1);
 }

@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override {
         game.ClearConfig();
-        game.RequestEndGame(false);
-        game.SetAutoSave(false);
+        game.Session().RequestEndGame(false);
+        game.Session().SetAutoSave(false);
         TearDownWorld();
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
         if (previousTz.empty())
@@ -120,11 +120,11 @@ TEST_F(SaveBindingsTest, UsersAndTheEndOfAGame) {
     // EndGame() waits for the next update, EndGame(1) ends at once: the location goes.
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     ASSERT_EQ(lua4::DoString(luaState, "EndGame()\n"), 0);
-    EXPECT_TRUE(game.EndGameRequested());
+    EXPECT_TRUE(game.Session().EndGameRequested());
     EXPECT_NE(game.Current(), nullptr);
     game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), nullptr);
-    EXPECT_FALSE(game.EndGameRequested());
+    EXPECT_FALSE(game.Session().EndGameRequested());
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     ASSERT_EQ(lua4::DoString(luaState, "EndGame(1)\n"), 0);
     EXPECT_EQ(game.Current(), nullptr);

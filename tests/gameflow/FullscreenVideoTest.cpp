@@ -184,7 +184,7 @@ TEST_P(GameMovieModeTest, TheMoviePlaysIn640By480WhenFullScreen) {
     const int32_t mode = renderDevice->mode;
     int settingsWidth = 0, settingsHeight = 0, depth = 0, fsaa = 0;
     ReadVideoSettings(&settingsWidth, &settingsHeight, &depth, &fsaa);
-    game.PlayMovie(InputFrame::Devices(), "data\\video\\intro.avi", nullptr);
+    game.Session().PlayMovie(InputFrame::Devices(), "data\\video\\intro.avi", nullptr);
     ASSERT_FALSE(pump.frames.empty());
     EXPECT_EQ(pump.frames.back(), spec.frames);
     EXPECT_EQ(pump.screenWidth, c.playedWidth);

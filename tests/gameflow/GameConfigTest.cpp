@@ -194,13 +194,13 @@ TEST_F(GameConfigTest, MoviesSoundsAndThemeTakeTheLocalForm) {
     for (const auto& c : cases) {
         game.ClearConfig();
         ReadConfigText(c.text);
-        EXPECT_EQ(game.Media().introAvi, c.introAvi) << c.text;
-        EXPECT_EQ(game.Media().outroAvi, c.outroAvi) << c.text;
+        EXPECT_EQ(game.Session().Media().introAvi, c.introAvi) << c.text;
+        EXPECT_EQ(game.Session().Media().outroAvi, c.outroAvi) << c.text;
     }
     ReadConfigText("(introSound \"intro.wav\") (outroSound outro.wav) (mainTheme theme_1) (mainTheme theme_2)");
-    EXPECT_EQ(game.Media().introSound, "intro.wav");
-    EXPECT_EQ(game.Media().outroSound, "outro.wav");
-    EXPECT_EQ(game.Media().mainTheme, "theme_2");
+    EXPECT_EQ(game.Session().Media().introSound, "intro.wav");
+    EXPECT_EQ(game.Session().Media().outroSound, "outro.wav");
+    EXPECT_EQ(game.Session().Media().mainTheme, "theme_2");
 }
 
 TEST_F(GameConfigTest, TheSaveFolderIsMadeAndTheLocalisedFileMayMoveIt) {
@@ -250,17 +250,17 @@ TEST_F(GameConfigTest, ASecondStartReadsTheFilesAfresh) {
         "(expLevel1 3000) (maxResist 50) (killSpeak \"k%d.wav\" 1 2 3 4 2) (saveDir s2)\n"
         "(gameLocations a.trn) (village v) (enemyCharIncr 0.1 0.3) (introAvi i.avi) (maxLights 3)\n");
     game.LoadConfig();
-    const std::string saveDir = game.SaveDir(), intro = game.Media().introAvi;
+    const std::string saveDir = game.SaveDir(), intro = game.Session().Media().introAvi;
     const auto locations = game.GameLocations();
     const float exp = gameSettings.expLevel1, resist = gameSettings.maxResist, incr = enemyScaling.charIncrMax;
     game.ClearConfig();
     EXPECT_FLOAT_EQ(gameSettings.expLevel1, GameSettings().expLevel1);
     EXPECT_FALSE(killSpeak.Enabled());
     EXPECT_TRUE(game.SaveDir().empty());
-    EXPECT_TRUE(game.Media().introAvi.empty());
+    EXPECT_TRUE(game.Session().Media().introAvi.empty());
     game.LoadConfig();
     EXPECT_EQ(game.SaveDir(), saveDir);
-    EXPECT_EQ(game.Media().introAvi, intro);
+    EXPECT_EQ(game.Session().Media().introAvi, intro);
     EXPECT_EQ(game.GameLocations(), locations);
     EXPECT_FLOAT_EQ(gameSettings.expLevel1, exp);
     EXPECT_FLOAT_EQ(gameSettings.maxResist, resist);

@@ -44,10 +44,10 @@ protected:
     }
     void TearDown() override {
         locationHooks.hudText = nullptr;
-        game.SetEditorMode(false);
-        game.SetAutoSave(false);
+        game.Session().SetEditorMode(false);
+        game.Session().SetAutoSave(false);
         locationUpdateEnabled = 1;
-        game.SetHeroDead(false, 0);
+        game.Session().SetHeroDead(false, 0);
         game.ClearConfig();
         TearDownWorld();
     }
@@ -64,11 +64,11 @@ TEST_F(GameStartTest, ANewGameLeavesItsLocationToTheIntroUnlessTheEditorIsOn) {
     game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
     game.StartGame(InputFrame::Devices(), "loc\\a.trn");
     EXPECT_EQ(game.LoadedCount(), 0);
-    EXPECT_EQ(game.StartLocation(), "loc\\a.trn");
+    EXPECT_EQ(game.Session().StartLocation(), "loc\\a.trn");
     EXPECT_EQ(Global("introArg"), "TerrainLoad");
 
     ASSERT_EQ(lua4::DoString(luaState, "introArg = nil\n"), 0);
-    game.SetEditorMode(true);
+    game.Session().SetEditorMode(true);
     game.StartGame(InputFrame::Devices(), "loc\\b.trn");
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
     EXPECT_EQ(Global("introArg"), "nil");
@@ -84,11 +84,11 @@ TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
     hero->dead = false;
     game.Update(InputFrame::Devices());
     EXPECT_TRUE(hudCalls.empty());
-    EXPECT_FALSE(game.HeroDead());
+    EXPECT_FALSE(game.Session().HeroDead());
 
     hero->dead = true;
     game.Update(InputFrame::Devices());
-    EXPECT_TRUE(game.HeroDead());
+    EXPECT_TRUE(game.Session().HeroDead());
     EXPECT_EQ(background.fadeTarget, 0x77773333u);
     ASSERT_EQ(hudCalls.size(), 1u);
     EXPECT_NE(hudCalls[0].find("/50000/" + std::to_string(0xFFF5E0AAu)), std::string::npos) << hudCalls[0];
@@ -97,38 +97,38 @@ TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
 
     hero->dead = false;
     game.Update(InputFrame::Devices());
-    EXPECT_FALSE(game.HeroDead());
+    EXPECT_FALSE(game.Session().HeroDead());
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[1], "removed");
     EXPECT_EQ(background.fadeColor & 0xFF000000u, 0u);
 }
 
 TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {
-    game.SetAutoSave(true);
+    game.Session().SetAutoSave(true);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     Hero({0, 0, 0});
     game.RequestTeleport("loc\\b.trn", "p", 0);
     game.Update(InputFrame::Devices());  // the arrival, which counts already
     ASSERT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
-    EXPECT_EQ(game.AutoSaveCountdown(), 2);
+    EXPECT_EQ(game.Session().AutoSaveCountdown(), 2);
     locationUpdateEnabled = 0;  // the scripts switch the location off: nothing counts
     game.Update(InputFrame::Devices());
     game.Update(InputFrame::Devices());
-    EXPECT_EQ(game.AutoSaveCountdown(), 2);
+    EXPECT_EQ(game.Session().AutoSaveCountdown(), 2);
     locationUpdateEnabled = 1;
     game.Update(InputFrame::Devices());
     EXPECT_FALSE(std::filesystem::exists("save/auto_save.sav"));
     game.Update(InputFrame::Devices());
     EXPECT_TRUE(std::filesystem::exists("save/auto_save.sav"));
     EXPECT_TRUE(std::filesystem::exists("save/auto_save.inf"));
-    EXPECT_EQ(game.AutoSaveCountdown(), 0);
+    EXPECT_EQ(game.Session().AutoSaveCountdown(), 0);
 
     // With the autosave switched off an arrival arms nothing.
-    game.SetAutoSave(false);
+    game.Session().SetAutoSave(false);
     game.RequestTeleport("loc\\a.trn", "p", 0);
     game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
-    EXPECT_EQ(game.AutoSaveCountdown(), 0);
+    EXPECT_EQ(game.Session().AutoSaveCountdown(), 0);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ TEST_F(GameStartTest, AMovieSilencesEverySampleChannelEvenWhenItDoesNotPlay) {
     ASSERT_TRUE(IsSamplePlaying(loop));
     ASSERT_TRUE(IsSamplePlaying(once));
     // No movie file: the sounds stop all the same, as before any movie.
-    game.PlayMovie(InputFrame::Devices(), nullptr, nullptr);
+    game.Session().PlayMovie(InputFrame::Devices(), nullptr, nullptr);
     EXPECT_FALSE(IsSamplePlaying(loop));
     EXPECT_FALSE(IsSamplePlaying(once));
     soundfix::StopTestSoundManager();

@@ -1,5 +1,6 @@
-// The record frame of saved games: the tags that stand for the type flags, the factory behind them, the base
-// records' lines and the base-36 ids, and a location state's sorted lists with their text.
+// The record frame of saved games: the base records' lines and the base-36 ids, and a location state's sorted
+// lists with their text (the tags of every library's kinds are tested with their table,
+// tests/items/StateRecordKindsTest.cpp).
 
 #include <gtest/gtest.h>
 
@@ -9,43 +10,6 @@
 #include "objects/Object3DState.h"
 
 namespace {
-
-TEST(StateRecordFrame, TagsNameTheFlagsAndTheFactoryMakesTheClassOfATag) {
-    struct Case {
-        uint32_t flags;
-        const char* tag;
-    };
-    // A record's class flags carry its bases' bits (0x15: S_DEV_SOUND over S_MODEL); the tag stands for 0x11.
-    EXPECT_EQ(StateTypeName(0x15), "S_DEV_SOUND");
-    EXPECT_EQ(StateTypeName(0x45), "S_DEV_TEL");
-    for (const Case& c :
-         {Case{0x11, "S_DEV_SOUND"}, Case{0x41, "S_DEV_TEL"}, Case{0x9, "S_TE_MOV"}, Case{0x5, "S_MODEL"},
-          Case{0x1, "S_OBJ"}, Case{0x4C86, "D_HER"}, Case{0x10086, "D_HOL"}, Case{0x1C86, "D_ENE"},
-          Case{0x186, "D_CHE"}, Case{0x4E, "D_HI"}, Case{0x8006, "D_MIS"}, Case{0x2, "D_OBJ"}, Case{0, ""}}) {
-        SCOPED_TRACE(c.tag);
-        EXPECT_EQ(StateTypeName(c.flags), c.tag);
-        if (*c.tag) {
-            EXPECT_EQ(StateTypeFromName(c.tag), c.flags);
-        }
-    }
-    // The prefix is exact, the suffix any case; an unknown suffix is the bare kind.
-    EXPECT_EQ(StateTypeFromName("d_ob3d"), 0u);
-    EXPECT_EQ(StateTypeFromName("D_ob3d"), 0x6u);
-    EXPECT_EQ(StateTypeFromName("S_LAMP"), 0x1u);
-    EXPECT_EQ(StateTypeFromName("X_OBJ"), 0u);
-    EXPECT_EQ(StateTypeFromName(nullptr), 0u);
-
-    EXPECT_EQ(StateRecordFactory(0), nullptr);
-    RegisterObjectRecords();
-    std::unique_ptr<StateRecord> placed = StateRecordFactory(StateTypeFromName("S_LAMP"));
-    ASSERT_NE(dynamic_cast<S_OBJ*>(placed.get()), nullptr);
-    EXPECT_EQ(placed->typeFlags, 0x1u);
-    // A finer kind is made as its record class, which keeps its own flags.
-    std::unique_ptr<StateRecord> chest = StateRecordFactory(0x186);
-    ASSERT_NE(dynamic_cast<ToDestroyRecord*>(chest.get()), nullptr);
-    EXPECT_EQ(chest->typeFlags, 0x86u);
-    EXPECT_EQ(StateRecordFactory(0x2)->typeFlags, 0x2u);
-}
 
 TEST(StateRecordFrame, BaseRecordsWriteTheirLinesAndReadThemBack) {
     S_OBJ plain;

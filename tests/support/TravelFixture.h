@@ -62,7 +62,7 @@ public:
     }
     void TearDownWorld() {
         game.FreeLocations();
-        game.SetStartLocation(nullptr);
+        game.Session().SetStartLocation(nullptr);
         game.SetTownPortal("", game.PortalPoint(), "");
         travelHooks = TravelHooks{};
         locationLoadHooks = LocationLoadHooks{};

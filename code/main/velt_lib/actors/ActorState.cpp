@@ -261,9 +261,14 @@ void Actor::RestoreLinks(const StateRecord& base, const LocationState& state) {
 }
 
 void RegisterActorRecords() {
-    RegisterStateRecordMaker(kSavedMine, MakeStateRecord<MineRecord>);
-    RegisterStateRecordMaker(kSavedActor, MakeStateRecord<ActorRecord>);
-    RegisterStateRecordMaker(kSavedHero, MakeStateRecord<HeroRecord>);
-    RegisterStateRecordMaker(kSavedMissile, MakeStateRecord<MissileRecord>);
+    static constexpr StateRecordKind kKinds[] = {
+        {MissileRecord::kTag, kSavedMissile, MakeStateRecord<MissileRecord>},
+        {HeroRecord::kTag, kSavedHero, MakeStateRecord<HeroRecord>},
+        {"D_NPC", kSavedNpc, nullptr},
+        {"D_ENE", kSavedEnemy, nullptr},
+        {ActorRecord::kTag, kSavedActor, MakeStateRecord<ActorRecord>},
+        {MineRecord::kTag, kSavedMine, MakeStateRecord<MineRecord>},
+    };
+    RegisterStateRecordKinds(kKinds);
     RegisterSavedItemRefMaker(NewSavedDropItem);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actors/Actor.h"
@@ -38,8 +39,21 @@ struct StandardWeaponState {
     uint32_t energy = 0;  // energy-type tag, 0 none
 };
 
+// The actors' kinds (rows in RegisterActorRecords): the actor, the hero, and the enemy and the NPC saved with
+// the actor's record.
+inline constexpr uint32_t kRecordActor = 0x800;
+inline constexpr uint32_t kRecordEnemy = 0x1000;
+inline constexpr uint32_t kRecordNpc = 0x2000;
+inline constexpr uint32_t kRecordHero = 0x4000;
+inline constexpr uint32_t kSavedActor = kSavedMoving | kRecordActor;
+inline constexpr uint32_t kSavedEnemy = kSavedActor | kRecordEnemy;
+inline constexpr uint32_t kSavedNpc = kSavedActor | kRecordNpc;
+inline constexpr uint32_t kSavedHero = kSavedActor | kRecordHero;
+
 struct ActorRecord : MovingObjectRecord {
+    static constexpr std::string_view kTag = "D_ACT";
     ActorRecord() { typeFlags |= kRecordActor; }
+    std::string_view Tag() const override { return kTag; }
 
     // The moving object's lines, then the actor's: items, standard weapon, batteries, walk target, next
     // target, last action animation, run flags, points, energy, fight values, the wait before an attack (while
@@ -81,7 +95,9 @@ struct ActorRecord : MovingObjectRecord {
 // D_HER: the hero's experience and free points, its selected hi-tech item and the ones whose gadgets run
 // (capture handles of attached items) on top of the actor's record.
 struct HeroRecord : ActorRecord {
+    static constexpr std::string_view kTag = "D_HER";
     HeroRecord() { typeFlags |= kRecordHero; }
+    std::string_view Tag() const override { return kTag; }
 
     void Write(std::string& out, int indent) const override;
     bool ReadItem(ParconCursor& item) override;
@@ -116,5 +132,5 @@ ItemView* LoadItemFile(const char* file);
 bool CaptureGuiPlace(GuiPlaceLink& link, const ItemPictureView* picture);
 bool RestoreGuiPlace(const GuiPlaceLink& link, ItemPictureView* picture, Actor* owner);
 
-// The actors' record classes (D_MIN, D_ACT, D_HER, D_MIS), once at start-up.
+// The actors' kinds (D_MIN, D_ACT, D_ENE, D_NPC, D_HER, D_MIS), once at start-up.
 void RegisterActorRecords();

@@ -445,7 +445,7 @@ bool Mine::ChargeVisible() const { return charge.attachment && !charge.attachmen
 void Mine::SaveState(StateRecord& base) const {
     ToDestroy::SaveState(base);
     auto* record = dynamic_cast<MineRecord*>(&base);
-    if (!record || !(record->typeFlags & MineRecord::kRecordMine)) return;
+    if (!record || !(record->typeFlags & kRecordMine)) return;
     record->damageMin = damageMin;
     record->damageMax = damageMax;
     record->chargeVisible = ChargeVisible() ? 1 : 0;
@@ -454,7 +454,7 @@ void Mine::SaveState(StateRecord& base) const {
 void Mine::RestoreState(const StateRecord& base) {
     ToDestroy::RestoreState(base);
     const auto* record = dynamic_cast<const MineRecord*>(&base);
-    if (!record || !(record->typeFlags & MineRecord::kRecordMine)) return;
+    if (!record || !(record->typeFlags & kRecordMine)) return;
     damageMin = record->damageMin;
     damageMax = record->damageMax;
     if (charge.attachment) charge.attachment->hidden = record->chargeVisible ? 0 : 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "objects/Object3DState.h"
@@ -17,9 +18,13 @@ class ModelInstance;
 struct AttachedModel;
 
 // D_MIN: the damage range and whether the charge shows, on top of the destroyable object's record.
+inline constexpr uint32_t kRecordMine = 0x200;
+inline constexpr uint32_t kSavedMine = kSavedDestroyable | kRecordMine;
+
 struct MineRecord : ToDestroyRecord {
-    static constexpr uint32_t kRecordMine = ::kRecordMine;
+    static constexpr std::string_view kTag = "D_MIN";
     MineRecord() { typeFlags |= kRecordMine; }
+    std::string_view Tag() const override { return kTag; }
 
     // The destroyable's lines, then "dam" and "chargeVis", always (actors/MineRecordText.cpp).
     void Write(std::string& out, int indent) const override;

@@ -297,7 +297,7 @@ StateRecord* Missile::NewStateRecord() const { return new MissileRecord(); }
 void Missile::SaveState(StateRecord& base) const {
     Object3D::SaveState(base);
     auto* record = dynamic_cast<MissileRecord*>(&base);
-    if (!record || !(record->typeFlags & MissileRecord::kRecordMissile)) return;
+    if (!record || !(record->typeFlags & kRecordMissile)) return;
     record->targetTypes = targetTypes;
     record->targetSavedId = FindObject(location, targetId, 0) ? targetId.Value() : 0;
     record->damage = damage;
@@ -321,7 +321,7 @@ void Missile::SaveState(StateRecord& base) const {
 void Missile::RestoreState(const StateRecord& base) {
     Object3D::RestoreState(base);
     const auto* record = dynamic_cast<const MissileRecord*>(&base);
-    if (!record || !(record->typeFlags & MissileRecord::kRecordMissile)) return;
+    if (!record || !(record->typeFlags & kRecordMissile)) return;
     targetTypes = record->targetTypes;
     damage = record->damage;
     damageCount = record->damageCount;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "objects/Object3D.h"
@@ -16,9 +17,13 @@ class Fx;
 class Location;
 
 // D_MIS.
+inline constexpr uint32_t kRecordMissile = 0x8000;
+inline constexpr uint32_t kSavedMissile = kSavedObject3D | kRecordMissile;
+
 struct MissileRecord : Object3DRecord {
-    static constexpr uint32_t kRecordMissile = ::kRecordMissile;
+    static constexpr std::string_view kTag = "D_MIS";
     MissileRecord() { typeFlags |= kRecordMissile; }
+    std::string_view Tag() const override { return kTag; }
 
     // The 3D object's lines, then what it may hit, its target, damage, shooter, fight skill, energy, life,
     // the objects already hit and the effects flying with it.

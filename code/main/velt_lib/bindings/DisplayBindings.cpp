@@ -72,7 +72,7 @@ int PlayAvi(lua4::State* state) {
 }
 
 int PlayIntroAvi(lua4::State*) {
-    game.PlayIntro(InputFrame::Pass());
+    game.Session().PlayIntro(InputFrame::Pass());
     return 0;
 }
 
@@ -129,13 +129,13 @@ int QZDemo(lua4::State* state) {
 
 // QZEditor ([flag]): the game's editor flag.
 int QZEditor(lua4::State* state) {
-    if (DisplayHasNumber(state, 1)) game.SetEditorMode(lua4::ToNumber(state, 1) != 0);
-    PushTruth(state, game.EditorMode());
+    if (DisplayHasNumber(state, 1)) game.Session().SetEditorMode(lua4::ToNumber(state, 1) != 0);
+    PushTruth(state, game.Session().EditorMode());
     return 1;
 }
 
 int MainTheme(lua4::State* state) {
-    const std::string& theme = game.Media().mainTheme;
+    const std::string& theme = game.Session().Media().mainTheme;
     if (theme.empty())
         lua4::PushNil(state);
     else

@@ -48,7 +48,7 @@ int EndGame(lua4::State* state) {
     if (SaveFlagArg(state, 1, false))
         game.EndGame(InputFrame::Pass());
     else
-        game.RequestEndGame();
+        game.Session().RequestEndGame();
     return 0;
 }
 
@@ -166,8 +166,8 @@ int GetGameInfo(lua4::State* state) {
 
 int AutoSave(lua4::State* state) {
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeNumber)
-        game.SetAutoSave(lua4::ToNumber(state, 1) != 0);
-    return SaveAnswer(state, game.AutoSaveEnabled());
+        game.Session().SetAutoSave(lua4::ToNumber(state, 1) != 0);
+    return SaveAnswer(state, game.Session().AutoSaveEnabled());
 }
 
 const ScriptFunctionDef kSaveFunctions[] = {

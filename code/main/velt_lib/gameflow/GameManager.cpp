@@ -90,11 +90,36 @@ void GameManager::ReadMediaConfig(const ParconList* root) {
              lightManager.SetMaxLights(withDynamic, values.NextIntOr(withDynamic));
          }},
         {"saveDir", [](GameManager& g, ParconCursor& values) { g.SetSaveDir(values.NextString(false, "")); }},
-        {"introAvi", [](GameManager& g, ParconCursor& values) { g.media.introAvi = NextLocalisedName(values); }},
-        {"outroAvi", [](GameManager& g, ParconCursor& values) { g.media.outroAvi = NextLocalisedName(values); }},
-        {"introSound", [](GameManager& g, ParconCursor& values) { g.media.introSound = values.NextString(false, ""); }},
-        {"outroSound", [](GameManager& g, ParconCursor& values) { g.media.outroSound = values.NextString(false, ""); }},
-        {"mainTheme", [](GameManager& g, ParconCursor& values) { g.media.mainTheme = values.NextString(false, ""); }},
+        {"introAvi",
+         [](GameManager& g, ParconCursor& values) {
+             GameSession::MediaNames names = g.session.Media();
+             names.introAvi = NextLocalisedName(values);
+             g.session.SetMedia(std::move(names));
+         }},
+        {"outroAvi",
+         [](GameManager& g, ParconCursor& values) {
+             GameSession::MediaNames names = g.session.Media();
+             names.outroAvi = NextLocalisedName(values);
+             g.session.SetMedia(std::move(names));
+         }},
+        {"introSound",
+         [](GameManager& g, ParconCursor& values) {
+             GameSession::MediaNames names = g.session.Media();
+             names.introSound = values.NextString(false, "");
+             g.session.SetMedia(std::move(names));
+         }},
+        {"outroSound",
+         [](GameManager& g, ParconCursor& values) {
+             GameSession::MediaNames names = g.session.Media();
+             names.outroSound = values.NextString(false, "");
+             g.session.SetMedia(std::move(names));
+         }},
+        {"mainTheme",
+         [](GameManager& g, ParconCursor& values) {
+             GameSession::MediaNames names = g.session.Media();
+             names.mainTheme = values.NextString(false, "");
+             g.session.SetMedia(std::move(names));
+         }},
     };
     static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(root);
@@ -107,7 +132,7 @@ void GameManager::ReadMediaConfig(const ParconList* root) {
 void GameManager::ClearConfig() {
     travel.ClearConfig();
     folders.Clear();
-    media = MediaNames();
+    session.SetMedia({});
     enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
     gameSettings = GameSettings();
     killSpeak.Clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "gameflow/GameSession.h"
 #include "gameflow/PlayerCommands.h"
 #include "gameflow/Progress.h"
 #include "gameflow/SavedGames.h"
@@ -117,7 +118,8 @@ public:
     // The world state of the running game: the states of the locations left behind, the last save's data.
     WorldState& World() { return *worldState; }
 
-    // ---- Start, end, hero death, movies, autosave (GameStart.cpp) ----
+    // ---- Start and end of a game (GameStart.cpp); the session's switches, the hero's death and the movies
+    // are the part GameSession keeps (GameSession.h) ----
     // A new game whose first location is the path: everything freed, the quests and dialogs reloaded; in
     // editor mode the location is loaded at once, else it is kept for the script "Intro" (called with the
     // name of the script function that loads it).
@@ -126,29 +128,8 @@ public:
     // Ends the running game at once: the locations freed, the outro (heard over the frame), the main theme,
     // the script "Menu".
     void EndGame(const InputFrame& input);
-    // The hero's death shown (the reddish tint and the HUD message) or taken away; nothing when unchanged.
-    void SetHeroDead(bool dead, float fadeSeconds);
-    bool HeroDead() const { return heroDead; }
-    // Plays the movie (none: nothing) with the speech file of the language's folder; skipped when the scripts'
-    // configuration switches movies off. A key or a click of the frame skips it.
-    void PlayMovie(const InputFrame& input, const char* avi, const char* sound);
-    void PlayIntro(const InputFrame& input) { PlayMovie(input, media.introAvi.c_str(), media.introSound.c_str()); }
-    // The script EndGame without "now": the next update ends the game (false: the request withdrawn).
-    void RequestEndGame(bool requested = true) { endGameRequested = requested; }
-    bool EndGameRequested() const { return endGameRequested; }
-    // The script AutoSave: a location change that moves the hero arms the autosave.
-    void SetAutoSave(bool enabled) { autoSaveEnabled = enabled; }
-    bool AutoSaveEnabled() const { return autoSaveEnabled; }
-    // The script QZEditor: a new game enters its location at once.
-    void SetEditorMode(bool on) { editorFlag = on; }
-    bool EditorMode() const { return editorFlag; }
-    // Game updates left until the autosave; 0: none due.
-    int AutoSaveCountdown() const { return autoSaveCountdown; }
-    // "introAvi", "introSound", "outroAvi", "outroSound", "mainTheme": empty when the configuration names none.
-    struct MediaNames {
-        std::string introAvi, introSound, outroAvi, outroSound, mainTheme;
-    };
-    const MediaNames& Media() const { return media; }
+    GameSession& Session() { return session; }
+    const GameSession& Session() const { return session; }
 
     // Loads the location file (a non-zero width or height makes a new location of that size, the file
     // lending its header), keeps it among the loaded locations and enters it. state: the location's saved
@@ -156,11 +137,8 @@ public:
     Location* LoadLocation(const char* path, int width, int height, const LocationState* state, bool storePrevious);
     // Loads the location again as a new instance and drops the old one.
     Location* ReloadLocation(const char* path, int width, int height);
-    // The location a new game starts in, kept (a copy; null or empty: none) until LoadPendingLocation, which
-    // the scripts' TerrainLoad without a name calls once the intro has played, loads it and forgets it.
-    void SetStartLocation(const char* path);
-    const std::string& StartLocation() const { return startLocation; }
-    // Null when no start location is kept.
+    // The location a new game starts in (GameSession::SetStartLocation), which the scripts' TerrainLoad
+    // without a name loads once the intro has played, the session forgetting it; null when none is kept.
     Location* LoadPendingLocation();
     // Enters the loaded location of that path (any case; a pending saved state applied first), else loads it.
     Location* SwitchTo(const char* path, const LocationState* state, bool storePrevious);
@@ -272,11 +250,7 @@ public:
 
 private:
     PlayerCommands commands;
-    // The script's requests and switches (see RequestEndGame, SetAutoSave, SetEditorMode).
-    bool endGameRequested = false;
-    bool autoSaveEnabled = false;
-    bool editorFlag = false;
-    int autoSaveCountdown = 0;
+    GameSession session;
     struct LoadedLocation {
         std::unique_ptr<Location> location;
         std::string path;  // as it was asked for: the key of the list
@@ -295,7 +269,6 @@ private:
     // then freed only once the update is over.
     Location* updating = nullptr;
     std::vector<std::unique_ptr<Location>> retired;
-    std::string startLocation;
     int currentIndex = -1;
     Travel travel;
     Progress progress;
@@ -303,11 +276,9 @@ private:
     void ReadMediaConfig(const ParconList* root);
     SaveFolders folders;
     std::unique_ptr<WorldState> worldState;
-    bool heroDead = false;
     // Steps 5-7 of the update: the hero's death followed, the end of game requested, the autosave counted.
     // False when the game ended.
     bool UpdateGameState(const InputFrame& input);
-    MediaNames media;
     // The location LoadLocation is reading and the path it was asked for: what the location's objects add to
     // the available list while it loads names that file.
     const Location* loadingLocation = nullptr;

@@ -175,13 +175,10 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
     return loaded;
 }
 
-void GameManager::SetStartLocation(const char* path) { startLocation = path ? path : ""; }
-
 Location* GameManager::LoadPendingLocation() {
-    if (startLocation.empty()) return nullptr;
+    if (session.StartLocation().empty()) return nullptr;
     // Forgotten first: the load may run scripts that ask again.
-    const std::string path = std::move(startLocation);
-    startLocation.clear();
+    const std::string path = session.TakeStartLocation();
     return LoadLocation(path.c_str(), 0, 0, nullptr, false);
 }
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "actors/ActorState.h"
 #include "audio/SoundSystem.h"
 #include "base/CaseFold.h"
 #include "foundation/DataFile.h"

@@ -190,7 +190,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     // Who in the location has a quest or something to say.
     RefreshTalkAlert(gui);
     // A journey that moved the hero arms the autosave; the update of the arrival already counts.
-    autoSaveCountdown = autoSaveEnabled && !travellers.empty() ? 3 : 0;
+    session.ArmAutoSave(!travellers.empty());
     RequestTimerReset();
 }
 
@@ -243,7 +243,7 @@ void GameManager::FreeLocations() {
     progress.Forget();
     travel.EndJourney();
     worldState->Clear();
-    autoSaveCountdown = 0;
+    session.DisarmAutoSave();
 }
 
 void GameManager::Shutdown() {

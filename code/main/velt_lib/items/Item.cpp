@@ -326,4 +326,12 @@ StateRecord* MakeItemRecord() { return new ItemRecord(0); }
 
 }  // namespace
 
-void RegisterItemRecords() { RegisterStateRecordMaker(kSavedItem, MakeItemRecord); }
+void RegisterItemRecords() {
+    static constexpr StateRecordKind kKinds[] = {
+        {"D_HI", kSavedHiTech, nullptr},
+        {"D_ARM", kSavedArmour, nullptr},
+        {"D_WEAP", kSavedWeapon, nullptr},
+        {ItemRecord::kTag, kSavedItem, MakeItemRecord},
+    };
+    RegisterStateRecordKinds(kKinds);
+}

@@ -4,16 +4,29 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "item_types/ItemStateData.h"
 #include "objects/GameObject.h"
 #include "objects/Object3DState.h"
 
+// The item's kind and the kinds saved with its record (rows in RegisterItemRecords).
+inline constexpr uint32_t kRecordItem = 0x8;
+inline constexpr uint32_t kRecordWeapon = 0x10;
+inline constexpr uint32_t kRecordArmour = 0x20;
+inline constexpr uint32_t kRecordHiTech = 0x40;
+inline constexpr uint32_t kSavedItem = kSavedObject3D | kRecordItem;
+inline constexpr uint32_t kSavedWeapon = kSavedItem | kRecordWeapon;
+inline constexpr uint32_t kSavedArmour = kSavedItem | kRecordArmour;
+inline constexpr uint32_t kSavedHiTech = kSavedItem | kRecordHiTech;
+
 struct ItemRecord : Object3DRecord {
+    static constexpr std::string_view kTag = "D_IT";
     explicit ItemRecord(uint32_t kindBits = 0) {
         typeFlags |= kRecordItem;
         SetItemType(kindBits);
     }
+    std::string_view Tag() const override { return kTag; }
 
     // The kind bits, with new empty item values of the variant they call for.
     void SetItemType(uint32_t kindBits) {
@@ -32,5 +45,5 @@ struct ItemRecord : Object3DRecord {
     std::optional<GuiPlaceLink> guiPlace;
 };
 
-// The items' record class (D_IT), once at start-up.
+// The items' kinds (D_IT, D_WEAP, D_ARM, D_HI), once at start-up.
 void RegisterItemRecords();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "location_objects/DevObject.h"
 #include "location_objects/ModelState.h"
@@ -21,8 +22,13 @@ const char* SoundStateName(int state);
 int SoundStateFromName(const char* name);
 
 // The saved state of a sound point: the model's, and what the point was asked to do.
+inline constexpr uint32_t kRecordSoundPoint = 0x10;
+inline constexpr uint32_t kSavedSoundPoint = kSavedModel | kRecordSoundPoint;
+
 struct S_DEV_SOUND : S_MODEL {
+    static constexpr std::string_view kTag = "S_DEV_SOUND";
     S_DEV_SOUND() { typeFlags |= kRecordSoundPoint; }
+    std::string_view Tag() const override { return kTag; }
     int32_t soundState = kSoundUnknown;
 
     // The model's lines, then "(state NAME)".

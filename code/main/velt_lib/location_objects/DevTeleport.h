@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "location_objects/DevObject.h"
 #include "location_objects/LocationObjectsHooks.h"
@@ -13,8 +14,13 @@
 #include "objects/GameObject.h"
 
 // The saved state of a teleport: the model's, whether it was active and whether it was busy.
+inline constexpr uint32_t kRecordTeleport = 0x40;
+inline constexpr uint32_t kSavedTeleport = kSavedModel | kRecordTeleport;
+
 struct S_DEV_TEL : S_MODEL {
+    static constexpr std::string_view kTag = "S_DEV_TEL";
     S_DEV_TEL() { typeFlags |= kRecordTeleport; }
+    std::string_view Tag() const override { return kTag; }
     int32_t active = 0;
     int32_t running = 0;
 

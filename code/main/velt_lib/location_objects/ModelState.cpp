@@ -50,8 +50,11 @@ bool S_MODEL::ReadItem(ParconCursor& cursor) {
 }
 
 void RegisterLocationObjectRecords() {
-    RegisterStateRecordMaker(kSavedModel, MakeStateRecord<S_MODEL>);
-    RegisterStateRecordMaker(kSavedTerrainMover, MakeStateRecord<S_TE_MOV>);
-    RegisterStateRecordMaker(kSavedSoundPoint, MakeStateRecord<S_DEV_SOUND>);
-    RegisterStateRecordMaker(kSavedTeleport, MakeStateRecord<S_DEV_TEL>);
+    static constexpr StateRecordKind kKinds[] = {
+        {S_DEV_TEL::kTag, kSavedPlaced | kRecordTeleport, MakeStateRecord<S_DEV_TEL>},
+        {S_DEV_SOUND::kTag, kSavedPlaced | kRecordSoundPoint, MakeStateRecord<S_DEV_SOUND>},
+        {S_TE_MOV::kTag, kSavedTerrainMover, MakeStateRecord<S_TE_MOV>},
+        {S_MODEL::kTag, kSavedModel, MakeStateRecord<S_MODEL>},
+    };
+    RegisterStateRecordKinds(kKinds);
 }

@@ -4,13 +4,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "objects/LocationState.h"
 
 class ParconCursor;
 
+inline constexpr uint32_t kRecordModel = 0x4;
+inline constexpr uint32_t kSavedModel = kSavedPlaced | kRecordModel;
+
 struct S_MODEL : S_OBJ {
+    static constexpr std::string_view kTag = "S_MODEL";
     S_MODEL() { typeFlags |= kRecordModel; }
+    std::string_view Tag() const override { return kTag; }
 
     struct Anim {
         std::string name;
@@ -28,5 +34,5 @@ struct S_MODEL : S_OBJ {
     bool ReadItem(ParconCursor& cursor) override;
 };
 
-// The placed objects' record classes (S_MODEL, S_TE_MOV, S_DEV_SOUND, S_DEV_TEL), once at start-up.
+// The placed objects' kinds (S_MODEL, S_TE_MOV, S_DEV_SOUND, S_DEV_TEL), once at start-up.
 void RegisterLocationObjectRecords();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -19,7 +20,9 @@ class SceneObject;
 // The state of one placed object: which object kinds may still cross the paths it controls, and whether its
 // map icon is shown.
 struct S_OBJ : StateRecord {
+    static constexpr std::string_view kTag = "S_OBJ";
     S_OBJ() { typeFlags = kRecordStatic; }
+    std::string_view Tag() const override { return kTag; }
 
     // The id line, then "acceptOnPath" when not -1 and "mapVis" when set.
     void Write(std::string& out, int indent) const override;

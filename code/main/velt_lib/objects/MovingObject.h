@@ -15,8 +15,13 @@ struct AreaTriangle;
 struct ScriptClass;
 
 // D_MOV.
+inline constexpr uint32_t kRecordMoving = 0x400;
+inline constexpr uint32_t kSavedMoving = kSavedDestroyable | kRecordMoving;
+
 struct MovingObjectRecord : ToDestroyRecord {
+    static constexpr std::string_view kTag = "D_MOV";
     MovingObjectRecord() { typeFlags |= kRecordMoving; }
+    std::string_view Tag() const override { return kTag; }
 
     // The destroyable's lines, then "movState" (base 36) and "ang" always; while moving also "movSpeed",
     // "stopOnEnd" (only when off), "movDest" and "movDir".

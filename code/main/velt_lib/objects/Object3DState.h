@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -23,6 +24,17 @@ struct AttachedFx;
 // An effect's saved block "(key" with its adr, fileName, pos, dir and time lines one deeper, ")", after indent
 // blanks; nothing for an effect without a file name.
 void WriteEffectState(std::string& out, int indent, const char* key, const SavedEffectRecord& effect);
+
+// The kinds of saved 3D objects (rows in RegisterObjectRecords): the 3D object, the destroyable object and the
+// kinds saved with its record (the chest, the hole).
+inline constexpr uint32_t kRecordObject3D = 0x4;
+inline constexpr uint32_t kRecordDestroyable = 0x80;
+inline constexpr uint32_t kRecordChest = 0x100;
+inline constexpr uint32_t kRecordHole = 0x10000;
+inline constexpr uint32_t kSavedObject3D = kSavedGameObject | kRecordObject3D;
+inline constexpr uint32_t kSavedDestroyable = kSavedObject3D | kRecordDestroyable;
+inline constexpr uint32_t kSavedChest = kSavedDestroyable | kRecordChest;
+inline constexpr uint32_t kSavedHole = kSavedDestroyable | kRecordHole;
 
 // D_OB3D.
 struct Object3DRecord : StateRecord {
@@ -47,7 +59,9 @@ struct Object3DRecord : StateRecord {
     // An attached effect: its file, place, age and the bone or height it rides at.
     using Effect = SavedEffectRecord;
 
+    static constexpr std::string_view kTag = "D_OB3D";
     Object3DRecord() { typeFlags |= kRecordObject3D; }
+    std::string_view Tag() const override { return kTag; }
 
     // The object's lines after the base's: angles, scale, vectors, idt2, the alpha block, outOfScreen, radius
     // and shadow always; anim, throw, fxAtDyn, layers, timeRemove, rotate and animMotion when they differ
@@ -118,7 +132,9 @@ std::unique_ptr<SavedItemRef> NewSavedItemRef();
 
 // D_TO_D.
 struct ToDestroyRecord : Object3DRecord {
+    static constexpr std::string_view kTag = "D_TO_D";
     ToDestroyRecord() { typeFlags |= kRecordDestroyable; }
+    std::string_view Tag() const override { return kTag; }
 
     // The 3D object's lines, then "state" always, "hp" when the maximum life is over 0, "holograms" when it
     // has any, "delayDamage" when a damage over time runs and "onDieItem" when it holds an item to drop.

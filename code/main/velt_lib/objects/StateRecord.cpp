@@ -21,24 +21,15 @@ bool InPart(const StateRecordKind& kind, uint32_t root) {
     return (kind.flags & kRecordStatic) == (root & kRecordStatic);
 }
 
-struct Maker {
-    uint32_t classFlags;
-    StateRecordMaker make;
-};
-
-std::vector<Maker>& Makers() {
-    static std::vector<Maker> makers;
-    return makers;
+// The registered kinds, by own bit from the highest (parts mixed: each lookup keeps to its part); the roots
+// from the start.
+std::vector<StateRecordKind>& Kinds() {
+    static std::vector<StateRecordKind> kinds = {{StateRecord::kTag, kSavedGameObject, MakeStateRecord<StateRecord>},
+                                                 {S_OBJ::kTag, kSavedPlaced, MakeStateRecord<S_OBJ>}};
+    return kinds;
 }
 
-StateRecordMaker FindMaker(uint32_t classFlags) {
-    for (const Maker& maker : Makers())
-        if (maker.classFlags == classFlags) return maker.make;
-    return nullptr;
-}
-
-// The base class of a record class: its own (highest) bit taken away (the sound point stands under the model).
-uint32_t BaseClass(uint32_t classFlags) { return classFlags & ~StateRecordOwnBit(classFlags); }
+uint32_t RootOf(uint32_t flags) { return flags & kRecordStatic ? kRecordStatic : flags & kRecordDynamic; }
 
 }  // namespace
 
@@ -153,9 +144,9 @@ void StateRecord::CollectFiles(std::vector<std::string>& files) const {
 }
 
 std::string StateTypeName(uint32_t flags) {
-    const uint32_t root = flags & kRecordStatic ? kRecordStatic : flags & kRecordDynamic;
+    const uint32_t root = RootOf(flags);
     if (!root) return {};
-    for (const StateRecordKind& kind : kStateRecordKinds)
+    for (const StateRecordKind& kind : Kinds())
         if (InPart(kind, root) && (flags & StateRecordOwnBit(kind.flags))) return std::string(kind.tag);
     return {};
 }
@@ -166,49 +157,50 @@ uint32_t StateTypeFromName(const char* tag) {
     if (!isStatic && std::strncmp(tag, "D_", 2) != 0) return 0;
     const uint32_t root = isStatic ? kRecordStatic : kRecordDynamic;
     const std::string_view suffix(tag + 2);
-    for (const StateRecordKind& kind : kStateRecordKinds)
+    for (const StateRecordKind& kind : Kinds())
         if (InPart(kind, root) && EqualNoCase(suffix, kind.tag.substr(2))) return kind.flags;
     return root;
 }
 
 std::unique_ptr<StateRecord> StateRecordFactory(uint32_t flags) {
-    const uint32_t root = flags & kRecordStatic ? kRecordStatic : flags & kRecordDynamic;
+    const uint32_t root = RootOf(flags);
     if (!root) return nullptr;
-    uint32_t classFlags = root;
-    for (const StateRecordKind& kind : kStateRecordKinds) {
-        if (InPart(kind, root) && HasOwnRecordClass(kind) && (flags & StateRecordOwnBit(kind.flags))) {
-            classFlags = kind.classFlags;
-            break;
-        }
-    }
-    // The nearest class whose library registered its maker; the two roots are always there.
-    for (uint32_t at = classFlags; at > kRecordDynamic; at = BaseClass(at)) {
-        if (StateRecordMaker make = FindMaker(at)) return std::unique_ptr<StateRecord>(make());
-    }
-    if (classFlags & kRecordStatic) return std::make_unique<S_OBJ>();
-    return std::make_unique<StateRecord>();
+    // The first class whose own bit the flags hold: the kind's own, else the nearest it falls under; the root's
+    // at the latest.
+    for (const StateRecordKind& kind : Kinds())
+        if (kind.make && InPart(kind, root) && (flags & StateRecordOwnBit(kind.flags)))
+            return std::unique_ptr<StateRecord>(kind.make());
+    return nullptr;
 }
 
-void RegisterStateRecordMaker(uint32_t classFlags, StateRecordMaker make) {
-    for (Maker& maker : Makers()) {
-        if (maker.classFlags == classFlags) {
-            maker.make = make;
-            return;
-        }
+void RegisterStateRecordKinds(std::span<const StateRecordKind> kinds) {
+    std::vector<StateRecordKind>& registered = Kinds();
+    for (const StateRecordKind& kind : kinds) {
+        std::erase_if(registered, [&](const StateRecordKind& known) { return known.tag == kind.tag; });
+        const auto at = std::find_if(registered.begin(), registered.end(), [&](const StateRecordKind& known) {
+            return StateRecordOwnBit(known.flags) < StateRecordOwnBit(kind.flags);
+        });
+        registered.insert(at, kind);
     }
-    Makers().push_back({classFlags, make});
 }
+
+std::span<const StateRecordKind> RegisteredStateRecordKinds() { return Kinds(); }
 
 void RegisterObjectRecords() {
-    RegisterStateRecordMaker(kSavedObject3D, MakeStateRecord<Object3DRecord>);
-    RegisterStateRecordMaker(kSavedDestroyable, MakeStateRecord<ToDestroyRecord>);
-    RegisterStateRecordMaker(kSavedMoving, MakeStateRecord<MovingObjectRecord>);
+    static constexpr StateRecordKind kKinds[] = {
+        {"D_HOL", kSavedHole, nullptr},
+        {MovingObjectRecord::kTag, kSavedMoving, MakeStateRecord<MovingObjectRecord>},
+        {"D_CHE", kSavedChest, nullptr},
+        {ToDestroyRecord::kTag, kSavedDestroyable, MakeStateRecord<ToDestroyRecord>},
+        {Object3DRecord::kTag, kSavedObject3D, MakeStateRecord<Object3DRecord>},
+    };
+    RegisterStateRecordKinds(kKinds);
 }
 
 void WriteStateRecord(std::string& out, const StateRecord& record, int indent) {
     AppendIndent(out, indent);
     out += "(obj ";
-    out += StateTypeName(record.typeFlags);
+    out += record.Tag();
     out += '\n';
     record.Write(out, indent + 1);
     AppendIndent(out, indent);

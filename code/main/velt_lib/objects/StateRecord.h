@@ -3,15 +3,17 @@
 // type from this one; the game flow keeps a location's records and asks the object manager to rebuild
 // the objects from them.
 //
-// A record's type flags name its class chain (objects/StateRecordKinds.h holds the kinds' table). In the saved
-// text a record is one list, "(obj TAG" and its lines; the tag stands for the flags (StateTypeName), and
-// reading it back asks the factory for an empty record of the class (StateRecordFactory). Each library registers the makers of its record classes at
-// start-up; a class whose maker is not registered is made as its nearest registered base.
+// A record's type flags name its class chain (objects/StateRecordKinds.h tells how). In the saved text a record
+// is one list, "(obj TAG" and its lines; the tag is its class's (Tag), and reading it back asks the factory for an
+// empty record of the class the tag's kind names (StateRecordFactory). Each library registers the kinds of its
+// record classes at start-up; a tag whose kind is not registered is read as its root's record.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -21,7 +23,11 @@ class GameObject;
 class ParconCursor;
 
 struct StateRecord {
+    static constexpr std::string_view kTag = "D_OBJ";
     virtual ~StateRecord() = default;
+
+    // The tag the record is written under: its class's kind (the row its library registers names it too).
+    virtual std::string_view Tag() const { return kTag; }
 
     // The record's lines, each after indent blanks: the id ("(id %s)", base 36); a game object's record then
     // its class file. A derived class writes its base's lines first.
@@ -55,8 +61,9 @@ struct StateRecord {
 
 using StateRecords = std::vector<std::unique_ptr<StateRecord>>;
 
-// The tag of the flags: "S_..." for a placed object's record, "D_..." for a game object's, empty when
-// neither root bit is set. Finer kinds than the record classes have tags of their own (D_ENE, D_CHE...).
+// The tag of the flags among the registered kinds: "S_..." for a placed object's record, "D_..." for a game
+// object's, empty when neither root bit is set. Finer kinds than the record classes have tags of their own
+// (D_ENE, D_CHE...).
 std::string StateTypeName(uint32_t flags);
 // The flags of a tag: "S_" or "D_" (exactly) and a known suffix in any case; an unknown suffix gives the bare
 // root, a tag with neither prefix 0.
@@ -64,14 +71,14 @@ uint32_t StateTypeFromName(const char* tag);
 // A new empty record of the class the flags name; null for flags with neither root bit.
 std::unique_ptr<StateRecord> StateRecordFactory(uint32_t flags);
 
-// Registers the maker of a record class by the flags its constructor sets (kSavedModel, kSavedActor...).
-using StateRecordMaker = StateRecord* (*)();
-void RegisterStateRecordMaker(uint32_t classFlags, StateRecordMaker make);
-template <class T>
-StateRecord* MakeStateRecord() {
-    return new T();
-}
-// The records of this library (D_OB3D, D_TO_D, D_MOV), once at start-up.
+// Registers kinds: the rows of a library's record classes, once at start-up (a tag registered again takes
+// the new row). The two roots, S_OBJ and D_OBJ, are always there; a kind not registered is read and written as
+// the nearest registered kind its flags fall under.
+void RegisterStateRecordKinds(std::span<const StateRecordKind> kinds);
+// The registered kinds, those of each part by their own bits from the highest: the order in which a tag or a
+// class is chosen, the first whose own bit the flags hold.
+std::span<const StateRecordKind> RegisteredStateRecordKinds();
+// The kinds of this library (D_OB3D, D_TO_D, D_CHE, D_HOL, D_MOV), once at start-up.
 void RegisterObjectRecords();
 
 // The record's list in the saved text at nesting depth indent: "(obj TAG", its lines one deeper, ")".

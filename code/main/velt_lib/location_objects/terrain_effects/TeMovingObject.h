@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "location_objects/terrain_effects/TerrainEffect.h"
@@ -14,8 +15,13 @@
 class ObjectLight;
 
 // The saved state of a moving terrain effect: the placed object's, then its enabled flag.
+inline constexpr uint32_t kRecordTerrainMover = 0x8;
+inline constexpr uint32_t kSavedTerrainMover = kSavedPlaced | kRecordTerrainMover;
+
 struct S_TE_MOV : S_OBJ {
+    static constexpr std::string_view kTag = "S_TE_MOV";
     S_TE_MOV() { typeFlags |= kRecordTerrainMover; }
+    std::string_view Tag() const override { return kTag; }
     bool enabled = true;
 
     // The placed object's lines, then "(enabled 0|1)", always.

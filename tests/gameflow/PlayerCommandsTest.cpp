@@ -20,6 +20,7 @@
 #include "gameflow/GuiCommands.h"
 #include "gameflow/PlayerCommands.h"
 #include "graphics/Projection.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
 #include "items/Item.h"
@@ -370,6 +371,8 @@ protected:
         modeltest::WriteChainModel();
         ScratchDirectory::Write("data/holder.mov", "(model \"m\\\\chain.mdl\")");
         ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY)\n(guiObject (name cell) (size 16 16))\n");
+        // The game's places and the dragging of items, as the shell registers them.
+        RegisterGuiGameKinds();
         guiViewHooks.newItemPicture = NewItemPicture;
         savedGuiHooks = guiHooks;
         guiHooks.playerCommand = RunGuiPlayerCommand;

@@ -760,9 +760,14 @@ function DrawWindows()
     SetRenderState("tf0")
     local i = 1
     while frameWindows[i] do
-        if GUIVisible(frameWindows[i]) then
-            GUISetRender(frameWindows[i], 0)
-            GUIRender(frameWindows[i])
+        local name = frameWindows[i]
+        if name == "inv" and GUIIsModal() then
+            -- The dialogs the engine opens over the pack (the smith's services) are drawn by the GUI, before
+            -- these: while a modal window is up, the GUI draws the pack too, beneath it.
+            GUISetRender(name, 1)
+        elseif GUIVisible(name) then
+            GUISetRender(name, 0)
+            GUIRender(name)
         end
         i = i + 1
     end

@@ -36,9 +36,10 @@ struct Crowd {
     std::unique_ptr<Location> location;
     std::vector<Actor*> actors;
     std::vector<Vector3> starts, goals;
-    // The plain loop's own: each walker's path and phase.
+    // The plain loop's own: each walker's path, phase and model (the actor's own stays as it was loaded).
     std::vector<PathBuffer*> paths;
     std::vector<Phase> phases;
+    std::vector<std::unique_ptr<ModelInstance>> models;
 };
 
 struct Scene {
@@ -76,6 +77,8 @@ bool MakeCrowd(Crowd& crowd) {
         crowd.actors.push_back(actor);
         crowd.paths.push_back(NewPathBuffer(MovingObject::kPathPoints));
         crowd.phases.push_back(Phase::kStart);
+        crowd.models.emplace_back(coreModelCache->CreateModelInstance("m\\chain.mdl"));
+        if (!crowd.models.back()) return false;
     }
     return true;
 }
@@ -135,7 +138,7 @@ void PlainLoop(Scene& s) {
     PathFinder& paths = location.Paths();
     for (size_t i = 0; i < c.actors.size(); ++i) {
         Actor* actor = c.actors[i];
-        ModelInstance* model = actor->model;
+        ModelInstance* model = c.models[i].get();
         PathPos* walker = static_cast<LocationWalker*>(actor->Walker())->areaWalker;
         Phase& phase = c.phases[i];
         if (phase == Phase::kStart) {

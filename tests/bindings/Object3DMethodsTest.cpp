@@ -107,7 +107,7 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     modeltest::WriteChainModel("(animation move.raw.anm idle)\n");
     ScratchDirectory::Write("data/obj/walker.object3d", "(model \"m\\\\chain.mdl\")\n");
     auto* walker = static_cast<Object3D*>(goList->CreateObject("data\\obj\\walker.object3d", nullptr, true));
-    ASSERT_NE(walker->model, nullptr);
+    ASSERT_NE(walker->Model(), nullptr);
     const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\nr = go(" + self + ", \"isAnimating\")\n"), 0)
         << ErrorLog();

@@ -112,6 +112,9 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\nr = go(" + self + ", \"isAnimating\")\n"), 0)
         << ErrorLog();
     EXPECT_EQ(Global("r"), "1");
+    ASSERT_EQ(Run("go(" + self + ", \"stopAnim\")\nr = go(" + self + ", \"isAnimating\")\n"), 0) << ErrorLog();
+    EXPECT_EQ(Global("r"), "nil") << "the model stopped";
+    EXPECT_STREQ(walker->Animation().Name(), "idle") << "the object keeps what it last played";
     ExpectScriptError("go(" + self + ", \"anim\", \"dance\")",
                       "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
     EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";

@@ -36,9 +36,10 @@ struct Crowd {
     std::unique_ptr<Location> location;
     std::vector<Actor*> actors;
     std::vector<Vector3> starts, goals;
-    // The plain loop's own: each walker's path and phase.
+    // The plain loop's own: each walker's path and phase, and the actor's model it drives.
     std::vector<PathBuffer*> paths;
     std::vector<Phase> phases;
+    std::vector<ModelInstance*> models;
 };
 
 struct Scene {
@@ -51,12 +52,21 @@ struct Scene {
     Crowd engine, plain;
 };
 
-bool MakeCrowd(Crowd& crowd) {
+// An actor whose model the plain loop drives directly, as the engine's update does from inside the object.
+class PlainActor : public Actor {
+public:
+    // Its own constructor: `new PlainActor()` then runs Actor's alone, as `new Actor()` does, without first
+    // zero-filling the object (what value-initialising a class with an implicit constructor does).
+    PlainActor() {}
+    ModelInstance* DrivenModel() { return model; }
+};
+
+bool MakeCrowd(Crowd& crowd, bool plain) {
     crowd.location = std::make_unique<Location>();
     walkgrid::Make(*crowd.location, kSide, kSide);
     crowd.location->WalkArea().Build(true);
     for (int i = 0; i < kActors; ++i) {
-        auto* actor = new Actor();
+        Actor* actor = plain ? new PlainActor() : new Actor();
         actor->location = crowd.location.get();
         if (!actor->Load("data\\walker.actor", false)) return false;
         actor->SetWalkerRadius(2);
@@ -76,6 +86,7 @@ bool MakeCrowd(Crowd& crowd) {
         crowd.actors.push_back(actor);
         crowd.paths.push_back(NewPathBuffer(MovingObject::kPathPoints));
         crowd.phases.push_back(Phase::kStart);
+        if (plain) crowd.models.push_back(static_cast<PlainActor*>(actor)->DrivenModel());
     }
     return true;
 }
@@ -90,7 +101,7 @@ Scene& GetScene() {
         ScratchDirectory::Write("data/walker.actor", "(model \"m\\\\chain.mdl\") (walkSpeed 60)\n");
         scene.cache.Init();
         coreModelCache = &scene.cache;
-        if (!MakeCrowd(scene.engine) || !MakeCrowd(scene.plain)) return false;
+        if (!MakeCrowd(scene.engine, false) || !MakeCrowd(scene.plain, true)) return false;
         frameClock.actFrameTime = kFrame;
         scene.ready = true;
         return true;
@@ -135,7 +146,7 @@ void PlainLoop(Scene& s) {
     PathFinder& paths = location.Paths();
     for (size_t i = 0; i < c.actors.size(); ++i) {
         Actor* actor = c.actors[i];
-        ModelInstance* model = actor->model;
+        ModelInstance* model = c.models[i];
         PathPos* walker = static_cast<LocationWalker*>(actor->Walker())->areaWalker;
         Phase& phase = c.phases[i];
         if (phase == Phase::kStart) {

@@ -174,10 +174,10 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     ExpectReach(*apprentice->Equipment().EquippedWeapon()->AsWeapon());
     // In the hand: the hammer's model hangs from the apprentice's right grip (without a grip for its item
     // type it would be carried unseen).
-    ASSERT_NE(apprentice->model, nullptr);
+    ASSERT_NE(apprentice->Model(), nullptr);
     ASSERT_NE(apprentice->Equipment().WeaponAttachment(), nullptr);
     EXPECT_NE(apprentice->Equipment().WeaponAttachment()->parentBone, nullptr);
-    EXPECT_EQ(apprentice->Equipment().WeaponAttachment()->parentBone, apprentice->model->FindBone("grip_r"));
+    EXPECT_EQ(apprentice->Equipment().WeaponAttachment()->parentBone, apprentice->Model()->FindBone("grip_r"));
     auto* charm = dynamic_cast<HiTech*>(quick->FirstItem());
     ASSERT_NE(charm, nullptr) << "the charm shows in the quick slot";
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);

@@ -250,7 +250,7 @@ TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {
     ScratchDirectory::Write("data/obj/walker.actor", "(model \"m\\\\chain.mdl\")\n");
     auto* walker = static_cast<Actor*>(goList->CreateObject("data\\obj\\walker.actor", "actor", true));
     ASSERT_NE(walker, nullptr);
-    ASSERT_NE(walker->model, nullptr);
+    ASSERT_NE(walker->Model(), nullptr);
     const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\n"), 0) << ErrorLog();
     EXPECT_STREQ(walker->Animation().Name(), "idle");

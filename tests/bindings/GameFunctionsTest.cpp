@@ -315,12 +315,12 @@ TEST_F(GameFunctionsTest, PlaceRotateAndTurn) {
 }
 
 TEST_F(GameFunctionsTest, AnimPlaysWithItsDefaultsAndRefusesAMissingAnimation) {
-    ASSERT_NE(chain->model, nullptr);
+    ASSERT_NE(chain->Model(), nullptr);
     Script("Anim(1, 'move', 0.5, 2, 3)\n");
     EXPECT_STREQ(chain->Animation().Name(), "move");
     EXPECT_FLOAT_EQ(chain->Animation().Limit(), 2);
     EXPECT_FLOAT_EQ(chain->Animation().Speed(), 3);
-    EXPECT_TRUE(chain->model->IsAnimating(0));
+    EXPECT_TRUE(chain->Model()->IsAnimating(0));
     Script("Anim('Chain', 'move', 0)\n");
     EXPECT_FLOAT_EQ(chain->Animation().Limit(), 1);
     EXPECT_FLOAT_EQ(chain->Animation().Speed(), 1);

@@ -113,8 +113,8 @@ TEST_F(HeroBindingsTest, AnimationNamesOfAModelInTheModelsOrder) {
     ScratchDirectory::Write("data/obj/post.object3d", "(name \"Post\")\n");
     auto* figure = static_cast<Object3D*>(goList->CreateObject("data\\obj\\figure.object3d", nullptr, true));
     auto* post = static_cast<Object3D*>(goList->CreateObject("data\\obj\\post.object3d", nullptr, true));
-    ASSERT_NE(figure->model, nullptr);
-    ASSERT_EQ(post->model, nullptr);
+    ASSERT_NE(figure->Model(), nullptr);
+    ASSERT_EQ(post->Model(), nullptr);
     const std::string f = std::to_string(figure->id.Value());
     const std::string p = std::to_string(post->id.Value());
     const std::string h = std::to_string(hero->id.Value());

@@ -59,7 +59,7 @@ protected:
         object->location = location.get();
         EXPECT_TRUE(object->Load(file, false));
         location->Objects()->Add(object, -1);
-        object->model->box = {{-3, -3, -3}, {3, 3, 3}};
+        object->SetModelBox({{-3, -3, -3}, {3, 3, 3}});
         object->Place(x, 0, z);
         object->UpdateVisibility();
         return object;

@@ -107,11 +107,14 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     modeltest::WriteChainModel("(animation move.raw.anm idle)\n");
     ScratchDirectory::Write("data/obj/walker.object3d", "(model \"m\\\\chain.mdl\")\n");
     auto* walker = static_cast<Object3D*>(goList->CreateObject("data\\obj\\walker.object3d", nullptr, true));
-    ASSERT_NE(walker->model, nullptr);
+    ASSERT_NE(walker->Model(), nullptr);
     const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\nr = go(" + self + ", \"isAnimating\")\n"), 0)
         << ErrorLog();
     EXPECT_EQ(Global("r"), "1");
+    ASSERT_EQ(Run("go(" + self + ", \"stopAnim\")\nr = go(" + self + ", \"isAnimating\")\n"), 0) << ErrorLog();
+    EXPECT_EQ(Global("r"), "nil") << "the model stopped";
+    EXPECT_STREQ(walker->Animation().Name(), "idle") << "the object keeps what it last played";
     ExpectScriptError("go(" + self + ", \"anim\", \"dance\")",
                       "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
     EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";

@@ -199,7 +199,7 @@ TEST_F(ObjectBindingsTest, GetBonePosFollowsTheFigureAndItsAnimation) {
     ScratchDirectory::Write("data/obj/chain.object3d", "(name \"Chain\")\n(model \"m\\\\chain.mdl\")\n");
     auto* chain = static_cast<Object3D*>(goList->CreateObject("data\\obj\\chain.object3d", nullptr, true));
     ASSERT_NE(chain, nullptr);
-    ASSERT_NE(chain->model, nullptr);
+    ASSERT_NE(chain->Model(), nullptr);
     const std::string bonePos =
         "p, d = GetBonePos(\"chain\", \"Body_0\")\n"
         "px, py, pz, dl = p.x, p.y, p.z, d.x * d.x + d.y * d.y + d.z * d.z\n";
@@ -218,8 +218,11 @@ TEST_F(ObjectBindingsTest, GetBonePosFollowsTheFigureAndItsAnimation) {
     EXPECT_NEAR(moved.z - first.z, 6, 1e-3);
 
     // "move" carries the root 4 units along the figure's x by its end: the answer moves that far.
-    chain->model->PlayAnim(0, chain->model->GetAnim("move"), 0, 1, 1);
-    chain->model->Update(1.0f);
+    chain->PlayAnimByName("move", 0, 1, 1);
+    const double frameTime = frameClock.actFrameTime;
+    frameClock.actFrameTime = 1.0;
+    chain->AdvanceAnimation();
+    frameClock.actFrameTime = frameTime;
     ASSERT_EQ(Run(bonePos), 0) << ErrorLog();
     const Vector3 carried = answer();
     EXPECT_NEAR(std::hypot(carried.x - moved.x, carried.z - moved.z), 4, 0.05f);

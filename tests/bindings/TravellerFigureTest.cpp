@@ -66,7 +66,7 @@ protected:
         auto* figure = new T;
         figure->location = game.Current();
         EXPECT_TRUE(figure->Load(file, false));
-        EXPECT_NE(figure->model, nullptr);
+        EXPECT_NE(figure->Model(), nullptr);
         return figure;
     }
 
@@ -103,7 +103,7 @@ TEST_F(TravellerFigureTest, TheTravellerFadesOutOnLeavingAndIsWholeAgainOnArriva
     EXPECT_EQ(hero->location, b);
     EXPECT_FLOAT_EQ(hero->GetPosition().x, -20);
     EXPECT_FLOAT_EQ(hero->GetPosition().z, 10);
-    ASSERT_NE(hero->model, nullptr) << "the figure travels with its model";
+    ASSERT_NE(hero->Model(), nullptr) << "the figure travels with its model";
     EXPECT_EQ(DrawnLevel(hero), 255);
     // The finished fade does not take it away again.
     hero->Update();

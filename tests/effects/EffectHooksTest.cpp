@@ -102,7 +102,7 @@ TEST_F(EffectHooksTest, AStaticEffectFollowsItsBone) {
         object->TickVisible();
         object->Update();
         Vector3 bone, direction;
-        object->model->GetBonePosition(object->model->FindBone("Body_0"), &bone, &direction);
+        object->Model()->GetBonePosition(object->Model()->FindBone("Body_0"), &bone, &direction);
         EXPECT_FLOAT_EQ(effect->GetPosition().x, bone.x);
         EXPECT_FLOAT_EQ(effect->GetPosition().z, bone.z);
         lastX = bone.x;
@@ -153,7 +153,7 @@ TEST_F(EffectHooksTest, ASavedObjectsAttachedEffectComesBackAtItsHeightAndAge) {
     EXPECT_EQ(spark->autoDelete, 0) << "held by its object again";
     again->UpdateAttachedEffects();
     const Vector3 at = spark->GetPosition();
-    const Vector3 base = again->model ? again->model->position : again->GetPosition();
+    const Vector3 base = again->Model() ? again->Model()->position : again->GetPosition();
     EXPECT_FLOAT_EQ(at.x, base.x);
     EXPECT_FLOAT_EQ(at.y, base.y + 1.5f);
     // Saved at 2 s of its 5: 3 s left.

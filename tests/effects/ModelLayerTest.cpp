@@ -219,7 +219,7 @@ protected:
 }  // namespace
 
 TEST_F(ModelLayerDrawTest, LayerStandsOutTintedOverTheModel) {
-    ASSERT_NE(object->model, nullptr);
+    ASSERT_NE(object->Model(), nullptr);
     pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     object->Render(0, 0);
     const auto [modelLeft, modelRight] = LitSpan();

@@ -460,7 +460,7 @@ TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhe
          {Case{"holder there", false, false}, Case{"holder dead", true, false}, Case{"holder gone", false, true}}) {
         SCOPED_TRACE(c.name);
         auto* holder = walkgrid::PlaceActor<Actor>(location, "data\\holder.mov", ground.x + 150, ground.z + 150);
-        ASSERT_NE(holder->model, nullptr) << "the holder shows its skeleton model";
+        ASSERT_NE(holder->Model(), nullptr) << "the holder shows its skeleton model";
         const Vector3 held = holder->GetPosition();
         LyingRealItem* item = NewItem();
         ASSERT_TRUE(holder->Equipment().AddItem(item));

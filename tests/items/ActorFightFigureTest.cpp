@@ -172,7 +172,7 @@ TEST_F(ActorFightFigureTest, ADodgedBlowRaisesTheGuardWhenTheSecondDrawAllowsIt)
         EXPECT_FLOAT_EQ(defender->Vitals().Hp(), 100) << c.what;
         EXPECT_EQ((defender->state & Actor::kStateGuarding) != 0, c.guards) << c.what;
         if (c.guards) {
-            EXPECT_TRUE(defender->model->IsAnimating(0)) << c.what;
+            EXPECT_TRUE(defender->Model()->IsAnimating(0)) << c.what;
         }
     }
 }
@@ -216,7 +216,7 @@ TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
         actor->Combat().GetMuzzle(&muzzle[i], &aim[i]);
         if (i == 0) {
             Vector3 handDirection;
-            actor->model->GetBonePosition(actor->model->FindBone("Body_1"), &hand, &handDirection);
+            actor->Model()->GetBonePosition(actor->Model()->FindBone("Body_1"), &hand, &handDirection);
         }
     }
     EXPECT_NEAR(muzzle[0].x, hand.x, 1e-3f);
@@ -237,7 +237,7 @@ TEST_F(ActorFightFigureTest, TheWeaponTrailRunsBetweenTheBladesWhereTheHandHolds
     ASSERT_NE(actor->Equipment().Trail(), nullptr);
     actor->Update();
     Vector3 hand, handDirection;
-    actor->model->GetBonePosition(actor->model->FindBone("Body_1"), &hand, &handDirection);
+    actor->Model()->GetBonePosition(actor->Model()->FindBone("Body_1"), &hand, &handDirection);
     EXPECT_TRUE(NearVector(actor->Equipment().Blade0Pos(), hand + Vector3{0, 2, 0}, 1e-3f));
     EXPECT_TRUE(NearVector(actor->Equipment().Blade1Pos(), hand + Vector3{4, 2, 0}, 1e-3f));
     ASSERT_EQ(actor->Equipment().Trail()->PointCount(), 2);
@@ -299,8 +299,8 @@ TEST_F(ActorFightFigureTest, TheAimOfARangedWeaponPicksTheTaggedAnimation) {
         const Vector3 at = actor->GetPosition();
         const Vector3 point{at.x + d, at.y + d * std::tan(c.degrees * 3.14159265f / 180), at.z};
         actor->Combat().UpdateAimElevation(&point);
-        ASSERT_NE(actor->model->channelAnims[0], nullptr);
-        EXPECT_EQ(actor->model->channelAnims[0]->name, c.anim) << c.weapon << " " << c.degrees;
+        ASSERT_NE(actor->Model()->channelAnims[0], nullptr);
+        EXPECT_EQ(actor->Model()->channelAnims[0]->name, c.anim) << c.weapon << " " << c.degrees;
         location.Objects()->Clear();
     }
 }

@@ -282,7 +282,7 @@ TEST_F(HologramDrawTest, TheSourceIsDrawnTranslucentAtTheHologramAndLeftUnchange
     auto* source = new ToDestroy();
     source->location = &location;
     ASSERT_TRUE(source->Load("data\\q.todestroy", false));
-    ASSERT_NE(source->model, nullptr);
+    ASSERT_NE(source->Model(), nullptr);
     location.objects.Add(source, -1);
     source->Place(0, 0, 200);  // behind the camera
     Hologram* hologram = Spawn(*source, {0, 0, -10});

@@ -123,7 +123,7 @@ TEST_F(ItemFallTest, WithADropAnimationItIsPlacedAndLandsWhenTheAnimationEnds) {
     // "drop" is the chain's one-second move.
     WriteChainModel("(animation move.raw.anm drop)\n(animation move.raw.anm ground)\n");
     Item* item = NewItem("(model \"m\\\\chain.mdl\")\n");
-    ASSERT_NE(item->model, nullptr);
+    ASSERT_NE(item->Model(), nullptr);
     ASSERT_EQ(item->hasDropAnim, 1);
     const Vector3 spot = walkgrid::Centre(location, 4, 4);
 

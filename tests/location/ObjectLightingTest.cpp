@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(ObjectLightingTest, TheHalfFacingTheLightPointIsLitAndWithoutLightsTheObjectIsUnlit) {
-    ASSERT_NE(object->model, nullptr);
+    ASSERT_NE(object->Model(), nullptr);
     // No light manager: lighting is off and the model shows its own white.
     auto [left, right] = Draw();
     EXPECT_GT(left, 3 * 0xF0) << "unlit";
@@ -102,7 +102,7 @@ TEST_F(ObjectLightingTest, TheHalfFacingTheLightPointIsLitAndWithoutLightsTheObj
 // In the editor the location's model view flags (Ctrl + s cycles 1, 3, 2) decide what of a game object is drawn:
 // bit 1 its model (white here), bit 2 its bone chains (red crosses at the bones); outside the editor the model.
 TEST_F(ObjectLightingTest, TheEditorsModelViewFlagsChooseTheModelAndTheBones) {
-    ASSERT_NE(object->model, nullptr);
+    ASSERT_NE(object->Model(), nullptr);
     const struct {
         int editor;
         uint8_t flags;

@@ -171,7 +171,7 @@ protected:
         object->location = &location;
         EXPECT_TRUE(object->Load("data\\q.object3d", false));
         location.Objects()->Add(object, -1);
-        object->model->box = {{-3, -3, -3}, {3, 3, 3}};
+        object->SetModelBox({{-3, -3, -3}, {3, 3, 3}});
         object->Place(x, 0, z);
         object->UpdateVisibility();
         return object;

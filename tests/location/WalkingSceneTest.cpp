@@ -74,7 +74,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
     for (const Walk& w : walks) {
         MovingObject* mover = AddMover(w.fromColumn, w.fromRow, kRadius);
         const Vector3 target = walkgrid::Centre(location, w.toColumn, w.toRow);
-        ASSERT_NE(mover->model, nullptr);
+        ASSERT_NE(mover->Model(), nullptr);
         ASSERT_TRUE(mover->WalkTo(target, 20, 0, true)) << w.fromColumn << "," << w.fromRow;
         EXPECT_EQ(mover->moveState, MovingObject::kWalk);
         movers.push_back(mover);
@@ -114,7 +114,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         EXPECT_LT(std::hypot(movers[i]->GetPosition().x - targets[i].x, movers[i]->GetPosition().z - targets[i].z),
                   1.0f)
             << "arrived at " << targets[i].x << ", " << targets[i].z;
-        EXPECT_NEAR(movers[i]->model->position.x, movers[i]->GetPosition().x, 1e-4f) << "the model went along";
+        EXPECT_NEAR(movers[i]->Model()->position.x, movers[i]->GetPosition().x, 1e-4f) << "the model went along";
     }
 }
 

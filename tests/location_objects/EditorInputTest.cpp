@@ -764,7 +764,7 @@ TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBri
     figure->location = &location;
     ASSERT_TRUE(figure->Load("data\\q.object3d", false));
     location.Objects()->Add(figure, -1);
-    figure->model->box = {{-3, -3, -3}, {3, 3, 3}};
+    figure->SetModelBox({{-3, -3, -3}, {3, 3, 3}});
     static std::vector<std::pair<GameObject*, GameObject*>> switches;
     switches.clear();
     locationFrameHooks.heroChanged = [](const Location&, GameObject* previous, GameObject* now) {

@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(LightPointDrawTest, TheHalfFacingTheLightPointIsLitWhereverItStands) {
-    ASSERT_NE(object->model, nullptr);
+    ASSERT_NE(object->Model(), nullptr);
     // A white light point with a reach of 60, level with the object, first on its right.
     auto* lamp = new DevLightPoint;
     lamp->SetColor(0xFFFFFFFF);

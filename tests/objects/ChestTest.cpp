@@ -101,7 +101,7 @@ protected:
         chest->Update();
     }
 
-    static bool Animating(const Chest* chest) { return chest->model && chest->model->IsAnimating(0); }
+    static bool Animating(const Chest* chest) { return chest->Model() && chest->Model()->IsAnimating(0); }
 
     TestLocation location;
 };

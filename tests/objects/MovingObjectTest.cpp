@@ -463,7 +463,7 @@ protected:
         mover->TickVisible();
         mover->Update();
     }
-    static bool Animating(const MovingObject* mover) { return mover->model && mover->model->IsAnimating(0); }
+    static bool Animating(const MovingObject* mover) { return mover->Model() && mover->Model()->IsAnimating(0); }
 
     PathLocation location;
 };
@@ -473,7 +473,7 @@ protected:
 TEST_F(MovingObjectModelTest, MovementAnimationsOnTheModel) {
     FrameTime frame(0.25);
     auto* mover = Add<MovingObject>({0, 0, 0});
-    ASSERT_NE(mover->model, nullptr);
+    ASSERT_NE(mover->Model(), nullptr);
     mover->MoveTo({100, 0, 0}, 1, 0, false);
     EXPECT_STREQ(mover->Animation().Name(), "walk");
     EXPECT_TRUE(Animating(mover));
@@ -510,7 +510,7 @@ TEST_F(MovingObjectModelTest, RestoredWalkKeepsTheSavedAnimation) {
     restored->RestoreState(*record);
     EXPECT_EQ(restored->moveState, MovingObject::kWalk);
     auto playing = [&] {
-        return std::string(restored->model->channels[0].animName ? restored->model->channels[0].animName : "");
+        return std::string(restored->Model()->channels[0].animName ? restored->Model()->channels[0].animName : "");
     };
     EXPECT_EQ(playing(), "idle") << "the saved animation plays";
     EXPECT_TRUE(Animating(restored));

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Object3DDrawTest, PassesByAlpha) {
     auto* object = AddQuadObject();
-    ASSERT_NE(object->model, nullptr);
+    ASSERT_NE(object->Model(), nullptr);
     const struct {
         float alpha;
         int pass;
@@ -85,7 +85,7 @@ TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     Vector3 hit;
     float distance = 1e7f;
     EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, 100}, &hit, &distance), nullptr);
-    object->model->box = {{-1, -1, -0.1f}, {1, 1, 0.1f}};  // no box file: the box is given
+    object->SetModelBox({{-1, -1, -0.1f}, {1, 1, 0.1f}});  // no box file: the box is given
     object->Place(0, 0, -10);
     object->UpdateVisibility();
     distance = 1e7f;
@@ -102,8 +102,8 @@ TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
         void Stop() override {}
     };
     auto* object = AddQuadObject();
-    ASSERT_NE(object->model, nullptr);
-    const char* bone = object->model->calModel->BoneName(object->model->calModel->Bone(0));
+    ASSERT_NE(object->Model(), nullptr);
+    const char* bone = object->Model()->calModel->BoneName(object->Model()->calModel->Bone(0));
     for (int round = 0; round < 2; ++round) {
         std::unique_ptr<ObjectEmitter> emitter = std::make_unique<StillEmitter>();
         ObjectEmitter* held = emitter.get();

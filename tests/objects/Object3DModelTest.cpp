@@ -45,7 +45,7 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
                    "(attachedModel \"m\\\\chain.mdl\" \"\" \"\")\n"
                    "(attachedModel \"m\\\\chain.mdl\" \"\" \"\" \"gun\" 0)\n"
                    "(particle slot gen.txt bone 1 2 3)\n");
-    ASSERT_NE(object.model, nullptr);
+    ASSERT_NE(object.Model(), nullptr);
     EXPECT_EQ(object.Visibility().ShadowKind(), 2);
     EXPECT_FLOAT_EQ(object.Visibility().ShadowSize(), 5);
     EXPECT_FALSE(object.Visibility().DrawsShadow());
@@ -65,7 +65,7 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     LoadDefinition(kindOne, "(shadow 1 5)", "one.object3d");
     EXPECT_EQ(kindOne.Visibility().ShadowKind(), 1);
     EXPECT_FLOAT_EQ(kindOne.Visibility().ShadowSize(), 0);
-    EXPECT_EQ(kindOne.model, nullptr);
+    EXPECT_EQ(kindOne.Model(), nullptr);
     Matrix4x3 world;
     EXPECT_FALSE(kindOne.GetWorldMatrix(&world));
     kindOne.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "x", false);
@@ -154,8 +154,8 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     EXPECT_GT(copy->id.Value(), 0);
     EXPECT_NE(copy->id, object->id);
     EXPECT_EQ(copy->location, &location);
-    ASSERT_NE(copy->model, nullptr);
-    EXPECT_NE(copy->model, object->model);
+    ASSERT_NE(copy->Model(), nullptr);
+    EXPECT_NE(copy->Model(), object->Model());
     EXPECT_FLOAT_EQ(copy->GetPosition().z, 5);
     EXPECT_NEAR(copy->Direction().z, 1, 1e-6f);
     EXPECT_EQ(copy->Visibility().ByteAlpha(), 127);
@@ -170,7 +170,10 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     location.objects.Add(object);
     object->Place(1, 2, 3);
     object->PlayAnimByName("idle", 0, -1, 1);
-    object->model->SetAnimTime(0, 0.6f);
+    {
+        FrameTime frame(0.6);
+        object->AdvanceAnimation();
+    }
     object->FadeAlpha(0, 2);
     object->SetAlpha(0.75f);
     ASSERT_TRUE(object->ThrowLinear({11, 2, 3}, 5, 30));
@@ -195,7 +198,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     ASSERT_NE(restored->Throw().Path(), nullptr);
     EXPECT_TRUE(restored->Throw().InFlight());
     EXPECT_NEAR(restored->Throw().Path()->current.x, 6, 1e-4f) << "the throw goes on from where it was";
-    EXPECT_NEAR(restored->model->channels[0].time, 0.6f, 1e-4f);
+    EXPECT_NEAR(restored->Model()->channels[0].time, 0.6f, 1e-4f);
     EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 12);
     EXPECT_FLOAT_EQ(restored->Vitals().MaxHp(), 30);
     ASSERT_NE(restored->Delayed(), nullptr);
@@ -229,7 +232,7 @@ TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
     FrameTime shorter(0.1);
     restored.AdvanceAnimation();
     EXPECT_EQ(restored.Spin(), 0) << "the rotate event at 0.25 s had passed when the game was saved";
-    EXPECT_NEAR(restored.model->channels[0].time, 0.5f, 1e-4f);
+    EXPECT_NEAR(restored.Model()->channels[0].time, 0.5f, 1e-4f);
 }
 
 // A model follows its object's walker; while the walker stands still the update keeps the model's place and its
@@ -245,12 +248,12 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     object.PlaceOnArea({10, 0, 20}, false);
     ASSERT_NE(object.Walker(), nullptr);
     object.Update();
-    const Vector3 standing = object.model->GetWorldMatrix().t;
+    const Vector3 standing = object.Model()->GetWorldMatrix().t;
     object.Update();
-    EXPECT_TRUE(object.model->worldMatrixValid) << "standing still: the matrix is kept";
-    const Matrix4x3 kept = object.model->GetWorldMatrix();
-    object.model->worldMatrixValid = false;
-    const Matrix4x3 fresh = object.model->GetWorldMatrix();
+    EXPECT_TRUE(object.Model()->worldMatrixValid) << "standing still: the matrix is kept";
+    const Matrix4x3 kept = object.Model()->GetWorldMatrix();
+    object.Model()->worldMatrixValid = false;
+    const Matrix4x3 fresh = object.Model()->GetWorldMatrix();
     EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "the kept matrix is the one made afresh";
 
     struct Case {
@@ -270,10 +273,10 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     for (const Case& c : cases) {
         c.change(object);
         object.Update();
-        EXPECT_EQ(object.model->position.x, c.model.x) << c.what;
-        EXPECT_EQ(object.model->position.y, c.model.y) << c.what;
-        EXPECT_EQ(object.model->position.z, c.model.z) << c.what;
-        const Vector3 t = object.model->GetWorldMatrix().t;
+        EXPECT_EQ(object.Model()->position.x, c.model.x) << c.what;
+        EXPECT_EQ(object.Model()->position.y, c.model.y) << c.what;
+        EXPECT_EQ(object.Model()->position.z, c.model.z) << c.what;
+        const Vector3 t = object.Model()->GetWorldMatrix().t;
         EXPECT_NEAR(t.x - standing.x, c.model.x - 10, 1e-4f) << c.what << ": the matrix moved with the model";
         EXPECT_NEAR(t.y - standing.y, c.model.y - 2, 1e-4f) << c.what;
     }

@@ -380,9 +380,10 @@ void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
     const Actor& self = *owner;
     const ActorEquipment& equipment = self.Equipment();
     const WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
-    if (weapon && weapon->pFireBone && equipment.WeaponAttachment() && self.model) {
-        self.model->GetBoneTransform(equipment.WeaponAttachment()->parentBone, equipment.WeaponAttachment()->childBone,
-                                     weapon->pFireBone, outPosition, outDirection);
+    if (weapon && weapon->pFireBone && equipment.WeaponAttachment() && self.Model()) {
+        self.Model()->GetBoneTransform(equipment.WeaponAttachment()->parentBone,
+                                       equipment.WeaponAttachment()->childBone, weapon->pFireBone, outPosition,
+                                       outDirection);
         return;
     }
     const Vector3 c = (self.BoxCorners()[0] + self.BoxCorners()[2]) * 0.5f;

@@ -69,9 +69,8 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
     item->ownerId = self.id;
     if (ItemGrip* grip = FindGrip(item->itemType)) {
         item->RevealAttachedModel("missile");
-        if (item->model && grip->mainBone && self.model) {
-            ModelBone handle = item->model->FindBone(kHandleBone);
-            if (AttachedModel* attached = self.AttachModel(item->model, handle, grip->mainBone, nullptr)) {
+        if (grip->mainBone) {
+            if (AttachedModel* attached = item->HangModelOn(self, kHandleBone, grip->mainBone, nullptr)) {
                 attached->shared = 1;  // the item owns its model
                 record->attachments.push_back(attached);
                 if (item->kind & kKindWeapon) weaponAttachment = attached;
@@ -79,7 +78,7 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
         }
         for (SubModelRecord& sub : item->subModels) {
             const GripSubModel* entry = grip->FindSubModel(sub.name.c_str());
-            if (!entry || !entry->bone || !sub.model || !self.model) continue;
+            if (!entry || !entry->bone || !sub.model || !self.Model()) continue;
             ModelBone handle = sub.model->FindBone(kHandleBone);
             if (AttachedModel* attached = self.AttachModel(sub.model.get(), handle, entry->bone, sub.name.c_str())) {
                 attached->shared = 1;

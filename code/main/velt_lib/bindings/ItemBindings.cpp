@@ -123,7 +123,7 @@ const CoreModel* CoreModelArg(lua4::State* state) {
     GameObject* object = goList->Get(GameObjectId(id), true, 0);
     if (!object || !(object->kind & kKindObject3D)) return nullptr;
     auto* shape = dynamic_cast<Object3D*>(object);
-    return shape && shape->model ? shape->model->coreModel : nullptr;
+    return shape && shape->Model() ? shape->Model()->coreModel : nullptr;
 }
 
 // A table of the names at 1, 2, ...

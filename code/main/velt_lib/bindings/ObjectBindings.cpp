@@ -343,7 +343,7 @@ int GetBonePos(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1, "Object3D expected");
     if (lua4::GetTop(state) < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, "string expected");
-    ModelInstance* model = object->model;
+    const ModelInstance* model = object->Model();
     ModelBone bone = model ? model->FindBone(lua4::ToString(state, 2)) : nullptr;
     if (!bone) return 0;
     Vector3 at, direction;
@@ -358,7 +358,7 @@ int GetBones(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1, "Object3D expected");
     std::vector<BoneChain> chains;
-    if (object->model) object->model->CollectBoneChain(&chains);
+    if (object->Model()) object->Model()->CollectBoneChain(&chains);
     lua4::NewTable(state);
     for (const BoneChain& chain : chains) {
         lua4::PushString(state, chain.prefix.c_str());

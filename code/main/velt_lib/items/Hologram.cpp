@@ -15,7 +15,7 @@ ScriptClass* hologramScriptClass = nullptr;
 
 namespace {
 
-Object3D* ShownModelOwner(ToDestroy* source) { return source && source->model ? source : nullptr; }
+Object3D* ShownModelOwner(ToDestroy* source) { return source && source->Model() ? source : nullptr; }
 
 bool HoldsCloseCombatWeapon(const GameObject* attacker) {
     if (!attacker || !(attacker->kind & kKindActor)) return false;
@@ -100,7 +100,7 @@ void Hologram::OnRemoved() {
 bool Hologram::GetWorldMatrix(Matrix4x3* out) const {
     Object3D* shown = ShownModelOwner(link.source);
     if (!shown) return Object3D::GetWorldMatrix(out);
-    *out = shown->model->GetWorldMatrix();
+    *out = shown->Model()->GetWorldMatrix();
     out->t = position;
     return true;
 }
@@ -111,8 +111,8 @@ void Hologram::GetBounds(Vector3* min, Vector3* max) const {
         Object3D::GetBounds(min, max);
         return;
     }
-    *min = shown->model->box.min;
-    *max = shown->model->box.max;
+    *min = shown->Model()->box.min;
+    *max = shown->Model()->box.max;
 }
 
 float Hologram::Damage(float amount, const Vector3* /*source*/, GameObject* attacker, uint32_t /*energyTag*/,

@@ -44,7 +44,7 @@ void ModelInstance::Release() {
     for (int channel = 0; channel < kChannels; ++channel) ResizeEventCounters(nullptr, channel);
 }
 
-const Matrix4x3& ModelInstance::GetWorldMatrix() {
+const Matrix4x3& ModelInstance::GetWorldMatrix() const {
     if (worldMatrixValid) return worldMatrix;
     Matrix4x3 P = Matrix4x3::Identity();
     if (coreModel && coreModel->rotate90) {
@@ -237,7 +237,7 @@ void PositionAndDirection(const Matrix4x3& P, Vector3* pPosition, Vector3* pDire
 
 }  // namespace
 
-void ModelInstance::GetBonePosition(ModelBone bone, Vector3* pPosition, Vector3* pDirection) {
+void ModelInstance::GetBonePosition(ModelBone bone, Vector3* pPosition, Vector3* pDirection) const {
     Matrix4x3 B, P;
     GetBoneMatrix(&B, bone);
     Matrix4x3::Multiply(P, GetWorldMatrix(), B);
@@ -263,7 +263,7 @@ void ModelInstance::GetAttachmentMatrix(Matrix4x3* pOut, ModelBone a, ModelBone 
 }
 
 void ModelInstance::GetBoneTransform(ModelBone a, ModelBone b, ModelBone bone, Vector3* pPosition,
-                                     Vector3* pDirection) {
+                                     Vector3* pDirection) const {
     Matrix4x3 T, B, WT, P;
     GetAttachmentMatrix(&T, a, b);
     GetBoneMatrix(&B, bone);

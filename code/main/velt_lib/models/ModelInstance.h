@@ -79,7 +79,8 @@ public:
     // Gives the core model back to the cache and ends the library model.
     void Release();
 
-    const Matrix4x3& GetWorldMatrix();
+    // Taken again from the position, direction, up and scale when they were changed (worldMatrixValid false).
+    const Matrix4x3& GetWorldMatrix() const;
     bool Update(float seconds);
     void PlayAnim(int channel, ModelAnim* anim, float blendIn, float limit, float speed);
     bool PlayAnimByName(int channel, const char* name, float blendIn, float limit, float speed);
@@ -108,9 +109,9 @@ public:
     // Bones.
     ModelBone FindBone(const char* name) const;
     void GetBoneMatrix(Matrix4x3* pOut, ModelBone bone) const;
-    void GetBonePosition(ModelBone bone, Vector3* pPosition, Vector3* pDirection);
+    void GetBonePosition(ModelBone bone, Vector3* pPosition, Vector3* pDirection) const;
     void GetAttachmentMatrix(Matrix4x3* pOut, ModelBone a, ModelBone b) const;
-    void GetBoneTransform(ModelBone a, ModelBone b, ModelBone bone, Vector3* pPosition, Vector3* pDirection);
+    void GetBoneTransform(ModelBone a, ModelBone b, ModelBone bone, Vector3* pPosition, Vector3* pDirection) const;
     bool CollectBoneChain(std::vector<BoneChain>* pChains) const;
     bool CheckBoneRotations() const;
 
@@ -134,8 +135,9 @@ public:
     std::unique_ptr<AnimModel> calModel;
     CoreModel* coreModel = nullptr;
     ModelBox box;
-    Matrix4x3 worldMatrix = Matrix4x3::Identity();
-    bool worldMatrixValid = false;
+    // The cache GetWorldMatrix fills; clear worldMatrixValid after moving or turning the model.
+    mutable Matrix4x3 worldMatrix = Matrix4x3::Identity();
+    mutable bool worldMatrixValid = false;
     std::vector<std::vector<SubmeshBuffer>> submeshBuffers;
     // Set by a pose change (or by hand, to skin again): the next sub-mesh fetched opens a new pose, and
     // each sub-mesh is skinned once in it when it is next fetched, whatever pass draws it.

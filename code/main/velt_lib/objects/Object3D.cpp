@@ -353,6 +353,10 @@ void Object3D::PlayStandardAnim(float blendIn, float limit, float speed) {
     if (model && animation.Standard()) PlayAnimByName(animation.Standard(), blendIn, limit, speed);
 }
 
+void Object3D::StopModelAnim() {
+    if (model) model->StopAnim(0);
+}
+
 void Object3D::AdvanceAnimation() {
     if (model) {
         const float dt = GetAnimSpeed() * FrameTime();

@@ -25,6 +25,7 @@
 
 class ModelInstance;
 struct ModelAnim;
+struct ModelBox;
 class WalkerView;
 
 struct AttachedFx {
@@ -128,6 +129,8 @@ public:
     // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
     bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
     void PlayStandardAnim(float blendIn, float limit, float speed);
+    // Stops the model's animation where it stands; what the object keeps of its animation stays.
+    void StopModelAnim();
     void AdvanceAnimation();
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
     // A steady factor (most objects) has nothing to step.
@@ -212,6 +215,12 @@ public:
     void SetDisabled(int flag) override;
     virtual bool GetWorldMatrix(Matrix4x3* out) const;
     virtual void GetBounds(Vector3* min, Vector3* max) const;
+    // The skeletal model the object shows (none before loading or for an object without one); it changes
+    // through the object's own operations.
+    const ModelInstance* Model() const { return model; }
+    // Gives the model the box it is picked and drawn by in place of the one its box file gave (none at all
+    // without a model).
+    void SetModelBox(const ModelBox& box);
     Vector3 BoxPointAt(float t) const;
     // The corners the box of the model makes in the world (see ComputeBoxCorners); set one by hand through
     // SetBoxCorner, which has the next update take the box's centre, axis and radii from them again.
@@ -361,6 +370,10 @@ public:
                                        const char* attachName, bool shared, bool hidden);
     AttachedModel* AttachModel(ModelInstance* instance, ModelBone childBone, ModelBone parentBone,
                                const char* attachName);
+    // Hangs this object's own model on the carrier's bone by its bone handleBone; the model stays this object's
+    // (the record is shared). Null when either has no model.
+    AttachedModel* HangModelOn(Object3D& carrier, const char* handleBone, ModelBone carrierBone,
+                               const char* attachName);
     void DetachModel(AttachedModel* record);
     void RemoveAttachedModel(const char* attachName);
     void HideAttachedModel(const char* attachName);
@@ -503,13 +516,11 @@ private:
     int32_t screenY = 0;
     ObjectAnimation animation;
 
-public:
+protected:
     // What the update reads every frame, last, so that it runs on into the first fields of the classes built
     // on this one (a destroyable object's state) and an update reads a few neighbouring lines of the object
     // instead of many spread over it: the single values first, then the lists it finds empty.
     ModelInstance* model = nullptr;
-
-protected:
     WalkerView* walker = nullptr;  // the location's
     Vector3 position;
 

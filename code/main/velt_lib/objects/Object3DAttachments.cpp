@@ -82,6 +82,12 @@ AttachedModel* Object3D::AttachModel(ModelInstance* instance, ModelBone childBon
     return record;
 }
 
+AttachedModel* Object3D::HangModelOn(Object3D& carrier, const char* handleBone, ModelBone carrierBone,
+                                     const char* attachName) {
+    if (!model) return nullptr;
+    return carrier.AttachModel(model, model->FindBone(handleBone), carrierBone, attachName);
+}
+
 void Object3D::DetachModel(AttachedModel* record) { attached.DetachModel(record); }
 
 void Object3D::RemoveAttachedModel(const char* attachName) { attached.RemoveModels(attachName); }

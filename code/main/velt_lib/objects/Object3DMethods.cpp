@@ -47,11 +47,9 @@ void FloatingOnM(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->FloatingOn(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3));
 }
 void FloatingOffM(void* o, ScriptValues&, ScriptValues&) { Self(o)->FloatingOff(); }
-void StopAnim(void* o, ScriptValues&, ScriptValues&) {
-    if (Self(o)->model) Self(o)->model->StopAnim(0);
-}
+void StopAnim(void* o, ScriptValues&, ScriptValues&) { Self(o)->StopModelAnim(); }
 void IsAnimating(void* o, ScriptValues&, ScriptValues& r) {
-    if (Self(o)->model && Self(o)->model->IsAnimating(0)) SetResultInt(r, 0, 1);
+    if (Self(o)->Model() && Self(o)->Model()->IsAnimating(0)) SetResultInt(r, 0, 1);
 }
 void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, HeadingDeg(Self(o)->Direction())); }
 void Scale(void* o, ScriptValues& p, ScriptValues& r) {
@@ -105,7 +103,7 @@ void BoxMiddle(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultVector(r, 0, Self(o)->BoxPointAt(GetArgFloat(p, 0)));
 }
 void BonePos(void* o, ScriptValues& p, ScriptValues& r) {
-    ModelInstance* model = Self(o)->model;
+    const ModelInstance* model = Self(o)->Model();
     const char* name = GetArgString(p, 0);
     ModelBone bone = model && name ? model->FindBone(name) : nullptr;
     if (!bone) return;

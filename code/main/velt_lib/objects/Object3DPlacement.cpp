@@ -212,6 +212,10 @@ void Object3D::GetBounds(Vector3* min, Vector3* max) const {
     }
 }
 
+void Object3D::SetModelBox(const ModelBox& box) {
+    if (model) model->box = box;
+}
+
 void Object3D::ComputeBoxCorners() {
     Vector3 min, max;
     GetBounds(&min, &max);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/GuiButtonEx.h"
+#include "item_types/ItemTypes.h"
 #include "support/GuiFixture.h"
 #include "support/SoundManagerSetup.h"
 
@@ -92,6 +93,28 @@ TEST_F(GuiButtonExTest, CursorModeSwitchesEndTheirModeWithTheirPanelAndFollowThe
     EXPECT_EQ(gui.CursorMode(), 0u) << "hiding the panel ends its mode";
     EXPECT_FALSE(identify->on);
     EXPECT_EQ(Shown(*identify), "off");
+}
+
+TEST_F(GuiButtonExTest, ItemClassWordsAddToAndTakeFromTheCursorMode) {
+    // The item classes' names come from the game's registration (RegisterGuiGameKinds, as at start-up).
+    const uint32_t weapon = ItemTypeFromName("WEAPON", true);
+    const uint32_t armour = ItemTypeFromName("ARMOUR", true);
+    ASSERT_NE(weapon, 0u);
+    ASSERT_NE(armour, 0u);
+    struct Case {
+        const char* keys;
+        uint32_t mode;
+    } const cases[] = {
+        {"(cursorMode identify) (cursorModeItem+ WEAPON ARMOUR)", 4u | weapon | armour},
+        {"(cursorMode repair) (cursorModeItem+ WEAPON ARMOUR) (cursorModeItem- ARMOUR)", 1u | weapon},
+        {"(cursorMode charge) (cursorModeItem+ NOSUCHCLASS)", 2u},
+    };
+    for (const Case& c : cases) {
+        GuiWindow* w = AddWindow("w", "(size 64 64)" + Button("BUTTON_EX", "b", std::string("(switch 1) ") + c.keys));
+        GuiButtonEx* b = Find(w, "b");
+        ASSERT_NE(b, nullptr) << c.keys;
+        EXPECT_EQ(b->cursorMode, c.mode) << c.keys;
+    }
 }
 
 TEST_F(GuiButtonExTest, APushButtonLightsOnlyWhileHeldUnderTheMouseAndAnUnknownStateKeepsThePicture) {

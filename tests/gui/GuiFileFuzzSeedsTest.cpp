@@ -12,6 +12,7 @@
 
 #include "actors/ActorsHooks.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiGameKinds.h"
 #include "gui/GuiSizeable.h"
 #include "gui/GuiWindow.h"
 #include "gui/ItemPlaces.h"
@@ -122,6 +123,8 @@ TEST(GuiFileFuzzSeeds, SeedsLoadIntoWindows) {
     ScratchDirectory::Write("data/items/fuzz.item", "(itemType BATTERY) (guiObject (name fi) (size 16 16))");
     ScratchDirectory::Write("data/items/wide.item", "(itemType WEAPON) (guiObject (name wi) (size 40 16))");
     RegisterItemClasses();
+    // The game's kinds (places, pictures) and item class words, as at start-up.
+    RegisterGuiGameKinds();
     guiViewHooks.newItemPicture = NewItemPicture;
     for (size_t i = 0; i + 1 < seeds.size(); ++i) {
         const std::map<std::string, std::string> files{{"seed.gui", seeds[i]}};

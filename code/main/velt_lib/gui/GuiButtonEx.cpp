@@ -8,9 +8,10 @@
 #include "foundation/Parcon.h"
 #include "gui/GuiContainer.h"
 #include "gui/GuiInputFrame.h"
-#include "item_types/ItemTypes.h"
 
 namespace {
+
+GuiItemClassesOfName itemClassesOfName = nullptr;
 
 uint32_t CursorModeOfWord(const char* word) {
     if (EqualNoCase(word, "repair")) return 1;
@@ -21,13 +22,16 @@ uint32_t CursorModeOfWord(const char* word) {
 
 }  // namespace
 
+void SetGuiItemClassesOfName(GuiItemClassesOfName lookup) { itemClassesOfName = lookup; }
+
 GuiServices* GuiButtonEx::Manager() const { return pWindow && pWindow->Services() ? pWindow->Services() : guiServices; }
 
 bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
     // "cursorModeItem+" and "cursorModeItem-": item classes added to the cursor mode or taken from it.
     static constexpr auto kItemModes = [](GuiButtonEx& button, ParconCursor& values, bool add) {
         while (values.HasNextValue()) {
-            const uint32_t bits = ItemTypeFromName(values.NextString(true, ""), true);
+            const char* word = values.NextString(true, "");
+            const uint32_t bits = itemClassesOfName ? itemClassesOfName(word) : 0;
             button.cursorMode = add ? (button.cursorMode | bits) : (button.cursorMode & ~bits);
         }
     };

@@ -13,6 +13,11 @@
 class GuiContainer;
 class GuiServices;
 
+// The item classes a word of "cursorModeItem+" or "cursorModeItem-" names (0: none). The game sets it with
+// its kinds (RegisterGuiGameKinds); unset, those words add or take no class.
+using GuiItemClassesOfName = uint32_t (*)(const char* word);
+void SetGuiItemClassesOfName(GuiItemClassesOfName lookup);
+
 class GuiButtonEx : public GuiButton {
 public:
     GuiButtonEx() { kindFlags |= kGuiKindButtonEx; }

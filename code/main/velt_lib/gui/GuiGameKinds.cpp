@@ -1,6 +1,7 @@
 #include "gui/GuiGameKinds.h"
 
 #include "gui/GuiActorList.h"
+#include "gui/GuiButtonEx.h"
 #include "gui/GuiFactory.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiItemDrag.h"
@@ -8,6 +9,7 @@
 #include "gui/GuiQuestLists.h"
 #include "gui/GuiWarnings.h"
 #include "gui/ItemPlaces.h"
+#include "item_types/ItemTypes.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ void FillItemDrag(GuiItemDrag& drag) {
 
 void RegisterGuiGameKinds() {
     FillItemDrag(guiItemDrag);
+    SetGuiItemClassesOfName([](const char* word) { return ItemTypeFromName(word, true); });
     for (const GameKindRow& row : kGameKinds) SetGuiKindMaker(row.name, row.make);
     for (const GameWindowClassRow& row : kGameWindowClasses) SetGuiWindowClassMaker(row.name, row.make);
 }

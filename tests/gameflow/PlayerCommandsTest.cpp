@@ -21,7 +21,7 @@
 #include "gameflow/PlayerCommands.h"
 #include "graphics/Projection.h"
 #include "gui/GuiManager.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
 #include "items/Item.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"

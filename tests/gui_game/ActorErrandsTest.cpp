@@ -15,7 +15,7 @@
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/FrameClock.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "location_objects/DevModel.h"

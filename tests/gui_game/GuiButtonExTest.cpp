@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiButtonEx.h"
+#include "gui_kit/GuiButtonEx.h"
 #include "item_types/ItemTypes.h"
 #include "support/GuiFixture.h"
 #include "support/SoundManagerSetup.h"

@@ -12,10 +12,10 @@
 
 #include "actors/ActorsHooks.h"
 #include "foundation/Parcon.h"
-#include "gui/GuiGameKinds.h"
 #include "gui/GuiSizeable.h"
 #include "gui/GuiWindow.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/GuiGameKinds.h"
+#include "gui_game/ItemPlaces.h"
 #include "items/Items.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/Parcon.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiImage.h"
+#include "gui_kit/GuiImage.h"
 #include "support/GuiFixture.h"
 
 namespace {

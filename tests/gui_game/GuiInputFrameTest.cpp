@@ -8,9 +8,9 @@
 
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "gui/GuiEdit.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
+#include "gui_kit/GuiEdit.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "support/GuiFixture.h"
 
 namespace {

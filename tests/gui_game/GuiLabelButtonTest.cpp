@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "gui/GuiButton.h"
-#include "gui/GuiLabel.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiLabel.h"
 #include "support/GuiFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "gui/GuiList.h"
-#include "gui/GuiScrollBar.h"
+#include "gui_kit/GuiList.h"
+#include "gui_kit/GuiScrollBar.h"
 #include "lua4/Lua4.h"
 #include "support/GuiFixture.h"
 

@@ -10,11 +10,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "gui/GuiFactory.h"
-#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiSizeable.h"
-#include "gui/GuiWarnings.h"
+#include "gui_game/GuiHiTech.h"
+#include "gui_game/GuiWarnings.h"
+#include "gui_kit/GuiFactory.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"
 

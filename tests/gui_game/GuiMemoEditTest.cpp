@@ -8,9 +8,9 @@
 #include <string>
 
 #include "foundation/TextMode.h"
-#include "gui/GuiEdit.h"
-#include "gui/GuiMemo.h"
-#include "gui/GuiScrollBar.h"
+#include "gui_kit/GuiEdit.h"
+#include "gui_kit/GuiMemo.h"
+#include "gui_kit/GuiScrollBar.h"
 #include "support/GuiFixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "graphics/ImageLibrary.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiImage.h"
-#include "gui/GuiMemo.h"
+#include "gui_kit/GuiButtonEx.h"
+#include "gui_kit/GuiImage.h"
+#include "gui_kit/GuiMemo.h"
 #include "support/GuiFixture.h"
 #include "support/SoundManagerSetup.h"
 

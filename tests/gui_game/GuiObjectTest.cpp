@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "gui/GuiButton.h"
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiObject.h"
 #include "support/GuiFixture.h"
 
 namespace {

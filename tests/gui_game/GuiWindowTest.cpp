@@ -8,10 +8,10 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Exception.h"
-#include "gui/GuiButton.h"
-#include "gui/GuiFactory.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiLabel.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiFactory.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiLabel.h"
 #include "support/CapturedLog.h"
 #include "support/GuiFixture.h"
 

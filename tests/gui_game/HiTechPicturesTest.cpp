@@ -9,7 +9,7 @@
 
 #include "actors/ActorsHooks.h"
 #include "gui/GuiManager.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
 #include "items/Items.h"
 #include "support/ScratchDirectory.h"
 

@@ -10,7 +10,7 @@
 #include "actors/ActorsHooks.h"
 #include "actors/Hero.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiPanels.h"
+#include "gui_game/GuiPanels.h"
 #include "items/Gadgets.h"
 #include "items/Items.h"
 

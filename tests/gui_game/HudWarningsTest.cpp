@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "actors/Actors.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiWarnings.h"
-#include "gui/HudRules.h"
+#include "gui_game/GuiWarnings.h"
+#include "gui_game/HudRules.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiLabel.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"

@@ -14,10 +14,10 @@
 
 #include "actors/ActorsHooks.h"
 #include "gui/GuiHooks.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiMemo.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiMemo.h"
 #include "items/Items.h"
 #include "support/CapturedLog.h"
 #include "support/GuiFixture.h"

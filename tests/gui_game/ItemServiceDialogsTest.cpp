@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "actors/Actors.h"
-#include "gui/GuiLabel.h"
-#include "gui/ItemPlaces.h"
-#include "gui/ItemServiceDialogs.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_game/ItemServiceDialogs.h"
+#include "gui_kit/GuiLabel.h"
 #include "items/HiTech.h"
 #include "items/ItemGenerator.h"
 #include "items/Items.h"

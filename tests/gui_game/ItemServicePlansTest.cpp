@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gui/ItemServiceDialogs.h"
+#include "gui_game/ItemServiceDialogs.h"
 #include "items/HiTech.h"
 #include "items/Item.h"
 

@@ -8,8 +8,8 @@
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
-#include "gui/GuiLabel.h"
-#include "gui/HeroPanels.h"
+#include "gui_game/HeroPanels.h"
+#include "gui_kit/GuiLabel.h"
 #include "item_types/ItemTypes.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "gui/GuiActorList.h"
+#include "gui_game/GuiActorList.h"
 
 #include "actors/Hero.h"
 #include "actors/Npc.h"
 #include "foundation/Local.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiQuestLists.h"
-#include "gui/ItemContainerWindow.h"
+#include "gui_game/GuiQuestLists.h"
+#include "gui_game/ItemContainerWindow.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gui/GuiList.h"
+#include "gui_kit/GuiList.h"
 #include "objects/Object.h"
 
 class Actor;

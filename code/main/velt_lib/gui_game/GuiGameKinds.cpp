@@ -1,14 +1,14 @@
-#include "gui/GuiGameKinds.h"
+#include "gui_game/GuiGameKinds.h"
 
-#include "gui/GuiActorList.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiFactory.h"
-#include "gui/GuiHiTech.h"
 #include "gui/GuiItemDrag.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiQuestLists.h"
-#include "gui/GuiWarnings.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/GuiActorList.h"
+#include "gui_game/GuiHiTech.h"
+#include "gui_game/GuiQuestLists.h"
+#include "gui_game/GuiWarnings.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_kit/GuiButtonEx.h"
+#include "gui_kit/GuiFactory.h"
 #include "item_types/ItemTypes.h"
 
 namespace {

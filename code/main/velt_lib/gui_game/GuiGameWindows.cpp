@@ -6,11 +6,11 @@
 #include <string>
 
 #include "graphics/ImageLibrary.h"
-#include "gui/GuiActorList.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiList.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiMemo.h"
+#include "gui_game/GuiActorList.h"
+#include "gui_kit/GuiButtonEx.h"
+#include "gui_kit/GuiList.h"
+#include "gui_kit/GuiMemo.h"
 #include "objects/Object.h"
 
 namespace {

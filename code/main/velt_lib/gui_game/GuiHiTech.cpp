@@ -1,4 +1,4 @@
-#include "gui/GuiHiTech.h"
+#include "gui_game/GuiHiTech.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "actors/ItemView.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 
@@ -159,17 +159,4 @@ void GuiHiTechPlace::RightPress(uint32_t cursorMode) {
         owner->DeselectHiTech(item);
     else
         owner->SelectHiTech(item);
-}
-
-// ---- the GUI manager's hi-tech part ----
-
-void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
-    if (mode == 0) return;
-    cursorMode = set && cursorMode != kCursorModeLocked ? mode : 0;
-    if (!notify) return;
-    ++cursorModeNotices;
-    Busy busyGuard(*this);
-    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows))
-        if (std::find(visibleWindows.begin(), visibleWindows.end(), window) != visibleWindows.end())
-            window->OnCursorModeChanged(cursorMode);
 }

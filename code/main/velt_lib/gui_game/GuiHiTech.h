@@ -11,7 +11,7 @@
 
 #include "foundation/KeyMap.h"
 #include "gui/GuiWindow.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
 
 class Hero;
 class ParconCursor;

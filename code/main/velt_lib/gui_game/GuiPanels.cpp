@@ -1,4 +1,4 @@
-#include "gui/GuiPanels.h"
+#include "gui_game/GuiPanels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "actors/ItemView.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
-#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
-#include "gui/HeroPanels.h"
-#include "gui/ShopWindow.h"
+#include "gui_game/GuiHiTech.h"
+#include "gui_game/HeroPanels.h"
+#include "gui_game/ShopWindow.h"
 #include "item_types/ItemTypes.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"

@@ -1,6 +1,6 @@
 #pragma once
 // An actor's panel of a kind no window draws, in its least form, read from a GUI list (the hero's inventory,
-// characteristics and hi-tech panels are windows, gui/HeroPanels.h; a trader's shop too, gui/ShopWindow.h). A
+// characteristics and hi-tech panels are windows, gui_game/HeroPanels.h; a trader's shop too, gui_game/ShopWindow.h). A
 // panel holds item places (plain and stacking, with accepted classes, preferred mirror classes, a mirror partner
 // and a number of cells) and labels; what it would draw is recorded, not drawn: the lines refreshed, the tint of
 // each picture, the panels it is linked with.
@@ -12,7 +12,7 @@
 
 #include "actors/GuiView.h"
 #include "gui/GuiManager.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
 
 class GuiPanel : public GuiPanelView, public GuiDockedPanel {
 public:
@@ -62,7 +62,7 @@ public:
 };
 
 // guiPanelHooks.newPanel: a panel of the kind read from the list: the hero's "inventory", "characteristics"
-// and "hiTech" are windows (gui/HeroPanels.h), named "inv", "char" and "hiTech" when the list names them not;
+// and "hiTech" are windows (gui_game/HeroPanels.h), named "inv", "char" and "hiTech" when the list names them not;
 // a "shop" is a ShopWindow; any other kind a panel of this least form. forgetPanel and registerPanel take either.
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
 // guiPanelHooks.forgetPanel, registerPanel and hideDocked: the GUI manager's RemoveWindow, RegisterWindow and

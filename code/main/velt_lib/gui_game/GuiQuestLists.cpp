@@ -1,4 +1,4 @@
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiQuestLists.h"
 
 #include <memory>
 
@@ -6,10 +6,10 @@
 #include "graphics/ImageLibrary.h"
 #include "graphics/TextureCache.h"
 #include "gui/GuiHooks.h"
-#include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiMemo.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiImage.h"
+#include "gui_kit/GuiMemo.h"
 #include "objects/Object.h"
 
 namespace {

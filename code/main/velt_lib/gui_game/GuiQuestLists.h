@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "gui/GuiList.h"
+#include "gui_kit/GuiList.h"
 
 class GuiMemo;
 

@@ -1,4 +1,4 @@
-#include "gui/GuiWarnings.h"
+#include "gui_game/GuiWarnings.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,9 +10,9 @@
 #include "actors/ItemView.h"
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
-#include "gui/GuiImage.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiImage.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiObject.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 

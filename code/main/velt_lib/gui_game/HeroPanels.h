@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "gui/GuiButton.h"
-#include "gui/ItemContainerWindow.h"
+#include "gui_game/ItemContainerWindow.h"
+#include "gui_kit/GuiButton.h"
 
 class GuiLabel;
 class ItemView;

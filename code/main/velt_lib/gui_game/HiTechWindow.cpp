@@ -1,9 +1,9 @@
 #include "actors/Hero.h"
-#include "gui/GuiHiTech.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
-#include "gui/HeroPanels.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/GuiHiTech.h"
+#include "gui_game/HeroPanels.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_kit/GuiInputFrame.h"
 
 void HiTechWindow::AdoptHiTechPlace(GuiHiTechPlace& place) {
     ItemContainerWindow::AdoptHiTechPlace(place);

@@ -1,4 +1,4 @@
-#include "gui/HudRules.h"
+#include "gui_game/HudRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
 #include "foundation/Clock.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiHiTech.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiWarnings.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/GuiHiTech.h"
+#include "gui_game/GuiWarnings.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_kit/GuiButtonEx.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiLabel.h"
 #include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "objects/GoList.h"

@@ -1,14 +1,14 @@
-#include "gui/ItemContainerWindow.h"
+#include "gui_game/ItemContainerWindow.h"
 
 #include <algorithm>
 
 #include "actors/Actor.h"
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/GuiHiTech.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_kit/GuiButtonEx.h"
 #include "items/Item.h"
 
 ItemContainerWindow::ItemContainerWindow() {

@@ -1,4 +1,4 @@
-#include "gui/ItemPlaces.h"
+#include "gui_game/ItemPlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,10 @@
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiPanels.h"
 #include "gui/GuiWindow.h"
+#include "gui_game/GuiPanels.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "item_types/ItemTypes.h"
 #include "location/Location.h"
 #include "objects/GoList.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "actors/GuiView.h"
-#include "gui/GuiButton.h"
 #include "gui/GuiItemDrag.h"
-#include "gui/GuiLabel.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiLabel.h"
 
 struct ParconList;
 class GuiPanel;

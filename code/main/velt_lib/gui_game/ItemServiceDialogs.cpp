@@ -1,4 +1,4 @@
-#include "gui/ItemServiceDialogs.h"
+#include "gui_game/ItemServiceDialogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 
 #include "actors/Actor.h"
 #include "foundation/Local.h"
-#include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
-#include "gui/ItemPlaces.h"
-#include "gui/ItemServicePlans.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_game/ItemServicePlans.h"
+#include "gui_kit/GuiImage.h"
 #include "items/HiTech.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"

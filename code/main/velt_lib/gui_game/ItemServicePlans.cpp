@@ -1,4 +1,4 @@
-#include "gui/ItemServicePlans.h"
+#include "gui_game/ItemServicePlans.h"
 
 #include <algorithm>
 #include <cmath>

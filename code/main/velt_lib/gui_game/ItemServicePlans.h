@@ -1,6 +1,6 @@
 #pragma once
 // The localised lines that show what a paid service on one item reaches (the plans themselves are the
-// service dialogs', gui/ItemServiceDialogs.h, which the inventory's instant services share).
+// service dialogs', gui_game/ItemServiceDialogs.h, which the inventory's instant services share).
 
 #include <cstdint>
 #include <string>

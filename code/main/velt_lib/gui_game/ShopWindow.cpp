@@ -1,4 +1,4 @@
-#include "gui/ShopWindow.h"
+#include "gui_game/ShopWindow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,13 +11,13 @@
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
-#include "gui/GuiButton.h"
-#include "gui/GuiImage.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
-#include "gui/HeroPanels.h"
-#include "gui/ItemPlaces.h"
-#include "gui/ItemServiceDialogs.h"
+#include "gui_game/HeroPanels.h"
+#include "gui_game/ItemPlaces.h"
+#include "gui_game/ItemServiceDialogs.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiImage.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "item_types/ItemTypes.h"
 #include "items/HiTech.h"
 #include "items/Item.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/ItemContainerWindow.h"
+#include "gui_game/ItemContainerWindow.h"
 #include "objects/Object.h"
 
 class Location;

@@ -1,13 +1,13 @@
-#include "gui/TeleportMenu.h"
+#include "gui_game/TeleportMenu.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "foundation/Local.h"
 #include "graphics/Background.h"
-#include "gui/GuiButton.h"
-#include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiImage.h"
 #include "location/Location.h"
 #include "location_objects/DevTeleport.h"
 #include "objects/GameObject.h"

@@ -1,12 +1,12 @@
-#include "gui/GuiButton.h"
+#include "gui_kit/GuiButton.h"
 
 #include <cstring>
 
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiInputFrame.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiInputFrame.h"
 
 namespace {
 

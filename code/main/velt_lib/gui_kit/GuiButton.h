@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/KeyMap.h"
-#include "gui/GuiLabel.h"
+#include "gui_kit/GuiLabel.h"
 
 class GuiButton : public GuiLabel {
 public:

@@ -1,4 +1,4 @@
-#include "gui/GuiButtonEx.h"
+#include "gui_kit/GuiButtonEx.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 #include "base/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Parcon.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiInputFrame.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiInputFrame.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/GuiButton.h"
+#include "gui_kit/GuiButton.h"
 
 class GuiContainer;
 class GuiServices;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gui/GuiImage.h"
+#include "gui_kit/GuiImage.h"
 
 class GuiMemo;
 class GuiObject;

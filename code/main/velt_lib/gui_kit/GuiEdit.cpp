@@ -1,4 +1,4 @@
-#include "gui/GuiEdit.h"
+#include "gui_kit/GuiEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiInputFrame.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "platform/input/InputEvents.h"
 
 void GuiEdit::Load(ParconCursor list) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiObject.h"
 
 class Font;
 

@@ -1,18 +1,18 @@
-#include "gui/GuiFactory.h"
+#include "gui_kit/GuiFactory.h"
 
 #include <cstring>
 #include <iterator>
 #include <memory>
 
 #include "foundation/Parcon.h"
-#include "gui/GuiButton.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiEdit.h"
-#include "gui/GuiLabel.h"
-#include "gui/GuiList.h"
-#include "gui/GuiMemo.h"
-#include "gui/GuiObject.h"
-#include "gui/GuiScrollBar.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiButtonEx.h"
+#include "gui_kit/GuiEdit.h"
+#include "gui_kit/GuiLabel.h"
+#include "gui_kit/GuiList.h"
+#include "gui_kit/GuiMemo.h"
+#include "gui_kit/GuiObject.h"
+#include "gui_kit/GuiScrollBar.h"
 
 namespace {
 

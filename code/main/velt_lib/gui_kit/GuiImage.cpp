@@ -1,4 +1,4 @@
-#include "gui/GuiImage.h"
+#include "gui_kit/GuiImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiContainer.h"
+#include "gui_kit/GuiContainer.h"
 
 namespace {
 

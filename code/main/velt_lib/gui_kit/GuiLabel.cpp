@@ -1,4 +1,4 @@
-#include "gui/GuiLabel.h"
+#include "gui_kit/GuiLabel.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiContainer.h"
+#include "gui_kit/GuiContainer.h"
 
 void GuiLabel::Release() {
     text.clear();

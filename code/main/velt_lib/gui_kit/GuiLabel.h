@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Math3D.h"
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiObject.h"
 
 class GuiLabel : public GuiObject {
 public:

@@ -1,4 +1,4 @@
-#include "gui/GuiList.h"
+#include "gui_kit/GuiList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiFactory.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiMemo.h"
-#include "gui/GuiScrollBar.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiFactory.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiMemo.h"
+#include "gui_kit/GuiScrollBar.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiButton.h"
+#include "gui_kit/GuiButton.h"
 
 class GuiList;
 class GuiMemo;

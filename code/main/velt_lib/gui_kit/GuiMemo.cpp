@@ -1,4 +1,4 @@
-#include "gui/GuiMemo.h"
+#include "gui_kit/GuiMemo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiScrollBar.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiScrollBar.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiList.h"
+#include "gui_kit/GuiList.h"
 
 class Font;
 

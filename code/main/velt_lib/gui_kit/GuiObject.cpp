@@ -1,4 +1,4 @@
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiObject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
-#include "gui/GuiButton.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiInputFrame.h"
+#include "gui_kit/GuiButton.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "lua4/Lua4.h"
 
 GuiObject* guiCurrentObject = nullptr;

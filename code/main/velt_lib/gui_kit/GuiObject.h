@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/GuiImage.h"
+#include "gui_kit/GuiImage.h"
 #include "script/GuiHandler.h"
 
 class GuiContainer;

@@ -1,4 +1,4 @@
-#include "gui/GuiScrollBar.h"
+#include "gui_kit/GuiScrollBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiContainer.h"
-#include "gui/GuiFactory.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiList.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiFactory.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiList.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/GuiButton.h"
+#include "gui_kit/GuiButton.h"
 
 class GuiScrollArea;
 class GuiScrollBar;

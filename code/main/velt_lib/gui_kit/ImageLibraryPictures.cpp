@@ -4,7 +4,7 @@
 
 #include "graphics/ImageLibrary.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiImage.h"
+#include "gui_kit/GuiImage.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "platform/files/PathResolver.h"
 #include "support/ImageFixtures.h"
 

@@ -22,9 +22,9 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiImage.h"
 #include "platform/files/PathResolver.h"
 #include "support/ImageFixtures.h"
 

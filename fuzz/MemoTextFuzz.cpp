@@ -13,8 +13,8 @@
 #include "FuzzReader.h"
 #include "foundation/TextMode.h"
 #include "graphics/Font.h"
-#include "gui/GuiMemo.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiMemo.h"
 #include "support/FontFixtures.h"
 #include "support/ScratchDirectory.h"
 

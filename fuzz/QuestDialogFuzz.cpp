@@ -19,9 +19,9 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
-#include "gui/GuiGameKinds.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiGameKinds.h"
+#include "gui_game/GuiQuestLists.h"
 
 namespace {
 

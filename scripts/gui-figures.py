@@ -10,9 +10,10 @@ after a change to the GUI and compare.
   and Mouse.cpp) are left out; the input frame beside them (foundation/InputFrame.h) counts, like the shell;
 - the files below the shell that hear the input of the pass in progress (`InputFrame::Pass()`, the frame the
   shell sets for what is handed none: the scripts' functions, callbacks);
-- arrows back up inside gui/: includes from a file of a lower layer of the GUI to a file of a higher one,
-  the layers being the controls (toolkit), the window manager, and the game's windows (GUI_LAYERS below);
-- dynamic_casts in gui/;
+- arrows back up among the GUI's folders: includes from a file of a lower layer of the GUI to a file of a
+  higher one, the layers being the controls (gui_kit/), the window manager (gui/), and the game's windows
+  (gui_game/) (GUI_LAYERS below);
+- dynamic_casts in the GUI's folders;
 - the places a window class is chosen by name outside the registration table (a class name compared as a
   string in GuiManager.cpp).
 
@@ -28,14 +29,10 @@ ROOT = os.path.abspath(ARGS[0]) if ARGS else os.path.dirname(os.path.dirname(os.
 CODE = os.path.join(ROOT, "code", "main")
 GUI = os.path.join(CODE, "velt_lib", "gui")
 
-# The GUI's files by layer, lowest first; a file not named here is the game's (the top layer). A file is
-# named by its stem (Foo for Foo.h and Foo.cpp).
-GUI_LAYERS = [
-    ("toolkit", {"GuiObject", "GuiImage", "ImageLibraryPictures", "GuiLabel", "GuiButton", "GuiButtonEx",
-                 "GuiEdit", "GuiList", "GuiMemo", "GuiScrollBar", "GuiFactory", "GuiInputFrame", "GuiContainer"}),
-    ("manager", {"GuiHooks", "GuiWindow", "GuiManager", "GuiInput", "GuiSizeable", "GuiItemDrag"}),
-    ("game", None),
-]
+# The GUI's layers, lowest first, each a folder (a library of code/main/Layers.txt): the controls (toolkit),
+# the window manager, and the game's windows.
+GUI_LAYERS = [("toolkit", "gui_kit"), ("manager", "gui"), ("game", "gui_game")]
+GUI_FOLDERS = [os.path.join(CODE, "velt_lib", folder) for _, folder in GUI_LAYERS]
 
 
 def check_includes_module():
@@ -70,8 +67,8 @@ def read(path):
 
 def public_data(ci):
     figures = {}
-    for cls in ("GuiManager", "GuiWindow", "GuiObject"):
-        header = os.path.join(GUI, cls + ".h")
+    for cls, folder in (("GuiManager", "gui"), ("GuiWindow", "gui"), ("GuiObject", "gui_kit")):
+        header = os.path.join(CODE, "velt_lib", folder, cls + ".h")
         found = [(n, line) for n, line in ci.public_data_members(read(header), cls) if not n.startswith("operator")]
         figures[cls] = found
     return figures
@@ -101,33 +98,31 @@ def pass_readers():
             if not rel.startswith("velt_lib/app/")]
 
 
-def gui_layer(stem):
-    for index, (_, stems) in enumerate(GUI_LAYERS):
-        if stems is None or stem in stems:
-            return index
-    return len(GUI_LAYERS) - 1
+def gui_sources():
+    for here, top in enumerate(GUI_FOLDERS):
+        for path in sources(top):
+            yield here, os.path.relpath(path, os.path.join(CODE, "velt_lib")), path
 
 
 def arrows_up():
+    folders = [folder for _, folder in GUI_LAYERS]
     found = []
-    for path in sources(GUI):
-        stem = os.path.splitext(os.path.basename(path))[0]
-        here = gui_layer(stem)
-        for m in re.finditer(r'^\s*#\s*include\s*"gui/([^"/]+)\.h"', read(path), re.M):
-            there = gui_layer(m.group(1))
+    for here, rel, path in gui_sources():
+        for m in re.finditer(r'^\s*#\s*include\s*"(gui\w*)/([^"]+)"', read(path), re.M):
+            there = folders.index(m.group(1)) if m.group(1) in folders else -1
             if there > here:
-                found.append(f"gui/{os.path.basename(path)} ({GUI_LAYERS[here][0]}) includes gui/{m.group(1)}.h "
+                found.append(f"{rel} ({GUI_LAYERS[here][0]}) includes {m.group(1)}/{m.group(2)} "
                              f"({GUI_LAYERS[there][0]})")
     return found
 
 
 def dynamic_casts():
     found = []
-    for path in sources(GUI):
+    for _, rel, path in gui_sources():
         code = strip_comments(read(path))
         for number, line in enumerate(code.split("\n"), 1):
             for _ in re.finditer(r"\bdynamic_cast\s*<", line):
-                found.append(f"gui/{os.path.basename(path)}:{number}")
+                found.append(f"{rel}:{number}")
     return found
 
 
@@ -164,8 +159,8 @@ def main():
     figure("files reading the global mouse", readers,
            " (" + ", ".join(f"{f} {n}" for f, n in sorted(folders.items())) + ")")
     figure("files below the shell hearing the pass's input (InputFrame::Pass)", pass_readers())
-    figure("includes back up inside gui/ (toolkit < manager < game)", arrows_up())
-    figure("dynamic_casts in gui/", dynamic_casts())
+    figure("includes back up among the GUI's folders (gui_kit < gui < gui_game)", arrows_up())
+    figure("dynamic_casts in the GUI's folders", dynamic_casts())
     figure("window classes chosen by a string compare in GuiManager.cpp", window_class_chain())
     return 0
 

@@ -9,9 +9,9 @@
 #include "bindings/GameBindings.h"
 #include "foundation/AppState.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiMemo.h"
-#include "gui/GuiObject.h"
 #include "gui/GuiSizeable.h"
+#include "gui_kit/GuiMemo.h"
+#include "gui_kit/GuiObject.h"
 #include "lua4/Lua4.h"
 #include "support/GuiFixture.h"
 

@@ -16,7 +16,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/GuiCommands.h"
 #include "gui/GuiHooks.h"
-#include "gui/HeroPanels.h"
+#include "gui_game/HeroPanels.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 #include "script/ScriptHooks.h"

@@ -13,8 +13,8 @@
 #include "gameflow/Talk.h"
 #include "graphics/ImageLibrary.h"
 #include "gui/GuiHooks.h"
-#include "gui/GuiMemo.h"
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiQuestLists.h"
+#include "gui_kit/GuiMemo.h"
 #include "lua4/Lua4.h"
 #include "support/GuiFixture.h"
 

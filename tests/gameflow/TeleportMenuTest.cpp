@@ -9,8 +9,8 @@
 #include <string>
 
 #include "foundation/InputFrame.h"
-#include "gui/GuiLabel.h"
-#include "gui/TeleportMenu.h"
+#include "gui_game/TeleportMenu.h"
+#include "gui_kit/GuiLabel.h"
 #include "objects/ToDestroy.h"
 #include "support/GuiFixture.h"
 #include "support/TravelFixture.h"

@@ -8,7 +8,7 @@
 #include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiPanels.h"
+#include "gui_game/GuiPanels.h"
 #include "support/SyntheticInput.h"
 #include "support/TravelFixture.h"
 

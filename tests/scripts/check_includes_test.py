@@ -95,7 +95,7 @@ class FacadePass(unittest.TestCase):
                     self.assertIn(f"location/{name}:", out)
 
     def test_gui_object_keeps_its_data_private(self):
-        gui = os.path.join("code", "main", "velt_lib", "gui")
+        gui = os.path.join("code", "main", "velt_lib", "gui_kit")
         anchor = "    GuiObject* Parent() const { return pParent; }\n"
         cases = [  # declaration planted after the anchor, fails
             ("    bool planted = false;", True),

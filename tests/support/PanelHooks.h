@@ -4,9 +4,9 @@
 
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
-#include "gui/GuiGameKinds.h"
-#include "gui/GuiPanels.h"
-#include "gui/ItemPlaces.h"
+#include "gui_game/GuiGameKinds.h"
+#include "gui_game/GuiPanels.h"
+#include "gui_game/ItemPlaces.h"
 #include "items/Items.h"
 
 namespace testsupport {

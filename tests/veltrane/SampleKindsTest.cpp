@@ -19,8 +19,8 @@
 
 #include "actors/Actors.h"
 #include "effects/Fx.h"
-#include "gui/GuiFactory.h"
 #include "gui/GuiManager.h"
+#include "gui_kit/GuiFactory.h"
 #include "item_types/ItemTypes.h"
 #include "items/HiTechGadget.h"
 #include "items/Items.h"

@@ -8,7 +8,7 @@
 #include "foundation/Paths.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiQuestLists.h"
 
 DialogList dialogs;
 

@@ -24,7 +24,7 @@
 #include "graphics/Lights.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
-#include "gui/GuiImage.h"
+#include "gui_kit/GuiImage.h"
 #include "items/ItemRecord.h"
 #include "items/Items.h"
 #include "location/Location.h"

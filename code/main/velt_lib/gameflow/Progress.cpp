@@ -14,7 +14,7 @@
 #include "gameflow/Quests.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiQuestLists.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 

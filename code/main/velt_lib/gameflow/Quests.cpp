@@ -18,7 +18,7 @@
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiQuestLists.h"
 #include "item_types/ItemTypes.h"
 #include "items/HiTech.h"
 #include "items/Item.h"

@@ -4,7 +4,7 @@
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiQuestLists.h"
+#include "gui_game/GuiQuestLists.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 

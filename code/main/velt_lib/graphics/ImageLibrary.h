@@ -46,7 +46,7 @@ public:
 
     // GUI pictures of the named picture, width x height design units on a design screen of the reference
     // size, owned by the caller; null for an unknown name. The GUI library builds them (its pictures are its
-    // own), in gui/ImageLibraryPictures.cpp.
+    // own), in gui_kit/ImageLibraryPictures.cpp.
     std::unique_ptr<GuiImage> CreateGuiImage(const char* name, float width, float height, int32_t referenceWidth,
                                              int32_t referenceHeight) const;
     std::unique_ptr<GuiAlignedImage> CreateAlignedGuiImage(const char* name, float width, float height,

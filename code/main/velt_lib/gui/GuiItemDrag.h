@@ -1,5 +1,5 @@
 #pragma once
-// What the manager's item input asks of the game's item pictures and places (gui/ItemPlaces.h), which it
+// What the manager's item input asks of the game's item pictures and places (gui_game/ItemPlaces.h), which it
 // moves between the places, the windows and the mouse without knowing them. The game's windows fill it with
 // their kinds (RegisterGuiGameKinds); unset, the manager sees no item picture and moves none.
 

@@ -15,10 +15,10 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
-#include "gui/GuiInputFrame.h"
-#include "gui/GuiMemo.h"
-#include "gui/GuiObject.h"
 #include "gui/GuiSizeable.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiMemo.h"
+#include "gui_kit/GuiObject.h"
 #include "location/Location.h"
 #include "objects/Object.h"
 
@@ -493,6 +493,17 @@ void GuiManager::UpdateModalFlag() {
     while (pModalTop && !pModalTop->IsVisible()) LeaveModalChain(pModalTop);
     anyModal = std::any_of(visibleWindows.begin(), visibleWindows.end(),
                            [](const GuiWindow* window) { return window->IsModal(); });
+}
+
+void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
+    if (mode == 0) return;
+    cursorMode = set && cursorMode != kCursorModeLocked ? mode : 0;
+    if (!notify) return;
+    ++cursorModeNotices;
+    Busy busyGuard(*this);
+    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows))
+        if (std::find(visibleWindows.begin(), visibleWindows.end(), window) != visibleWindows.end())
+            window->OnCursorModeChanged(cursorMode);
 }
 
 void GuiManager::Update() { Update(GuiInputFrame::Devices()); }

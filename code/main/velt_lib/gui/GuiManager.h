@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/Math3D.h"
-#include "gui/GuiContainer.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiContainer.h"
 
 class Actor;
 class GameObject;
@@ -59,7 +59,7 @@ bool SetGuiWindowClassMaker(const char* className, GuiWindowMaker make);
 // The names of those classes, as AddGUI may name them (any case).
 std::vector<std::string> GuiWindowClassNames();
 
-// A panel of the game that no window draws (gui/GuiPanels.h): the manager shows and hides it beside its
+// A panel of the game that no window draws (gui_game/GuiPanels.h): the manager shows and hides it beside its
 // windows, by the edge it is docked at, and hides the panels linked with it along with it.
 class GuiDockedPanel {
 public:
@@ -188,7 +188,7 @@ public:
     bool ShowWindow(GuiDockedPanel* panel, bool show);
     const std::vector<GuiDockedPanel*>& VisiblePanels() const { return visiblePanels; }
 
-    // ---- what GUI objects ask of the manager (besides the services, gui/GuiContainer.h) ----
+    // ---- what GUI objects ask of the manager (besides the services, gui_kit/GuiContainer.h) ----
     // Edges pushed in without the mouse: the objects hear them until the next Update reads the mouse's.
     void InjectMouseEdges(uint32_t edges) { mouseEdges = edges; }
     // The picture taken up to be dragged (null: none); forgotten when it goes.
@@ -202,7 +202,7 @@ public:
     // A window being deleted leaves every list and pointer of the manager.
     void ForgetWindow(const GuiWindow* window);
 
-    // ---- hi-tech (gui/GuiHiTech.cpp) ----
+    // ---- hi-tech (gui_game/GuiHiTech.cpp) ----
     static constexpr uint32_t kCursorModeLocked = 16;
     // Mode 0 does nothing; with set (and a current mode other than 16) the mode becomes the given one, else
     // 0; notify tells the visible windows.

@@ -15,8 +15,8 @@
 #include "graphics/Font.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
+#include "gui_kit/GuiLabel.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/GuiButton.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiButton.h"
 
 class GuiSizeable : public GuiWindow {
 public:

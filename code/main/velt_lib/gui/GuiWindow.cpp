@@ -12,11 +12,11 @@
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/TextureCache.h"
-#include "gui/GuiButtonEx.h"
-#include "gui/GuiFactory.h"
-#include "gui/GuiInputFrame.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiButtonEx.h"
+#include "gui_kit/GuiFactory.h"
+#include "gui_kit/GuiInputFrame.h"
+#include "gui_kit/GuiObject.h"
 #include "lua4/Lua4.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiContainer.h"
-#include "gui/GuiImage.h"
-#include "gui/GuiObject.h"
+#include "gui_kit/GuiContainer.h"
+#include "gui_kit/GuiImage.h"
+#include "gui_kit/GuiObject.h"
 #include "script/GuiHandler.h"
 
 class Actor;

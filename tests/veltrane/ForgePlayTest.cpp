@@ -554,22 +554,9 @@ end), function()
     Say("step: the coal taken, quest " .. QuestWord())
     choosing = "forge_path"
 end)
--- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard. A click that took
--- him no nearer (it fell on the hound lying in the way, or on that ground with no menu up) is followed by a
--- step aside.
+-- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard.
 Step(Until(function() return TrnName() == "forge_yard" end, function()
-    if go("apprentice", "isMoving") or GUIIsModal() then
-        return
-    end
-    local a = Hero()
-    local away = abs(a.x - arrival.x) + abs(a.z - arrival.z)
-    if homeFrom and away > homeFrom - 20 then
-        homeFrom = nil
-        WalkStep({x = a.x + 160, z = a.z + (a.z > arrival.z and 80 or -80)})
-        return
-    end
-    homeFrom = away
-    if Near(a, arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+    StepBackOnto(arrival)
 end), function()
     Say("step: home in the yard")
     Shoot("home.tga")

@@ -162,22 +162,10 @@ end), function()
     Say(format("step: the hound's drop taken at %.0f s, tongs %s", currentTime,
                go("apprentice", "isItem", "tongs") and "in the pack" or "not in the pack"))
 end)
--- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard. A click that took
--- him no nearer (it fell on the hound lying in the way, or on that ground with no menu up: it came and went
--- while he took what the hound left) is followed by a step aside.
+-- Back onto the ground he arrived on: the way home's menu, where the test chooses the yard (the menu may have
+-- come and gone while he took what the hound left).
 Step(Until(function() return TrnName() == "forge_yard" end, function()
-    if go("apprentice", "isMoving") or GUIIsModal() then
-        return
-    end
-    local a = Hero()
-    local away = abs(a.x - arrival.x) + abs(a.z - arrival.z)
-    if homeFrom and away > homeFrom - 20 then
-        homeFrom = nil
-        WalkStep({x = a.x + 160, z = a.z + (a.z > arrival.z and 80 or -80)})
-        return
-    end
-    homeFrom = away
-    if Near(a, arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+    StepBackOnto(arrival)
 end), function()
     Say(format("step: home in the yard at %.0f s", currentTime))
     Input("0 key i")

@@ -234,6 +234,23 @@ function ClickOn(p)
     local s = Screen(p)
     Input(format("0 click left %d %d", s.x, s.y))
 end
+-- One step back onto the ground at p (the path's arrival, where the way home's menu opens): a click on it when
+-- near, else a step toward it. A click that took him no nearer (it fell on the hound lying in the way, or on that
+-- ground with no menu up) is followed by a step aside.
+function StepBackOnto(p)
+    if go("apprentice", "isMoving") or GUIIsModal() then
+        return
+    end
+    local a = Hero()
+    local away = abs(a.x - p.x) + abs(a.z - p.z)
+    if homeFrom and away > homeFrom - 20 then
+        homeFrom = nil
+        WalkStep({x = a.x + 160, z = a.z + (a.z > p.z and 80 or -80)})
+        return
+    end
+    homeFrom = away
+    if Near(a, p, 140) then ClickOn(p) else WalkStep(p) end
+end
 function Until(holds, act)
     return function()
         if %holds() then

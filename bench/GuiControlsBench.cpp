@@ -22,6 +22,7 @@
 #include "graphics/Font.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "gui_kit/GuiLabel.h"
 #include "gui_kit/GuiList.h"
 #include "gui_kit/GuiMemo.h"
@@ -194,7 +195,7 @@ void ListFrame(Scene& s) {
     s.list->ScrollView(down ? 3 : -3);
     mouse.x = 50;
     mouse.y = 300;
-    gui.Update();
+    gui.Update(GuiInputFrame::Devices());
     bench::BeginOverlay();
     gui.Render();
     bench::EndOverlay();

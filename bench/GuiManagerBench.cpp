@@ -101,7 +101,7 @@ void MoveMouse(Scene& s) {
 
 void ManagerFrame(Scene& s) {
     MoveMouse(s);
-    gui.Update();
+    gui.Update(GuiInputFrame::Devices());
     for (int i = 0; i < kShown; ++i) {
         GuiWindow* window = s.managed[static_cast<size_t>((s.frame + i * 4) % kWindows)];
         gui.ShowWindow(window, false);

@@ -116,7 +116,7 @@ void Frames(GuiWindow& window) {
 // Frames of the manager, the same steps of input.
 void ManagerFrames() {
     Steps([](const Step&) {
-        gui.Update();
+        gui.Update(GuiInputFrame::Devices());
         gui.Render();
     });
 }

@@ -23,6 +23,7 @@
 #include "gui/GuiManager.h"
 #include "gui_game/GuiGameKinds.h"
 #include "gui_game/ItemPlaces.h"
+#include "gui_kit/GuiInputFrame.h"
 #include "items/Item.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
@@ -393,7 +394,7 @@ protected:
         for (const SDL_Event& e : events) synthetic::Feed(e);
         keyboard.Update();
         mouse.Update();
-        gui.Update();
+        gui.Update(GuiInputFrame::Devices());
         location.Update(InputFrame::Devices(), &commands);
     }
     void LeftClick(int x, int y) {

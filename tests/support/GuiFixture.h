@@ -175,7 +175,7 @@ protected:
         for (const SDL_Event& e : events) synthetic::Feed(e);
         mouse.Update();
         keyboard.Update();
-        gui.Update();
+        gui.Update(GuiInputFrame::Devices());
     }
     void DrawManager() {
         background.ResetViewport();

@@ -506,8 +506,6 @@ void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
             window->OnCursorModeChanged(cursorMode);
 }
 
-void GuiManager::Update() { Update(GuiInputFrame::Devices()); }
-
 void GuiManager::Update(const GuiInputFrame& input) {
     Busy busyGuard(*this);
     const GuiInputPass pass(input);

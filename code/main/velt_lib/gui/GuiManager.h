@@ -133,9 +133,8 @@ public:
     // Everything follows a new render-device size.
     void ResizeToScreen();
     // Once per game frame, with the frame's input: the mouse edges, the windows top down (the topmost takes
-    // the mouse), the delete queue. Without one, the input of the engine's devices.
+    // the mouse), the delete queue.
     void Update(const GuiInputFrame& input);
-    void Update();
     // The visible windows by render level, then the dragged item pictures.
     void Render();
     void UpdateModalFlag();

@@ -135,10 +135,19 @@ function WatchStones()
     end
 end
 -- The flare powder by its key (the second charm place) and a right click beside the apprentice: it smoulders
--- in the panel for a second and a half, then scorches the thrower. A shot a second after each try.
+-- in the panel for a second and a half, then scorches the thrower. A shot a second after each try. The thrower
+-- walks his round, out of the powder's reach at times: the apprentice first goes after him, to a stride short.
 flash = Until(function() return go("stone_thrower", "hp") < throwerBefore end, function()
+    local p, t = Hero(), thrower()
+    local dx, dz = t.x - p.x, t.z - p.z
+    local d = sqrt(dx * dx + dz * dz)
+    if d > 300 then
+        local k = (d - 200) / d
+        WalkStep({x = p.x + dx * k, y = 0, z = p.z + dz * k})
+        againEvery = 2
+        return
+    end
     Input("0 key 2")
-    local p = Hero()
     local s = Screen({x = p.x + 60, z = p.z + 60})
     Input(format("0.2 click right %d %d", s.x, s.y))
     smoulderShotAt = currentTime + 1

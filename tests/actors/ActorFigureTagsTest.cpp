@@ -125,11 +125,11 @@ TEST_F(ActorFigureTagsTest, TheWaterEventSplashesAtItsBoneOnlyOnWater) {
         Frames(actor, 15);  // past the event at 0.5 s
         if (ground != kWater) {
             EXPECT_EQ(effects->Count(), listed) << "dry ground: no splash";
-            EXPECT_TRUE(actor->AttachedEffects().empty());
+            EXPECT_TRUE(actor->Attached().Effects().empty());
         } else {
             ASSERT_EQ(effects->Count(), listed + 1);
-            ASSERT_EQ(actor->AttachedEffects().size(), 1u);
-            const AttachedFx& splash = actor->AttachedEffects()[0];
+            ASSERT_EQ(actor->Attached().Effects().size(), 1u);
+            const AttachedFx& splash = actor->Attached().Effects()[0];
             EXPECT_EQ(splash.effect, static_cast<ObjectFx*>(effects->At(listed)));
             EXPECT_EQ(splash.bone, actor->Model()->FindBone("Body_1"));
             // 0.3 of the location's height unit (the mean square side times the height step) above the feet.

@@ -128,7 +128,7 @@ TEST(ModelLayerOnObject, FadeInOverTimeStart) {
     const double savedFrame = frameClock.actFrameTime;
     frameClock.actFrameTime = 0.5;
     object.UpdateModelLayers();
-    EXPECT_FLOAT_EQ(object.LayerFade(), 0.25f);
+    EXPECT_FLOAT_EQ(object.Attached().LayerFade(), 0.25f);
     frameClock.actFrameTime = savedFrame;
     objectEffectHooks = ObjectEffectHooks();
 }

@@ -116,14 +116,14 @@ protected:
     // Whether one of the object's attached effects is of the list's file.
     static bool HasAttached(const Object3D& object, const char* list) {
         const std::string file = std::string("fx\\") + list + ".fxanim";
-        for (const AttachedFx& attached : object.AttachedEffects()) {
+        for (const AttachedFx& attached : object.Attached().Effects()) {
             const auto* effect = dynamic_cast<const Fx*>(attached.effect);
             if (effect && effect->Name() == file) return true;
         }
         return false;
     }
     static const ModelLayerRef* Layer(const Object3D& object, const char* name) {
-        return object.FindLayerRef(modelLayers.Find(name));
+        return object.Attached().FindLayerRef(modelLayers.Find(name));
     }
 
     walkgrid::SharedBuffers buffers;

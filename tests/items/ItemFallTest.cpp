@@ -116,7 +116,7 @@ TEST_F(ItemFallTest, AScriptThrowOfALyingItemFliesOn) {
     EXPECT_TRUE(item->Throw().InFlight()) << "still rising after five frames";
     EXPECT_GT(item->GetPosition().y, 0);
     EXPECT_EQ(item->falling, 0);
-    EXPECT_TRUE(item->Sounds().empty());
+    EXPECT_TRUE(item->Attached().Sounds().empty());
 }
 
 TEST_F(ItemFallTest, WithADropAnimationItIsPlacedAndLandsWhenTheAnimationEnds) {
@@ -257,8 +257,8 @@ TEST_F(ItemFallSoundTest, TheThrowSoundFliesWithTheItemAndStopsForTheLandingSoun
     FallUntilLanded(item);
     EXPECT_EQ(item->throwSound, 0);
     EXPECT_FALSE(soundSystem.HasSource(flying)) << "stopped on landing";
-    ASSERT_EQ(item->Sounds().size(), 1u) << "the landing sound";
-    SoundSource* thud = soundSystem.FindSource(item->Sounds()[0]);
+    ASSERT_EQ(item->Attached().Sounds().size(), 1u) << "the landing sound";
+    SoundSource* thud = soundSystem.FindSource(item->Attached().Sounds()[0]);
     ASSERT_NE(thud, nullptr);
     EXPECT_NEAR(thud->Position().x, item->GetPosition().x, 0.01f);
     EXPECT_NEAR(thud->Position().y, spot.y, 0.01f);

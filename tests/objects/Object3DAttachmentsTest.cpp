@@ -75,41 +75,41 @@ TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     ASSERT_NE(f, nullptr);
     FrameTime frame(0.1);
     object.UpdateModelLayers();
-    EXPECT_EQ(object.CurrentLayer(), &freeze);
-    EXPECT_NEAR(object.ModelLayers()[0].Fade(), 0.2f, 1e-5f) << "fading in over 0.5 s";
+    EXPECT_EQ(object.Attached().CurrentLayer(), &freeze);
+    EXPECT_NEAR(object.Attached().Layers()[0].Fade(), 0.2f, 1e-5f) << "fading in over 0.5 s";
     object.EditModelLayers()[0].elapsed = 2.75f;
-    EXPECT_NEAR(object.ModelLayers()[0].Fade(), 0.25f, 1e-5f) << "fading out over its last second";
+    EXPECT_NEAR(object.Attached().Layers()[0].Fade(), 0.25f, 1e-5f) << "fading out over its last second";
 
     // Prolonged: 3 seconds from now.
     object.EditModelLayers()[0].elapsed = 2;
     object.AddModelLayer("freeze", 3);
-    EXPECT_FLOAT_EQ(object.ModelLayers()[0].endTime, 5);
+    EXPECT_FLOAT_EQ(object.Attached().Layers()[0].endTime, 5);
 
     object.AddModelLayer("shield", 0);
     object.AddModelLayer("buried", 0);
     object.UpdateModelLayers();
-    EXPECT_EQ(object.CurrentLayer(), &shield) << "the highest level wins";
+    EXPECT_EQ(object.Attached().CurrentLayer(), &shield) << "the highest level wins";
     object.EndModelLayer("shield");
-    EXPECT_NEAR(object.ModelLayers()[2].endTime, object.ModelLayers()[2].elapsed + 2, 1e-5f);
+    EXPECT_NEAR(object.Attached().Layers()[2].endTime, object.Attached().Layers()[2].elapsed + 2, 1e-5f);
     object.RemoveModelLayer("shield");
     object.RemoveModelLayer("freeze");
-    EXPECT_EQ(object.CurrentLayer(), nullptr) << "a level of -1000 never becomes current";
+    EXPECT_EQ(object.Attached().CurrentLayer(), nullptr) << "a level of -1000 never becomes current";
     object.SetOnScreen(false);
     object.AddModelLayer("freeze", 0);
     object.UpdateModelLayers();
-    EXPECT_EQ(object.CurrentLayer(), nullptr) << "off screen: no current layer";
+    EXPECT_EQ(object.Attached().CurrentLayer(), nullptr) << "off screen: no current layer";
 
     // Layers that have ended are dropped.
     object.SetOnScreen(true);
     object.AddModelLayer("shield", 0.15f);
     object.UpdateModelLayers();
     object.UpdateModelLayers();
-    for (const ModelLayerRef& r : object.ModelLayers()) EXPECT_NE(r.layer, &shield);
+    for (const ModelLayerRef& r : object.Attached().Layers()) EXPECT_NE(r.layer, &shield);
 
     shield.stateFlags = ObjectModelLayer::kRemoveOnDie;
     object.AddModelLayer("shield", 0);
     object.RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
-    for (const ModelLayerRef& r : object.ModelLayers()) EXPECT_NE(r.layer, &shield);
+    for (const ModelLayerRef& r : object.Attached().Layers()) EXPECT_NE(r.layer, &shield);
 }
 
 // The update enters its passes over effects, sounds and layers only for an object that carries some: what
@@ -127,23 +127,23 @@ TEST_F(AttachmentsTest, UpdateRunsThePassesOfWhatTheObjectCarries) {
     const Case cases[] = {
         {"a current layer left from a list emptied by hand is cleared",
          [](Object3D& o, TestFx&, TestFx&, TestLayer& layer) { o.SetCurrentLayer(&layer); },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.CurrentLayer() == nullptr; }},
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().CurrentLayer() == nullptr; }},
         {"a layer that has ended is dropped",
          [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 0.05f); },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.ModelLayers().empty(); }},
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().Layers().empty(); }},
         {"a layer still running stays", [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 5); },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.ModelLayers().size() == 1u; }},
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().Layers().size() == 1u; }},
         {"a stopped effect is released, a running one follows the object",
          [](Object3D& o, TestFx& s, TestFx& r, TestLayer&) {
              o.AttachEffect(&s, nullptr, 0);
              o.AttachEffect(&r, nullptr, 1);
          },
          [](const Object3D& o, const TestFx& s, const TestFx& r) {
-             return o.AttachedEffects().size() == 1u && s.autoDelete && r.position.x == 4 && r.position.y == 1;
+             return o.Attached().Effects().size() == 1u && s.autoDelete && r.position.x == 4 && r.position.y == 1;
          }},
         {"a sound the sound system no longer has is forgotten",
          [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.EditSounds() = {424242}; },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.Sounds().empty(); }},
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().Sounds().empty(); }},
     };
     for (const Case& c : cases) {
         Object3D object;
@@ -173,11 +173,11 @@ TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
     EXPECT_FLOAT_EQ(a.position.y, 3) << "the object's position raised by the height";
     b.running = false;
     object.UpdateAttachedEffects();
-    EXPECT_EQ(object.AttachedEffects().size(), 2u);
+    EXPECT_EQ(object.Attached().Effects().size(), 2u);
     EXPECT_TRUE(b.autoDelete) << "released to the effect list";
     object.SetTimeOffScreen(5.1f);
     object.UpdateAttachedEffects();
-    EXPECT_TRUE(object.AttachedEffects().empty());
+    EXPECT_TRUE(object.Attached().Effects().empty());
     EXPECT_TRUE(a.autoDelete && c.autoDelete);
 }
 
@@ -201,7 +201,7 @@ TEST_F(AttachmentsTest, StaticEffectsRunWhileInALocation) {
     EXPECT_FLOAT_EQ(made->position.y, 1.5f);
     object.StopEffectsByName("smoke");
     EXPECT_TRUE(made->kill) << "an effect that cannot finish by itself is killed";
-    EXPECT_EQ(object.StaticEffects()[0].effect, nullptr);
+    EXPECT_EQ(object.Attached().StaticEffects()[0].effect, nullptr);
     objectEffectHooks.createFx = nullptr;
 }
 
@@ -220,15 +220,16 @@ TEST_F(AttachmentsTest, ParticleSlotsOwnTheirEmitters) {
     std::unique_ptr<ObjectEmitter> emitter = std::make_unique<CountedEmitter>(&freed);
     EXPECT_EQ(object.AttachParticleToBone(emitter, "smoke", "bone"), -1) << "no model: refused, not slot 0";
     ASSERT_NE(emitter, nullptr) << "a refused emitter stays with the caller";
-    // A slot that holds an emitter frees it when cleared.
-    object.Attached().Slot(3).emitter = std::move(emitter);
-    object.Attached().Slot(3).name = "Smoke";
-    EXPECT_EQ(object.FindParticleSlot("smoke"), -1) << "names compare case-sensitively";
-    EXPECT_EQ(object.FindParticleSlot("Smoke"), 3);
-    object.StartParticleSlot(3, 2);
-    object.StopParticleSlot(11);
-    EXPECT_EQ(static_cast<CountedEmitter*>(object.Attached().Slot(3).emitter.get())->starts, 1);
-    object.ClearParticleSlot(3);
+    // The slots themselves, on the object's attachments: a slot that holds an emitter frees it when cleared.
+    ObjectAttachments attached;
+    attached.Slot(3).emitter = std::move(emitter);
+    attached.Slot(3).name = "Smoke";
+    EXPECT_EQ(attached.FindSlot("smoke"), -1) << "names compare case-sensitively";
+    EXPECT_EQ(attached.FindSlot("Smoke"), 3);
+    attached.StartSlot(3, 2);
+    attached.StopSlot(11);
+    EXPECT_EQ(static_cast<CountedEmitter*>(attached.Slot(3).emitter.get())->starts, 1);
+    attached.ClearSlot(3);
     EXPECT_EQ(freed, 1);
-    EXPECT_EQ(object.FindParticleSlot("Smoke"), -1);
+    EXPECT_EQ(attached.FindSlot("Smoke"), -1);
 }

@@ -54,9 +54,9 @@ TEST_F(Object3DSoundTest, SoundsFollowTheObjectUntilDropped) {
     const int b = object.PlaySound("data\\sounds\\hum.wav", 0, 500, 1, 1, 0);
     ASSERT_NE(a, 0);
     ASSERT_NE(b, 0);
-    EXPECT_EQ(object.Sounds(), (std::vector<int>{std::min(a, b), std::max(a, b)}));
+    EXPECT_EQ(object.Attached().Sounds(), (std::vector<int>{std::min(a, b), std::max(a, b)}));
     EXPECT_EQ(object.PlaySound("data\\sounds\\none.wav", 0, 500, 1, 0, 0), 0) << "nothing kept for no sound";
-    EXPECT_EQ(object.Sounds().size(), 2u);
+    EXPECT_EQ(object.Attached().Sounds().size(), 2u);
 
     object.Place(7, 0, 0);
     object.UpdateSounds();
@@ -66,9 +66,9 @@ TEST_F(Object3DSoundTest, SoundsFollowTheObjectUntilDropped) {
 
     soundSystem.RemoveSource(b);  // the sound system drops it
     object.UpdateSounds();
-    EXPECT_EQ(object.Sounds(), std::vector<int>{a}) << "a dropped sound leaves the list";
+    EXPECT_EQ(object.Attached().Sounds(), std::vector<int>{a}) << "a dropped sound leaves the list";
     EXPECT_FALSE(object.StopSound(b));
     EXPECT_TRUE(object.StopSound(a));
     EXPECT_FALSE(soundSystem.HasSource(a));
-    EXPECT_TRUE(object.Sounds().empty());
+    EXPECT_TRUE(object.Attached().Sounds().empty());
 }

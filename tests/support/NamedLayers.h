@@ -34,7 +34,7 @@ inline ObjectModelLayer* FindLayer(const char* name) {
 
 inline bool HasLayer(const Object3D& object, const char* name) {
     auto found = Layers().find(name);
-    return found != Layers().end() && object.FindLayerRef(found->second.get()) != nullptr;
+    return found != Layers().end() && object.Attached().FindLayerRef(found->second.get()) != nullptr;
 }
 
 }  // namespace layertest

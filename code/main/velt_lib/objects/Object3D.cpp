@@ -272,11 +272,11 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
         model->appliedColor = static_cast<uint32_t>(visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
     }
     UpdateTransform();
-    for (const ModelLayerRef& record : other->modelLayers) {
+    for (const ModelLayerRef& record : other->attached.Layers()) {
         if (!record.persistent || !record.layer) continue;
         if (ModelLayerRef* copy = AddModelLayer(record.layer->name, 0)) {
             copy->persistent = 1;
-            if (other->currentLayer == record.layer) currentLayer = copy->layer;
+            if (other->attached.CurrentLayer() == record.layer) attached.SetCurrentLayer(copy->layer);
         }
     }
     CopyStaticFx(*other);

@@ -28,37 +28,6 @@ struct ModelAnim;
 struct ModelBox;
 class WalkerView;
 
-struct AttachedFx {
-    ModelBone bone = nullptr;
-    ObjectFx* effect = nullptr;  // the effect list owns it
-    float height = 0;
-};
-
-struct StaticFx {
-    ModelBone bone = nullptr;
-    std::string effectClass;
-    float height = 0;
-    ObjectFx* effect = nullptr;
-    std::optional<std::string> effectName;
-};
-
-struct EffectClassRef {
-    std::string key;  // the class file's name without folder and extension
-    std::string classFile;
-};
-
-struct ModelLayerRef {
-    ObjectModelLayer* layer = nullptr;
-    float endTime = 0;  // 0 or less: no end
-    float elapsed = 0;
-    uint8_t persistent = 0;  // from the definition: survives copying
-
-    // Alive while there is no end or it has not passed.
-    bool Advance(float seconds);
-    float Fade() const;
-    void Draw(ModelInstance* model, const Matrix4x3& world, float fade) const;
-};
-
 struct ParticleDef {
     std::string slotName, generatorFile, boneName;
     float lifeTime = 0, stopTime = 0;
@@ -411,28 +380,22 @@ public:
     void RemoveModelLayersWithFlag(uint32_t flag);
     void ClearModelLayers();
     void UpdateModelLayers();
-    float LayerFade() const;
-    const ModelLayerRef* FindLayerRef(const ObjectModelLayer* layer) const;
-    ObjectAttachments& Attached() { return attached; }
+    // What rides on the object, to read: the lists of its effects, sounds and layers, its models on bones and
+    // its particle slots. It changes through the object's own operations, which wake the update's passes.
     const ObjectAttachments& Attached() const { return attached; }
-    const std::vector<AttachedFx>& AttachedEffects() const { return attachedEffects; }
-    const std::vector<StaticFx>& StaticEffects() const { return staticEffects; }
-    const std::vector<int>& Sounds() const { return sounds; }  // ascending
-    const std::vector<ModelLayerRef>& ModelLayers() const { return modelLayers; }
-    // The same lists to change by hand: the update's passes for them are woken (see PassesAwake).
+    // The same lists to change by hand (tests, a copy): the update's passes for them are woken (see
+    // PassesAwake).
     std::vector<int>& EditSounds() {
         WakePasses();
-        return sounds;
+        return attached.EditSounds();
     }
     std::vector<ModelLayerRef>& EditModelLayers() {
         WakePasses();
-        return modelLayers;
+        return attached.EditLayers();
     }
-    // The layer drawn over the model: one of ModelLayers(), or none.
-    ObjectModelLayer* CurrentLayer() const { return currentLayer; }
     void SetCurrentLayer(ObjectModelLayer* layer) {
         WakePasses();
-        currentLayer = layer;
+        attached.SetCurrentLayer(layer);
     }
 
     // ---- the script's handlers, and taking ----
@@ -509,8 +472,6 @@ private:
     Vector3 boxCentre, boxAxis{0, 1, 0};
     ObjectFloating floating;
     // Read by the update only for an object on screen, or not at all.
-    ObjectAttachments attached;
-    std::vector<EffectClassRef> effectClasses;
     ObjectVisibility visibility;
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenY = 0;
@@ -542,12 +503,9 @@ private:
     Vector3 framePosition;    // where the last update left the object; previousPosition is the one before
     float removeLimit = 0;
     float spin = 0;
-    ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
     ObjectThrow flight;
-    std::vector<AttachedFx> attachedEffects;
-    std::vector<StaticFx> staticEffects;
-    std::vector<int> sounds;                 // ascending
-    std::vector<ModelLayerRef> modelLayers;  // sorted by layer name without regard to case
+    // Its lists, which the update asks about when its passes are awake, come first in it.
+    ObjectAttachments attached;
 };
 
 // Builds the method table of Object3D once.

@@ -96,7 +96,7 @@ void Object3DRecord::TakeAttachedFx(const AttachedFx& record, const ModelInstanc
 }
 
 void Object3DRecord::TakeLayers(const Object3D& object) {
-    for (const ModelLayerRef& layer : object.ModelLayers())
+    for (const ModelLayerRef& layer : object.Attached().Layers())
         if (layer.endTime != 0 && layer.layer) layers.push_back({layer.layer->name, layer.endTime, layer.elapsed});
 }
 
@@ -128,7 +128,7 @@ void Object3D::SaveState(StateRecord& base) const {
     record->up = up;
     record->TakeAnimation(model, 0);
     record->TakeThrow(flight.Path());
-    for (const AttachedFx& fx : attachedEffects) record->TakeAttachedFx(fx, model);
+    for (const AttachedFx& fx : attached.Effects()) record->TakeAttachedFx(fx, model);
     record->alphaFadeTarget = visibility.AlphaFade().Target();
     record->alphaFadeTime = visibility.AlphaFade().Time();
     record->factorFadeTarget = visibility.FactorFade().Target();

@@ -89,17 +89,16 @@ bool Object3D::RunTimedPasses(float t) {
 void Object3D::RunAttachedPasses(float t) {
     // Most objects carry no effects, sounds or layers: those passes are not even entered for them. (A layer
     // list emptied elsewhere still has its current layer cleared by one more pass.)
-    if (!attachedEffects.empty()) UpdateAttachedEffects();
-    if (!staticEffects.empty()) UpdateStaticFx();
+    if (!attached.Effects().empty()) UpdateAttachedEffects();
+    if (!attached.StaticEffects().empty()) UpdateStaticFx();
     if (!onScreen) CountOffScreen(t);
-    if (!sounds.empty()) UpdateSounds();
-    if (!modelLayers.empty() || currentLayer) UpdateModelLayers();
+    if (!attached.Sounds().empty()) UpdateSounds();
+    if (!attached.Layers().empty() || attached.CurrentLayer()) UpdateModelLayers();
 }
 
 bool Object3D::AnyPassRunning() const {
     return spin != 0 || visibility.AlphaFade().Running() || visibility.FactorFade().Running() ||
-           animation.SpeedFading() || removeLimit > 0 || flight.InFlight() || !attachedEffects.empty() ||
-           !staticEffects.empty() || !sounds.empty() || !modelLayers.empty() || currentLayer ||
+           animation.SpeedFading() || removeLimit > 0 || flight.InFlight() || attached.AnyRunning() ||
            animation.AdvancedInUpdate();
 }
 
@@ -334,7 +333,7 @@ bool Object3D::CastsShadow() const {
 
 void Object3D::UpdateShadow() {
     if (!animation.AdvancedInUpdate()) AdvanceAnimation();
-    const float wanted = currentLayer ? currentLayer->modelAlpha : 1.0f;
+    const float wanted = attached.CurrentLayer() ? attached.CurrentLayer()->modelAlpha : 1.0f;
     if (std::fabs(wanted - visibility.Factor()) > 0.001f) FadeAlphaFactor(wanted, 0.3f);
     shadowThisFrame = CastsShadow() ? 1 : 0;
     Matrix4x3 world;
@@ -398,7 +397,8 @@ bool Object3D::DrawsModelInPass(int pass) const {
 
 bool Object3D::DrawsExtrasInPass(int pass) const {
     if (pass <= 0) return false;
-    return (pass == 1 && currentLayer && model) || (showCollisionCylinders && objectEffectHooks.drawCylinder);
+    return (pass == 1 && attached.CurrentLayer() && model) ||
+           (showCollisionCylinders && objectEffectHooks.drawCylinder);
 }
 
 void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
@@ -410,11 +410,12 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
     }
     vertexColor = 0xFFFFFFFFu;
     if (pass > 0) {
-        if (pass == 1 && currentLayer && model) {
-            const float f = LayerFade();
-            if (const ModelLayerRef* record = FindLayerRef(currentLayer)) {
+        const ObjectModelLayer* layer = attached.CurrentLayer();
+        if (pass == 1 && layer && model) {
+            const float f = attached.LayerFade();
+            if (const ModelLayerRef* record = attached.FindLayerRef(layer)) {
                 record->Draw(model, world, f);
-                if (currentLayer->onAttached) {
+                if (layer->onAttached) {
                     for (AttachedModel* carried : attached.Models()) {
                         if (carried->hidden || !carried->model) continue;
                         Matrix4x3 m;

@@ -172,7 +172,7 @@ void PlainLoop(Scene& s) {
             model->position = p;
             model->direction = walker->dir;
             model->worldMatrixValid = false;
-            const float r = actor->BucketRadius(), q = actor->CollisionRadius() / 4;
+            const float r = actor->Box().BucketRadius(), q = actor->Box().CollisionRadius() / 4;
             location.AddGameObjectToBuckets(actor, p.x - r, p.z - r, p.x + r, p.z + r);
             location.AddGameObjectToRects(actor, p.x - q, p.z - q, p.x + q, p.z + q);
         }

@@ -115,8 +115,8 @@ Hit BruteOf(Scene& s, const Shot& shot) {
         if (rect->CollideSegment(shot.from, shot.to, lo, hi, &at, &hit.nearest)) hit.found = 1;
     for (Actor* actor : s.actors) {
         if (!shot.missile->IsMissileTarget(*actor)) continue;
-        const Cylinder cylinder{actor->BoxCentre(), actor->BoxAxis(), actor->BoxHeight(),
-                                actor->CylinderRadius() + shot.missile->radius};
+        const Cylinder cylinder{actor->Box().Centre(), actor->Box().Axis(), actor->Box().Height(),
+                                actor->Box().CylinderRadius() + shot.missile->radius};
         if (SegmentHitsCylinder(shot.from, shot.to, cylinder, at, hit.nearest) != 0) {
             hit.object = actor;
             hit.found = 2;

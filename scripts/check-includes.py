@@ -50,6 +50,7 @@ PRIVATE_DATA = [
     ("velt_lib/gameflow/GameSession.h", "GameSession", set()),
     ("velt_lib/objects/Object3D.h", "Object3D", set()),
     ("velt_lib/objects/ObjectAttachments.h", "ObjectAttachments", set()),
+    ("velt_lib/objects/ObjectBox.h", "ObjectBox", set()),
     ("velt_lib/objects/ObjectAnimation.h", "ObjectAnimation", set()),
     ("velt_lib/objects/ObjectVisibility.h", "ObjectVisibility", set()),
     ("velt_lib/objects/ObjectVitals.h", "ObjectVitals", set()),

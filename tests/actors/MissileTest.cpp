@@ -79,7 +79,7 @@ TEST_F(MissileTest, TheSweepHitsEachTargetOnceNeverTheShooterAndStopsAtItsDamage
     Enemy* second = Place<Enemy>(8, 10);
     Enemy* third = Place<Enemy>(26, 10);
     Enemy* aside = Place<Enemy>(8, 25);
-    const float y = first->BoxCentre().y;
+    const float y = first->Box().Centre().y;
     ASSERT_FLOAT_EQ(y, 10);
     Missile* bolt = Fire(*shooter, {-40, y, 10}, {29, y, 10});
     Fly(*bolt, 200);

@@ -196,7 +196,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         EXPECT_STREQ(chest->Animation().Name(), "die");
         EXPECT_FALSE(location.buckets.count(chest)) << "the broken chest left the buckets";
         EXPECT_FLOAT_EQ(chest->Walker()->radius, 0);
-        EXPECT_FLOAT_EQ(chest->BucketRadius(), 0);
+        EXPECT_FLOAT_EQ(chest->Box().BucketRadius(), 0);
         ASSERT_EQ(EffectLog::spawns.size(), 1u);
         EXPECT_EQ(EffectLog::spawns[0].classes, c.spawned);
         EXPECT_FLOAT_EQ(EffectLog::spawns[0].position.x, 5);

@@ -51,8 +51,8 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     EXPECT_FALSE(object.Visibility().DrawsShadow());
     EXPECT_EQ(object.Attached().Transparent(), 1);
     EXPECT_STREQ(object.Animation().Name(), "idle") << "the standard animation starts on load";
-    EXPECT_FLOAT_EQ(object.CylinderRadiusFactor(), 2);
-    EXPECT_FLOAT_EQ(object.CollisionRadiusFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(object.Box().CylinderRadiusFactor(), 2);
+    EXPECT_FLOAT_EQ(object.Box().CollisionRadiusFactor(), 0.5f);
     ASSERT_EQ(object.Attached().Models().size(), 2u);
     EXPECT_FALSE(object.Attached().Models()[0]->name.has_value()) << "unnamed sorts first";
     EXPECT_EQ(object.Attached().Models()[0]->hidden, 0);

@@ -67,16 +67,16 @@ TEST(Object3DPlacement, BoxRadiiAndPoints) {
     object.boxMax = {1, 2, 1};
     object.ComputeBoxCorners();
     object.UpdateBoundsData();
-    EXPECT_NEAR(object.BoxHeight(), 2, 1e-5f);
-    EXPECT_NEAR(object.CylinderRadius(), 1.414f, 1e-3f);
-    EXPECT_NEAR(object.CollisionRadius(), 0.99f, 1e-3f);
-    EXPECT_FLOAT_EQ(object.BucketRadius(), object.CylinderRadius());
+    EXPECT_NEAR(object.Box().Height(), 2, 1e-5f);
+    EXPECT_NEAR(object.Box().CylinderRadius(), 1.414f, 1e-3f);
+    EXPECT_NEAR(object.Box().CollisionRadius(), 0.99f, 1e-3f);
+    EXPECT_FLOAT_EQ(object.Box().BucketRadius(), object.Box().CylinderRadius());
     struct At {
         float t;
         Vector3 point;
     };
     for (const At& a : {At{0.85f, {0, 1.7f, 0}}, At{0.5f, {0, 1, 0}}, At{0, {0, 0, 0}}, At{1, {0, 2, 0}}}) {
-        const Vector3 p = object.BoxPointAt(a.t);
+        const Vector3 p = object.Box().PointAt(a.t);
         EXPECT_NEAR(p.x, a.point.x, 1e-5f) << a.t;
         EXPECT_NEAR(p.y, a.point.y, 1e-5f) << a.t;
         EXPECT_NEAR(p.z, a.point.z, 1e-5f) << a.t;
@@ -87,7 +87,7 @@ TEST(Object3DPlacement, BoxRadiiAndPoints) {
     };
     for (const Inside& c : {Inside{{0, 1, 0}, true}, Inside{{0, 3, 0}, false}, Inside{{3, 1, 0}, false},
                             Inside{{0.3f, -1, 0.2f}, false}}) {
-        EXPECT_EQ(object.PointInside(c.p), c.inside) << c.p.x << " " << c.p.y;
+        EXPECT_EQ(object.Box().Contains(c.p), c.inside) << c.p.x << " " << c.p.y;
     }
     // The ray test narrows the distance to the nearest face.
     Vector3 hit;
@@ -115,8 +115,8 @@ TEST(Object3DPlacement, BoundsFollowTheCornersTheyComeFrom) {
         object.UpdateBoundsData();
         object.SetBoxCorner(c.corner, c.moved);
         object.UpdateBoundsData();
-        EXPECT_NEAR(object.BoxHeight(), c.height, 1e-4f) << "corner " << c.corner;
-        EXPECT_NEAR(object.CylinderRadius(), c.footRadius, 1e-4f) << "corner " << c.corner;
+        EXPECT_NEAR(object.Box().Height(), c.height, 1e-4f) << "corner " << c.corner;
+        EXPECT_NEAR(object.Box().CylinderRadius(), c.footRadius, 1e-4f) << "corner " << c.corner;
     }
 }
 
@@ -160,8 +160,8 @@ TEST(Object3DPlacement, BoundsFollowEveryWriterOfTheCorners) {
         object.UpdateBoundsData();
         c.write(object);
         object.UpdateBoundsData();
-        EXPECT_NEAR(object.BoxHeight(), c.height, 1e-4f) << c.writer;
-        EXPECT_NEAR(object.BoxCentre().x, c.centreX, 1e-4f) << c.writer;
+        EXPECT_NEAR(object.Box().Height(), c.height, 1e-4f) << c.writer;
+        EXPECT_NEAR(object.Box().Centre().x, c.centreX, 1e-4f) << c.writer;
     }
 }
 

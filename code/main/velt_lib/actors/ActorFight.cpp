@@ -386,9 +386,7 @@ void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
                                        outDirection);
         return;
     }
-    const Vector3 c = (self.BoxCorners()[0] + self.BoxCorners()[2]) * 0.5f;
-    const Vector3 m = (self.BoxCorners()[4] + self.BoxCorners()[6]) * 0.5f;
-    *outPosition = c + (m - c) * 0.65f;
+    *outPosition = self.Box().PointAt(0.65f);
     *outDirection = self.Direction();
 }
 

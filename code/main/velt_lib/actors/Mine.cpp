@@ -375,7 +375,7 @@ void Mine::Die() {
     state = kStateDead;
     SetWalkerRadius(0);
     if (walker) walker->radius = 0;
-    SetHitCylinder(BoxHeight(), 0, 0);
+    SetHitCylinder(Box().Height(), 0, 0);
     PlayAnimByName("die", 0.2f, 1.0f, 1.0f, false);
     Explode();
     ToDestroy::Die();

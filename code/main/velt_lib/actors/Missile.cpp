@@ -207,7 +207,8 @@ int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vect
     for (GameObject* candidate : candidates) {
         auto* body = dynamic_cast<Object3D*>(candidate);
         if (!body) continue;
-        const Cylinder cylinder{body->BoxCentre(), body->BoxAxis(), body->BoxHeight(), body->CylinderRadius() + radius};
+        const ObjectBox& box = body->Box();
+        const Cylinder cylinder{box.Centre(), box.Axis(), box.Height(), box.CylinderRadius() + radius};
         if (SegmentHitsCylinder(from, to, cylinder, *hit, *nearest) != 0) {
             *object = candidate;
             found = 2;

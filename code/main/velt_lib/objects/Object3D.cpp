@@ -168,9 +168,10 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
              def.textureDirectory = directory ? directory : kDefaultParticleDirectory;
              o.particleDefs.push_back(std::move(def));
          }},
-        {"cylinderFromPathPos", [](Object3D& o, ParconCursor& c) { o.cylinderRadiusFactor = c.NextFloat(true, 0); }},
+        {"cylinderFromPathPos",
+         [](Object3D& o, ParconCursor& c) { o.box.SetCylinderRadiusFactor(c.NextFloat(true, 0)); }},
         {"cylinderFromPathPosCol",
-         [](Object3D& o, ParconCursor& c) { o.collisionRadiusFactor = c.NextFloat(true, 0); }},
+         [](Object3D& o, ParconCursor& c) { o.box.SetCollisionRadiusFactor(c.NextFloat(true, 0)); }},
         {"manipModel", [](Object3D& o, ParconCursor& c) { o.AddEffectClass(c.NextString(true, nullptr)); }},
         {"layer",
          [](Object3D& o, ParconCursor& c) {
@@ -250,8 +251,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     heightOffset = other->heightOffset;
     floating = other->floating;
     visibility.CopyFrom(other->visibility);
-    std::copy(std::begin(other->boxCorners), std::end(other->boxCorners), boxCorners);
-    boundsStale = 1;
+    box.CopyCorners(other->box);
     onScreen = other->onScreen;
     position = other->position;
     facing = other->facing;
@@ -259,8 +259,8 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     attached.SetTransparent(other->attached.Transparent());
     angleUp = other->angleUp;
     walkerRadius = other->walkerRadius;
-    cylinderRadiusFactor = other->cylinderRadiusFactor;
-    collisionRadiusFactor = other->collisionRadiusFactor;
+    box.SetCylinderRadiusFactor(other->box.CylinderRadiusFactor());
+    box.SetCollisionRadiusFactor(other->box.CollisionRadiusFactor());
     SetDirectionAndAngle(other->direction);
     SetScale(other->scale);
     animation.SetStandard(other->animation.Standard());
@@ -414,7 +414,7 @@ bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
             if (ObjectFx* made = objectEffectHooks.spawnFx(fx->ClassName(), at, dir))
                 AttachEffect(made, bone, fx->height);
         } else {
-            objectEffectHooks.spawnFx(fx->ClassName(), BoxPointAt(fx->height), direction);
+            objectEffectHooks.spawnFx(fx->ClassName(), box.PointAt(fx->height), direction);
         }
         return true;
     }

@@ -17,6 +17,7 @@
 #include "objects/LocationView.h"
 #include "objects/ObjectAnimation.h"
 #include "objects/ObjectAttachments.h"
+#include "objects/ObjectBox.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectFade.h"
 #include "objects/ObjectFloating.h"
@@ -157,23 +158,13 @@ public:
         if (mapIcon.pTexture || model) PlaceModelAtWalker();
     }
     virtual float GetRadius() const;
-    // The middle and unit axis of the object's box: with boxHeight and cylinderRadius its hit cylinder.
-    const Vector3& BoxCentre() const { return boxCentre; }
-    const Vector3& BoxAxis() const { return boxAxis; }
-    float BoxHeight() const { return boxHeight; }
-    // The radii of the hit cylinder and of the narrower one things collide with, from the walker's radius
-    // by the definition's factors (none: from the box's foot); and the radius the buckets file it by.
-    float CylinderRadius() const { return cylinderRadius; }
-    float CollisionRadius() const { return collisionRadius; }
-    float CylinderRadiusFactor() const { return cylinderRadiusFactor; }
-    float CollisionRadiusFactor() const { return collisionRadiusFactor; }
-    float BucketRadius() const { return bucketRadius; }
-    void SetBucketRadius(float r) { bucketRadius = r; }
+    // The box the model makes in the world, with the hit and collision cylinders taken from it and the walker
+    // (see ObjectBox); it changes through the object's own operations and its update.
+    const ObjectBox& Box() const { return box; }
+    void SetBucketRadius(float r) { box.SetBucketRadius(r); }
     // Sets the cylinders by hand (0: nothing hits or collides), until the next update takes them again.
     void SetHitCylinder(float height, float cylinder, float collision) {
-        boxHeight = height;
-        cylinderRadius = cylinder;
-        collisionRadius = collision;
+        box.SetCylinders(height, cylinder, collision);
     }
     // The radius the walker takes when it is made (0: its own).
     float WalkerRadius() const { return walkerRadius; }
@@ -189,32 +180,14 @@ public:
     const ModelInstance* Model() const { return model; }
     // Gives the model the box it is picked and drawn by in place of the one its box file gave (none at all
     // without a model).
-    void SetModelBox(const ModelBox& box);
-    Vector3 BoxPointAt(float t) const;
-    // The corners the box of the model makes in the world (see ComputeBoxCorners); set one by hand through
-    // SetBoxCorner, which has the next update take the box's centre, axis and radii from them again.
-    const Vector3* BoxCorners() const { return boxCorners; }
-    void SetBoxCorner(int corner, const Vector3& at) {
-        boxCorners[corner] = at;
-        boundsStale = 1;
-    }
+    void SetModelBox(const ModelBox& modelBox);
+    // Sets a corner of the box by hand: the next update takes the box's centre, axis and radii from the
+    // corners again.
+    void SetBoxCorner(int corner, const Vector3& at) { box.SetCorner(corner, at); }
     // The box's roots when its corners changed, and the radii from the walker (or the box's foot).
-    void UpdateBoundsData() {
-        if (boundsStale) TakeBoxRoots();
-        if (walker && cylinderRadiusFactor > 0) {
-            cylinderRadius = walker->radius * cylinderRadiusFactor;
-            collisionRadius = walker->radius * collisionRadiusFactor;
-        } else {
-            cylinderRadius = boxFootRadius;
-            collisionRadius = cylinderRadius * collisionRadiusFactor;
-        }
-        bucketRadius = cylinderRadius;
-    }
-    // With both outputs: non-zero when the segment meets the box nearer than *distance (narrowed); without
-    // them: whether it crosses the box's lower, upper or diagonal sections.
-    int RayTestBox(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const;
+    void UpdateBoundsData() { box.Refresh(walker != nullptr, walker ? walker->radius : 0.0f); }
     bool RayTest(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) override {
-        return RayTestBox(from, to, hit, distance) != 0;
+        return box.RayTest(from, to, hit, distance) != 0;
     }
     bool IsOnScreen() const override { return onScreen != 0; }
     // Shown or not, as the visibility test finds it; a test may set it by hand.
@@ -226,7 +199,6 @@ public:
     // the object; a test may put it there by hand.
     const Vector3& ScreenPoint() const { return screenPoint; }
     void SetScreenPoint(const Vector3& at) { screenPoint = at; }
-    bool PointInside(const Vector3& p) const;
     float GetFrameMove(char axis) const;
     int32_t GetAreaTriangle() const;
     float GetAreaSlope() const;
@@ -445,8 +417,6 @@ private:
     void PlaceModelAtWalker();
     void UpdateAlphaFactorFade(float t);
     void BuildShadow(const Matrix4x3& world, uint32_t colour);
-    // The box's centre, axis, height and foot radius from its corners.
-    void TakeBoxRoots();
     // The update's passes in their places in the frame: the timed ones (true: the object asked for its removal)
     // and the attached ones, with the off-screen count between them.
     bool RunTimedPasses(float t);
@@ -466,14 +436,9 @@ private:
     void UpdateVisibilityOnDevice();
 
 private:
-    // The box's corners: the roots below (centre, axis, height, foot radius) are taken from them again by
-    // the next update whenever they are set.
-    Vector3 boxCorners[8];
-    Vector3 boxCentre, boxAxis{0, 1, 0};
     ObjectFloating floating;
     // Read by the update only for an object on screen, or not at all.
     ObjectVisibility visibility;
-    float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenY = 0;
     ObjectAnimation animation;
 
@@ -489,20 +454,17 @@ private:
     Vector3 previousPosition;
     float heightOffset = 0;
     float timeOffScreen = 0;
-    float collisionRadiusFactor = 0.7f;
-    float cylinderRadiusFactor = 1.0f;
-    float boxHeight = 0;
-    float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
     uint8_t relinkRequested = 1;
     uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
     uint8_t passesAwake = 1;  // see PassesAwake
-    uint8_t boundsStale = 1;  // the box's corners were set since its roots were taken from them
-    float boxFootRadius = 0;
     float removeElapsed = 0;  // seconds counted toward removeLimit
     Vector3 framePosition;    // where the last update left the object; previousPosition is the one before
     float removeLimit = 0;
     float spin = 0;
+    // A destroyable object's update takes the box's roots and radii every frame: they come first in it, its
+    // corners last.
+    ObjectBox box;
     ObjectThrow flight;
     // Its lists, which the update asks about when its passes are awake, come first in it.
     ObjectAttachments attached;

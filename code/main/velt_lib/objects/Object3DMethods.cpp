@@ -58,7 +58,7 @@ void Scale(void* o, ScriptValues& p, ScriptValues& r) {
 }
 void PointInsideM(void* o, ScriptValues& p, ScriptValues& r) {
     const Vector3* v = GetArgVector(p, 0);
-    if (v && Self(o)->PointInside(*v)) SetResultInt(r, 0, 1);
+    if (v && Self(o)->Box().Contains(*v)) SetResultInt(r, 0, 1);
 }
 void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::MouseOver); }
 void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::MouseClick); }
@@ -100,7 +100,7 @@ void RemoveAttachedParticle(void* o, ScriptValues& p, ScriptValues&) {
     if (slot >= 0) Self(o)->ClearParticleSlot(slot);
 }
 void BoxMiddle(void* o, ScriptValues& p, ScriptValues& r) {
-    SetResultVector(r, 0, Self(o)->BoxPointAt(GetArgFloat(p, 0)));
+    SetResultVector(r, 0, Self(o)->Box().PointAt(GetArgFloat(p, 0)));
 }
 void BonePos(void* o, ScriptValues& p, ScriptValues& r) {
     const ModelInstance* model = Self(o)->Model();

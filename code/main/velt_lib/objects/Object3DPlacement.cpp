@@ -19,8 +19,6 @@ float PitchRise(float angleUpDegrees) {
     return angleUpDegrees < 0 ? -h : h;
 }
 
-Vector3 Midpoint(const Vector3& a, const Vector3& b) { return (a + b) * 0.5f; }
-
 }  // namespace
 
 Vector3 Object3D::ModelPlace() const { return position + Vector3{0, heightOffset + floating.Offset(), 0}; }
@@ -175,13 +173,13 @@ void Object3D::DetachFromLocation() {
 
 void Object3D::UpdateCellLinks() {
     if (!location) return;
-    const float r = bucketRadius;
+    const float r = box.BucketRadius();
     location->AddGameObjectToBuckets(this, position.x - r, position.z - r, position.x + r, position.z + r);
 }
 
 void Object3D::UpdateRectLinks() {
     if (!location) return;
-    const float q = collisionRadius / 4.0f;
+    const float q = box.CollisionRadius() / 4.0f;
     location->AddGameObjectToRects(this, position.x - q, position.z - q, position.x + q, position.z + q);
 }
 
@@ -212,8 +210,8 @@ void Object3D::GetBounds(Vector3* min, Vector3* max) const {
     }
 }
 
-void Object3D::SetModelBox(const ModelBox& box) {
-    if (model) model->box = box;
+void Object3D::SetModelBox(const ModelBox& modelBox) {
+    if (model) model->box = modelBox;
 }
 
 void Object3D::ComputeBoxCorners() {
@@ -226,69 +224,7 @@ void Object3D::ComputeBoxCorners() {
 }
 
 void Object3D::ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world) {
-    // Which of min (0) and max (1) each corner takes on x, y and z.
-    static constexpr int kSides[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
-                                         {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
-    // The roots are taken from corners 0, 2 and 6: a box on screen is computed every frame, mostly the same.
-    const Vector3 rootCorners[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
-    if (!world) {
-        for (int k = 0; k < 8; ++k)
-            boxCorners[k] = {kSides[k][0] ? max.x : min.x, kSides[k][1] ? max.y : min.y, kSides[k][2] ? max.z : min.z};
-    } else {
-        TransformBoxCorners(min, max, *world, boxCorners);
-    }
-    const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    if (!same(rootCorners[0], boxCorners[0]) || !same(rootCorners[1], boxCorners[2]) ||
-        !same(rootCorners[2], boxCorners[6]))
-        boundsStale = 1;
-    groundRect[0] = groundRect[1] = 10000000.0f;
-    groundRect[2] = groundRect[3] = -10000000.0f;
-    for (int k = 0; k < 4; ++k) {
-        groundRect[0] = std::min(groundRect[0], boxCorners[k].x);
-        groundRect[1] = std::min(groundRect[1], boxCorners[k].z);
-        groundRect[2] = std::max(groundRect[2], boxCorners[k].x);
-        groundRect[3] = std::max(groundRect[3], boxCorners[k].z);
-    }
-}
-
-Vector3 Object3D::BoxPointAt(float t) const {
-    if (std::fabs(t - 0.5f) < 0.0001f) return Midpoint(boxCorners[0], boxCorners[6]);
-    const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
-    const Vector3 upper = Midpoint(boxCorners[4], boxCorners[6]);
-    return lower + (upper - lower) * t;
-}
-
-// Every frame's update asks for the bounds, but the corners change only when they are computed again or set by
-// hand: the roots are taken again only then.
-void Object3D::TakeBoxRoots() {
-    boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
-    const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
-    Vector3 axis = boxCentre - lower;
-    const float half = axis.Length();
-    boxHeight = 2.0f * half;
-    boxAxis = half > 0 ? axis / half : Vector3{0, 1, 0};
-    boxFootRadius = (boxCorners[0] - lower).Length();
-    boundsStale = 0;
-}
-
-int Object3D::RayTestBox(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const {
-    if (hit && distance) return NearestBoxHit(from, to, boxCorners, hit, distance);
-    return SegmentHitsCorners(from, to, boxCorners) ? 1 : 0;
-}
-
-bool Object3D::PointInside(const Vector3& p) const {
-    // Every crossing of the box's faces counts, whatever its distance.
-    static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                         {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    const Vector3 top = p + Vector3{0, 10000, 0};
-    int crossings = 0;
-    for (const auto& f : kFaces) {
-        const Vector3* c = boxCorners;
-        Vector3 hit;
-        // A face is crossed once even where the segment meets the diagonal its two triangles share.
-        crossings += SegmentHitsQuad(&p, &top, &c[f[0]], &c[f[1]], &c[f[2]], &c[f[3]], &hit) ? 1 : 0;
-    }
-    return (crossings & 1) != 0;
+    box.SetFromBounds(min, max, world);
 }
 
 float Object3D::GetFrameMove(char axis) const {

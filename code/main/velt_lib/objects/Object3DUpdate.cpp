@@ -356,7 +356,7 @@ void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
 
 void Object3D::SelectLights(void* lightSet) {
     if (!lightSet) return;
-    static_cast<LightManager*>(lightSet)->SelectNear(position, (boxHeight + bucketRadius) * 0.5f, 8);
+    static_cast<LightManager*>(lightSet)->SelectNear(position, (box.Height() + box.BucketRadius()) * 0.5f, 8);
 }
 
 void Object3D::RenderShadow(uint32_t /*colour*/) {
@@ -428,10 +428,11 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
         vertexColor = 0xFFFFFFFFu;
         if (showCollisionCylinders && objectEffectHooks.drawCylinder) {
             location->ApplyObjectLighting(nullptr);
-            const Vector3 base{position.x, boxCentre.y - boxHeight / 2, position.z};
-            objectEffectHooks.drawCylinder(base, collisionRadius, boxHeight, 16, 0x55FF0000u);
+            const float boxHeight = box.Height();
+            const Vector3 base{position.x, box.Centre().y - boxHeight / 2, position.z};
+            objectEffectHooks.drawCylinder(base, box.CollisionRadius(), boxHeight, 16, 0x55FF0000u);
             objectEffectHooks.drawCylinder(position, GetRadius(), 5.0f, 12, 0x4400FF00u);
-            objectEffectHooks.drawCylinder(base, cylinderRadius, boxHeight, 12, 0x33FFFFFFu);
+            objectEffectHooks.drawCylinder(base, box.CylinderRadius(), boxHeight, 12, 0x33FFFFFFu);
         }
     }
     if (!DrawsModelInPass(pass)) return;

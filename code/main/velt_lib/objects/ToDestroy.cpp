@@ -220,12 +220,7 @@ void ToDestroy::Die() {
     if (objectHooks.onObjectKilled) objectHooks.onObjectKilled(this);
 }
 
-Vector3 ToDestroy::GetAimPoint() const {
-    if (std::fabs(targetHeight - 0.5f) < 0.0001f) return (BoxCorners()[0] + BoxCorners()[6]) * 0.5f;
-    const Vector3 c1 = (BoxCorners()[0] + BoxCorners()[2]) * 0.5f;
-    const Vector3 c2 = (BoxCorners()[4] + BoxCorners()[6]) * 0.5f;
-    return c1 + (c2 - c1) * targetHeight;
-}
+Vector3 ToDestroy::GetAimPoint() const { return Box().PointAt(targetHeight); }
 
 void ToDestroy::StartDelayedDamage(float duration, float minInterval, float maxInterval, float minDamage,
                                    float maxDamage, uint32_t energyType) {

@@ -49,6 +49,7 @@ PRIVATE_DATA = [
     ("velt_lib/gameflow/Travel.h", "Travel", set()),
     ("velt_lib/gameflow/GameSession.h", "GameSession", set()),
     ("velt_lib/objects/Object3D.h", "Object3D", set()),
+    ("velt_lib/objects/ObjectThrow.h", "ObjectThrow", set()),
     ("velt_lib/gui_kit/GuiObject.h", "GuiObject", set()),
     ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
     ("velt_lib/actors/ActorEquipment.h", "ActorEquipment", set()),

@@ -54,6 +54,7 @@ PRIVATE_DATA = [
     ("velt_lib/objects/ObjectAnimation.h", "ObjectAnimation", set()),
     ("velt_lib/objects/ObjectVisibility.h", "ObjectVisibility", set()),
     ("velt_lib/objects/ObjectVitals.h", "ObjectVitals", set()),
+    ("velt_lib/objects/ObjectThrow.h", "ObjectThrow", set()),
     ("velt_lib/gui_kit/GuiObject.h", "GuiObject", set()),
     ("velt_lib/actors/ActorCombat.h", "ActorCombat", set()),
     ("velt_lib/actors/ActorEquipment.h", "ActorEquipment", set()),

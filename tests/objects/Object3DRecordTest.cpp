@@ -10,6 +10,7 @@
 #include "models/ParconText.h"
 #include "objects/MovingObject.h"
 #include "objects/Object3DState.h"
+#include "objects/ObjectThrow.h"
 #include "objects/Trajectory.h"
 #include "support/CapturedLog.h"
 #include "support/StateRecordText.h"
@@ -178,7 +179,7 @@ TEST(Object3DRecordText, ReadingKeepsDefaultsAndReplacesDamagedValues) {
     // An unknown throw kind reads as none.
     ASSERT_TRUE(r->throwState.has_value());
     EXPECT_EQ(r->throwState->type, 0);
-    EXPECT_EQ(r->MakeTrajectory(), nullptr);
+    EXPECT_EQ(ObjectThrow::Remake(*r->throwState), nullptr);
     EXPECT_EQ(r->drawsShadow, 1);
     ASSERT_TRUE(r->animation.has_value());
     EXPECT_EQ(r->animation->name, "run");

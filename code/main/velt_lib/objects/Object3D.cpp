@@ -71,7 +71,7 @@ Object3D::~Object3D() {
     Object3D::Unload();
     // What an object holds without ever having been loaded (a walker, a throw) goes with it too.
     DeleteWalker();
-    ClearTrajectory();
+    flight.Clear();
     RemoveAttachedModel(nullptr);
     delete model;
     model = nullptr;
@@ -89,7 +89,7 @@ void Object3D::Unload() {
         ClearParticleSlots();
         FloatingOff();
         DeleteWalker();
-        ClearTrajectory();
+        flight.Clear();
         ClearSounds();
         animation.SetStandard(nullptr);
         ClearModelLayers();

@@ -277,17 +277,15 @@ public:
         removeElapsed = elapsed;
         WakePasses();
     }
+    // Throws the object from where it stands (see ObjectThrow); false leaves it unthrown.
     bool ThrowAtAngle(const Vector3& target, float angle, float gravity);
     bool ThrowAuto(const Vector3& target, float gravity, float minimumAngle);
     bool ThrowUp(float height, float gravity, float endOffset);
     bool ThrowLinear(const Vector3& target, float speed, float gravity);
-    void SetTrajectory(Trajectory* trajectory);
-    // Makes an initialised trajectory the throw; a failed one is dropped and the object stays unthrown.
-    bool StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialised);
-    void ClearTrajectory();
-    void StopThrow() { ClearTrajectory(); }
-    void UpdateTrajectory();
+    void StopThrow() { flight.Clear(); }
     const ObjectThrow& Throw() const { return flight; }
+    // The throw's handlers: a step along the trajectory (true: the throw goes on) and its end (true: the
+    // throw is over; false: it steps once more instead).
     virtual bool OnTrajectoryStep();
     virtual bool OnTrajectoryEnd();
     bool CastsShadow() const;
@@ -416,6 +414,8 @@ protected:
 private:
     void PlaceModelAtWalker();
     void UpdateAlphaFactorFade(float t);
+    // The throw's step in the update's timed passes, answered by its handlers.
+    void UpdateTrajectory();
     void BuildShadow(const Matrix4x3& world, uint32_t colour);
     // The update's passes in their places in the frame: the timed ones (true: the object asked for its removal)
     // and the attached ones, with the off-screen count between them.

@@ -12,7 +12,6 @@
 #include "objects/Object3D.h"
 #include "objects/ObjectsHooks.h"
 #include "objects/ToDestroy.h"
-#include "objects/Trajectory.h"
 
 namespace {
 
@@ -32,58 +31,6 @@ void Object3DRecord::RestoreAnimation(ModelInstance* model, int channel) const {
     if (!model || !animation || animation->name.empty()) return;
     if (model->PlayAnimByName(channel, animation->name.c_str(), 0, animation->limit, animation->speed))
         model->SetAnimTime(channel, animation->time);
-}
-
-void Object3DRecord::TakeThrow(const Trajectory* trajectory) {
-    throwState.reset();
-    if (!trajectory) return;
-    Throw t;
-    t.type = trajectory->type;
-    t.start = trajectory->start;
-    t.target = trajectory->target;
-    t.gravity = trajectory->gravity;
-    t.elapsed = trajectory->elapsed;
-    if (const auto* arc = dynamic_cast<const BallisticTrajectory*>(trajectory))
-        t.angle = arc->angle * 180.0f / 3.14159265f;
-    if (const auto* jump = dynamic_cast<const JumpTrajectory*>(trajectory)) {
-        t.apex = jump->apex;
-        t.endOffset = trajectory->target.y - trajectory->start.y;
-    }
-    if (const auto* line = dynamic_cast<const LinearTrajectory*>(trajectory)) t.speed = line->speed;
-    throwState = t;
-}
-
-Trajectory* Object3DRecord::MakeTrajectory() const {
-    if (!throwState) return nullptr;
-    const Throw& t = *throwState;
-    std::unique_ptr<Trajectory> made;
-    bool ok = false;
-    switch (t.type) {
-    case kTrajectoryBallistic: {
-        auto arc = std::make_unique<BallisticTrajectory>();
-        ok = arc->Init(t.start, t.target, t.angle, t.gravity);
-        made = std::move(arc);
-        break;
-    }
-    case kTrajectoryJump: {
-        auto jump = std::make_unique<JumpTrajectory>();
-        ok = jump->Init(t.start, t.apex, t.endOffset, t.gravity);
-        made = std::move(jump);
-        break;
-    }
-    case kTrajectoryLinear: {
-        auto line = std::make_unique<LinearTrajectory>();
-        ok = line->Init(t.start, t.target, t.speed, t.gravity);
-        made = std::move(line);
-        break;
-    }
-    default: return nullptr;
-    }
-    if (!ok) return nullptr;
-    // Rebuilt from the start and run on by the time it had flown.
-    const float already = made->elapsed;
-    if (t.elapsed > already) made->Advance(t.elapsed - already);
-    return made.release();
 }
 
 void Object3DRecord::TakeAttachedFx(const AttachedFx& record, const ModelInstance* model) {
@@ -127,7 +74,7 @@ void Object3D::SaveState(StateRecord& base) const {
     record->facing = facing;
     record->up = up;
     record->TakeAnimation(model, 0);
-    record->TakeThrow(flight.Path());
+    record->throwState = flight.Saved();
     for (const AttachedFx& fx : attached.Effects()) record->TakeAttachedFx(fx, model);
     record->alphaFadeTarget = visibility.AlphaFade().Target();
     record->alphaFadeTime = visibility.AlphaFade().Time();
@@ -164,7 +111,7 @@ void Object3D::RestoreState(const StateRecord& base) {
         angle = record->angle;
     SetUp(record->up);
     record->RestoreAnimation(model, 0);
-    if (Trajectory* path = record->MakeTrajectory()) SetTrajectory(path);
+    if (record->throwState && flight.Resume(*record->throwState)) WakePasses();
     // Attached effects come back through the effects subsystem: made again, resumed at their age, attached.
     if (objectEffectHooks.resumeFx)
         for (const Object3DRecord::Effect& saved : record->effects)

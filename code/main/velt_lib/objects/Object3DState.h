@@ -12,13 +12,13 @@
 #include "base/Math3D.h"
 #include "objects/DelayedDamage.h"
 #include "objects/ObjectEffects.h"
+#include "objects/ObjectThrow.h"
 #include "objects/StateRecord.h"
 
 class LocationView;
 class ModelInstance;
 class Object3D;
 class ToDestroy;
-class Trajectory;
 struct AttachedFx;
 
 // An effect's saved block "(key" with its adr, fileName, pos, dir and time lines one deeper, ")", after indent
@@ -42,16 +42,7 @@ struct Object3DRecord : StateRecord {
         std::string name;
         float time = 0, limit = 0, speed = 0;
     };
-    struct Throw {
-        int32_t type = 0;
-        Vector3 start, target;
-        float angle = 0;  // ballistic, degrees
-        float apex = 0;   // jump
-        float endOffset = 0;
-        float speed = 0;  // linear
-        float gravity = 0;
-        float elapsed = 0;
-    };
+    using Throw = SavedThrow;
     struct Layer {
         std::string name;
         float endTime = 0, elapsed = 0;
@@ -74,9 +65,6 @@ struct Object3DRecord : StateRecord {
     void TakeAnimation(ModelInstance* model, int channel);
     // Plays the saved animation by name at once and sets its time, so passed events do not fire again.
     void RestoreAnimation(ModelInstance* model, int channel) const;
-    void TakeThrow(const Trajectory* trajectory);
-    // The saved throw rebuilt and advanced by its saved time; null without one or when it cannot be made.
-    Trajectory* MakeTrajectory() const;
     void TakeAttachedFx(const AttachedFx& record, const ModelInstance* model);
     void TakeLayers(const Object3D& object);
     void RestoreLayers(Object3D& object) const;

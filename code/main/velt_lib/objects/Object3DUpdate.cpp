@@ -6,7 +6,6 @@
 
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
-#include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
@@ -222,81 +221,45 @@ void Object3D::SetRemoveTime(float seconds) {
 
 // ---- throws ----
 
-void Object3D::ClearTrajectory() { flight.Clear(); }
-
-void Object3D::SetTrajectory(Trajectory* trajectory) {
-    flight.Start(std::unique_ptr<Trajectory>(trajectory));
-    WakePasses();
-}
-
 bool Object3D::ThrowAtAngle(const Vector3& target, float launchAngle, float gravity) {
-    ClearTrajectory();
-    auto arc = std::make_unique<BallisticTrajectory>();
-    const bool ok = arc->Init(GetPosition(), target, launchAngle, gravity);
-    return StartThrow(std::move(arc), ok);
+    if (!flight.AtAngle(position, target, launchAngle, gravity)) return false;
+    WakePasses();
+    return true;
 }
 
 bool Object3D::ThrowAuto(const Vector3& target, float gravity, float minimumAngle) {
-    const Vector3 from = GetPosition();
-    const float dx = target.x - from.x, dz = target.z - from.z;
-    const float d = std::sqrt(dx * dx + dz * dz);
-    float elevation;
-    if (d < 0.0000001f)
-        elevation = target.y >= from.y ? 90.0f : -90.0f;
-    else if (target.y == from.y)
-        elevation = 0;
-    else
-        elevation = std::atan((target.y - from.y) / d) * 180.0f / kPi;
-    const float m = std::clamp(minimumAngle, 0.01f, 80.0f);
-    const float launch = elevation < 0 ? m : std::max(m + 5.0f, elevation + (90.0f - elevation) * 0.2f);
-    return ThrowAtAngle(target, launch, gravity);
+    if (!flight.Auto(position, target, gravity, minimumAngle)) return false;
+    WakePasses();
+    return true;
 }
 
 bool Object3D::ThrowUp(float height, float gravity, float endOffset) {
-    ClearTrajectory();
-    if (!(height > 0)) return false;
-    auto jump = std::make_unique<JumpTrajectory>();
-    const bool ok = jump->Init(GetPosition(), height, endOffset, gravity);
-    return StartThrow(std::move(jump), ok);
+    if (!flight.Up(position, height, gravity, endOffset)) return false;
+    WakePasses();
+    return true;
 }
 
 bool Object3D::ThrowLinear(const Vector3& target, float speed, float gravity) {
-    ClearTrajectory();
-    auto line = std::make_unique<LinearTrajectory>();
-    const bool ok = line->Init(GetPosition(), target, speed, gravity);
-    return StartThrow(std::move(line), ok);
-}
-
-bool Object3D::StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialised) {
-    if (!initialised) {
-        ClearTrajectory();
-        return false;
-    }
-    SetTrajectory(trajectory.release());
+    if (!flight.Linear(position, target, speed, gravity)) return false;
+    WakePasses();
     return true;
 }
 
 void Object3D::UpdateTrajectory() {
+    // Most objects are not thrown: they are passed without a call.
     if (!flight.InFlight()) return;
-    Trajectory* path = flight.Path();
-    if (!path) {
-        flight.Land();
-        return;
-    }
-    switch (path->Advance(FrameTime())) {
-    case kTrajectoryMoving:
+    switch (flight.Advance(FrameTime())) {
+    case ThrowStep::kMoved:
         if (!OnTrajectoryStep()) {
             OnTrajectoryEnd();
-            // A handler may have started another throw: that one stays.
-            if (flight.Path() == path) flight.DropPath();
+            flight.EndAdvanced();
         }
         break;
-    case kTrajectoryArrived:
-        if (OnTrajectoryEnd()) {
-            if (flight.Path() == path) flight.DropPath();
-        } else {
+    case ThrowStep::kArrived:
+        if (OnTrajectoryEnd())
+            flight.EndAdvanced();
+        else
             OnTrajectoryStep();
-        }
         break;
     default: break;
     }

@@ -58,9 +58,18 @@ TEST(ObjectThrow, SavedThrowGoesOnWhereItWas) {
         std::function<bool(ObjectThrow&)> start;
     };
     const Case cases[] = {
-        {"arc", [](ObjectThrow& f) { return f.AtAngle({1, 2, 3}, {101, -8, 43}, 30, 300); }},
-        {"jump", [](ObjectThrow& f) { return f.Up({1, 2, 3}, 10, 300, -2); }},
-        {"line", [](ObjectThrow& f) { return f.Linear({1, 2, 3}, {11, 2, -7}, 5, 30); }},
+        {"arc",
+         [](ObjectThrow& f) {
+             return f.AtAngle({1, 2, 3}, {101, -8, 43}, 30, 300);
+         }},
+        {"jump",
+         [](ObjectThrow& f) {
+             return f.Up({1, 2, 3}, 10, 300, -2);
+         }},
+        {"line",
+         [](ObjectThrow& f) {
+             return f.Linear({1, 2, 3}, {11, 2, -7}, 5, 30);
+         }},
     };
     for (const Case& c : cases) {
         ObjectThrow flight;

@@ -160,17 +160,18 @@ def check_hooks(layers):
     return offences
 
 
-def public_data_members(text, cls):
-    """The names of the public data members of the class or struct (its static constants left out), with their
-    line."""
+def member_statements(text, cls):
+    """The statements at the class's own level, in order, as (access, statement, line, body): a declaration
+    ending in ';' (without it, spaces folded), or a member defined with a body (body True, the statement being
+    what comes before the body's brace). Nested classes, function bodies and initialiser braces are skipped."""
     code = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
     code = re.sub(r"//[^\n]*", "", code)
     start = re.search(r"\b(class|struct)\s+" + cls + r"\b[^;{]*\{", code)
     if not start:
-        return []
+        return
 #A struct opens on public members, a class on private ones.
     access = "public" if start.group(1) == "struct" else "private"
-    found, depth, statement, begin = [], 1, "", start.end()
+    depth, statement, begin = 1, "", start.end()
     i = start.end()
     while i < len(code) and depth > 0:
         c = code[i]
@@ -184,6 +185,8 @@ def public_data_members(text, cls):
             statement += c
 #A body at member level ends a function; an initializer 's braces are followed by ';'.
             if depth == 1 and "(" in statement.split("{")[0]:
+                head = " ".join(statement.split("{")[0].split())
+                yield access, head, code.count("\n", 0, begin) + 1, True
                 statement, begin = "", i
             continue
         if depth > 1:
@@ -197,10 +200,17 @@ def public_data_members(text, cls):
             continue
         if c != ";":
             continue
-        declaration = " ".join(label[:-1].split())
         statement = ""
+        yield access, " ".join(label[:-1].split()), code.count("\n", 0, begin) + 1, False
+
+
+def public_data_members(text, cls):
+    """The names of the public data members of the class or struct (its static constants left out), with their
+    line."""
+    found = []
+    for access, declaration, line, body in member_statements(text, cls):
         head = re.split(r"=|\{", declaration)[0]
-        if access != "public" or not declaration or "(" in head:
+        if body or access != "public" or not declaration or "(" in head:
             continue
         if re.match(r"(using|friend|typedef|template|static\s+constexpr|enum|struct|class)\b", declaration):
             continue
@@ -219,9 +229,24 @@ def public_data_members(text, cls):
                 part = ""
             else:
                 part += ch
-        line = code.count("\n", 0, begin) + 1
         found += [(name, line) for name in names]
     return found
+
+
+def public_functions(text, cls):
+    """The public member functions of the class, one for each declaration or definition: constructors, the
+    destructor and operators count, a function deleted with "= delete" does not."""
+    count = 0
+    for access, declaration, _, body in member_statements(text, cls):
+        head = re.split(r"=(?!=)|\{", declaration)[0]
+        if access != "public" or "(" not in head:
+            continue
+        if re.match(r"(using|friend|typedef|static_assert)\b", declaration):
+            continue
+        if not body and re.search(r"=\s*delete$", declaration):
+            continue
+        count += 1
+    return count
 
 
 def check_private_data():

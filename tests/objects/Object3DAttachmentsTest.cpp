@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/AppState.h"
 #include "objects/Object3D.h"
@@ -222,6 +223,11 @@ TEST_F(AttachmentsTest, ParticleSlotsOwnTheirEmitters) {
     ASSERT_NE(emitter, nullptr) << "a refused emitter stays with the caller";
     // The slots themselves, on the object's attachments: a slot that holds an emitter frees it when cleared.
     ObjectAttachments attached;
+    // No slot is made before the first emitter: every question and clearing answers as for empty slots.
+    EXPECT_EQ(attached.FindSlot("Smoke"), -1);
+    EXPECT_EQ(std::as_const(attached).Slot(3).emitter, nullptr);
+    attached.StartSlot(3, 1);
+    attached.ClearSlots();
     attached.Slot(3).emitter = std::move(emitter);
     attached.Slot(3).name = "Smoke";
     EXPECT_EQ(attached.FindSlot("smoke"), -1) << "names compare case-sensitively";

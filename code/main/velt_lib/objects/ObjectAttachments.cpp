@@ -63,8 +63,6 @@ ModelLayerRef* FindLayer(std::vector<ModelLayerRef>& list, const char* name) {
 
 }  // namespace
 
-ObjectAttachments::ObjectAttachments() : slots(std::make_unique<ParticleSlot[]>(kParticleSlots)) {}
-
 ObjectAttachments::~ObjectAttachments() {
     for (AttachedModel* record : models) FreeRecord(record);
 }
@@ -362,10 +360,21 @@ void ObjectAttachments::SetHidden(const char* name, bool hidden) {
 
 // ---- particle slots ----
 
+ParticleSlot* ObjectAttachments::MakeSlots() {
+    if (!slots) slots = std::make_unique<ParticleSlot[]>(kParticleSlots);
+    return slots.get();
+}
+
+const ParticleSlot& ObjectAttachments::Slot(int i) const {
+    static const ParticleSlot empty;
+    return slots ? slots[i] : empty;
+}
+
 int ObjectAttachments::FillSlot(std::unique_ptr<ObjectEmitter>& emitter, const char* slotName, ModelBone bone) {
     if (!emitter || !bone) return -1;
+    ParticleSlot* all = MakeSlots();
     for (int i = 0; i < kParticleSlots; ++i) {
-        ParticleSlot& slot = slots[i];
+        ParticleSlot& slot = all[i];
         if (slot.emitter) continue;
         emitter->owner = 1;
         if (slotName)
@@ -381,14 +390,14 @@ int ObjectAttachments::FillSlot(std::unique_ptr<ObjectEmitter>& emitter, const c
 }
 
 int ObjectAttachments::FindSlot(const char* slotName) const {
-    if (!slotName) return -1;
+    if (!slotName || !slots) return -1;
     for (int i = 0; i < kParticleSlots; ++i)
         if (slots[i].name && *slots[i].name == slotName) return i;
     return -1;
 }
 
 void ObjectAttachments::ClearSlot(int i) {
-    if (i < 0 || i >= kParticleSlots) return;
+    if (i < 0 || i >= kParticleSlots || !slots) return;
     if (slots[i].emitter && slotsInUse > 0) --slotsInUse;
     slots[i].emitter.reset();
     slots[i].name.reset();
@@ -396,15 +405,16 @@ void ObjectAttachments::ClearSlot(int i) {
 }
 
 void ObjectAttachments::StartSlot(int i, double time) {
-    if (i < 0 || i >= kParticleSlots || !slots[i].emitter) return;
+    if (i < 0 || i >= kParticleSlots || !slots || !slots[i].emitter) return;
     slots[i].emitter->Start(time);
 }
 
 void ObjectAttachments::StopSlot(int i) {
-    if (i < 0 || i >= kParticleSlots || !slots[i].emitter) return;
+    if (i < 0 || i >= kParticleSlots || !slots || !slots[i].emitter) return;
     slots[i].emitter->Stop();
 }
 
 void ObjectAttachments::ClearSlots() {
+    if (!slots) return;
     for (int i = 0; i < kParticleSlots; ++i) ClearSlot(i);
 }

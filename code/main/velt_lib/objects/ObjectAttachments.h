@@ -75,7 +75,7 @@ class ObjectAttachments {
 public:
     static constexpr int kParticleSlots = 10;
 
-    ObjectAttachments();
+    ObjectAttachments() = default;
     ~ObjectAttachments();
     ObjectAttachments(const ObjectAttachments&) = delete;
     ObjectAttachments& operator=(const ObjectAttachments&) = delete;
@@ -167,8 +167,10 @@ public:
     void SetTransparent(bool value) { transparent = value ? 1 : 0; }
 
     // ---- particle slots ----
-    ParticleSlot& Slot(int i) { return slots[i]; }
-    const ParticleSlot& Slot(int i) const { return slots[i]; }
+    // The slot (0..kParticleSlots-1), made with the others when the object has none yet; read, an empty slot
+    // while it has none.
+    ParticleSlot& Slot(int i) { return MakeSlots()[i]; }
+    const ParticleSlot& Slot(int i) const;
     void StartSlot(int i, double time);
     void StopSlot(int i);
     // Whether any slot holds an emitter: the update walks the slots only when one does.
@@ -193,6 +195,8 @@ private:
     uint8_t transparent = 0;
     std::vector<AttachedModel*> models;
     std::vector<EffectClassRef> effectClasses;
-    // Made with the part but kept apart from it: few objects carry an emitter, and the slots are large.
+    ParticleSlot* MakeSlots();
+
+    // Made when the first emitter comes: few objects carry one, and the slots are large.
     std::unique_ptr<ParticleSlot[]> slots;
 };

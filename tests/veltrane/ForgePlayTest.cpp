@@ -264,16 +264,6 @@ constexpr const char* kBase = R"(
 function HudCounts()
     return (GUIObjText("hud", "medkits") or "") .. " " .. (GUIObjText("hud", "batteries") or "")
 end
--- The things of the location by their ids.
-function Objects()
-    local ids, set = ObjectList("OBJECT3D") or {}, {}
-    local i = 1
-    while ids[i] do
-        set[ids[i]] = 1
-        i = i + 1
-    end
-    return set
-end
 -- Toward the smith until he shows well inside the screen, then a click on him: the apprentice walks up and
 -- talks; done once his words are up.
 TalkToSmith = TalkTo("smith", function() return GUIVisible("text_view") end)
@@ -665,7 +655,7 @@ struct Played {
 
 Played Play(const std::string& route, const std::string& replay) {
     ScratchDirectory::Write("play.lua", std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
-                                            player_steps::kJourney + kBase + route);
+                                            player_steps::kShots + player_steps::kJourney + kBase + route);
     ScratchDirectory::Write("input.txt", replay);
     Played played;
     Eye eye{"input.txt"};

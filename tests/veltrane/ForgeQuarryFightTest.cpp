@@ -254,7 +254,8 @@ int LitUp(const Bitmap& before, const Bitmap& after, int x, int y, int reach) {
 TEST(ForgeQuarryFightTest, APlayerSetsOffTheChargeWithTheDecoyAndBeatsTheStoneThrowerByKeysAndClicks) {
     ScratchDirectory game;
     player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
-                                player_steps::kJourney + player_steps::kQuarryJourney + player_steps::kCamera + kPlayer,
+                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney +
+                                player_steps::kCamera + kPlayer,
                             "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(

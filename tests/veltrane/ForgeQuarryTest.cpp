@@ -356,7 +356,7 @@ int TongsIcons(const Bitmap& shot) {
 TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
     ScratchDirectory game;
     player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
-                                player_steps::kJourney + player_steps::kQuarryJourney + kPlayer,
+                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney + kPlayer,
                             "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(

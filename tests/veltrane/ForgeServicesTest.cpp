@@ -27,56 +27,14 @@ namespace {
 using title::BitmapPtr;
 using title::LoadRgb;
 
-// The player, over the game and the world's points (PlayerSteps.h): talks, errands, a shot of the next drawn
-// frame, and with it a pick the test answers with a click.
+// The player, over the game, the world's points and the shots with their picks (PlayerSteps.h): talks, errands,
+// the smith's charge service.
 constexpr const char* kPlayer = R"(
 -- The things on the yard's ground, each picked up by a click on it (walked toward while it is far).
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
-function Batteries()
-    return GUIObjText("hud", "batteries") or "?"
-end
--- A shot of the next frame, with a pick of the colour in the rectangle (and a drop point) for the test.
-function Shoot(file, pick)
-    shot = file
-    shotPick = pick
-    shotAt = currentTime
-end
--- The pick asked again every three seconds while the condition does not hold.
-function PickUntil(holds, file, pick)
-    return function()
-        if %holds() then
-            return 1
-        end
-        if currentTime >= (shotAt or 0) + 3 then
-            Shoot(%file, %pick)
-        end
-    end
-end
-function Render()
-    gameRender()
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        Say("shot " .. shot)
-        if shotPick then
-            Say("pick " .. shot .. " " .. shotPick)
-        end
-        shot = nil
-        shotPick = nil
-    end
-end
 function Update()
     gameUpdate()
     RunSteps(150)
-end
--- The talk windows of the smith, read and closed by Enter a second apart, until his service list shows.
-function HearTheSmith()
-    if GUIVisible("actor_list") then
-        return 1
-    end
-    if GUIVisible("text_view") and currentTime >= (enterAt or 0) + 1 then
-        enterAt = currentTime
-        Input("0 key enter")
-    end
 end
 -- A service: its switch picked from a shot of the shop, then the item clicked where the pack shows it, then
 -- the dialog's first white row ("now") picked; done once the batteries went down.
@@ -110,7 +68,7 @@ Step(Always, function()
 end)
 Step(Hidden("text_view"), Always)
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
-Step(HearTheSmith, function() Shoot("services.tga", "ffeac6 312 140 712 388") end)
+Step(ToTheServiceList, function() Shoot("services.tga", "ffeac6 312 140 712 388") end)
 Step(PickUntil(function() return GUIVisible("shop") end, "services.tga", "ffeac6 312 140 712 388"), function()
     Say("step: the shop and its services")
     Shoot("shop.tga")
@@ -155,8 +113,9 @@ bool Paid(const std::string& output, const std::string& name, int* before, int* 
 
 TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceByInputAlone) {
     ScratchDirectory game;
-    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + kPlayer,
-                            "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
+    player_steps::WriteGame(
+        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kShots + kPlayer,
+        "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
     const ProgramRun run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({"-cheat"}),
                                         RecordedGameEnvironment(game.Path(), (game.Path() / "sound.raw").string()),
                                         {SIGKILL}, player_steps::Picking(), std::chrono::seconds(240));

@@ -53,45 +53,6 @@ end
 hand = At(762, 256)
 pack = At(722, 324, 978, 452)
 lastCell = At(946, 420)
--- The things of the location by their ids.
-function Objects()
-    local ids, set = ObjectList("OBJECT3D") or {}, {}
-    local i = 1
-    while ids[i] do
-        set[ids[i]] = 1
-        i = i + 1
-    end
-    return set
-end
-function Batteries()
-    return GUIObjText("hud", "batteries") or "?"
-end
--- A shot of the next frame with a pick of the colour in the rectangle (and a drop point) for the test.
-function Pick(file, pick)
-    shot = file
-    shotPick = pick
-    pickAt = currentTime
-end
-function Render()
-    gameRender()
-    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
-        menuShotAt = currentTime
-        SaveBitmap("menu.tga", GetScreenBitmap())
-        Say("menu shot menu.tga")
-    elseif choosing and TrnName() ~= choosing then
-        choosing = nil
-        Say("arrived in " .. TrnName())
-    end
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        Say("shot " .. shot)
-        if shotPick then
-            Say("pick " .. shot .. " " .. shotPick)
-        end
-        shot = nil
-        shotPick = nil
-    end
-end
 Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)
 Step(Fetched, function()
     Say("step: fetched, batteries " .. Batteries())
@@ -173,12 +134,12 @@ end)
 -- In the pack: the hammer from the hand to the pack's last cell, then the tongs from the pack to the hand.
 Step(function() return HeroGUIVis("inv") end, function()
     Input("0 move 4 300")
-    Pick("pack.tga", "8a6238 " .. At(730, 224, 794, 288) .. " " .. lastCell)
+    Shoot("pack.tga", "8a6238 " .. At(730, 224, 794, 288) .. " " .. lastCell)
 end)
 -- The pick's two clicks take a second at most.
 Step(function() return currentTime >= at + 2.5 end, function()
     Input("0 move 4 300")
-    Pick("hammer_away.tga", "c0a060 " .. pack .. " " .. hand)
+    Shoot("hammer_away.tga", "c0a060 " .. pack .. " " .. hand)
 end)
 Step(function() return currentTime >= at + 2.5 end, function()
     Input("0 move 4 300")
@@ -205,28 +166,8 @@ Step(TalkTo("smith", function() return quarry.toolsHome end), function()
 end)
 -- His talk, read by Enter a second apart until his service list shows; its service line picked in a shot.
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
-function HearTheSmith()
-    if GUIVisible("actor_list") then
-        return 1
-    end
-    if GUIVisible("text_view") and currentTime >= (enterAt or 0) + 1 then
-        enterAt = currentTime
-        Input("0 key enter")
-    end
-end
 servicesPick = "ffeac6 " .. At(312, 140, 712, 388)
--- The pick asked again every three seconds while the condition does not hold.
-function PickUntil(holds, file, pick)
-    return function()
-        if %holds() then
-            return 1
-        end
-        if currentTime >= (pickAt or 0) + 3 then
-            Pick(%file, %pick)
-        end
-    end
-end
-Step(HearTheSmith, function() Pick("services.tga", servicesPick) end)
+Step(ToTheServiceList, function() Shoot("services.tga", servicesPick) end)
 Step(PickUntil(Visible("shop"), "services.tga", servicesPick), function() Say("step: the shop") end)
 -- A service: its switch picked by its dark outline in a shot of the shop, then the tongs clicked in the hand;
 -- then the dialog's "now" row (small white letters, the first neutral grey from the top about the hand) picked;
@@ -238,10 +179,10 @@ function Service(name, switchRect)
     Step(Always, function()
         serviceFrom = Batteries()
         Input("0 move 4 300")
-        Pick(%switchShot, %switchPick)
+        Shoot(%switchShot, %switchPick)
     end)
     Step(PickUntil(function() return GUIIsModal() end, switchShot, switchPick), function()
-        Pick(%dialogShot, %nowPick)
+        Shoot(%dialogShot, %nowPick)
     end)
     Step(PickUntil(function() return not GUIIsModal() end, dialogShot, nowPick), function()
         Say(format("step: %s, batteries %s to %s", %name, serviceFrom, Batteries()))
@@ -294,9 +235,9 @@ int IdentifyPrice() {
 
 TEST(ForgeWornTongsTest, TheHoundsWornTongsInHandAndTheSmithsIdentifyAndRepairByInputAlone) {
     ScratchDirectory game;
-    player_steps::WriteGame(
-        std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kJourney + kPlayer,
-        "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
+    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                player_steps::kShots + player_steps::kJourney + kPlayer,
+                            "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
     menu_choice::Chooser chooser{"input.txt"};
     menu_choice::Picker picker{"input.txt"};
     const ProgramRun run = RunProgramIn(

@@ -138,8 +138,9 @@ end
 )";
 
 // The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
-// Near(p, target, distance) on the ground, Hero() where the apprentice stands, ClickToward(target) a walk,
-// Fetched() the errands' things picked up.
+// Near(p, target, distance) on the ground, Hero() where the apprentice stands, Objects() the location's things,
+// Batteries() the HUD's count, ToTheServiceList() the smith's talk read to his services, ClickToward(target) a
+// walk, Fetched() the errands' things picked up.
 constexpr const char* kWorld = R"(
 function Screen(p)
     return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
@@ -152,6 +153,30 @@ function Near(p, target, distance)
 end
 function Hero()
     return go("apprentice", "pos")
+end
+-- The things of the location by their ids.
+function Objects()
+    local ids, set = ObjectList("OBJECT3D") or {}, {}
+    local i = 1
+    while ids[i] do
+        set[ids[i]] = 1
+        i = i + 1
+    end
+    return set
+end
+-- The batteries the HUD says the apprentice carries.
+function Batteries()
+    return GUIObjText("hud", "batteries") or "?"
+end
+-- The smith's talk windows read and closed by Enter a second apart, until his service list shows.
+function ToTheServiceList()
+    if GUIVisible("actor_list") then
+        return 1
+    end
+    if GUIVisible("text_view") and currentTime >= (enterAt or 0) + 1 then
+        enterAt = currentTime
+        Input("0 key enter")
+    end
 end
 -- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
 -- that shows.
@@ -213,12 +238,12 @@ function Fetched()
 end
 )";
 
-// A journey through the world by clicks, with kWorld: WalkStep(target) a click at most 300 units ahead (a
+// A journey through the world by clicks, with kWorld and kShots (before it): WalkStep(target) a click at most 300 units ahead (a
 // walk's path is searched within twelve squares of its start), ClickOn(p) a click on a thing where it shows,
 // Until(holds, act) the act again every againEvery seconds (1 unless set) without input while the condition
 // does not hold. Shoot(file) asks for a shot of the next drawn frame, Look(file, target) for one the test finds
 // the target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a look every three
-// seconds while the condition does not hold. While a journey started in the location "choosing" waits for its
+// seconds while the condition does not hold; kShots saves the shots. While a journey started in the location "choosing" waits for its
 // destination (the teleport's menu), Render saves menu.tga every second for the test to choose a row from
 // (rowLine, "menu shot" unless set, tells which), and says the arrival. Update runs the steps for limit
 // seconds.
@@ -262,10 +287,6 @@ function Until(holds, act)
         end
     end
 end
-function Shoot(file)
-    shot = file
-    lookFor = nil
-end
 function Look(file, target)
     shot = file
     lookFor = target
@@ -292,16 +313,7 @@ function Render()
         choosing = nil
         Say("arrived in " .. TrnName())
     end
-    if shot then
-        SaveBitmap(shot, GetScreenBitmap())
-        if lookFor then
-            Say("look " .. shot .. " " .. lookFor)
-        else
-            Say("shot " .. shot)
-        end
-        shot = nil
-        lookFor = nil
-    end
+    SaveShot()
 end
 function Update()
     gameUpdate()
@@ -334,17 +346,42 @@ function ThroughTheGate(after)
 end
 )";
 
-// Shoot(name) asks for a shot of the next drawn frame; SaveShot(), called from Render, saves it and says so.
-// Render as it stands here draws the game and then the shot.
+// Shoot(name, pick) asks for a shot of the next drawn frame, with a pick the test answers with a click on the
+// colour in the rectangle (MenuChoice.h's Picker: "RRGGBB LEFT TOP RIGHT BOTTOM [X Y]"), or none;
+// PickUntil(holds, file, pick) the shot and its pick again every three seconds while the condition does not
+// hold. SaveShot(), called from Render, saves the shot and says so ("shot FILE", then "pick FILE PICK"; "look
+// FILE TARGET" for the journey's Look). Render as it stands here draws the game and then the shot.
 constexpr const char* kShots = R"(
-function Shoot(name)
+function Shoot(name, pick)
     shot = name
+    shotPick = pick
+    lookFor = nil
+    shotAt = currentTime
+end
+function PickUntil(holds, file, pick)
+    return function()
+        if %holds() then
+            return 1
+        end
+        if currentTime >= (shotAt or 0) + 3 then
+            Shoot(%file, %pick)
+        end
+    end
 end
 function SaveShot()
     if shot then
         SaveBitmap(shot, GetScreenBitmap())
-        Say("shot " .. shot)
+        if lookFor then
+            Say("look " .. shot .. " " .. lookFor)
+        else
+            Say("shot " .. shot)
+            if shotPick then
+                Say("pick " .. shot .. " " .. shotPick)
+            end
+        end
         shot = nil
+        shotPick = nil
+        lookFor = nil
     end
 end
 function Render()

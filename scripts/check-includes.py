@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Fails on any include that reaches upward, in two passes over code/main/Layers.txt, where each library
 is one folder named like it.
 
@@ -28,9 +28,9 @@ ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(os
 CODE = os.path.join(ROOT, "code", "main")
 TESTS = os.path.join(ROOT, "tests")
 INCLUDE_ROOTS = [CODE, os.path.join(CODE, "velt_lib")]
-#Ports every test may use besides what its library builds on : windows, files, the real render device.
+# Ports every test may use besides what its library builds on: windows, files, the real render device.
 TEST_PORTS = {"base", "platform", "device_api", "render_device"}
-#Program folders and the library each program is built on.
+# Program folders and the library each program is built on.
 PROGRAMS = {"veltrane": "app", "lua4/run": "lua4"}
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 HOOKS_STRUCT = re.compile(r"\bstruct\s+(\w*Hooks)\s*(?:final\s*)?[{:]")
@@ -38,8 +38,8 @@ HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?
 HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
 FACADE_HEADER = "velt_lib/location/Location.h"
 FACADE_CLASS = "Location"
-#Classes that keep their data private : header, class, and the public data members still left(a row's
-#list may only shrink; none may be added).
+# Classes that keep their data private: header, class, and the public data members still left (a row's
+# list may only shrink; none may be added).
 PRIVATE_DATA = [
     ("velt_lib/location/Location.h", "Location", set()),
     ("velt_lib/gui/GuiManager.h", "GuiManager", set()),
@@ -63,7 +63,10 @@ PRIVATE_DATA = [
     ("velt_lib/actors/ActorStats.h", "ActorStats", set()),
     ("velt_lib/actors/ActorTalk.h", "ActorTalk", set()),
 ]
-#A definition of a Location member : at the start of a line(calls are indented or follow other code).
+# A definition of a Location member: at the start of a line (calls are indented or follow other code).
+# What precedes a member function's body at class level: the parameters' parenthesis, a qualifier, or the
+# last brace of a constructor's initialisers.
+FUNCTION_BODY_AFTER = re.compile(r"(\)|\}|\b(?:const|override|final|noexcept|volatile)|&)\s*$")
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)
 
 
@@ -84,8 +87,7 @@ def read_layers():
 
 
 def closure(layers):
-    direct = {
-name: deps for name, _, deps in layers}
+    direct = {name: deps for name, _, deps in layers}
     result = {}
     for name in direct:
         seen, todo = set(), list(direct[name])
@@ -169,22 +171,26 @@ def member_statements(text, cls):
     start = re.search(r"\b(class|struct)\s+" + cls + r"\b[^;{]*\{", code)
     if not start:
         return
-#A struct opens on public members, a class on private ones.
+    # A struct opens on public members, a class on private ones.
     access = "public" if start.group(1) == "struct" else "private"
-    depth, statement, begin = 1, "", start.end()
+    depth, statement, begin, opened = 1, "", start.end(), ""
     i = start.end()
     while i < len(code) and depth > 0:
         c = code[i]
         i += 1
         if c == "{":
+            if depth == 1:
+                opened = statement
             depth += 1
             statement += c
             continue
         if c == "}":
             depth -= 1
             statement += c
-#A body at member level ends a function; an initializer 's braces are followed by ';'.
-            if depth == 1 and "(" in statement.split("{")[0]:
+            # A body at member level ends a function: its brace follows the parameters (and their qualifiers)
+            # or a constructor's initialisers. The braces of an initialiser (a member's, or one in the
+            # initialiser list) follow a name, and the statement goes on.
+            if depth == 1 and "(" in without_template_arguments(opened) and FUNCTION_BODY_AFTER.search(opened):
                 head = " ".join(statement.split("{")[0].split())
                 yield access, head, code.count("\n", 0, begin) + 1, True
                 statement, begin = "", i
@@ -204,12 +210,28 @@ def member_statements(text, cls):
         yield access, " ".join(label[:-1].split()), code.count("\n", 0, begin) + 1, False
 
 
+def without_template_arguments(declaration):
+    """The declaration with its template arguments taken out, so that a parenthesis among them (a function type)
+    is not read as a function's; an operator's declaration stays as it is."""
+    if re.search(r"\boperator\b", declaration):
+        return declaration
+    out, depth = "", 0
+    for ch in declaration:
+        if ch == "<":
+            depth += 1
+        elif ch == ">" and depth:
+            depth -= 1
+        elif not depth:
+            out += ch
+    return out
+
+
 def public_data_members(text, cls):
     """The names of the public data members of the class or struct (its static constants left out), with their
     line."""
     found = []
     for access, declaration, line, body in member_statements(text, cls):
-        head = re.split(r"=|\{", declaration)[0]
+        head = re.split(r"=|\{", without_template_arguments(declaration))[0]
         if body or access != "public" or not declaration or "(" in head:
             continue
         if re.match(r"(using|friend|typedef|template|static\s+constexpr|enum|struct|class)\b", declaration):
@@ -217,7 +239,7 @@ def public_data_members(text, cls):
         if re.search(r"\boperator\b", declaration):
             continue  # an operator declared "= delete" or "= default"
         depth_names, names, part = 0, [], ""
-        for ch in declaration + ",":
+        for ch in without_template_arguments(declaration) + ",":
             if ch in "([{<":
                 depth_names += 1
             elif ch in ")]}>":
@@ -238,7 +260,7 @@ def public_functions(text, cls):
     destructor and operators count, a function deleted with "= delete" does not."""
     count = 0
     for access, declaration, _, body in member_statements(text, cls):
-        head = re.split(r"=(?!=)|\{", declaration)[0]
+        head = re.split(r"=(?!=)|\{", without_template_arguments(declaration))[0]
         if access != "public" or "(" not in head:
             continue
         if re.match(r"(using|friend|typedef|static_assert)\b", declaration):
@@ -287,7 +309,7 @@ def main():
     below = closure(layers)
     offences = []
 
-#File pass over the engine and its ports.
+    # File pass over the engine and its ports.
     edges = {}  # (from folder, to folder) -> first include seen, "file:line"
     for path in sources(CODE):
         rel = os.path.relpath(path, CODE)
@@ -308,9 +330,8 @@ def main():
                 offences.append(f"code/main/{rel}:{number}: includes \"{include}\" ({other}), "
                                 f"which {module} does not build on")
 
-#Folder pass : the same graph read by folder.
-    library_of_folder = {
-folder: name for name, folder, _ in layers}
+    # Folder pass: the same graph read by folder.
+    library_of_folder = {folder: name for name, folder, _ in layers}
     library_of_folder.update(PROGRAMS)
     for (a, b), where in sorted(edges.items()):
         la, lb = library_of_folder[a], library_of_folder[b]
@@ -319,7 +340,7 @@ folder: name for name, folder, _ in layers}
         if (b, a) in edges and a < b:
             offences.append(f"folders {a} and {b} include each other ({where}; {edges[(b, a)]})")
 
-#Tests, following what the tests / support headers they include bring along.
+    # Tests, following what the tests/support headers they include bring along.
     def check_test(path, module, allowed, chain, seen):
         for number, include in includes(path):
             here = f"{os.path.relpath(path, ROOT)}:{number}"

@@ -64,6 +64,11 @@ class FacadePass(unittest.TestCase):
             ("    Location& operator=(const Location&) = delete;", []),
             ("    bool operator==(const Location&) const = default;", []),
             ("private:\n    int plantedPrivate = 0;\npublic:", []),
+            # A function type among template arguments, and a constructor's brace initialisers followed by a
+            # member: each read as what it is.
+            ("    std::function<void(int)> plantedHandler{};", ["plantedHandler"]),
+            ("    explicit Location(int a) : first{a}, second{a} {}\n    int plantedAfter = 0;", ["plantedAfter"]),
+            ("    explicit Location(int a) : first{a}, second{a} {}\n    void PlantedAfter();", []),
         ]
         for declaration, names in cases:
             with self.subTest(declaration=declaration):

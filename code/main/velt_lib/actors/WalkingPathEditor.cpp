@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/WalkingPath.h"
+#include "collision/EditorView.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
@@ -22,8 +23,6 @@ constexpr uint32_t kLineColour = 0xFFFFBB00;
 constexpr float kLineRaise = 6.0f;
 // How far the mouse must move from a point being placed before its direction follows the mouse.
 constexpr float kDragStart = 2.0f;
-
-void MouseImagePoint(const InputFrame& input, int* x, int* y) { background.ScreenToImage(input.X(), input.Y(), x, y); }
 
 }  // namespace
 
@@ -76,14 +75,14 @@ void WalkingPath::UpdateEditor(Location& location, const InputFrame& input) {
         const int hit = PickPoint(input);
         if (hit < 0)
             current = AddPoint(location.Pick().groundPoint, {0, 0, -1}, -1);
-        else if (keyboard.IsDown(kKeyCtrl))
+        else if (input.KeyDown(kKeyCtrl))
             ShowPointProperties(hit);
         else
             current = hit;
     } else if (right) {
         const int hit = PickPoint(input);
         if (hit >= 0) {
-            if (keyboard.IsDown(kKeyAlt))
+            if (input.KeyDown(kKeyAlt))
                 RemovePoint(hit);
             else
                 current = InsertPointCopy(points[static_cast<size_t>(hit)].get(), hit + 1);

@@ -293,13 +293,6 @@ void AdvanceClock() {
     frameClock.gameTime += dt;
 }
 
-namespace {
-
-// The shell's devices as the parts below hear them.
-InputFrame ShellInput() { return InputFrame(mouse, keyboard); }
-
-}  // namespace
-
 bool UpdateFrame(Game& game, const FrameInput& input) {
     if (appModeName[0])
         gui.SetCursor(appModeName);
@@ -307,7 +300,7 @@ bool UpdateFrame(Game& game, const FrameInput& input) {
         gui.HideCursor(nullptr);
     gui.SetHint(nullptr, 0, 1);
 
-    game.Update(ShellInput());
+    game.Update(InputFrame::Devices());
     soundSystem.Update();
 
     if (input.skipCutscene) {
@@ -337,7 +330,7 @@ RenderedFrame RenderFrame(Game& game) {
     int32_t status = renderDevice->CheckDevice();
     if (status != 0 && status != 8) return RenderedFrame::kNotDrawn;
     if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
-    game.Render(ShellInput());
+    game.Render(InputFrame::Devices());
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
     return RenderedFrame::kDrawn;
@@ -350,8 +343,6 @@ void PresentRenderedFrame(RenderedFrame frame) {
 }
 
 bool RunFrame(Game& game) {
-    // The pass's input, for what is reached without it handed down (the scripts' functions).
-    const InputPass pass(ShellInput());
     FrameInput input;
     {
         ProfileScope scope("messages");

@@ -214,10 +214,9 @@ void InstallLocationHooks() {
     locationFrameHooks.boxSelection = UpdateBoxSelection;
     locationFrameHooks.editorInput = EditorUpdate;
     // The editor's model chooser runs its own frames: the window pumped, the input sampled.
-    static EngineFilePicker modelChooser(InputFrame(mouse, keyboard), [] {
+    static EngineFilePicker modelChooser(InputFrame::Devices(), [] {
         const bool running = EndFrameCheck();
-        keyboard.Update();
-        mouse.Update();
+        InputFrame::Devices().Sample();
         return running;
     });
     SetEditorFilePicker(&modelChooser);

@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "bindings/BindingArgs.h"
+#include "collision/EditorView.h"
 #include "foundation/DataFile.h"
 #include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
@@ -176,9 +177,8 @@ int ObjectList(lua4::State* state) {
 
 // The camera's position and the point under the mouse cursor (of the pass in progress) far below the ground.
 bool CursorRay(Vector3* from, Vector3* to) {
-    const InputFrame& input = InputFrame::Pass();
-    int32_t x = input.X(), y = input.Y();
-    background.ScreenToImage(input.X(), input.Y(), &x, &y);
+    int32_t x, y;
+    MouseImagePoint(InputFrame::Pass(), &x, &y);
     return LocationPicks::MouseRay(x, y, from, to);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the two editors of this folder (the area mesh editor and the collision-block editor) share about
-// the view: the mouse in the full-screen projection coordinates picking works in, the point of a working
-// plane under it, and panning the background's view with the arrow keys.
+// the view: the mouse in the full-screen projection coordinates picking works in (every pick under the mouse
+// takes it from here), the point of a working plane under it, and panning the background's view with the
+// arrow keys.
 
 #include "base/Math3D.h"
 

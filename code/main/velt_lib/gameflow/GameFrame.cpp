@@ -120,14 +120,14 @@ void ReportMissingScriptFunctions(const char* mainScript) {
 void UpdateBlockEditor(const InputFrame& input) {
     cdoList.EditorUpdate(&background, input);
     if (cdoFileName.empty()) return;
-    if (keyboard.IsStruck(kKeySave)) {
+    if (input.KeyStruck(kKeySave)) {
         const bool saved = SaveCDOFile(cdoFileName.c_str(), nullptr);
         platform::ShowNativeMessageBox(saved ? "Bryly: zapisano!" : "Bryly: plik cdo.dat tylko do odczytu!", "Message",
                                        !saved);
         // The message box stopped the clock of the frame.
         if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
     }
-    if (keyboard.IsStruck(kKeyReload)) LoadCDOFile(cdoFileName.c_str());
+    if (input.KeyStruck(kKeyReload)) LoadCDOFile(cdoFileName.c_str());
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ void Game::Update(const InputFrame& input) {
             UpdateBlockEditor(input);
         else if (CallScriptFunction("Update") != 0)
             console->SetScriptError();
-        if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
+        if (!input.KeyDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     // The game frame follows: the world moves only while the console is closed.
     if (console->GetState() == Console::kClosed) {

@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
+#include "collision/EditorView.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
@@ -136,8 +137,8 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
     if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
 
     if (!renderDevice) return;
-    int32_t x = input.X(), y = input.Y();
-    background.ScreenToImage(input.X(), input.Y(), &x, &y);
+    int32_t x, y;
+    MouseImagePoint(input, &x, &y);
     Vector3 farPoint;
     PickPlanePoint(&farPoint, x, y, -10000);
     const bool struck = input.MouseStruck(kMouseLeft), clicked = input.Clicked(kMouseLeft);

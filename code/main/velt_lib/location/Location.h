@@ -485,10 +485,9 @@ public:
     CameraLocation& CameraView() { return cameraView; }
     // The game's frame for the current location: the camera, the mouse pick, the objects' ticks, the fade of
     // what hides the hero, the game objects' update, the commands (the player's, when the game gives them),
-    // this frame's lists and the listener. The pass's input is the frame given, handed down to each.
+    // this frame's lists and the listener. The frame given is the pass's while it runs (FrameInput, what a
+    // game object's thinking hears), and is handed down to each.
     void Update(const InputFrame& input, FrameCommands* commands = nullptr);
-    // The input of the update in progress (the pass's outside one): what a game object's thinking hears.
-    const InputFrame& FrameInput() const override;
     // The fixed 50 ms step: the water frame, the wave emitters and the objects' steps.
     void Step();
     // This frame's lists (Lists()) from the placed objects in view and the game objects shown.
@@ -524,7 +523,6 @@ private:
     // they may lie anywhere: the overlay darkens only these.
     ScreenRect shadowPixels;
     bool shadowsAnywhere = true;
-    const InputFrame* updateInput = nullptr;  // while Update runs
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse(const InputFrame& input);
     void InsertTransparent(SceneObject* object);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/SoundSystem.h"
+#include "collision/EditorView.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/FrameClock.h"
 #include "foundation/InputFrame.h"
@@ -43,18 +44,10 @@ void CallEachPlaced(PlacedObjects& placed, void (SceneObject::*call)()) {
 
 }  // namespace
 
-const InputFrame& Location::FrameInput() const { return updateInput ? *updateInput : InputFrame::Pass(); }
-
 void Location::Update(const InputFrame& input, FrameCommands* commands) {
-    // The frame is heard by the game objects' thinking for the update (an update run inside this one, as a
-    // script may start, leaves it as it found it).
-    const InputFrame* outer = updateInput;
-    updateInput = &input;
-    struct Restore {
-        const InputFrame*& held;
-        const InputFrame* outer;
-        ~Restore() { held = outer; }
-    } restore{updateInput, outer};
+    // The frame is the pass's while the update runs: the game objects' thinking hears it through FrameInput
+    // (an update run inside this one, as a script may start, leaves it as it found it).
+    const InputPass pass(input);
     camera.Update(&cameraView, input);
     if (!locationUpdateEnabled) {
         goList->RebuildLists();
@@ -135,8 +128,8 @@ void Location::PickUnderMouse(const InputFrame& input) {
     editor.mouseVertex = editor.mouseCell = editor.mouseSquare = -1;
     // Without a device there is no view to pick through.
     if (!renderDevice) return;
-    int32_t x = input.X(), y = input.Y();
-    background.ScreenToImage(input.X(), input.Y(), &x, &y);
+    int32_t x, y;
+    MouseImagePoint(input, &x, &y);
     PickPlanePoint(&mousePick.planePoint, x, y, 0);
     mousePick.groundPoint = mousePick.planePoint;
     if (grid.rects.empty()) return;

@@ -2,6 +2,7 @@
 // nothing held), then the keys every mode shares, the terrain tools under Shift and the final switches.
 
 #include "location_objects/EditorInput.h"
+#include "collision/EditorView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -484,8 +485,8 @@ void EditorFrame::NothingHeld() {
     if (m.ctrl && Struck('l')) EditorGroups(loc).Load(kDefaultGroupFile);
     {
         // The hover: the nearest placed object in view along the mouse ray, unless a game object is nearer.
-        int32_t x = in.X(), y = in.Y();
-        background.ScreenToImage(in.X(), in.Y(), &x, &y);
+        int32_t x, y;
+        MouseImagePoint(in, &x, &y);
         Vector3 from, to;
         if (renderDevice && LocationPicks::MouseRay(x, y, &from, &to)) {
             to = from + (to - from) * ((kHoverDepth - from.y) / std::min(-1e-6f, to.y - from.y));

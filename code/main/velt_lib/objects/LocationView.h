@@ -47,8 +47,8 @@ class LocationView {
 public:
     virtual ~LocationView() = default;
 
-    // The player's input as the location's update in progress hands it down (the pass's outside one): what
-    // a game object's thinking hears.
+    // The player's input of the pass in progress (the location's update makes its frame the pass's): what a
+    // game object's thinking hears.
     virtual const InputFrame& FrameInput() const { return InputFrame::Pass(); }
 
     // The map icons' default colour.

@@ -65,26 +65,26 @@ int KeyArg(lua4::State* state) {
 }
 
 int KbdIs(lua4::State* state) {
-    PushFlag(state, keyboard.IsDown(KeyArg(state)));
+    PushFlag(state, Input().KeyDown(KeyArg(state)));
     return 1;
 }
 
 int KbdStruck(lua4::State* state) {
-    PushFlag(state, keyboard.IsStruck(KeyArg(state)));
+    PushFlag(state, Input().KeyStruck(KeyArg(state)));
     return 1;
 }
 
 int KbdGetStruck(lua4::State* state) {
     bool lowest =
         lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeNumber && lua4::ToNumber(state, 1) == 0;
-    int code = keyboard.GetStruck(!lowest);
+    int code = Input().StruckKey(!lowest);
     if (code == 0) return 0;
     lua4::PushString(state, Keyboard::KeyName(code));
     return 1;
 }
 
 int KbdReset(lua4::State*) {
-    keyboard.Reset();
+    Input().SpendKeys();
     return 0;
 }
 

@@ -43,6 +43,13 @@ namespace {
 
 constexpr char kDefaultSaveDir[] = "save";
 
+// One of the session's media names, as the configuration gives it.
+void SetMediaName(GameSession& session, std::string GameSession::MediaNames::*name, std::string value) {
+    GameSession::MediaNames names = session.Media();
+    names.*name = std::move(value);
+    session.SetMedia(std::move(names));
+}
+
 }  // namespace
 
 void GameManager::Update(const InputFrame& input) {
@@ -92,33 +99,23 @@ void GameManager::ReadMediaConfig(const ParconList* root) {
         {"saveDir", [](GameManager& g, ParconCursor& values) { g.SetSaveDir(values.NextString(false, "")); }},
         {"introAvi",
          [](GameManager& g, ParconCursor& values) {
-             GameSession::MediaNames names = g.session.Media();
-             names.introAvi = NextLocalisedName(values);
-             g.session.SetMedia(std::move(names));
+             SetMediaName(g.session, &GameSession::MediaNames::introAvi, NextLocalisedName(values));
          }},
         {"outroAvi",
          [](GameManager& g, ParconCursor& values) {
-             GameSession::MediaNames names = g.session.Media();
-             names.outroAvi = NextLocalisedName(values);
-             g.session.SetMedia(std::move(names));
+             SetMediaName(g.session, &GameSession::MediaNames::outroAvi, NextLocalisedName(values));
          }},
         {"introSound",
          [](GameManager& g, ParconCursor& values) {
-             GameSession::MediaNames names = g.session.Media();
-             names.introSound = values.NextString(false, "");
-             g.session.SetMedia(std::move(names));
+             SetMediaName(g.session, &GameSession::MediaNames::introSound, values.NextString(false, ""));
          }},
         {"outroSound",
          [](GameManager& g, ParconCursor& values) {
-             GameSession::MediaNames names = g.session.Media();
-             names.outroSound = values.NextString(false, "");
-             g.session.SetMedia(std::move(names));
+             SetMediaName(g.session, &GameSession::MediaNames::outroSound, values.NextString(false, ""));
          }},
         {"mainTheme",
          [](GameManager& g, ParconCursor& values) {
-             GameSession::MediaNames names = g.session.Media();
-             names.mainTheme = values.NextString(false, "");
-             g.session.SetMedia(std::move(names));
+             SetMediaName(g.session, &GameSession::MediaNames::mainTheme, values.NextString(false, ""));
          }},
     };
     static_assert(ParconKeysUnique(kKeys));

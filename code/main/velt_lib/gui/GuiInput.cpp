@@ -59,11 +59,9 @@ std::vector<GuiDynamic*> Pictures(const std::vector<GuiObject*>& list) {
     return out;
 }
 
-bool StillUnder(const std::vector<GuiObject*>& list, GuiDynamic* picture) {
-    const GuiObject* object = AsObject(picture);
-    for (const GuiObject* o : list)
-        if (o == object) return true;
-    return false;
+// Whether the object is still among those under the mouse (a handler may have taken some away).
+bool StillUnder(const std::vector<GuiObject*>& list, const GuiObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
 }
 
 }  // namespace
@@ -196,13 +194,13 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         if (!DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
-                if (StillUnder(picturesUnderMouse, *it) && AsObject(*it)->Window() &&
+                if (StillUnder(picturesUnderMouse, AsObject(*it)) && AsObject(*it)->Window() &&
                     AsObject(*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
             if (leftClick || rightClick) {
                 const bool free = (cursorMode & kModeFree) != 0;
                 for (GuiDynamic* picture : under) {
-                    if (!StillUnder(picturesUnderMouse, picture)) continue;
+                    if (!StillUnder(picturesUnderMouse, AsObject(picture))) continue;
                     GuiWindow* window = AsObject(picture)->Window();
                     ItemView* item = ItemOf(picture);
                     if (!item || !window) continue;
@@ -244,9 +242,9 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         bool dropped = false;
         for (GuiObject* placeObject : std::vector<GuiObject*>(placesUnderMouse)) {
             if (dropped) break;
-            bool stillUnder = false;
-            for (const GuiObject* o : placesUnderMouse) stillUnder |= o == placeObject;
-            GuiPlace* place = stillUnder && guiItemDrag.place ? guiItemDrag.place(placeObject) : nullptr;
+            GuiPlace* place = StillUnder(placesUnderMouse, placeObject) && guiItemDrag.place
+                                  ? guiItemDrag.place(placeObject)
+                                  : nullptr;
             if (!place) continue;
             for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
                 GuiDynamic* picture = PictureOf(object);
@@ -276,12 +274,12 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
         if (!dropped && !DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
-                if (StillUnder(picturesUnderMouse, *it) && AsObject(*it)->Window() &&
+                if (StillUnder(picturesUnderMouse, AsObject(*it)) && AsObject(*it)->Window() &&
                     AsObject(*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
             if (leftClick || rightClick)
                 for (GuiDynamic* picture : under)
-                    if (StillUnder(picturesUnderMouse, picture) && AsObject(picture)->Window() &&
+                    if (StillUnder(picturesUnderMouse, AsObject(picture)) && AsObject(picture)->Window() &&
                         AsObject(picture)->Window()->PickUpItem(picture, rightClick))
                         break;
         }

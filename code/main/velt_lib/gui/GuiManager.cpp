@@ -92,15 +92,10 @@ GuiManager::Busy::~Busy() {
 
 namespace {
 
-template <class T>
-GuiWindow* MakeWindow() {
-    return new T();
-}
-
 // The game's classes start unbuilt; the game's windows fill them (SetGuiWindowClassMaker).
 GuiWindowClassRow kWindowClasses[] = {
-    {"GuiTextView", MakeWindow<GuiTextView>, GuiWindowRole::kNone},
-    {"GuiSizeable", MakeWindow<GuiSizeable>, GuiWindowRole::kNone},
+    {"GuiTextView", MakeGuiWindow<GuiTextView>, GuiWindowRole::kNone},
+    {"GuiSizeable", MakeGuiWindow<GuiSizeable>, GuiWindowRole::kNone},
     {"HiTechRunning", nullptr, GuiWindowRole::kNone},
     {"DefectiveItems", nullptr, GuiWindowRole::kDefectiveItems},
     {"TalkAlert", nullptr, GuiWindowRole::kTalkAlert},

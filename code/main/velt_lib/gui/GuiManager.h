@@ -45,6 +45,12 @@ struct GuiWindowClassRow {
     GuiWindowRole role;
 };
 
+// The maker of a window class's rows.
+template <class T>
+GuiWindow* MakeGuiWindow() {
+    return new T();
+}
+
 // Every window class of its own, in the order they are tried.
 const GuiWindowClassRow* GuiWindowClassTable(int* count);
 

@@ -13,32 +13,17 @@
 
 namespace {
 
-template <class T>
-GuiObject* MakeGameObject() {
-    return new T();
-}
-
-template <class T>
-GuiWindow* MakeGameWindow() {
-    return new T();
-}
-
-struct GameKindRow {
-    const char* name;
-    GuiObjectMaker make;
-};
-
-constexpr GameKindRow kGameKinds[] = {
-    {"PLACE", MakeGameObject<GuiPlace>},
-    {"PLACE_MIRROR", MakeGameObject<GuiPlaceMirror>},
-    {"MULTIPLACE", MakeGameObject<GuiMultiPlace>},
-    {"HITECHPLACE", MakeGameObject<GuiHiTechPlace>},
-    {"HITECHPLACE_RUNNING", MakeGameObject<GuiHiTechPlaceRunning>},
-    {"DYNAMIC", MakeGameObject<GuiDynamic>},
-    {"TASK_LIST", MakeGameObject<GuiTaskList>},
-    {"DIALOG_LIST", MakeGameObject<GuiDialogList>},
-    {"DIALOG_FROM_LIST", MakeGameObject<GuiDialogFromList>},
-    {"ACTOR_LIST", MakeGameObject<GuiActorList>},
+constexpr GuiKindRow kGameKinds[] = {
+    {"PLACE", MakeGuiObject<GuiPlace>},
+    {"PLACE_MIRROR", MakeGuiObject<GuiPlaceMirror>},
+    {"MULTIPLACE", MakeGuiObject<GuiMultiPlace>},
+    {"HITECHPLACE", MakeGuiObject<GuiHiTechPlace>},
+    {"HITECHPLACE_RUNNING", MakeGuiObject<GuiHiTechPlaceRunning>},
+    {"DYNAMIC", MakeGuiObject<GuiDynamic>},
+    {"TASK_LIST", MakeGuiObject<GuiTaskList>},
+    {"DIALOG_LIST", MakeGuiObject<GuiDialogList>},
+    {"DIALOG_FROM_LIST", MakeGuiObject<GuiDialogFromList>},
+    {"ACTOR_LIST", MakeGuiObject<GuiActorList>},
 };
 
 struct GameWindowClassRow {
@@ -47,9 +32,9 @@ struct GameWindowClassRow {
 };
 
 constexpr GameWindowClassRow kGameWindowClasses[] = {
-    {"HiTechRunning", MakeGameWindow<HiTechRunning>},
-    {"DefectiveItems", MakeGameWindow<DefectiveItems>},
-    {"TalkAlert", MakeGameWindow<TalkAlert>},
+    {"HiTechRunning", MakeGuiWindow<HiTechRunning>},
+    {"DefectiveItems", MakeGuiWindow<DefectiveItems>},
+    {"TalkAlert", MakeGuiWindow<TalkAlert>},
 };
 
 // The manager's item input moves the pictures and places of ItemPlaces.h. Only places join its list of
@@ -78,6 +63,6 @@ void FillItemDrag(GuiItemDrag& drag) {
 void RegisterGuiGameKinds() {
     FillItemDrag(guiItemDrag);
     SetGuiItemClassesOfName([](const char* word) { return ItemTypeFromName(word, true); });
-    for (const GameKindRow& row : kGameKinds) SetGuiKindMaker(row.name, row.make);
+    for (const GuiKindRow& row : kGameKinds) SetGuiKindMaker(row.name, row.make);
     for (const GameWindowClassRow& row : kGameWindowClasses) SetGuiWindowClassMaker(row.name, row.make);
 }

@@ -16,36 +16,31 @@
 
 namespace {
 
-template <class T>
-GuiObject* Make() {
-    return new T();
-}
-
 // The kinds of the layers above the toolkit start unbuilt; those layers fill them (SetGuiKindMaker).
 GuiKindRow kKinds[] = {
-    {"OBJECT", Make<GuiObject>},
-    {"BUTTON", Make<GuiButton>},
-    {"BUTTON_EX", Make<GuiButtonEx>},
-    {"LABEL", Make<GuiLabel>},
-    {"MEMO", Make<GuiMemo>},
-    {"EDIT", Make<GuiEdit>},
+    {"OBJECT", MakeGuiObject<GuiObject>},
+    {"BUTTON", MakeGuiObject<GuiButton>},
+    {"BUTTON_EX", MakeGuiObject<GuiButtonEx>},
+    {"LABEL", MakeGuiObject<GuiLabel>},
+    {"MEMO", MakeGuiObject<GuiMemo>},
+    {"EDIT", MakeGuiObject<GuiEdit>},
     {"PLACE", nullptr},
     {"PLACE_MIRROR", nullptr},
     {"MULTIPLACE", nullptr},
     {"HITECHPLACE", nullptr},
     {"HITECHPLACE_RUNNING", nullptr},
     {"DYNAMIC", nullptr},
-    {"SCROLL_BAR", Make<GuiScrollBar>},
-    {"SCROLL_BAR_ELEMENT", Make<GuiScrollBarElement>},
-    {"TAB_BUTTON", Make<GuiTabButton>},
-    {"TAB_CONTROL", Make<GuiTabControl>},
-    {"LIST", Make<GuiList>},
-    {"LIST_TAG", Make<GuiListTag>},
+    {"SCROLL_BAR", MakeGuiObject<GuiScrollBar>},
+    {"SCROLL_BAR_ELEMENT", MakeGuiObject<GuiScrollBarElement>},
+    {"TAB_BUTTON", MakeGuiObject<GuiTabButton>},
+    {"TAB_CONTROL", MakeGuiObject<GuiTabControl>},
+    {"LIST", MakeGuiObject<GuiList>},
+    {"LIST_TAG", MakeGuiObject<GuiListTag>},
     {"TASK_LIST", nullptr},
     {"DIALOG_LIST", nullptr},
     {"DIALOG_FROM_LIST", nullptr},
     {"ACTOR_LIST", nullptr},
-    {"BUTTON_SOUND", Make<GuiButtonSound>},
+    {"BUTTON_SOUND", MakeGuiObject<GuiButtonSound>},
 };
 
 }  // namespace

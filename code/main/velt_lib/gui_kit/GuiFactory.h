@@ -19,6 +19,12 @@ struct GuiKindRow {
     GuiObjectMaker make;  // null: not built yet
 };
 
+// The maker of a kind's rows.
+template <class T>
+GuiObject* MakeGuiObject() {
+    return new T();
+}
+
 // Every kind name, in the order the factory tries them.
 const GuiKindRow* GuiKindTable(int* count);
 

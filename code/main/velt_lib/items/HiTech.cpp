@@ -43,7 +43,7 @@ void HiTech::SetGadget(std::unique_ptr<HiTechGadget> newGadget) {
     gadget->pItem = this;
     // The gadget's own ranges at the item's level from the start: an item no roll or saved game gives its
     // charges (one lying in a location as placed) works at its first level, not with a range of nothing.
-    gadget->SetLevelFactor(static_cast<float>(std::max(maxCharges, 1) - 1) / 9);
+    gadget->SetLevelFactor(LevelFactor());
 }
 
 bool HiTech::LoadProperty(ParconCursor& cursor) {
@@ -104,7 +104,7 @@ void HiTech::SetMaxCharges(int32_t n) {
         chargeCost = 0;
         requireEnergy = 0;
     } else {
-        const float factor = static_cast<float>(maxCharges - 1) / 9;
+        const float factor = LevelFactor();
         const float* cost = gadget->chargeCost;
         const float* energy = gadget->requireEnergy;
         chargeCost = TruncToInt(cost[0] + static_cast<double>(NearestDown(factor * (cost[1] - cost[0]))));

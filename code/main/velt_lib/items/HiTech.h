@@ -4,6 +4,7 @@
 // quick slot. Its carrier starts the gadget at a point, pays it while it runs and lets it filter the damage it
 // takes; both pictures show the charges left.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ public:
     ItemPictureView* pGuiObjectQuick = nullptr;  // owned
 
 private:
+    // The item's level as a factor of its gadget's ranges: 0 at one charge, 1 at ten.
+    float LevelFactor() const { return static_cast<float>(std::max(maxCharges, 1) - 1) / 9; }
     void DeleteQuickPicture();
     // The carrier as a hero, or null.
     class Hero* HeroCarrier() const;

@@ -77,21 +77,6 @@ const Keys& K() {
     return keys;
 }
 
-bool Down(char c) { return keyboard.IsDown(K().Letter(c)); }
-bool Struck(char c) { return keyboard.IsStruck(K().Letter(c)); }
-
-// The first digit struck (0..9), -1 none; the same for one held.
-int StruckDigit() {
-    for (int i = 0; i < 10; ++i)
-        if (keyboard.IsStruck(K().digit[i])) return i;
-    return -1;
-}
-int HeldDigit() {
-    for (int i = 0; i < 10; ++i)
-        if (keyboard.IsDown(K().digit[i])) return i;
-    return -1;
-}
-
 struct Mods {
     bool shift, ctrl, alt, caps, scroll;
 };
@@ -154,6 +139,19 @@ public:
 
 private:
     bool Clicked(int button) const { return in.Clicked(button); }
+    bool Down(char c) const { return in.KeyDown(K().Letter(c)); }
+    bool Struck(char c) const { return in.KeyStruck(K().Letter(c)); }
+    // The first digit struck (0..9), -1 none; the same for one held.
+    int StruckDigit() const {
+        for (int i = 0; i < 10; ++i)
+            if (in.KeyStruck(K().digit[i])) return i;
+        return -1;
+    }
+    int HeldDigit() const {
+        for (int i = 0; i < 10; ++i)
+            if (in.KeyDown(K().digit[i])) return i;
+        return -1;
+    }
     void Autosave(float dt);
     void ChooseModel();
     void PickTerrain();
@@ -182,8 +180,8 @@ private:
 
 void EditorFrame::Run() {
     const float dt = static_cast<float>(frameClock.actFrameTime);
-    m = {keyboard.IsDown(kKeyShift), keyboard.IsDown(kKeyCtrl), keyboard.IsDown(kKeyAlt), keyboard.CapsLock(),
-         keyboard.ScrollLock()};
+    m = {in.KeyDown(kKeyShift), in.KeyDown(kKeyCtrl), in.KeyDown(kKeyAlt), in.Keys().CapsLock(),
+         in.Keys().ScrollLock()};
     Autosave(dt);
     // While a walking path is edited, its editing is the whole frame.
     if (loc.Editor().EditedPath()) {
@@ -206,8 +204,8 @@ void EditorFrame::Run() {
     loc.Placed().heldObject = heldObject;
     ed.heldGameObject = heldGame;
 
-    if (keyboard.IsStruck(K().Letter('n'))) ChooseModel();
-    if (keyboard.IsStruck(K().f9)) {
+    if (in.KeyStruck(K().Letter('n'))) ChooseModel();
+    if (in.KeyStruck(K().f9)) {
         if (m.shift) loc.Picks().ReplaceExtendedModels();
         loc.WalkArea().Build(!m.ctrl);
         if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
@@ -309,10 +307,10 @@ void EditorFrame::PickTerrain() {
 
 void EditorFrame::HeldPlacedObject(LocationObject* held, float dt) {
     int step = 0;
-    if (keyboard.IsDown(K().Letter('k')) || keyboard.IsDown(K().Letter('j'))) {
-        const int key = K().Letter(keyboard.IsDown(K().Letter('k')) ? 'k' : 'j');
+    if (in.KeyDown(K().Letter('k')) || in.KeyDown(K().Letter('j'))) {
+        const int key = K().Letter(in.KeyDown(K().Letter('k')) ? 'k' : 'j');
         step = 1;
-        if (keyboard.IsStruck(key)) step |= 2;
+        if (in.KeyStruck(key)) step |= 2;
         if (m.ctrl) step |= 4;
         if (m.alt) step |= 8;
         if (key == K().Letter('j')) step = -step;
@@ -320,8 +318,8 @@ void EditorFrame::HeldPlacedObject(LocationObject* held, float dt) {
     }
     if (!held->IsDevModel()) {
         int code = 0;
-        if (keyboard.IsDown(K().lbracket)) code = 1;
-        if (keyboard.IsDown(K().semicolon)) code = 2;
+        if (in.KeyDown(K().lbracket)) code = 1;
+        if (in.KeyDown(K().semicolon)) code = 2;
         if (code) {
             int axes = (Down('f') ? 4 : 0) | (Down('g') ? 16 : 0) | (Down('h') ? 8 : 0);
             if (auto* model = dynamic_cast<LocationModel*>(held))
@@ -339,7 +337,7 @@ void EditorFrame::HeldPlacedObject(LocationObject* held, float dt) {
         held->UpdateCells();
         held->RegisterInLocation();
     }
-    if (loc.CurrentObject() == held && (keyboard.IsStruck(kKeyBackspace) || Clicked(kRight))) DiscardHeldObject(loc);
+    if (loc.CurrentObject() == held && (in.KeyStruck(kKeyBackspace) || Clicked(kRight))) DiscardHeldObject(loc);
 }
 
 void EditorFrame::HeldDevModel(LocationObject* held, float dt) {
@@ -353,10 +351,10 @@ void EditorFrame::HeldDevModel(LocationObject* held, float dt) {
         }
     }
     ed.heldPlaceable = 1;
-    if (m.ctrl && keyboard.IsDown(K().home)) held->MoveY(50 * dt);
-    if (m.ctrl && keyboard.IsDown(K().end)) held->MoveY(-50 * dt);
+    if (m.ctrl && in.KeyDown(K().home)) held->MoveY(50 * dt);
+    if (m.ctrl && in.KeyDown(K().end)) held->MoveY(-50 * dt);
     if (m.shift && m.alt) held->SetPosition(held->GetPosition() + cursorMove);
-    if ((keyboard.IsStruck(kKeyEnter) || in.MouseStruck(kLeft)) && !m.ctrl) {
+    if ((in.KeyStruck(kKeyEnter) || in.MouseStruck(kLeft)) && !m.ctrl) {
         if (!free && (ed.pickedCell < 0 || !loc.Picks().PlaceObjectInCells(held, ed.pickedCell, true, nullptr))) return;
         if (LocationObject* copy = CopyOf(loc, held)) loc.SetCurrentObject(copy);
     }
@@ -381,11 +379,11 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
         held->MoveX(cursorMove.x);
         held->MoveZ(cursorMove.z);
     }
-    const bool axisKey = keyboard.IsDown(K().up) || keyboard.IsDown(K().down) || keyboard.IsDown(K().left) ||
-                         keyboard.IsDown(K().right) || keyboard.IsDown(K().home) || keyboard.IsDown(K().end);
+    const bool axisKey = in.KeyDown(K().up) || in.KeyDown(K().down) || in.KeyDown(K().left) || in.KeyDown(K().right) ||
+                         in.KeyDown(K().home) || in.KeyDown(K().end);
     if (m.ctrl && m.alt) {
         if (axisKey) held->ResetMove();
-        if (keyboard.IsDown(K().pageUp) || keyboard.IsDown(K().pageDown)) held->SetAngleUp(0);
+        if (in.KeyDown(K().pageUp) || in.KeyDown(K().pageDown)) held->SetAngleUp(0);
     } else if (m.ctrl) {
         // The arrows move along the view: v runs from the ground under the pixel 5 above the screen centre
         // to the one 5 below it.
@@ -396,8 +394,8 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
             PickPlanePoint(&above, cx, cy - 5, 0);
             const Vector3 v = below - above;
             const float d = 30 * dt;
-            const float up = keyboard.IsDown(K().up) ? 1.f : 0.f, down = keyboard.IsDown(K().down) ? 1.f : 0.f;
-            const float left = keyboard.IsDown(K().left) ? 1.f : 0.f, right = keyboard.IsDown(K().right) ? 1.f : 0.f;
+            const float up = in.KeyDown(K().up) ? 1.f : 0.f, down = in.KeyDown(K().down) ? 1.f : 0.f;
+            const float left = in.KeyDown(K().left) ? 1.f : 0.f, right = in.KeyDown(K().right) ? 1.f : 0.f;
             float dz, dx;
             if (std::fabs(v.x) >= std::fabs(v.z) && v.x > 0) {
                 dz = left - right, dx = down - up;
@@ -411,10 +409,10 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
             if (dz != 0) held->MoveZ(dz * d);
             if (dx != 0) held->MoveX(dx * d);
         }
-        if (keyboard.IsDown(K().home)) held->MoveY(30 * dt);
-        if (keyboard.IsDown(K().end)) held->MoveY(-30 * dt);
-        if (keyboard.IsDown(K().pageUp)) held->SetAngleUp(held->angUp + 30 * dt);
-        if (keyboard.IsDown(K().pageDown)) held->SetAngleUp(held->angUp - 30 * dt);
+        if (in.KeyDown(K().home)) held->MoveY(30 * dt);
+        if (in.KeyDown(K().end)) held->MoveY(-30 * dt);
+        if (in.KeyDown(K().pageUp)) held->SetAngleUp(held->angUp + 30 * dt);
+        if (in.KeyDown(K().pageDown)) held->SetAngleUp(held->angUp - 30 * dt);
     }
     if (m.shift && Clicked(kMiddle)) {
         held->ResetMove();
@@ -423,7 +421,7 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
     if (!ed.heldPlaceable || m.ctrl) return;
     // Objects placed through half-cells paint while the button is held; the rest place on a click.
     const bool painting = !free && !m.alt && !bridge;
-    if (keyboard.IsStruck(kKeyEnter) || (painting ? in.MouseDown(kLeft) : Clicked(kLeft))) PlaceHeld(held);
+    if (in.KeyStruck(kKeyEnter) || (painting ? in.MouseDown(kLeft) : Clicked(kLeft))) PlaceHeld(held);
 }
 
 // Whether the held object would fit the picked half-cell. A held bridge stands on the cell at the height its
@@ -469,9 +467,8 @@ void EditorFrame::PlaceHeld(LocationObject* held) {
 
 void EditorFrame::HeldGameObject(Object3D* held, float dt) {
     if (!held) return;
-    if (keyboard.IsDown(K().lbracket)) held->SetScale(held->Scale() + 0.6f * dt);
-    if (keyboard.IsDown(K().semicolon) && held->Scale() > 0.1f)
-        held->SetScale(std::max(0.1f, held->Scale() - 0.6f * dt));
+    if (in.KeyDown(K().lbracket)) held->SetScale(held->Scale() + 0.6f * dt);
+    if (in.KeyDown(K().semicolon) && held->Scale() > 0.1f) held->SetScale(std::max(0.1f, held->Scale() - 0.6f * dt));
     if (Down('k')) held->RotateBy(150 * dt);
     if (Down('j')) held->RotateBy(-150 * dt);
     if (in.MouseStruck(kLeft)) {
@@ -592,7 +589,7 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
 
 void EditorFrame::CommonKeys(float dt) {
     GameObject* hovered = ed.pickedGameObject;
-    if (hovered && keyboard.IsStruck(K().backapostrophe)) {
+    if (hovered && in.KeyStruck(K().backapostrophe)) {
         StandardCamera& camera = loc.Camera();
         GameObject* previous = camera.TracedObject();
         GameObject* now = previous == hovered ? nullptr : hovered;
@@ -609,7 +606,7 @@ void EditorFrame::CommonKeys(float dt) {
         if (const int digit = StruckDigit(); digit >= 0) loc.Look().brushValue = digit + 1 + loc.Look().brushGroupBase;
     }
     if (m.ctrl && !m.alt) {
-        if (keyboard.IsStruck(K().nmiddle)) {
+        if (in.KeyStruck(K().nmiddle)) {
             static const Vector3 origin;
             loc.Camera().Follow(&origin);
         }
@@ -621,7 +618,7 @@ void EditorFrame::CommonKeys(float dt) {
         const uint8_t mode = loc.ModelViewFlags();
         loc.SetModelViewFlags(mode == 1 ? 3 : mode == 3 ? 2 : 1);
     }
-    if (m.ctrl && keyboard.IsStruck(kKeyTab)) ed.walkMeshShown ^= 1;
+    if (m.ctrl && in.KeyStruck(kKeyTab)) ed.walkMeshShown ^= 1;
     if (heldObject || heldGame) loc.Look().viewChanged = 1;
 }
 
@@ -675,14 +672,14 @@ void EditorFrame::SquareTools() {
             loc.Look().brushValue = grid.vertices[static_cast<size_t>(vertex)]->groundKey;
             return;
         }
-        if (Clicked(kLeft) || keyboard.IsStruck(kKeyEnter)) {
+        if (Clicked(kLeft) || in.KeyStruck(kKeyEnter)) {
             if (Down('x'))
                 loc.Ground().FloodWater(square, m.ctrl ? 2 : 1, !m.alt);
             else if (m.ctrl)
                 paste();
             else
                 loc.TextureRect(square, 1, true);
-        } else if (Clicked(kRight) || keyboard.IsStruck(kKeyBackspace)) {
+        } else if (Clicked(kRight) || in.KeyStruck(kKeyBackspace)) {
             if (Down('x') || Down('d')) {
                 loc.Ground().DrainWater(square, !m.alt);
             } else if (m.ctrl) {

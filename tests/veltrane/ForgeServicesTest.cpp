@@ -39,21 +39,10 @@ end
 -- A service: its switch picked from a shot of the shop, then the item clicked where the pack shows it, then
 -- the dialog's first white row ("now") picked; done once the batteries went down.
 function Service(name, switchRect, itemX, itemY)
-    local switchShot, dialogShot = name .. "_switch.tga", name .. "_dialog.tga"
-    -- The switch by its dark outline.
-    local switchPick = "684d2e " .. switchRect .. " " .. itemX .. " " .. itemY
-    -- The dialog opens at the item: its "now" row, small white letters, the first neutral grey from the top.
-    local nowPick = "c0c0c0 " .. (itemX - 150) .. " 100 " .. (itemX + 150) .. " 700"
-    Step(Always, function()
-        serviceFrom = Batteries()
-        Shoot(%switchShot, %switchPick)
-    end)
-    Step(PickUntil(function() return GUIIsModal() end, switchShot, switchPick), function()
-        Shoot(%dialogShot, %nowPick)
-    end)
-    Step(PickUntil(function() return not GUIIsModal() end, dialogShot, nowPick), function()
-        Say(format("step: %s, batteries %s to %s", %name, serviceFrom, Batteries()))
-    end)
+    -- The switch by its dark outline; the dialog opens at the item: its "now" row, small white letters, the
+    -- first neutral grey from the top.
+    ServiceSteps(name, "684d2e " .. switchRect .. " " .. itemX .. " " .. itemY,
+                 "c0c0c0 " .. (itemX - 150) .. " 100 " .. (itemX + 150) .. " 700")
 end
 
 Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)

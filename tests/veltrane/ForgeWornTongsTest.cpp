@@ -173,21 +173,9 @@ Step(PickUntil(Visible("shop"), "services.tga", servicesPick), function() Say("s
 -- then the dialog's "now" row (small white letters, the first neutral grey from the top about the hand) picked;
 -- done once the dialog has closed. The mouse is moved off the pack before each shot.
 function Service(name, switchRect)
-    local switchShot, dialogShot, doneShot = name .. "_switch.tga", name .. "_dialog.tga", name .. "_done.tga"
-    local switchPick = "684d2e " .. switchRect .. " " .. hand
-    local nowPick = "c0c0c0 " .. At(612, 100, 912, 700)
-    Step(Always, function()
-        serviceFrom = Batteries()
-        Input("0 move 4 300")
-        Shoot(%switchShot, %switchPick)
-    end)
-    Step(PickUntil(function() return GUIIsModal() end, switchShot, switchPick), function()
-        Shoot(%dialogShot, %nowPick)
-    end)
-    Step(PickUntil(function() return not GUIIsModal() end, dialogShot, nowPick), function()
-        Say(format("step: %s, batteries %s to %s", %name, serviceFrom, Batteries()))
-        Input("0 move 4 300")
-    end)
+    local doneShot = name .. "_done.tga"
+    ServiceSteps(name, "684d2e " .. switchRect .. " " .. hand, "c0c0c0 " .. At(612, 100, 912, 700),
+                 function() Input("0 move 4 300") end)
     Step(function() return currentTime >= at + 1 end, function() Shoot(%doneShot) end)
 end
 Service("identify", At(580, 426, 656, 466))

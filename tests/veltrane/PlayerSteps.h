@@ -139,8 +139,9 @@ end
 
 // The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
 // Near(p, target, distance) on the ground, Hero() where the apprentice stands, Objects() the location's things,
-// Batteries() the HUD's count, ToTheServiceList() the smith's talk read to his services, ClickToward(target) a
-// walk, Fetched() the errands' things picked up.
+// Batteries() the HUD's count, ToTheServiceList() the smith's talk read to his services, ServiceSteps(...) the
+// steps of one of his services (with kShots and kLua), ClickToward(target) a walk, Fetched() the errands' things
+// picked up.
 constexpr const char* kWorld = R"(
 function Screen(p)
     return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
@@ -167,6 +168,26 @@ end
 -- The batteries the HUD says the apprentice carries.
 function Batteries()
     return GUIObjText("hud", "batteries") or "?"
+end
+-- A service of the smith's shop: its switch picked in a shot of the shop (the test clicks the switch, then the
+-- item at the pick's drop point), then the dialog's "now" row picked; done once the dialog has closed and the
+-- service's step line said the batteries before and after. ready(), when given, runs before each shot and at
+-- the end (a mouse moved off the pack).
+function ServiceSteps(name, switchPick, nowPick, ready)
+    local switchShot, dialogShot = name .. "_switch.tga", name .. "_dialog.tga"
+    ready = ready or function() end
+    Step(Always, function()
+        serviceFrom = Batteries()
+        %ready()
+        Shoot(%switchShot, %switchPick)
+    end)
+    Step(PickUntil(function() return GUIIsModal() end, switchShot, switchPick), function()
+        Shoot(%dialogShot, %nowPick)
+    end)
+    Step(PickUntil(function() return not GUIIsModal() end, dialogShot, nowPick), function()
+        Say(format("step: %s, batteries %s to %s", %name, serviceFrom, Batteries()))
+        %ready()
+    end)
 end
 -- The smith's talk windows read and closed by Enter a second apart, until his service list shows.
 function ToTheServiceList()

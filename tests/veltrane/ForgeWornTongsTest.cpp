@@ -80,25 +80,8 @@ end, function()
     againEvery = 0.5
     onPath = Objects()
 end)
--- The hound, walked up to and struck until it lies still; a medkit when life runs low.
-Step(function()
-    local h = go("hound", "pos")
-    if go("hound", "hp") <= 0 then
-        return 1
-    end
-    if go("apprentice", "hp") < go("apprentice", "actHpMax") * 0.4 and currentTime >= (healAt or 0) + 2 then
-        healAt = currentTime
-        Input("0 key h")
-    end
-    if currentTime >= (strikeAt or 0) + 0.5 then
-        strikeAt = currentTime
-        if Near(Hero(), h, 260) then
-            ClickOn({x = h.x, y = h.y + 25, z = h.z})
-        elseif not go("apprentice", "isMoving") then
-            WalkStep(h)
-        end
-    end
-end, function()
+-- The hound, walked up to and struck until it lies still.
+Step(HoundStruckDown, function()
     Say("step: the hound is dead")
     againEvery = 1
 end)

@@ -259,15 +259,15 @@ function Fetched()
 end
 )";
 
-// A journey through the world by clicks, with kWorld and kShots (before it): WalkStep(target) a click at most 300 units ahead (a
-// walk's path is searched within twelve squares of its start), ClickOn(p) a click on a thing where it shows,
-// Until(holds, act) the act again every againEvery seconds (1 unless set) without input while the condition
-// does not hold. Shoot(file) asks for a shot of the next drawn frame, Look(file, target) for one the test finds
-// the target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a look every three
-// seconds while the condition does not hold; kShots saves the shots. While a journey started in the location "choosing" waits for its
-// destination (the teleport's menu), Render saves menu.tga every second for the test to choose a row from
-// (rowLine, "menu shot" unless set, tells which), and says the arrival. Update runs the steps for limit
-// seconds.
+// A journey through the world by clicks, with kWorld and kShots (before it): WalkStep(target) a click at most
+// 300 units ahead (a walk's path is searched within twelve squares of its start), ClickOn(p) a click on a thing
+// where it shows, HoundStruckDown() the path's hound fought, Until(holds, act) the act again every againEvery
+// seconds (1 unless set) without input while the condition does not hold. Look(file, target) asks for a shot
+// the test finds the target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a
+// look every three seconds while the condition does not hold; kShots saves the shots (Shoot as there). While a
+// journey started in the location "choosing" waits for its destination (the teleport's menu), Render saves
+// menu.tga every second for the test to choose a row from (rowLine, "menu shot" unless set, tells which), and
+// says the arrival. Update runs the steps for limit seconds.
 constexpr const char* kJourney = R"(
 function WalkStep(target)
     local a = Hero()
@@ -296,6 +296,26 @@ function StepBackOnto(p)
     end
     homeFrom = away
     if Near(a, p, 140) then ClickOn(p) else WalkStep(p) end
+end
+-- The hound, walked up to and struck every half second until it lies still, a medkit taken (the key H) when
+-- life runs low; answers 1 once it is dead.
+function HoundStruckDown()
+    if go("hound", "hp") <= 0 then
+        return 1
+    end
+    if go("apprentice", "hp") < go("apprentice", "actHpMax") * 0.4 and currentTime >= (healAt or 0) + 2 then
+        healAt = currentTime
+        Input("0 key h")
+    end
+    if currentTime >= (strikeAt or 0) + 0.5 then
+        strikeAt = currentTime
+        local h = go("hound", "pos")
+        if Near(Hero(), h, 260) then
+            ClickOn({x = h.x, y = h.y + 25, z = h.z})
+        elseif not go("apprentice", "isMoving") then
+            WalkStep(h)
+        end
+    end
 end
 function Until(holds, act)
     return function()

@@ -85,8 +85,13 @@ TEST_F(CameraBindingsTest, EnableAndStandard) {
     Location location;
     SetCurrentLocation(&location);
     StandardCamera& camera = location.Camera();
-    ASSERT_EQ(Run("a = CameraEnable() b = CameraEnable(0) c = CameraEnable()\n"), 0) << ErrorLog();
-    ExpectGlobals({{"a", "1"}, {"b", "nil"}, {"c", "nil"}});
+    // Off is answered as nil, one value as every flag, not as no value at all.
+    ASSERT_EQ(Run("function pack(...) return arg end\n"
+                  "a = CameraEnable() b = CameraEnable(0) c = CameraEnable()\n"
+                  "n = pack(CameraEnable()).n\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"a", "1"}, {"b", "nil"}, {"c", "nil"}, {"n", "1"}});
     EXPECT_FALSE(camera.inputEnabled);
     ASSERT_EQ(Run("CameraEnable(1)\n"), 0) << ErrorLog();
     EXPECT_TRUE(camera.inputEnabled);

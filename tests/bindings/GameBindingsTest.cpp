@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "actors/Ai.h"
 #include "actors/GameSettings.h"
 #include "bindings/DescriptLine.h"
 #include "bindings/GameBindings.h"
@@ -232,21 +233,43 @@ TEST_F(GameBindingsTest, LocalTextGivesTheTextOrNothing) {
     ExpectScriptError("LocalText({})", "bad argument #1 to \"LocalText\"");
 }
 
-// The level is a whole number held to 1..3 as the configuration holds it: no value from a script (not a number
-// at all, too large for an int) is cast unchecked.
-TEST_F(GameBindingsTest, DifficultyIsHeldToItsRange) {
+// The level is any whole number a script gives (the fighters change only at 1 and 3); no value from a script
+// (not a number at all, too large for an int) is cast unchecked.
+TEST_F(GameBindingsTest, DifficultyTakesTheWholeNumberGiven) {
     const int32_t saved = gameSettings.difficulty;
     const std::pair<const char*, const char*> cases[] = {
-        {"0/0", "1"}, {"1e30", "3"}, {"-1e30", "1"}, {"7", "3"}, {"2.9", "2"}, {"1", "1"}, {"\"3\"", "3"},
+        {"0/0", "0"}, {"1e30", "2147483647"}, {"-1e30", "-2147483648"},
+        {"7", "7"},   {"2.9", "2"},           {"-2.9", "-2"},
+        {"1", "1"},   {"\"3\"", "3"},         {"0", "0"},
     };
     for (const auto& [value, answer] : cases) {
         ASSERT_EQ(Run(std::string("d = Difficulty(") + value + ")\n"), 0) << ErrorLog();
         EXPECT_EQ(Global("d"), answer) << value;
-        EXPECT_EQ(gameSettings.difficulty, std::stoi(answer)) << value;
+        EXPECT_EQ(gameSettings.difficulty, std::stoll(answer)) << value;
     }
     ASSERT_EQ(Run("d = Difficulty() e = Difficulty({})\n"), 0) << ErrorLog();
-    ExpectGlobals({{"d", "3"}, {"e", "3"}});  // no number: the level stays and is answered
+    ExpectGlobals({{"d", "0"}, {"e", "0"}});  // no number: the level stays and is answered
     gameSettings.difficulty = saved;
+}
+
+// The AI's walking switch answers as every flag does, 1 or nil: an options screen that shows it with "if" shows
+// it off once it is off.
+TEST_F(GameBindingsTest, AiWalkingAnswersOneOrNil) {
+    const uint8_t saved = aiWalkingEnabled;
+    aiWalkingEnabled = 1;
+    RunCases(
+        "run({\n"
+        "{\"on at first\", AiWalking(), 1},\n"
+        "{\"switched off\", AiWalking(0), nil},\n"
+        "{\"read while off\", AiWalking(), nil},\n"
+        "{\"one answer while off\", pack(AiWalking()).n, 1},\n"
+        "{\"shown by if\", (AiWalking() and 'on') or 'off', 'off'},\n"
+        "{\"not a number leaves it\", AiWalking('x'), nil},\n"
+        "{\"switched on\", AiWalking(2), 1},\n"
+        "{\"shown by if again\", (AiWalking() and 'on') or 'off', 'on'},\n"
+        "})\n");
+    EXPECT_EQ(aiWalkingEnabled, 1);
+    aiWalkingEnabled = saved;
 }
 
 TEST_F(GameBindingsTest, TheCameraPathIsBuiltStartedAndSampled) {

@@ -71,8 +71,10 @@ int CameraEnable(lua4::State* state) {
     if (!CurrentLocation()) return 0;
     StandardCamera& camera = CurrentLocation()->Camera();
     if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1)) camera.inputEnabled = lua4::ToNumber(state, 1) != 0;
-    if (!camera.inputEnabled) return 0;
-    lua4::PushNumber(state, 1);
+    if (camera.inputEnabled)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
     return 1;
 }
 

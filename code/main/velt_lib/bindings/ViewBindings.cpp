@@ -233,20 +233,19 @@ int ShadowsType(lua4::State* state) {
     return 1;
 }
 
-// AiWalking ([on]): with a value, patrols and wander walks are allowed (non-zero) or not; answers the switch.
+// AiWalking ([on]): with a value, patrols and wander walks are allowed (non-zero) or not; answers 1 while
+// they are, nil while not.
 int AiWalking(lua4::State* state) {
     if (ViewHasNumber(state, 1)) aiWalkingEnabled = lua4::ToNumber(state, 1) != 0 ? 1 : 0;
-    lua4::PushNumber(state, aiWalkingEnabled);
+    ViewPushFlag(state, aiWalkingEnabled != 0);
     return 1;
 }
 
-// Difficulty ([level]): with a number, the game's difficulty (1 easy, 2 normal, 3 hard) becomes it, taken as
-// a whole number and held to that range; answers the difficulty.
+// Difficulty ([level]): with a number, the game's difficulty becomes it as a whole number (1 easy and 3 hard
+// change the fighters' values; any other level leaves them as at 2); answers the difficulty.
 int Difficulty(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    if (top >= 1 && lua4::IsNumber(state, 1))
-        gameSettings.difficulty =
-            std::clamp(GetIntArg(state, 1, top), GameSettings::kMinDifficulty, GameSettings::kMaxDifficulty);
+    if (top >= 1 && lua4::IsNumber(state, 1)) gameSettings.difficulty = GetIntArg(state, 1, top);
     lua4::PushNumber(state, gameSettings.difficulty);
     return 1;
 }

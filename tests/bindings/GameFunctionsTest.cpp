@@ -6,11 +6,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../models/ModelFixtures.h"
 #include "actors/Actor.h"
 #include "bindings/BindingArgs.h"
 #include "bindings/GoTestFixture.h"
+#include "foundation/Exception.h"
 #include "foundation/Local.h"
 #include "gameflow/GameFrame.h"
 #include "items/Items.h"
@@ -235,9 +237,7 @@ TEST_F(GameFunctionsTest, NewObjectMakesAnItemReadyCreateObjectDoesNot) {
     Script(
         "a = CreateObject('data\\\\obj\\\\sword.weapon') b = NewObject('data\\\\obj\\\\sword.weapon')\n"
         "none = 1 none = NewObject('data\\\\obj\\\\sword.nothing')\n"
-        // A class file the game does not have makes nothing; the game runs on.
-        "missing = 1 missing = NewObject('data\\\\obj\\\\axe.weapon')\n"
-        "c1 = 1 c1 = CreateObject('data\\\\obj\\\\axe.weapon') c2 = 1 c2 = CreateObject('', 'OBJECT3D')\n");
+        "c1 = 1 c1 = CreateObject('data\\\\obj\\\\sword.nothing')\n");
     auto* made = dynamic_cast<Item*>(goList->Get(GameObjectId(std::stoi(Global("a")))));
     auto* fresh = dynamic_cast<Item*>(goList->Get(GameObjectId(std::stoi(Global("b")))));
     ASSERT_NE(made, nullptr);
@@ -245,8 +245,30 @@ TEST_F(GameFunctionsTest, NewObjectMakesAnItemReadyCreateObjectDoesNot) {
     EXPECT_EQ(fresh->unidentified, 0);
     std::unique_ptr<GameObject> factoryMade(goList->CreateObject("data\\obj\\sword.weapon", nullptr, false));
     EXPECT_EQ(made->unidentified, dynamic_cast<Item&>(*factoryMade).unidentified) << "as the factory made it";
-    ExpectGlobals({{"none", "nil"}, {"missing", "nil"}, {"c1", "nil"}, {"c2", "nil"}});
+    ExpectGlobals({{"none", "nil"}, {"c1", "nil"}});  // a class the factory does not know: nothing made
     EXPECT_NE(location->CurrentObject(), fresh) << "selected only when asked";
+}
+
+// A script that names a class file or an animation the game does not have stops the game with the loader's
+// error naming what is missing, as a location that names one does; nothing is left half made.
+TEST_F(GameFunctionsTest, AMissingClassFileOrAnimationStopsTheGameNamingIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CreateObject('data\\\\obj\\\\axe.weapon')", "axe.weapon"},
+        {"NewObject('data\\\\obj\\\\axe.weapon', nil, 1)", "axe.weapon"},
+        {"CreateObject('data\\\\obj\\\\gone.probe', 'OBJECT3D')", "gone.probe"},
+        {"Anim(1, 'fly')", "Cannot find animation- fly"},
+        {"Anim('Chain', 'move') Anim('Chain', 'Fly', 0)", "Cannot find animation- Fly"},
+    };
+    for (const auto& [call, named] : cases) {
+        const int objects = goList->Count3D();
+        try {
+            Run(call);
+            ADD_FAILURE() << call << ": the game runs on";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.message).find(named), std::string::npos) << call << ": " << e.message;
+        }
+        EXPECT_EQ(goList->Count3D(), objects) << call;
+    }
 }
 
 TEST_F(GameFunctionsTest, RemovalAndTheRemoveAllFunctions) {
@@ -314,7 +336,7 @@ TEST_F(GameFunctionsTest, PlaceRotateAndTurn) {
     ExpectScriptError("Rotate(1)", "bad argument #2 to \"Rotate\"\n");
 }
 
-TEST_F(GameFunctionsTest, AnimPlaysWithItsDefaultsAndRefusesAMissingAnimation) {
+TEST_F(GameFunctionsTest, AnimPlaysWithItsDefaultsAndChecksItsArguments) {
     ASSERT_NE(chain->Model(), nullptr);
     Script("Anim(1, 'move', 0.5, 2, 3)\n");
     EXPECT_STREQ(chain->Animation().Name(), "move");
@@ -324,10 +346,6 @@ TEST_F(GameFunctionsTest, AnimPlaysWithItsDefaultsAndRefusesAMissingAnimation) {
     Script("Anim('Chain', 'move', 0)\n");
     EXPECT_FLOAT_EQ(chain->Animation().Limit(), 1);
     EXPECT_FLOAT_EQ(chain->Animation().Speed(), 1);
-    // An animation the model lacks stops the script with an error; the engine runs on.
-    ExpectScriptError("Anim(1, 'fly')", "bad argument #2 to \"Anim\" (animation \"fly\" not found)");
-    EXPECT_EQ(console->GetState(), 2);
-    EXPECT_STREQ(chain->Animation().Name(), "move");
     ExpectScriptError("Anim(1, {})", "bad argument #2 to \"Anim\"\n");
     ExpectScriptError("Anim(1, 'move', 'soon')", "bad argument #3 to \"Anim\"\n");
     ExpectScriptError("Anim(2, 'move')", "bad argument #1 to \"Anim\"\n");

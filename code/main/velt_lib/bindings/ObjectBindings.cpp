@@ -6,7 +6,6 @@
 #include "actors/Actor.h"
 #include "bindings/BindingArgs.h"
 #include "collision/EditorView.h"
-#include "foundation/DataFile.h"
 #include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
@@ -94,20 +93,12 @@ int Go(lua4::State* state) {
 
 // ---- creating, listing, removing ----
 
-// Whether the class file can be read (a loose file or an archive's entry). A script that names a file the
-// game does not have gets nothing made, as for a file of no known class, rather than the reader's fatal error.
-bool ClassFileExists(const char* file) {
-    DataFile stream;
-    stream.Open(file, 'r');
-    return stream.GetError() == kStreamOk;
-}
-
 // The object CreateObject and NewObject make from their arguments 1 and 2, added to the location; null
-// when nothing was made.
+// when the class is none the factory knows. A class file the game does not have stops the game with the
+// reader's error naming it, as it does when a location names one.
 GameObject* CreateFromArgs(lua4::State* state, int top) {
     const char* file = lua4::ToString(state, 1);
     const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
-    if (!ClassFileExists(file)) return nullptr;
     return goList->CreateObject(file, className, true);
 }
 
@@ -289,11 +280,8 @@ int Anim(lua4::State* state) {
     const float blendIn = top >= 3 ? static_cast<float>(GetNumberArg(state, 3, top)) : 0.2f;
     const float limit = top >= 4 ? static_cast<float>(GetNumberArg(state, 4, top)) : 1.0f;
     const float speed = top >= 5 ? static_cast<float>(GetNumberArg(state, 5, top)) : 1.0f;
-    if (!object->PlayAnimByName(name, blendIn, limit, speed, false)) {
-        char reason[kMaxArgErrorText + 1];
-        std::snprintf(reason, sizeof reason, "animation \"%s\" not found", name);
-        ScriptArgError(state, 2, reason);
-    }
+    // An animation the model does not have stops the game with the error naming it.
+    object->PlayAnimByName(name, blendIn, limit, speed);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "bindings/DevObjectBindings.h"
 #include "bindings/GameBindings.h"
 #include "foundation/InputFrame.h"
@@ -107,6 +109,22 @@ TEST_F(DevObjectBindingsTest, CreateDevObjMakesEveryKindWithItsModelAndName) {
     // An area needs both its files.
     EXPECT_NE(Run("CreateDevObj('area', 'm\\\\dev.mdl')\n", "bad.lua"), 0);
     EXPECT_NE(ErrorLog().find("argument #4"), std::string::npos) << ErrorLog();
+}
+
+// A new developer object changes what is in view: the location works its view out again; a type that makes
+// nothing changes nothing.
+TEST_F(DevObjectBindingsTest, CreateDevObjMarksTheLocationChanged) {
+    const std::pair<const char*, bool> cases[] = {
+        {"CreateDevObj('point3D', 'm\\\\dev.mdl')", true},
+        {"CreateDevObj('LIGHT_POINT', 'm\\\\dev.mdl', 3)", true},
+        {"CreateDevObj('path_cleaner', 'm\\\\dev.mdl')", true},
+        {"CreateDevObj('nothing', 'm\\\\dev.mdl')", false},
+    };
+    for (const auto& [call, changed] : cases) {
+        location->Look().viewChanged = 0;
+        ASSERT_EQ(Run(call), 0) << ErrorLog();
+        EXPECT_EQ(location->Look().viewChanged != 0, changed) << call;
+    }
 }
 
 TEST_F(DevObjectBindingsTest, PointSettingsReadAndChange) {

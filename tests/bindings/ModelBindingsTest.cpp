@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "bindings/GameBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
@@ -85,6 +88,26 @@ TEST_F(ModelBindingsTest, LoadModelExtDropsTheHeldObjectAndBecomesCurrent) {
     EXPECT_EQ(location->CurrentObject(), location->Placed().objects[0]);
     EXPECT_NE(dynamic_cast<const ExtendedModel*>(location->CurrentObject()), nullptr);
     EXPECT_EQ(resets, 1);
+}
+
+// Every function that loads a model into the location starts the frame timer over, once, so that the next frame
+// does not make up for the loading time; a definition that gives no model answers nothing, not nil.
+TEST_F(ModelBindingsTest, EveryModelLoadRestartsTheFrameTimer) {
+    static int resets = 0;
+    foundationHooks.resetFrameTimer = [] { ++resets; };
+    const std::pair<const char*, int> cases[] = {
+        {"n = pack(LoadModel('m\\\\tree.mdl')).n", 1},
+        {"n = pack(LoadModelExt('defs\\\\tree.txt')).n", 1},
+        {"n = pack(LoadModelExt('defs\\\\empty.txt')).n", 0},
+        {"n = pack(LoadCameraModel('m\\\\tree.mdl', 4)).n", 1},
+    };
+    for (const auto& [call, answers] : cases) {
+        resets = 0;
+        ASSERT_EQ(Run(std::string("function pack(...) return arg end\n") + call + "\n"), 0) << ErrorLog();
+        EXPECT_EQ(resets, 1) << call;
+        EXPECT_EQ(Global("n"), std::to_string(answers)) << call;
+    }
+    foundationHooks.resetFrameTimer = nullptr;
 }
 
 TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {

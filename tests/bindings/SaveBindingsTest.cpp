@@ -51,7 +51,7 @@ protected:
     // Runs the cases (a table of {name, value} pairs, the value true when the case holds) and reports each
     // case that failed by its name.
     static void RunCases(const std::string& cases) {
-        const std::string script = "cases = {\n" + cases +
+        const std::string script = "function pack(...) return arg end\ncases = {\n" + cases +
                                    "}\nfailed = \"\"\n"
                                    "for i = 1, getn(cases) do\n"
                                    "  if not cases[i][2] then failed = failed .. cases[i][1] .. \"; \" end\n"
@@ -128,6 +128,19 @@ TEST_F(SaveBindingsTest, UsersAndTheEndOfAGame) {
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     ASSERT_EQ(lua4::DoString(luaState, "EndGame(1)\n"), 0);
     EXPECT_EQ(game.Current(), nullptr);
+}
+
+// ActUser answers nil for each of the folder and the name that is not set, each on its own: a user chosen by a
+// folder whose name file holds an empty first line has a folder and no name.
+TEST_F(SaveBindingsTest, ActUserAnswersNilForEachPartNotSet) {
+    ScratchDirectory::Write("save/user_5/name", "\nsecond line\n");
+    RunCases(
+        "{\"nothing chosen: no folder\", ActUser() == nil},\n"
+        "{\"nothing chosen: no name\", pack(ActUser())[2] == nil and pack(ActUser()).n == 2},\n"
+        "{\"chosen by its folder\", UserByDir(\"save\\\\user_5\") == \"\"},\n"
+        "{\"its folder\", ActUser() == \"save\\\\user_5\"},\n"
+        "{\"no name\", pack(ActUser())[2] == nil},\n"
+        "{\"a named user\", CreateUser(\"Cy\") ~= nil and pack(ActUser())[2] == \"Cy\"},\n");
 }
 
 TEST_F(SaveBindingsTest, TheEngineReadsTheScriptsConfiguration) {

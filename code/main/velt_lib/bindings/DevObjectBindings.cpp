@@ -4,6 +4,7 @@
 
 #include "base/CaseFold.h"
 #include "bindings/BindingArgs.h"
+#include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
@@ -21,9 +22,8 @@
 
 namespace {
 
-bool IsStringAt(lua4::State* state, int index) {
-    return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeString;
-}
+// A text argument: a string, or a number taken as its text.
+bool IsStringAt(lua4::State* state, int index) { return index <= lua4::GetTop(state) && lua4::IsString(state, index); }
 
 bool IsNumberAt(lua4::State* state, int index) {
     return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeNumber;
@@ -129,6 +129,8 @@ int CreateDevObj(lua4::State* state) {
     object->Update();
     if (const char* name = object->GetName(); !name || !*name) object->SetDefaultName();
     CurrentLocation()->AddDevObject(object);
+    // The new object is to be seen at once.
+    CurrentLocation()->Look().viewChanged = 1;
     if (model) {
         CurrentLocation()->Placed().heldObject = model;
         CurrentLocation()->SetCurrentObject(model);
@@ -351,6 +353,8 @@ int LoadCameraModelFunction(lua4::State* state) {
     Vector3 v;
     if (OptionalVector(state, 3, &v)) model->PlaceAt(v);
     if (OptionalVector(state, 4, &v)) model->SetDirection(v);
+    // Loading the model may take a while: the next frame must not make up for it.
+    RequestTimerReset();
     lua4::PushNumber(state, model->locationId.Value());
     return 1;
 }

@@ -141,7 +141,7 @@ int CamPathDraw(lua4::State*) {
 }
 
 const char* FileNameArg(lua4::State* state) {
-    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     return lua4::ToString(state, 1);
 }
 

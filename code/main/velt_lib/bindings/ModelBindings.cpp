@@ -15,7 +15,7 @@
 namespace {
 
 // LoadModelExt (definition file): a new extended model of the definition placed in the current location;
-// its location id, or nil when the definition gives no model.
+// its location id, or nothing when the definition gives no model.
 int LoadModelExt(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!CurrentLocation()) return 0;
@@ -27,8 +27,7 @@ int LoadModelExt(lua4::State* state) {
     auto* model = dynamic_cast<ExtendedModel*>(placed);
     if (!model) {
         delete placed;
-        lua4::PushNil(state);
-        return 1;
+        return 0;
     }
     const int32_t id = AddPlacedObject(CurrentLocation(), model);
     CurrentLocation()->SetCurrentObject(model);
@@ -162,7 +161,7 @@ int RemoveModel(lua4::State* state) {
 // (bridge definition): the editor lets go of what it held and holds a new bridge of the definition, its deck
 // the current object. Answers the definition when the bridge was made, nil when it could not be.
 int LoadBridge(lua4::State* state) {
-    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!CurrentLocation()) return 0;
     DiscardHeldObject(*CurrentLocation());
     BridgeView* view = CurrentLocation()->Bridges().LoadBridge(lua4::ToString(state, 1));
@@ -179,7 +178,7 @@ int LoadBridge(lua4::State* state) {
 // (id, name): the placed object of the id renamed.
 int SetObjName(lua4::State* state) {
     LocationObject* object = PlacedIdArg(state);
-    if (lua4::GetTop(state) < 2 || lua4::GetType(state, 2) != lua4::kTypeString) ScriptArgError(state, 2, nullptr);
+    if (lua4::GetTop(state) < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, nullptr);
     if (object) CurrentLocation()->Placed().Rename(object, lua4::ToString(state, 2));
     return 0;
 }

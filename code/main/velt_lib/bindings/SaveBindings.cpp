@@ -21,11 +21,9 @@ bool SaveFlagArg(lua4::State* state, int index, bool fallback) {
     return lua4::ToNumber(state, index) != 0;
 }
 
-// The text argument at index, or null when it is no string.
+// The text argument at index (a number as its text), or null when it is neither.
 const char* SaveTextArg(lua4::State* state, int index) {
-    return lua4::GetTop(state) >= index && lua4::GetType(state, index) == lua4::kTypeString
-               ? lua4::ToString(state, index)
-               : nullptr;
+    return lua4::GetTop(state) >= index && lua4::IsString(state, index) ? lua4::ToString(state, index) : nullptr;
 }
 
 const char* SaveRequiredText(lua4::State* state, int index) {
@@ -95,7 +93,7 @@ int ActUser(lua4::State* state) {
     const std::string& dir = game.UserDir();
     const std::string& name = game.UserName();
     lua4::PushString(state, dir.empty() ? nullptr : dir.c_str());
-    lua4::PushString(state, dir.empty() ? nullptr : name.c_str());
+    lua4::PushString(state, name.empty() ? nullptr : name.c_str());
     return 2;
 }
 

@@ -269,8 +269,7 @@ int Place(lua4::State* state) {
     return 0;
 }
 
-// Anim (reference, name [, blend-in 0.2 [, limit 1 [, speed 1]]]). An animation the model lacks is the
-// script's error, as the objects' own "anim" method gives it.
+// Anim (reference, name [, blend-in 0.2 [, limit 1 [, speed 1]]]).
 int Anim(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1);

@@ -88,12 +88,13 @@ const char* const kEscapes[] = {"../escape.txt", "/tmp/velt-fuzz-escape.txt", ".
 
 // Functions that read a named data file whose missing file is the file reader's fatal error (the engine
 // exception, shown and ending the game in order): loading a game's quests, dialogs, model layers, terrain,
-// GUI windows or cursors, a bridge, a text by key, the console's small font, the standard camera's view or
-// the game's first location (a new game), from a name that is not there. Every other fatal error is a finding.
+// GUI windows or cursors, a bridge, a text by key, the console's small font, the standard camera's view, an
+// object's class file or the game's first location (a new game), from a name that is not there; and playing
+// an animation a figure's model does not have. Every other fatal error is a finding.
 const char* const kFileLoaders[] = {
-    "AddQuest", "AddDialogs",  "AddLayers", "TerrainLoad", "TerrainReLoad",    "CreateNewLocation",
-    "AddGUI",   "LoadCursors", "StrInFile", "LoadBridge",  "CreateCFontSmall", "CameraLoadStandardFromFile",
-    "StartGame"};
+    "AddQuest",  "AddDialogs",   "AddLayers", "TerrainLoad", "TerrainReLoad",    "CreateNewLocation",
+    "AddGUI",    "LoadCursors",  "StrInFile", "LoadBridge",  "CreateCFontSmall", "CameraLoadStandardFromFile",
+    "StartGame", "CreateObject", "NewObject", "Anim"};
 
 bool LoadsAFile(const std::string& call) {
     for (const char* name : kFileLoaders)

@@ -48,8 +48,8 @@ public:
     // item's current price; taken but with no room anywhere, the item is sold and destroyed. False when
     // refused (the picture goes back) or sold without a place.
     bool PutItem(GuiPlace* place, GuiDynamic* picture, const CellRect* cells) override;
-    // Buying: the right button buys at once when the buyer can pay and has room; the left opens the buy
-    // dialog at the mouse.
+    // Buying: the right button buys at once when the buyer can pay (the item goes to the pack, or stays at
+    // the mouse when the pack is full); the left opens the buy dialog at the mouse.
     bool PickUpItem(GuiDynamic* picture, bool rightClicked) override;
     // The item's hint, its requirement (red when the buyer fails it) and, outside the cursor modes, its
     // price (red when the buyer's batteries do not pay it).
@@ -86,5 +86,5 @@ private:
     bool hasBuyer = false;
 };
 
-// A trader's shop read from its "shop" list (window keywords), not yet registered.
-GuiPanelView* NewShopWindow(const ParconList* list);
+// A trader's shop read from its "shop" list (window keywords) with the trader as owner, not yet registered.
+GuiPanelView* NewShopWindow(const ParconList* list, Actor* owner);

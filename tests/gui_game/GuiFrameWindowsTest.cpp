@@ -171,6 +171,20 @@ TEST_F(GuiRowDialogTest, AnEmptyDialogKeepsItsMinimumAndRowsAreCentredWithinTheM
         << "itemSpace and the row's extra gap";
 }
 
+// On a screen twice the design size each row is still as tall as its text line, and stacked rows do not
+// overlap: a click lands on the row whose text is under it.
+TEST_F(GuiRowDialogTest, RowsAreAsTallAsTheirLineOnAnyScreen) {
+    UseTestFont();
+    GuiRowDialog* dialog = MakeDialog("(screenSize 32 32) (fontSize 1)");
+    dialog->Resize(kSize, kSize, false);
+    ASSERT_FLOAT_EQ(dialog->Scale().y, 2.0f);
+    GuiLabel* first = dialog->AddRow(GuiRowDialog::kRowButton, "%", 0, 0, 0);
+    GuiLabel* second = dialog->AddRow(GuiRowDialog::kRowButton, "%", 0, 0, 0);
+    dialog->SetScreenRect(0, 0, dialog->MinWidth(), dialog->MinHeight());
+    for (const GuiLabel* row : {first, second}) EXPECT_FLOAT_EQ(row->ScreenSize().y, font->Height());
+    EXPECT_LE(first->ScreenRect().bottom, second->ScreenRect().top);
+}
+
 TEST_F(GuiRowDialogTest, RowButtonsClearTheFocusOnHoverAndRunTheirCommand) {
     UseTestFont();
     GuiRowDialog* dialog = MakeDialog("(size 64 64)");

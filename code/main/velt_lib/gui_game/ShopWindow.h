@@ -37,7 +37,8 @@ public:
     // Hidden, the shop forgets its buyer; what the buyer bought and still holds at the mouse goes into the
     // buyer's pack first (it stays at the mouse when the pack has no room).
     void OnVisibilityChanged(bool fireEvent) override;
-    // Goods on the shelves are nobody's: placing and taking them changes no actor's items.
+    // Goods on the shelves are nobody's: placing and taking them changes no actor's items. Were they the
+    // trader's worn items, a weapon sold to the shop would take the place of the trader's own, which it drops.
     void OnItemPlaced(GuiPlace* place, GuiDynamic* picture) override;
     void OnItemRemoved(GuiPlace* place, GuiDynamic* picture) override;
     void OnItemAdded(ItemView* item) override;

@@ -183,23 +183,45 @@ TEST_F(BackgroundShellTest, EveryDepthBlitFrameStartsFromAClearStencil) {
     }
 }
 
-TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCamera) {
-    SetDisplayMode(window, false);
-    ASSERT_NE(renderDevice, nullptr);
-    ASSERT_TRUE(screen.Init(16, 16));
-    EXPECT_EQ(screen.width, 64);
-    background.cs.sx = 96;
-    background.cs.sy = 80;
-    platform::SetNativeWindowSize(window, 96, 80);
-    platform::WindowMessage message;
-    message.kind = platform::WindowMessageKind::kSize;
-    message.width = 96;
-    message.height = 80;
-    OnWindowMovedOrResized(message);
-    EXPECT_EQ(renderDevice->width, 96);
-    EXPECT_EQ(screen.width, 96);
-    EXPECT_EQ(screen.height, 80);
-    EXPECT_EQ(background.cs.viewRight, 96);  // the camera was applied to the new size
+// In a window a resize moves the tile grid and the scene camera to the new size; a full-screen mode keeps
+// both as they are, whatever size the window system reports.
+TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCameraOnlyInAWindow) {
+    for (const bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "full screen" : "in a window");
+        // The default mode, which the display offers (an earlier test may have asked for another).
+        videoWidth = 1024;
+        videoHeight = 768;
+        videoBitDepth = 32;
+        SetDisplayMode(window, fullscreen);
+        ASSERT_NE(renderDevice, nullptr);
+        ASSERT_EQ(renderDevice->mode >= 0, fullscreen);
+        ASSERT_TRUE(screen.Init(16, 16));
+        const int32_t width = renderDevice->width, height = renderDevice->height;
+        const int32_t gridWidth = screen.width;
+        background.cs.Apply(renderDevice);
+        const float viewRight = background.cs.viewRight;
+        background.cs.sx = width + 32;
+        background.cs.sy = height + 16;
+        if (!fullscreen) platform::SetNativeWindowSize(window, width + 32, height + 16);
+        platform::WindowMessage message;
+        message.kind = platform::WindowMessageKind::kSize;
+        message.width = width + 32;
+        message.height = height + 16;
+        OnWindowMovedOrResized(message);
+        if (fullscreen) {
+            EXPECT_EQ(renderDevice->width, width);
+            EXPECT_EQ(screen.width, gridWidth);
+            EXPECT_EQ(background.cs.viewRight, viewRight);  // the camera was not applied again
+        } else {
+            EXPECT_EQ(renderDevice->width, width + 32);
+            EXPECT_EQ(screen.width, width + 32);
+            EXPECT_EQ(screen.height, height + 16);
+            EXPECT_EQ(background.cs.viewRight, width + 32);  // the camera was applied to the new size
+        }
+        ShutdownRenderDevice();
+        screen.Free();
+        platform::SetNativeWindowSize(window, width, height);
+    }
 }
 
 }  // namespace

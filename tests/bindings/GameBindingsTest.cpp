@@ -139,6 +139,7 @@ TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
     scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
     scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
     RegisterScriptFunctions();
+    RegisterClothFunctions();
     const std::set<std::string> host = GlobalFunctions();
     CloseScripting();
 

@@ -351,9 +351,11 @@ function SavesOver(name, over)
             menu.thumbSlot = n
             menu.thumb = nil
             if GetGameInfo(file).picture then
-                -- The sprite reads its picture as it is made; a save made over the slot reads it again. A save
-                -- cut off while it was made may have left the picture of the save that is not there: none then.
+                -- The sprite's picture is read with the textures waiting; a save made over the slot reads it
+                -- again. A save cut off while it was made may have left the picture of the save that is not
+                -- there: none then.
                 menu.thumb = CreateSprite(strsub(file, 1, strlen(file) - 4) .. "_image")
+                ReloadAllTextures()
             end
         end
     elseif menu.thumbSlot == n then

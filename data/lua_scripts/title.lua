@@ -84,6 +84,8 @@ function TitleScene()
     title.smallFont = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
     title.spark = CreateSprite("data\\bitmap\\title\\spark")
+    -- A sprite's frames are read with the other textures waiting, here and now.
+    ReloadAllTextures()
     StartFlyOver()
 end
 

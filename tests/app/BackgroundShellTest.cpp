@@ -183,23 +183,57 @@ TEST_F(BackgroundShellTest, EveryDepthBlitFrameStartsFromAClearStencil) {
     }
 }
 
-TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCamera) {
-    SetDisplayMode(window, false);
-    ASSERT_NE(renderDevice, nullptr);
-    ASSERT_TRUE(screen.Init(16, 16));
-    EXPECT_EQ(screen.width, 64);
-    background.cs.sx = 96;
-    background.cs.sy = 80;
-    platform::SetNativeWindowSize(window, 96, 80);
-    platform::WindowMessage message;
-    message.kind = platform::WindowMessageKind::kSize;
-    message.width = 96;
-    message.height = 80;
-    OnWindowMovedOrResized(message);
-    EXPECT_EQ(renderDevice->width, 96);
-    EXPECT_EQ(screen.width, 96);
-    EXPECT_EQ(screen.height, 80);
-    EXPECT_EQ(background.cs.viewRight, 96);  // the camera was applied to the new size
+// In a window a resize moves the tile grid and the scene camera to the new size; a full-screen mode keeps
+// both as they are, whatever size the window system reports: the view a script set on the device stays.
+TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCameraOnlyInAWindow) {
+    for (const bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "full screen" : "in a window");
+        // The default mode, which the display offers (an earlier test may have asked for another).
+        videoWidth = 1024;
+        videoHeight = 768;
+        videoBitDepth = 32;
+        SetDisplayMode(window, fullscreen);
+        ASSERT_NE(renderDevice, nullptr);
+        ASSERT_EQ(renderDevice->mode >= 0, fullscreen);
+        ASSERT_TRUE(screen.Init(16, 16));
+        const int32_t width = renderDevice->width, height = renderDevice->height;
+        const int32_t gridWidth = screen.width;
+        // A scene camera at z = 10 looking down -z, and another view set on the device since.
+        background.cs.pos = {0, 0, 10};
+        background.cs.dir = {0, 0, -1};
+        background.cs.up = {0, 1, 0};
+        background.cs.fov = 60;
+        background.cs.aspect = 0.75f;
+        background.cs.zNear = 1;
+        background.cs.zFar = 100;
+        background.cs.sx = width + 32;
+        background.cs.sy = height + 16;
+        Vector3 elsewhere{5, 6, 7}, back{0, 0, 1}, up{0, 1, 0};
+        renderDevice->SetView(&elsewhere, &back, &up);
+        const Matrix4x3 before = renderDevice->view;
+        if (!fullscreen) platform::SetNativeWindowSize(window, width + 32, height + 16);
+        platform::WindowMessage message;
+        message.kind = platform::WindowMessageKind::kSize;
+        message.width = width + 32;
+        message.height = height + 16;
+        OnWindowMovedOrResized(message);
+        const bool viewKept = (renderDevice->view.t - before.t).Length() < 1e-4f;
+        if (fullscreen) {
+            EXPECT_EQ(renderDevice->width, width);
+            EXPECT_EQ(screen.width, gridWidth);
+            EXPECT_TRUE(viewKept) << "the scene camera was applied again";
+        } else {
+            EXPECT_EQ(renderDevice->width, width + 32);
+            EXPECT_EQ(screen.width, width + 32);
+            EXPECT_EQ(screen.height, height + 16);
+            EXPECT_EQ(background.cs.viewRight, width + 32);  // the camera was applied to the new size
+            EXPECT_FALSE(viewKept);
+        }
+        ShutdownRenderDevice();
+        screen.Free();
+        background = Background{};
+        platform::SetNativeWindowSize(window, width, height);
+    }
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "app/AppShell.h"
 #include "app/Resources.h"
 #include "app/TarnMain.h"
+#include "audio/AviPlayer.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
+#include "foundation/Exception.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
@@ -28,7 +30,9 @@
 #include "models/ModelCache.h"
 #include "models/ModelInstance.h"
 #include "objects/Object3D.h"
+#include "platform/window/Window.h"
 #include "script/ScriptHost.h"
+#include "support/AviFixtures.h"
 #include "support/DeviceFixture.h"
 #include "support/GameTexts.h"
 #include "support/ScratchDirectory.h"
@@ -67,12 +71,6 @@ protected:
         SetCommandLine(2, words);
         AppInit(window, false, resources);
         messagePumpHook = PumpMessages;
-    }
-    // Passes until the loop ends; the number of passes it took, or -1 when it did not end.
-    static int RunUntilQuit(Game& game, int maxPasses) {
-        for (int pass = 1; pass <= maxPasses; ++pass)
-            if (!RunFrame(game)) return pass;
-        return -1;
     }
 
     ScratchDirectory scratch;
@@ -116,8 +114,9 @@ TEST_F(MainLoopTest, StartingAndShuttingDownTwiceEmptiesEveryCacheEachTime) {
 }
 
 // Esc through the scripts' Exit(), Exit() on its own and the window's close (what a quit signal
-// becomes) each end the loop by its answer, with no exception; the shutdown then runs as usual.
-TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
+// becomes) each end the loop by the quit exception (no code, no text: nothing to show); the shutdown then runs
+// as usual.
+TEST_F(MainLoopTest, AQuitEndsTheLoopByTheQuitException) {
     enum class Quit { kEsc, kExit, kClose };
     for (Quit quit : {Quit::kEsc, Quit::kExit, Quit::kClose}) {
         SCOPED_TRACE(static_cast<int>(quit));
@@ -136,10 +135,18 @@ TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
             close.kind = platform::WindowMessageKind::kClose;
             HandleWindowMessage(close);
         }
-        int passes = 0;
-        ASSERT_NO_THROW(passes = RunUntilQuit(game, 100));
-        EXPECT_GT(passes, 0);
-        EXPECT_LE(passes, 4);
+        int endedAt = 0;
+        for (int pass = 1; pass <= 100 && !endedAt; ++pass) {
+            try {
+                ASSERT_TRUE(RunFrame(game));
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.code, kErrorPlain);
+                EXPECT_STREQ(e.message, "");
+                endedAt = pass;
+            }
+        }
+        EXPECT_GT(endedAt, 0);
+        EXPECT_LE(endedAt, 4);
         EXPECT_EQ(quitState, 2);
         EXPECT_FALSE(RunFrame(game));  // the quit holds
 
@@ -147,6 +154,53 @@ TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
         EXPECT_EQ(renderDevice, nullptr);
         quitState = 0;
     }
+}
+
+// The cloth functions join the scripts once the game has started: the main script's load does not see them,
+// its frames do.
+TEST_F(MainLoopTest, TheClothFunctionsComeAfterTheMainScriptsLoad) {
+    Start(
+        "atLoad = 0 if ClothInit then atLoad = 1 end\n"
+        "inFrame = 0 function Update() if ClothInit and ClothUpdate and ClothRender and ClothStop and "
+        "ClothCalcNormals then inFrame = 1 end end function Render() end");
+    EXPECT_EQ(GetScriptNumber("atLoad"), 0);
+    Game game;
+    ASSERT_TRUE(RunFrame(game));
+    EXPECT_EQ(GetScriptNumber("inFrame"), 1);
+}
+
+// The window closed while a script's video plays: the quit leaves the video and the script at once, so nothing
+// the script does after the video runs before the shutdown.
+TEST_F(MainLoopTest, ClosingTheWindowDuringAVideoEndsTheScriptThere) {
+    std::filesystem::create_directories("data/video");
+    avifix::AviSpec spec;
+    spec.frames = 40;
+    ASSERT_TRUE(avifix::WriteAvi("data/video/clip.avi", spec));
+    Start("after = 0 function Update() PlayAvi('data\\\\video\\\\clip.avi') after = 1 end function Render() end");
+    static int videoFrames = 0;
+    videoFrames = 0;
+    // The close arrives with the video's third frame, as the window system delivers it in the frame's pump.
+    messagePumpHook = [] {
+        PumpMessages();
+        if (activeAviPlayer && ++videoFrames == 3) {
+            platform::WindowMessage close;
+            close.kind = platform::WindowMessageKind::kClose;
+            HandleWindowMessage(close);
+        }
+    };
+    Game game;
+    bool quit = false;
+    try {
+        for (int pass = 0; pass < 3; ++pass) RunFrame(game);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code, kErrorPlain);
+        EXPECT_STREQ(e.message, "");
+        quit = true;
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(videoFrames, 3);
+    EXPECT_EQ(activeAviPlayer, nullptr);
+    EXPECT_EQ(GetScriptNumber("after"), 0);
 }
 
 // Ctrl+C struck in a pass switches the objects' collision cylinders on and off, Ctrl+Shift+C the bounds of the

@@ -86,6 +86,9 @@ TEST_F(VideoSettingsTest, CommandLineOptions) {
         {{"-window", "-size", "800", "600"}, false, 800, 600, 32, false, false},
         {{"-WINDOW", "-Size", "800", "600"}, false, 800, 600, 32, false, false},
         {{"-size", "800"}, true, 1024, 768, 32, false, false},  // value words missing: ignored
+        // Each value is the number the word starts with.
+        {{"-size", "800x", "600"}, true, 800, 600, 32, false, false},
+        {{"-size", " +640", "480px"}, true, 640, 480, 32, false, false},
         {{"-bit"}, true, 1024, 768, 32, false, false},
         {{"-bit", "16", "-fsaa", "1"}, true, 1024, 768, 16, true, false},
         {{"-fsaa", "0", "-maximize"}, true, 1024, 768, 32, false, true},
@@ -172,9 +175,16 @@ TEST(QuitSignalTest, CloseRequestsQuitAndTheNextCheckEndsTheLoop) {
     close.kind = platform::WindowMessageKind::kClose;
     EXPECT_TRUE(HandleWindowMessage(close));
     EXPECT_EQ(quitState, 1);
-    EXPECT_FALSE(EndFrameCheck());  // a quit is no exception
+    // The quit leaves by the quit exception: no code, no text, so nothing is shown at the end.
+    try {
+        EndFrameCheck();
+        ADD_FAILURE() << "the quit did not throw";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code, kErrorPlain);
+        EXPECT_STREQ(e.message, "");
+    }
     EXPECT_EQ(quitState, 2);
-    EXPECT_FALSE(EndFrameCheck());  // and stays a quit
+    EXPECT_FALSE(EndFrameCheck());  // the shutdown's own frames: a quit under way, thrown once
     EXPECT_TRUE(HandleWindowMessage(close));
     EXPECT_EQ(quitState, 2);  // never back
     quitState = 0;

@@ -140,6 +140,7 @@ TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
     scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
     scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
     RegisterScriptFunctions();
+    RegisterClothFunctions();
     const std::set<std::string> host = GlobalFunctions();
     CloseScripting();
 

@@ -22,6 +22,7 @@ protected:
         scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
         scriptHostHooks.functionGroups[kScriptGroupCloth] = ClothScriptFunctions();
         ScriptTest::SetUp();
+        RegisterClothFunctions();  // as the game's start registers them, after the other groups
         SeedRand(2);
         ScratchDirectory::Write("g.txt",
                                 "generator\nflow , 0 , 0 , 20\ninitvel , 0 , 0 , 10 , 10\nradius , 0 , 0 , 1\n"

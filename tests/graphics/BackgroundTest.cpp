@@ -84,6 +84,13 @@ std::string LoadText(Background* pBackground, const std::string& text, RenderDev
     return "";
 }
 
+// The description's load, its exception left to the caller.
+void LoadFromText(Background* pBackground, const std::string& text) {
+    FileStream stream;
+    stream.OpenMemory(text.data(), static_cast<int>(text.size()));
+    pBackground->LoadFrom(&stream, "bkg\\room.bkg", nullptr);
+}
+
 std::string LoadFile(Background* pBackground, const char* path, RenderDevice* pDevice = nullptr) {
     try {
         pBackground->Load(path, pDevice);
@@ -273,13 +280,11 @@ TEST_F(BackgroundFile, AMissingTileDataFileIsBuiltFromItsSourcePictures) {
     }
 }
 
-// Missing tile data that cannot be built names the data file and the line that asks for it; a link in its
-// place is not written through, whatever it points at.
-TEST_F(BackgroundFile, MissingTileDataThatCannotBeBuiltIsNamedWithItsLine) {
+// Missing tile data that cannot be built stops the load with the picture loader's error, or with the data
+// file that could not be made; a link in its place is not written through, whatever it points at.
+TEST_F(BackgroundFile, MissingTileDataThatCannotBeBuiltStopsTheLoad) {
     Background b;
-    EXPECT_EQ(LoadText(&b, "\nbackground data/bkg/gone.dat\n"),
-              "Background::Load() : missing tile data \"data/bkg/gone.dat\" could not be built: Could not open "
-              "\"data_src/bkg/gone.tga\".\nfile \"bkg\\room.bkg\", line 2");
+    EXPECT_EQ(LoadText(&b, "\nbackground data/bkg/gone.dat\n"), "Could not open \"data_src/bkg/gone.tga\".");
 
     ScratchDirectory::Write("data_src/bkg/hall.tga", Tga(4, 2, std::vector<uint32_t>(8, 0x102030), false));
     ScratchDirectory::Write("data_src/bkg/hall_g.tga", Tga(4, 2, std::vector<uint32_t>(8, 0x050505), false));
@@ -287,9 +292,7 @@ TEST_F(BackgroundFile, MissingTileDataThatCannotBeBuiltIsNamedWithItsLine) {
     std::filesystem::create_directories("outside");
     const std::filesystem::path target = std::filesystem::absolute("outside/hall.dat");
     std::filesystem::create_symlink(target, "data/bkg/hall.dat");
-    EXPECT_EQ(LoadText(&b, "background data/bkg/hall.dat\n"),
-              "Background::Load() : missing tile data \"data/bkg/hall.dat\" (built from \"data_src/bkg/hall.tga\" and "
-              "\"data_src/bkg/hall_g.tga\" when they can be read)\nfile \"bkg\\room.bkg\", line 1");
+    EXPECT_EQ(LoadText(&b, "background data/bkg/hall.dat\n"), "Could not open \"data/bkg/hall.dat\".");
     EXPECT_FALSE(std::filesystem::exists(target));
 
     // Without the link the same build writes the file and loads it.
@@ -331,10 +334,15 @@ TEST_F(BackgroundFile, TileDataHeadersAreCheckedBeforeAnythingIsAllocated) {
     Background b;
     EXPECT_EQ(LoadText(&b, "\nbackground bad.dat\n"),
               "Background::Load() : invalid tile data \"bad.dat\"\nfile \"bkg\\room.bkg\", line 2");
-    // Tiles of another size are the data's fault, named as such.
-    EXPECT_EQ(LoadText(&b, "background small.dat\n"),
-              "Background::Load() : tile data \"small.dat\" has tiles of 32 x 32 pixels, the screen's are 64 x 64\n"
-              "file \"bkg\\room.bkg\", line 1");
+    // Tiles of another size than the screen grid's are the failed assertion.
+    try {
+        LoadFromText(&b, "background small.dat\n");
+        ADD_FAILURE() << "tiles of 32 x 32 pixels were taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code, kErrorAssertion);
+        EXPECT_STREQ(e.message,
+                     "Assertion failed!\ncode\\main\\velt_lib\\Background(1068) : tx == screen.tx && ty == screen.ty");
+    }
     EXPECT_TRUE(b.tileData.empty());
 
     // The map of changed tiles covers the reference screen, which a description cannot make unbounded.
@@ -485,6 +493,32 @@ TEST_F(BackgroundDraw, LayersMapToScreenDepthsAlongTheCamera) {
     EXPECT_EQ(raw, b.depthTable[200]);
     ASSERT_TRUE(b.image);
     EXPECT_EQ(b.image->format, renderDevice->backBufferFormat);
+}
+
+// An added background's layers lie in the scene's world: its reference depths follow the scene camera's world
+// matrix, not its own camera's.
+TEST_F(BackgroundDraw, ReferenceDepthsUseTheSceneCamerasWorldMatrix) {
+    WriteRoom("adjustfcp 1\n");
+    Background b;
+    ASSERT_EQ(LoadFile(&b, "room.txt", renderDevice), "");
+    struct Case {
+        const char* name;
+        float ownShift, sceneShift;  // along z, toward the eye at z = 10
+    } cases[] = {{"own camera moved", 1, 0}, {"scene camera moved", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.cs.worldMatrix = Matrix4x3::Identity();
+        b.cs.worldMatrix.t = {0, 0, c.ownShift};
+        background.cs.worldMatrix = Matrix4x3::Identity();
+        background.cs.worldMatrix.t = {0, 0, c.sceneShift};
+        b.cs.Apply(renderDevice);
+        ASSERT_TRUE(b.ComputeReferenceDepths(renderDevice));
+        // Layer i at 2 + 8 (255 - i) / 255 from the eye, moved by the scene's shift only.
+        for (int i : {0, 128, 200})
+            EXPECT_NEAR(b.refDepth[i], ScreenDepth(2 + 8 * static_cast<float>(255 - i) / 255 - c.sceneShift, 1), 2e-3f)
+                << i;
+    }
+    background.cs.worldMatrix = Matrix4x3::Identity();
 }
 
 TEST_F(BackgroundDraw, TheSceneShowsOnlyWhereTheBackgroundIsFarther) {

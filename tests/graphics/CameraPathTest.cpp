@@ -78,15 +78,34 @@ TEST(CameraPathTest, AClosedLoopOfFiveKeysPlaysBackThroughEveryKey) {
         ASSERT_TRUE(path.GetDir(10 + k, &q));
         EXPECT_TRUE(SameRotation(q, key.q));
     }
-    // The loop repeats, and runs on backwards before the start.
-    Vector3 a, b, c;
+    // The loop repeats after its end.
+    Vector3 a, b;
     ASSERT_TRUE(path.GetPos(10 + 2.5, &a));
     ASSERT_TRUE(path.GetPos(10 + 7.5, &b));
-    ASSERT_TRUE(path.GetPos(10 - 2.5, &c));
     EXPECT_NEAR(a.x, b.x, 1e-3f);
     EXPECT_NEAR(a.z, b.z, 1e-3f);
-    EXPECT_NEAR(a.x, c.x, 1e-3f);
-    EXPECT_NEAR(a.z, c.z, 1e-3f);
+    // Before the start the first segment's cubic runs on backwards for less than one segment: at a fraction e
+    // below 0 (g = 1 - e) each component is g start + e end + ((g^3 - g) d_start + (e^3 - e) d_end) / 6.
+    // Further back there is nothing.
+    const PathSegment& first = path.positionSegments[0];
+    for (double e : {-0.25, -0.5, -0.9}) {
+        SCOPED_TRACE(e);
+        const double g = 1 - e;
+        auto curve = [&](int i) {
+            return g * first.start[i] + e * first.end[i] +
+                   ((g * g * g - g) * first.d2Start[i] + (e * e * e - e) * first.d2End[i]) / 6;
+        };
+        ASSERT_TRUE(path.GetPos(10 + e, &p));
+        EXPECT_NEAR(p.x, curve(0), 1e-2);
+        EXPECT_NEAR(p.y, curve(1), 1e-2);
+        EXPECT_NEAR(p.z, curve(2), 1e-2);
+        ASSERT_TRUE(path.GetDir(10 + e, &q));
+    }
+    for (double before : {1.0, 2.5, 123.25}) {
+        SCOPED_TRACE(before);
+        EXPECT_FALSE(path.GetPos(10 - before, &p));
+        EXPECT_FALSE(path.GetDir(10 - before, &q));
+    }
     // Between keys the spline is smooth: the middle of the closing segment lies between its ends.
     ASSERT_TRUE(path.GetPos(10 + 4.5, &p));
     EXPECT_GT(p.x, -40.0f - 30);
@@ -222,7 +241,7 @@ TEST(CameraPathTest, DegenerateRotationsAndTimesSampleSoundly) {
     for (int i = 0; i < 5; ++i) text += FormatText("%d 0 %d 0\n%s\n", i * 10, i % 2, rotations[i]);
     ASSERT_TRUE(path.Parse(text));
     ASSERT_TRUE(path.Start(0));
-    for (double t : {0.0, 0.5, 1.0, 1.7, 2.0, 3.3, 4.0, 4.99, -0.5, -123.25, 1e9}) {
+    for (double t : {0.0, 0.5, 1.0, 1.7, 2.0, 3.3, 4.0, 4.99, -0.5, 1e9}) {
         Quaternion q;
         Vector3 p;
         ASSERT_TRUE(path.GetDir(t, &q)) << t;

@@ -153,7 +153,15 @@ TEST_F(CoreFunctionsTest, ProfilerCountsAndTimesInTheScriptTable) {
     ASSERT_EQ(Run("e = _profile.gc.count f = _profile.gc.ttime\n"), 0);
     ExpectGlobals({{"e", "1"}, {"f", "0.5"}});
 
-    EXPECT_NE(Run("ProfEnter(nil)\n"), 0);  // the interpreter's own error for a nil index
+    // A nil name is the interpreter's own error for a nil index, also when the measurement ends; the time of
+    // the last ProfLeave is written first.
+    for (const char* call : {"ProfEnter(nil)", "ProfLeave(nil)", "ProfLeave()"}) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(Run("_profile._time = -1\n"), 0);
+        ExpectScriptError(call, "table index is nil");
+    }
+    ASSERT_EQ(Run("left = _profile._time > 0 and 1\n"), 0);
+    ExpectGlobals({{"left", "1"}});
 }
 
 TEST_F(CoreFunctionsTest, MessageBoxJoinsItsArgumentsAndResetsInput) {

@@ -74,18 +74,38 @@ TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {
     for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
 }
 
-// A sprite draws from the moment it is made, its own frames read then; another texture that waits keeps
-// waiting for the next load of everything queued.
-TEST_F(DrawFunctionsTest, ASpriteReadsItsOwnFramesWhenItIsMade) {
+// A sprite's frames are read with everything else queued, at the next load of the queue (ReloadAllTextures):
+// until then it draws untextured. A texture looked for once and missing is not looked for again, even when its
+// file has come since.
+TEST_F(DrawFunctionsTest, ASpritesFramesWaitForTheNextLoadOfTheQueue) {
     ScratchDirectory::Write("data/tex/pair.bmp", fixtures::BmpFile(24, 2, 1, 0, {}, {{0, 255, 255, 255, 255, 0}}));
     ScratchDirectory::Write("data/tex/other.bmp", fixtures::BmpFile(24, 1, 1, 0, {}, {{255, 0, 0}}));
     TextureEntry* other = textureCache.Get(0, "data\\tex\\other");
-    ASSERT_EQ(Run("s = CreateSprite(\"data\\\\tex\\\\pair\")\n" + std::string(kDrawPairSprite) + "HUDEnd()\n"), 0)
+    TextureEntry* late = textureCache.Get(0, "data\\tex\\late");
+    LoadPendingTextures();
+    ASSERT_EQ(late->texture, 0u);
+    ASSERT_NE(other->texture, 0u);
+    const uint32_t otherTexture = other->texture;
+    ScratchDirectory::Write("data/tex/late.bmp", fixtures::BmpFile(24, 1, 1, 0, {}, {{0, 0, 255}}));
+    ASSERT_EQ(Run("s = CreateSprite(\"data\\\\tex\\\\pair\")\n"
+                  "t = CreateSprite(\"data\\\\tex\\\\late\")\n"
+                  "before = SprWidth(s)\n" +
+                  std::string(kDrawPairSprite) + "HUDEnd()\n"),
+              0)
         << ErrorLog();
+    ExpectGlobals({{"before", "0"}});
+    EXPECT_EQ(Pixel(8, 56), 0xFFFFFFu) << "drawn untextured";
+    ASSERT_EQ(Run("ReloadAllTextures() after = SprWidth(s) lateWidth = SprWidth(t)\n" + std::string(kDrawPairSprite) +
+                  "HUDEnd()\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"after", "2"}, {"lateWidth", "0"}});
     EXPECT_EQ(Pixel(8, 56), 0xFFFF00u);
     EXPECT_EQ(Pixel(24, 56), 0x00FFFFu);
-    EXPECT_EQ(other->texture, 0u) << "only the sprite's frames are read";
+    EXPECT_EQ(late->texture, 0u) << "a missing texture is not looked for again";
+    EXPECT_EQ(other->texture, otherTexture) << "a loaded texture is not read again";
     textureCache.Release(other);
+    textureCache.Release(late);
 }
 
 // Frames that do not load and a frame list cut short each tell the log, naming what was lost.
@@ -105,6 +125,42 @@ TEST_F(DrawFunctionsTest, SpriteFramesThatDoNotLoadAreLogged) {
           "Frame list cut at 259 characters, after \"data\\tex\\pair,xxxx"})
         EXPECT_NE(log.written.find(line), std::string::npos) << line << "\n" << log.written;
     EXPECT_EQ(log.written.find("\"data\\tex\\pair\" not loaded"), std::string::npos) << log.written;
+}
+
+// A font given to CreateFont again gains the new pages beside its own: the characters it had still draw.
+// A scaled text leaves its scaling as the world transform; the plain layout sets the identity again.
+TEST_F(DrawFunctionsTest, AFontGivenAgainKeepsItsPagesAndScaledTextKeepsItsScaling) {
+    fontfix::TwoCells().Write("two.tga");
+    ASSERT_EQ(Run("f = CreateFont(\"two.tga\", \"ab\")\n"
+                  "same = CreateFont(\"two.tga\", \"cd\", f) == f and 1\n"
+                  "wa = GetTextWidth(f, 0, \"a\") wc = GetTextWidth(f, 0, \"c\")\n"
+                  "HUDBegin() SetRenderState(\"tf0\")\n"
+                  "DrawText(f, {x = 10, y = 20, z = 0}, RGBA(1, 0, 0), \"a\", \"c\")\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"same", "1"}});
+    EXPECT_EQ(Global("wa"), Global("wc"));
+    EXPECT_NE(Global("wa"), "0");
+    // "a" (its ink 1 to 4 pixels into its cell) from x 10 on, "c" after it from x 17 on.
+    EXPECT_GT(CountPixels(0xFF0000, 10, 0, 16, kSize), 0);
+    EXPECT_GT(CountPixels(0xFF0000, 17, 0, 23, kSize), 0);
+
+    struct Case {
+        const char* call;
+        float sx, sy;
+    } cases[] = {
+        {"DrawText(f, {x = 10, y = 20, z = 0}, 2, 3, RGBA(0, 1, 0), \"a\")", 2, 3},
+        {"DrawText(f, {x = 10, y = 20, z = 0}, 1.5, 0.5, 1, RGBA(0, 1, 0), \"a\")", 1.5f, 0.5f},
+        {"DrawText(f, {x = 10, y = 20, z = 0}, RGBA(0, 1, 0), \"a\")", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(Run(c.call), 0) << ErrorLog();
+        EXPECT_FLOAT_EQ(renderDevice->world.m[0][0], c.sx);
+        EXPECT_FLOAT_EQ(renderDevice->world.m[1][1], c.sy);
+        EXPECT_FLOAT_EQ(renderDevice->world.m[2][2], 1);
+    }
+    ASSERT_EQ(Run("HUDEnd()"), 0) << ErrorLog();
 }
 
 TEST_F(DrawFunctionsTest, TextDrawsInEachLayout) {

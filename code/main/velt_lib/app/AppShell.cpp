@@ -175,6 +175,7 @@ void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resource
     soundSystem.Init();
     resources = std::make_unique<Resources>();
     GameInit();
+    RegisterClothFunctions();
 
     stepTimer.Start(20.0);
     frameClock.gameTime = 0;
@@ -379,11 +380,18 @@ bool RunFrame(Game& game) {
 
 void OnWindowMovedOrResized(const platform::WindowMessage& message) {
     if (!renderDevice) return;
+    // Only a game in a window follows its window; a full-screen mode keeps its size, its tile grid and its
+    // camera (the device alone fits its frame to the screen the window system gave it).
+    const bool windowed = renderDevice->pAdapter && renderDevice->mode < 0;
     if (message.kind == platform::WindowMessageKind::kSize) {
+        if (!windowed) {
+            if (renderDevice->mode >= 0) renderDevice->WindowResized(message.width, message.height);
+            return;
+        }
         renderDevice->WindowResized(message.width, message.height);
         screen.Resize();
         background.cs.Apply(renderDevice);
-    } else {
+    } else if (windowed) {
         renderDevice->WindowMoved(message.x, message.y);
     }
 }

@@ -104,9 +104,14 @@ void InstallGraphicsHooks() {
 }
 
 void InstallAudioHooks() {
-    // the listener in front of the current location's camera focus
+    // Samples are placed from the current location's camera focus, facing the camera's view (the OpenAL
+    // listener stands 50 units nearer the camera: Location::Listener).
     soundHooks.listener = [](Vector3* point, Vector3* direction) {
-        return CurrentLocation() && CurrentLocation()->Listener(point, direction);
+        if (!CurrentLocation()) return false;
+        StandardCamera& camera = CurrentLocation()->Camera();
+        *point = camera.FocusPoint();
+        *direction = camera.Direction();
+        return true;
     };
 }
 

@@ -85,11 +85,11 @@ void CheckVideoSize(const char* source) {
     videoHeight = kDefaultVideoHeight;
 }
 
-// A decimal option value; out-of-range text becomes a value the size check refuses.
+// A decimal option value read as atoi reads it: the leading number of the word ("800x" is 800, a word
+// without one 0); a number past what an int holds becomes a value the size check refuses.
 int ParseSizeOption(const char* text) {
-    char* end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > kMaxVideoSize) return -1;
+    long long value = std::strtoll(text, nullptr, 10);
+    if (value < 0 || value > kMaxVideoSize) return -1;
     return static_cast<int>(value);
 }
 
@@ -162,7 +162,11 @@ void PumpMessages() {
 
 bool EndFrameCheck() {
     if (messagePumpHook) messagePumpHook();
-    if (quitState == 1) quitState = 2;
+    if (quitState == 1) {
+        // The quit leaves whatever loop or script is running (a video, a chooser), straight to the shutdown.
+        quitState = 2;
+        throw Exception(kErrorPlain, "");
+    }
     return quitState == 0;
 }
 

@@ -30,8 +30,9 @@ void* CreateMainWindow(const char* title, bool fullscreen, int x, int y, int wid
 // Reacts to one window message; true when it is handled (closing), false when it goes on to input.
 bool HandleWindowMessage(const platform::WindowMessage& message);
 void PumpMessages();
-// Pumps the messages and looks at the quit signal: false once a quit has been asked for (the quit is
-// then under way), true while the program runs on.
+// Pumps the messages and looks at the quit signal: a quit asked for since the last check throws the quit
+// exception (code 0, no text), which the entry takes as an ordinary end; false while the quit is under way
+// (the shutdown), true while the program runs on.
 bool EndFrameCheck();
 
 int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags);

@@ -9,6 +9,7 @@
 
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
+#include "foundation/Geometry.h"
 #include "platform/files/PathResolver.h"
 
 namespace dsound = platform::dsound;
@@ -121,7 +122,7 @@ bool WaveChannel::Init(const dsound::WaveFormat& bufferFormat) {
 
 int32_t WaveChannel::Load(const char* fileName) {
     active = false;
-    id = -1;
+    MakeInvalidHandle(id);
     reader.reset();
     auto opened = std::make_unique<WaveReader>();
     if (!fileName || opened->Open(fileName) != 0) return kWaveFail;
@@ -205,14 +206,14 @@ int32_t WaveChannel::Fill(uint8_t* bytes, uint32_t length) {
 void WaveChannel::Stop() {
     if (!buffer) return;
     buffer->Stop();
-    id = -1;
+    MakeInvalidHandle(id);
     position = NoPosition();
     active = false;
 }
 
 void WaveChannel::OnStop() {
     if (IsPlaying()) return;  // restarted since: the new sample keeps its id
-    id = -1;
+    MakeInvalidHandle(id);
     active = false;
     available = true;
 }
@@ -224,7 +225,7 @@ int32_t WaveChannel::Refill() {
     // A one-shot ends once everything its data chunk holds has been heard.
     if (endReached && reader && playedBytes >= reader->DataSize()) {
         buffer->Stop();
-        id = -1;
+        MakeInvalidHandle(id);
     }
     return hr;
 }

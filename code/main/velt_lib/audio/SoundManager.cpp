@@ -11,6 +11,7 @@
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/Geometry.h"
 
 namespace dsound = platform::dsound;
 
@@ -166,7 +167,7 @@ int SoundManager::Queue(const char* name, int id, int8_t sampleClass, int32_t vo
         return -1;
     }
     for (PendingSample& slot : pending) {
-        if (slot.id != -1) continue;
+        if (IsValidHandle(slot.id)) continue;
         std::snprintf(slot.name, sizeof slot.name, "%s", name);
         slot.sampleClass = sampleClass;
         slot.id = id;
@@ -222,7 +223,7 @@ int SoundManager::PlaySampleEx(const char* name, bool loop, int8_t sampleClass, 
     channel->userValue = userValue;
     if (swapSoundChannels) pan = -pan;
 
-    if (sampleClass >= kExclusiveClass && exclusiveChannel == -1 && !loop) {
+    if (sampleClass >= kExclusiveClass && !IsValidHandle(exclusiveChannel) && !loop) {
         exclusiveChannel = index;
         for (int i = 0; i < channelCount; ++i) {
             if (i == index) continue;
@@ -277,7 +278,7 @@ bool SoundManager::SetChannelParams(int id, int32_t volume, int32_t pan, const V
 }
 
 bool SoundManager::IsChannelPlaying(int id) {
-    if (id == -1) return false;
+    if (!IsValidHandle(id)) return false;
     for (int i = 0; i < channelCount; ++i) {
         if (channels[i]->id == id && channels[i]->IsPlaying()) return true;
     }
@@ -288,9 +289,9 @@ bool SoundManager::IsChannelPlaying(int id) {
 }
 
 void SoundManager::StopChannel(int id) {
-    if (id == -1) {
+    if (!IsValidHandle(id)) {
         for (int i = 0; i < channelCount; ++i) channels[i]->Stop();
-        for (PendingSample& slot : pending) slot.id = -1;
+        for (PendingSample& slot : pending) MakeInvalidHandle(slot.id);
         return;
     }
     for (int i = 0; i < channelCount; ++i) {
@@ -301,7 +302,7 @@ void SoundManager::StopChannel(int id) {
     }
     for (PendingSample& slot : pending) {
         if (slot.id == id) {
-            slot.id = -1;
+            MakeInvalidHandle(slot.id);
             return;
         }
     }
@@ -347,7 +348,7 @@ bool SoundManager::SuspendChannel(int index) {
     if (index < 0 || index >= channelCount) return false;
     const WaveChannel* channel = channels[index].get();
     for (PendingSample& slot : pending) {
-        if (slot.id != -1) continue;
+        if (IsValidHandle(slot.id)) continue;
         std::memcpy(slot.name, channel->name, sizeof slot.name);
         slot.sampleClass = channel->sampleClass;
         slot.id = channel->id;
@@ -365,9 +366,9 @@ bool SoundManager::SuspendChannel(int index) {
 
 void SoundManager::Update() {
     if (!SoundReady()) return;
-    if (exclusiveChannel != -1 && !channels[exclusiveChannel]->IsPlaying()) {
+    if (IsValidHandle(exclusiveChannel) && !channels[exclusiveChannel]->IsPlaying()) {
         channels[exclusiveChannel]->sampleClass = 0;
-        exclusiveChannel = -1;
+        MakeInvalidHandle(exclusiveChannel);
         for (int i = 0; i < channelCount; ++i) {
             channels[i]->duck = 0;
             channels[i]->SetVolume(channels[i]->volume);
@@ -377,7 +378,7 @@ void SoundManager::Update() {
 
     int waiting = 0;
     for (const PendingSample& slot : pending) {
-        if (slot.id != -1) ++waiting;
+        if (IsValidHandle(slot.id)) ++waiting;
     }
     int background = CountBackground();
 
@@ -385,7 +386,7 @@ void SoundManager::Update() {
         WaveChannel* channel = channels[i].get();
         if (channel->IsPlaying()) continue;
         for (PendingSample& slot : pending) {
-            if (slot.id == -1 || slot.volume <= kInaudible) continue;
+            if (!IsValidHandle(slot.id) || slot.volume <= kInaudible) continue;
             if (slot.sampleClass < kBackgroundClass && background >= channelCount / 2) continue;
             --waiting;
             if (channel->Load(slot.name) < 0) {
@@ -405,7 +406,7 @@ void SoundManager::Update() {
                     channel->startNumber = lastSampleId;
                 }
             }
-            slot.id = -1;
+            MakeInvalidHandle(slot.id);
             break;
         }
     }
@@ -419,7 +420,7 @@ void SoundManager::Update() {
         channel->SetPan(pan);
     }
     for (PendingSample& slot : pending) {
-        if (slot.id == -1 || !HasPosition(slot.position)) continue;
+        if (!IsValidHandle(slot.id) || !HasPosition(slot.position)) continue;
         int32_t volume = 0, pan = 0;
         PlaceSample3D(slot.position, &pan, &volume, &slot.reach);
         slot.volume = volume;
@@ -548,13 +549,13 @@ bool SetSamplePosition(int id, const Vector3& position, int32_t reach) {
 }
 
 void SetSampleVolume(int id, int32_t volume) {
-    if (id == -1 || !SoundReady() || volume > 0) return;
+    if (!IsValidHandle(id) || !SoundReady() || volume > 0) return;
     Guard guard(soundManager->lock);
     soundManager->SetChannelVolume(id, volume);
 }
 
 void SetSamplePan(int id, int32_t pan) {
-    if (id == -1 || !SoundReady()) return;
+    if (!IsValidHandle(id) || !SoundReady()) return;
     Guard guard(soundManager->lock);
     soundManager->SetChannelPan(id, pan);
 }
@@ -565,7 +566,7 @@ int32_t SetGlobalSampleVolume(int32_t volume) {
     if (volume > 0) return sampleVolume;
     sampleVolume = volume;
     for (WaveChannel* channel : waveChannels) {
-        if (channel && channel->id != -1 && channel->IsPlaying()) channel->SetVolume(channel->volume);
+        if (channel && IsValidHandle(channel->id) && channel->IsPlaying()) channel->SetVolume(channel->volume);
     }
     return sampleVolume;
 }

@@ -17,6 +17,7 @@
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "lua4/Lua4.h"
 #include "script/EngineFonts.h"
@@ -83,9 +84,8 @@ int CreateCFontSmall(lua4::State* state) {
     const int top = lua4::GetTop(state);
     for (int i = 1; i <= 2; ++i)
         if (top < i || !lua4::IsString(state, i)) ScriptArgError(state, i, nullptr);
-    auto font = std::make_unique<Font>();
-    font->Load(lua4::ToString(state, 1), lua4::ToString(state, 2));
-    SetOwnedEngineFont(EngineFont::kConsoleSmall, std::move(font));
+    SetOwnedEngineFont(EngineFont::kConsoleSmall,
+                       std::unique_ptr<Font>(NewFont(lua4::ToString(state, 1), lua4::ToString(state, 2))));
     return 0;
 }
 

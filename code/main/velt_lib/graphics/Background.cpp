@@ -244,35 +244,20 @@ void Background::LoadTileData(const char* name, bool fullDepth, const char* desc
     DataFile file;
     file.Open(name, 'r');
     if (file.GetError() != kStreamOk) {
-        // Missing tile data is built from its source pictures; what goes wrong there names the data file
-        // and the line that asked for it, not only the picture.
+        // Missing tile data is built from its source pictures; the picture loader's own errors stop the load.
         const std::string picturePath = SourcePath(name, "tga", true);
         const std::string depthPath = SourcePath(name, "_g.tga", false);
         std::string builtPath;
-        try {
-            BuildTileData(name, picturePath.c_str(), depthPath.c_str(), kTileSize, kTileSize, fullDepth, &builtPath);
-        } catch (const Exception& e) {
-            if (e.code != kErrorPlain || e.message[0] == '\0') throw;  // running out of memory, or quitting
-            Fatal("Background::Load() : missing tile data \"%s\" could not be built: %s\nfile \"%s\", line %d", name,
-                  e.message, descriptionPath, line);
-        }
+        BuildTileData(name, picturePath.c_str(), depthPath.c_str(), kTileSize, kTileSize, fullDepth, &builtPath);
         file.Open(builtPath.empty() ? name : builtPath.c_str(), 'r');
-        if (file.GetError() != kStreamOk) {
-            Fatal(
-                "Background::Load() : missing tile data \"%s\" (built from \"%s\" and \"%s\" when they can be "
-                "read)\nfile \"%s\", line %d",
-                name, picturePath.c_str(), depthPath.c_str(), descriptionPath, line);
-        }
+        if (file.GetError() != kStreamOk) Fatal("Could not open \"%s\".", name);
     }
     TileDataHeader header;
     std::vector<uint8_t> records;
     switch (ReadTileData(&file, screen.tx, screen.ty, &header, &records)) {
     case TileDataStatus::kOk: break;
     case TileDataStatus::kTileSizeDiffers:
-        Fatal(
-            "Background::Load() : tile data \"%s\" has tiles of %d x %d pixels, the screen's are %d x %d\nfile "
-            "\"%s\", line %d",
-            name, header.tx, header.ty, screen.tx, screen.ty, descriptionPath, line);
+        Assert("tx == screen.tx && ty == screen.ty", "code\\main\\velt_lib\\Background", 1068);
     case TileDataStatus::kInvalid:
         Fatal("Background::Load() : invalid tile data \"%s\"\nfile \"%s\", line %d", name, descriptionPath, line);
     }

@@ -77,7 +77,8 @@ bool Background::ComputeReferenceDepths(RenderDevice* pDevice) {
     void* pInterface = nullptr;
     if (!pDevice->GetInterface(kInterfaceTransforms, &pInterface) || !pInterface) return false;
     auto* pTransforms = static_cast<DeviceTransforms*>(pInterface);
-    pDevice->SetWorldMatrix(&cs.worldMatrix);
+    // The scene camera's world matrix, for an added background too: its layers lie in the scene's world.
+    pDevice->SetWorldMatrix(&background.cs.worldMatrix);
 
     // The world points that the projection puts on the axis at the far end (-1) and the near value.
     Matrix4x3 M;

@@ -387,12 +387,11 @@ bool CameraPath::Locate(double time, const std::vector<PathSegment>& segments, i
     double b = time - startTime;
     if (!std::isfinite(b)) return false;
     if (b >= totalTime) b -= totalTime * std::trunc(b / totalTime);
-    if (b < 0) {  // before the start: the loop runs on backwards
-        b = std::fmod(b, totalTime);
-        if (b < 0) b += totalTime;
-    }
+    // Less than a segment before the start the first segment's curve runs on backwards (f is 0, e below 0);
+    // further back there is nothing to sample.
     double f = std::trunc(b / segmentTime);
-    f = std::clamp(f, 0.0, static_cast<double>(segments.size() - 1));
+    if (f < 0) return false;
+    f = std::min(f, static_cast<double>(segments.size() - 1));
     *segment = static_cast<int>(f);
     *e = static_cast<float>((b - f * segmentTime) / segmentTime);
     return true;

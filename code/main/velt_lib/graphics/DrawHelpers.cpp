@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <memory>
 
 #include "foundation/Paths.h"
 #include "graphics/Background.h"
@@ -78,20 +79,16 @@ Vector3* GetCameraWorldPos(Vector3* out) {
 TextureSet* NewSprite(const char* names) {
     auto* pSet = new TextureSet;
     if (!names) return pSet;
+    // The frames are read with everything else queued, at the next LoadPendingTextures.
     pSet->Parse(names);
-    // The set's own frames are read now, and only they: a sprite draws from its first frame on, and a picture
-    // the game wrote a moment ago (a save's) needs no load of everything that waits.
-    for (int i = 0; i < pSet->textures.count; ++i) {
-        auto* pEntry = static_cast<TextureEntry*>(pSet->textures[i]);
-        if (!pEntry->texture) LoadTextureNow(pEntry);
-    }
     return pSet;
 }
 
 Font* NewFont(const char* files, const char* characters) {
-    auto* pFont = new Font;
-    pFont->Load(files, characters);
-    return pFont;
+    // A picture that does not load throws: the font goes with it.
+    auto font = std::make_unique<Font>();
+    font->Load(files, characters);
+    return font.release();
 }
 
 uint32_t PackColor(float r, float g, float b, float a) {

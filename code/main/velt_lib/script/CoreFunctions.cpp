@@ -195,6 +195,12 @@ void EnterAt(lua4::State* state, int nameIndex, double now) {
 void LeaveAt(lua4::State* state, int nameIndex, double now) {
     int profile = PushProfileTable(state);
     RawSetNumber(state, profile, "_time", now);
+    if (lua4::IsNil(state, nameIndex)) {
+        // A nil name is a nil index, as in ProfEnter: the interpreter's own error, raised by the same store.
+        lua4::PushNil(state);
+        lua4::NewTable(state);
+        lua4::RawSet(state, profile);
+    }
     int entry = PushProfileEntry(state, profile, nameIndex);
     if (!entry) return;
     RawSetNumber(state, entry, "count", RawNumberField(state, entry, "count") + 1);

@@ -319,9 +319,8 @@ int CreateFont(lua4::State* state) {
         return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : 0;
     };
     int32_t refWidth = refSize(5), refHeight = refSize(6);
-    if (reused) {
-        font->Free();
-    } else {
+    // A font given again keeps what it has: the new pages are added to it.
+    if (!reused) {
         font = new Font;
         // Pushed at once, so that the collector frees it should a file fail to load.
         lua4::PushUserTag(state, font, fontTag);
@@ -372,11 +371,21 @@ int DrawText(lua4::State* state) {
     }
     if (!HaveDevice()) return 0;
     if (scaled) {
-        DrawTextf(font, position, scaleX, scaleY, spacing, colour, "%s", text);
+        // The scaling stays the world transform after the text: every other drawing function sets its own.
+        const float sx = font->ScaleX(scaleX), sy = font->ScaleY(scaleY);
+        position.x /= sx;
+        position.y /= sy;
+        Matrix4x3 scaling;
+        scaling.m[0][0] = sx;
+        scaling.m[1][1] = sy;
+        scaling.m[2][2] = 1;
+        Matrix4x3 world;
+        Matrix4x3::Multiply(world, identityMatrix, scaling);
+        renderDevice->SetWorldMatrix(&world);
     } else {
         ResetWorld();
-        font->DrawText(&position, spacing, colour, "%s", text);
     }
+    font->DrawText(&position, spacing, colour, "%s", text);
     return 0;
 }
 

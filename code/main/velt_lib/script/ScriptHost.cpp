@@ -208,10 +208,16 @@ void RegisterScriptFunctions() {
     groups[kScriptGroupBitmap].functions = BitmapScriptFunctions();
     groups[kScriptGroupCamera].functions = CameraScriptFunctions();
     groups[kScriptGroupSound].functions = SoundScriptFunctions();
-    for (int group = 0; group < kNumScriptGroups; ++group) RegisterGroup(static_cast<ScriptGroup>(group));
+    // The cloth functions come once the game has started (RegisterClothFunctions).
+    for (int group = 0; group < kNumScriptGroups; ++group)
+        if (group != kScriptGroupCloth) RegisterGroup(static_cast<ScriptGroup>(group));
     // A task's NextTask yields from the interpreter's own call: a pass over many tasks is mostly switches.
     lua4::PushYieldFunction(luaState);
     lua4::SetGlobal(luaState, "NextTask");
+}
+
+void RegisterClothFunctions() {
+    if (luaState) RegisterGroup(kScriptGroupCloth);
 }
 
 void CloseScripting() {

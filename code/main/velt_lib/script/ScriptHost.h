@@ -49,8 +49,10 @@ extern std::unique_ptr<MacroList> scriptMacros;
 extern int taskTag, spriteTag, colorTag, fontTag, bitmapTag, cameraTag, particleTag, snowTag, rainTag;
 
 // Opens the state (closing an earlier one), the libraries, the macros, the task list, the tags and
-// every registered group. Out of memory throws the engine exception (code 3).
+// every registered group but the cloth functions. Out of memory throws the engine exception (code 3).
 void RegisterScriptFunctions();
+// The cloth functions, registered once the game has started: the main script's load does not see them.
+void RegisterClothFunctions();
 // Frees the macros, the tasks and the state; nothing without a state.
 void CloseScripting();
 

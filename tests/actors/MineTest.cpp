@@ -267,6 +267,30 @@ TEST_F(MineTest, ArmingFastArmingAndTheExplosionWhenTheAnimationEnds) {
     EXPECT_FALSE(mine->StartFastAttack());
 }
 
+// A mine armed where nobody sees it (its update runs, its shadow pass does not) still runs its arming to the
+// end and explodes; a drawn one advances the arming once a frame, not twice.
+TEST_F(MineTest, AnArmedMineExplodesWhenItsArmingEndsSeenOrNot) {
+    struct Case {
+        const char* what;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"unseen", false}, Case{"drawn", true}}) {
+        SCOPED_TRACE(c.what);
+        Mine* mine = PlaceMine("(model \"m\\\\mine.mdl\") (damage 20)");
+        ASSERT_TRUE(mine->StartAttack());
+        int frames = 0;
+        while (!mine->IsDead() && frames < 100) {
+            mine->Update();
+            if (c.drawn) mine->UpdateShadow();
+            ++frames;
+        }
+        EXPECT_TRUE(mine->IsDead());
+        EXPECT_GE(frames, 15) << "the one-second animation ran first, once a frame";
+        EXPECT_LE(frames, 25);
+        location.Objects()->Remove(mine, true);
+    }
+}
+
 TEST_F(MineTest, CopiesAndTheSavedRecordKeepTheDamageAndTheCharge) {
     Mine* mine = PlaceMine(
         "(model \"m\\\\mine.mdl\") (charge \"m\\\\chain.mdl\" Body_1 Body_0) (damage 10 30) (hearDist 60)"

@@ -11,6 +11,7 @@
 #include "foundation/FrameClock.h"
 #include "location/Location.h"
 #include "location/LocationWalker.h"
+#include "objects/Trajectory.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -103,6 +104,36 @@ TEST_F(MissileTest, AStraightShotThatMeetsNothingFliesItsLifeTimeAtItsSpeed) {
     EXPECT_NEAR(frames * 0.05f, 2.0f, 0.051f);
     EXPECT_NEAR(bolt->GetPosition().x, -50 + 200, 5.1f) << "lifeTime 2 at speed 100";
     EXPECT_NEAR(bolt->GetPosition().z, 20, 0.01f);
+}
+
+// An arced shot leaves at its skew angle or steeper: at least 5 degrees above it, and a fifth of the way from
+// the aim's elevation to straight up; at an aim below, at the skew angle itself.
+TEST_F(MissileTest, AnArcedShotRisesWithTheAimsElevation) {
+    struct Case {
+        float skewAngle;
+        Vector3 aim;  // from (0, 10, 0)
+        float launch;
+    };
+    const Case cases[] = {
+        {10, {40, 10, 0}, 18},  // level: a fifth of 90
+        {30, {40, 10, 0}, 35},  // level: 5 above the skew angle
+        {30, {40, 0, 0}, 30},   // below: the skew angle
+        {10, {20, 30, 0}, 54},  // 45 degrees up: 45 + 45 / 5
+    };
+    Write("data/arc.missile", "(lifeTime 2) (speed 1)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launch);
+        auto* missile = new Missile();
+        ASSERT_TRUE(missile->Load("data\\arc.missile", false));
+        missile->location = &location;
+        missile->skew = 1;
+        missile->skewAngle = c.skewAngle;
+        ASSERT_TRUE(missile->Launch({0, 10, 0}, c.aim, nullptr));
+        const auto* arc = dynamic_cast<const BallisticTrajectory*>(missile->Throw().Path());
+        ASSERT_NE(arc, nullptr);
+        EXPECT_NEAR(arc->angle * 180.0f / 3.14159265f, c.launch, 1e-3f);
+        location.Objects()->Add(missile, -1);
+    }
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ TEST_F(CollisionTest, LinkLinksOneSidedWhenAnEdgeIsCarriedTwiceTheSameWay) {
     }
 }
 
-TEST_F(CollisionTest, LinkDropsTrianglesThatCannotBeWalkedOn) {
+// A triangle that cannot be walked on becomes a copy of the first, and the count stays; a first one that
+// cannot be walked on leaves the mesh unlinked.
+TEST_F(CollisionTest, LinkReplacesTrianglesThatCannotBeWalkedOnByACopyOfTheFirst) {
     struct Case {
         const char* what;
         int bad;  // where the bad triangle goes
@@ -87,29 +89,45 @@ TEST_F(CollisionTest, LinkDropsTrianglesThatCannotBeWalkedOn) {
         {"vertical", 1, {0, 6, 1}},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
         Area area(0, 0, 0);
         AddSquareCorners(area, 1);
         AddVertex(area, 2, 0, 0);
         AddVertex(area, 0, 0, 1);  // same place as vertex 1
         AddVertex(area, 0, 1, 0);  // straight above vertex 0
         const int good[2][3] = {{0, 1, 2}, {2, 1, 3}};
-        int next = 0;
+        int next = 0, goodAt[2] = {};
         for (int i = 0; i < 3; ++i) {
+            if (i != k.bad) goodAt[next] = i;
             const int* c = i == k.bad ? k.corners : good[next++];
             AddTriangle(area, c[0], c[1], c[2], i == k.bad ? 9 : i);
         }
         area.realTriangleCount = 2;
         area.Link();
-        ASSERT_EQ(area.triangles.Count(), 2) << k.what;
-        EXPECT_EQ(area.realTriangleCount, k.bad < 2 ? 1 : 2) << k.what;
-        for (const AreaTriangle& t : area.triangles) EXPECT_NE(t.zone, 9) << k.what;
-        EXPECT_EQ(area.triangles[0].pNeighbour[1], &area.triangles[1]) << k.what;
+        ASSERT_EQ(area.triangles.Count(), 3);
+        EXPECT_EQ(area.realTriangleCount, 2);
+        const AreaTriangle& first = area.triangles[0];
+        const AreaTriangle& bad = area.triangles[k.bad];
+        if (k.bad == 0) {
+            for (const AreaTriangle& t : area.triangles)
+                for (const AreaTriangle* n : t.pNeighbour) EXPECT_EQ(n, nullptr);
+            EXPECT_EQ(bad.zone, 9) << "left as it was";
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(bad.v[c], first.v[c]);
+        EXPECT_EQ(bad.zone, first.zone);
+        EXPECT_EQ(area.triangles[goodAt[0]].pNeighbour[1], &area.triangles[goodAt[1]]);
     }
-    Area single(0, 0, 0);
-    AddVertex(single, 0, 0, 0);
-    AddTriangle(single, 0, 0, 0);
-    single.Link();
-    EXPECT_EQ(single.triangles.Count(), 0);
+    // Up, down, up: three triangles, the middle one now the first's twin.
+    Area probe(0, 0, 0);
+    AddSquareCorners(probe, 1);
+    AddTriangle(probe, 0, 1, 2);
+    AddTriangle(probe, 0, 2, 1);
+    AddTriangle(probe, 2, 1, 3);
+    probe.Link();
+    ASSERT_EQ(probe.triangles.Count(), 3);
+    EXPECT_EQ(probe.triangles[1].v[1], 1);
+    EXPECT_GT(FaceUp(probe, probe.triangles[1]), 0);
 }
 
 TEST_F(CollisionTest, SubdivideSplitsLongEdgesLevelByLevel) {
@@ -166,8 +184,14 @@ TEST_F(CollisionTest, SubdivideEndsOnTinyEdgesAndLimitsThatSplitNothing) {
         AddTriangle(area, 0, 1, 2);
         area.Subdivide(limit);  // returns
         if (limit > 0) {
-            // Midpoints snap onto the corners within 0.001: whatever is left still faces up.
-            for (const AreaTriangle& t : area.triangles) EXPECT_GT(FaceUp(area, t), 0);
+            // Midpoints snap onto the corners within 0.001, and the halves fold flat: the mesh is either all
+            // walkable or, its first triangle folded too, left unlinked.
+            bool allUp = true, linked = false;
+            for (const AreaTriangle& t : area.triangles) {
+                allUp = allUp && FaceUp(area, t) > 0;
+                for (const AreaTriangle* n : t.pNeighbour) linked = linked || n;
+            }
+            EXPECT_TRUE(allUp || !linked);
         } else {
             EXPECT_EQ(area.triangles.Count(), 1) << limit;
         }

@@ -245,14 +245,17 @@ TEST_F(ActorFightFigureTest, TheWeaponTrailRunsBetweenTheBladesWhereTheHandHolds
 }
 
 TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoinsTheLocation) {
-    // A mortar thrown straight up never comes down on a target beside it.
+    // A shot of no speed never leaves; an arc asked to go straight up rises at 80 degrees and comes down.
     WriteGun("launcher", 3);
     struct Case {
         const char* what;
         bool arc;
-        float angle;
+        float angle, speed;
         bool flies;
-    } cases[] = {{"straight up", true, 90, false}, {"an arc", true, 25, true}, {"a line", false, 0, true}};
+    } cases[] = {{"a line of no speed", false, 0, 0, false},
+                 {"straight up", true, 90, 100, true},
+                 {"an arc", true, 25, 100, true},
+                 {"a line", false, 0, 100, true}};
     for (const Case& c : cases) {
         Actor* shooter = Place("data\\fighter.actor", 20, 40);
         Actor* target = Place("data\\fighter.actor", 100, 0);
@@ -260,7 +263,7 @@ TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoi
         auto* prototype = new CountedMissile();
         prototype->skew = c.arc ? 1 : 0;
         prototype->skewAngle = c.angle;
-        prototype->speedMin = prototype->speedMax = 100;
+        prototype->speedMin = prototype->speedMax = c.speed;
         prototype->lifeTime = 5;
         delete launcher->missile;
         launcher->missile = prototype;

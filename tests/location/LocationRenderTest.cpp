@@ -156,10 +156,13 @@ bool Has(const std::vector<std::string>& calls, const std::string& item) {
     return std::find(calls.begin(), calls.end(), item) != calls.end();
 }
 
-// The walk mesh (Ctrl + Tab in the editor) lies over the ground in its translucent blue, only while the editor
-// is on and never in the map's picture.
-TEST_F(LocationRenderTest, TheWalkMeshShowsOverTheGroundWhileTheEditorDrawsIt) {
+// The walk mesh (Ctrl + Tab in the editor) lies over the ground, each square tinted by its ground type, only
+// while the editor is on and never in the map's picture.
+TEST_F(LocationRenderTest, TheWalkMeshShowsItsGroundTypesOverTheGroundWhileTheEditorDrawsIt) {
     Paint("t\\green");
+    // The squares left of x = 0 are sand (every corner carries the key of a sand entry), the others ground.
+    location.Tiles().AddGroundType(5, "sand", 1);
+    for (auto& v : location.Grid().vertices) v->groundKey = v->position.x < 0.5f ? 5 : 0;
     location.WalkArea().Build(true);
     ASSERT_GT(location.WalkArea().area.triangles.Count(), 0);
     const struct {
@@ -174,17 +177,24 @@ TEST_F(LocationRenderTest, TheWalkMeshShowsOverTheGroundWhileTheEditorDrawsIt) {
         location.Editor().walkMeshShown = c.shown;
         location.Placed().mapImageMode = c.mapPicture;
         Frame();
-        // Half blue over the green ground (the mesh's vertices are marked in black, its rim in yellow).
-        int blended = 0, green = 0;
+        int green = 0;
         for (int y = 0; y < devtest::kWindowSize; ++y)
-            for (int x = 0; x < devtest::kWindowSize; ++x) {
-                const uint32_t p = Pixel(x, y);
-                blended += devtest::SameRgb(p, 0x007F80, 6) ? 1 : 0;
-                green += devtest::SameRgb(p, 0x00FF00, 4) ? 1 : 0;
-            }
+            for (int x = 0; x < devtest::kWindowSize; ++x) green += devtest::SameRgb(Pixel(x, y), 0x00FF00, 4) ? 1 : 0;
         const int all = devtest::kWindowSize * devtest::kWindowSize;
-        EXPECT_GT(c.mesh ? blended : green, all * 3 / 4) << blended << " blended, " << green << " green";
-        EXPECT_EQ(c.mesh ? green : blended, 0);
+        // Inside a square on either side of x = 0, away from the vertices' marks.
+        const uint32_t one = Pixel(16, 35), other = Pixel(48, 35);
+        if (!c.mesh) {
+            EXPECT_GT(green, all * 3 / 4);
+            EXPECT_TRUE(devtest::SameRgb(one, 0x00FF00, 4));
+            EXPECT_TRUE(devtest::SameRgb(other, 0x00FF00, 4));
+            continue;
+        }
+        EXPECT_EQ(green, 0) << "the mesh covers the ground";
+        EXPECT_FALSE(devtest::SameRgb(one, other, 12))
+            << "sand and ground in two colours: " << std::hex << one << " " << other;
+        // Translucent: the green ground shows through both.
+        EXPECT_GT(devtest::Channel(one, 8), 0x80);
+        EXPECT_GT(devtest::Channel(other, 8), 0x80);
     }
     location.Placed().mapImageMode = 0;
 }

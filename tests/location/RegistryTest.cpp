@@ -210,7 +210,13 @@ TEST(LocationRegistry, NamesSortWithoutCaseAndUnnamedObjectsLast) {
     EXPECT_EQ(sorted[6], "");
     EXPECT_EQ(location.Placed().FindByName("zed")->name, "Zed");
     EXPECT_EQ(location.Placed().FindByName("ab"), nullptr);
-    EXPECT_EQ(location.Placed().FindByName(""), nullptr) << "unnamed objects are not looked up";
+    // The empty name equals an unnamed object's, as the order has it; with none unnamed it finds nothing.
+    const PlacedObject* unnamed = location.Placed().FindByName("");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->name, "");
+    Location named;
+    named.Placed().Add(new TestObject("abc"));
+    EXPECT_EQ(named.Placed().FindByName(""), nullptr);
     EXPECT_EQ(location.Placed().FindByName(nullptr), nullptr);
 
     location.Placed().Rename(found, "Aardvark");

@@ -11,6 +11,7 @@
 
 #include "location/Location.h"
 #include "location/PlacedObject.h"
+#include "objects/Object3D.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/WalkGrid.h"
 
@@ -214,6 +215,52 @@ TEST(WalkArea, RebuildsPutTheWalkersOnTheNewTriangles) {
         EXPECT_EQ(stays->pTri, nullptr);
         EXPECT_EQ(location.WalkArea().linked, 0);
         walkgrid::DeleteWalkers(location);
+    }
+}
+
+// An object placed onto the walk area where it has no triangle (a blocked square, beside the grid) stays where
+// its walker stood; one without a walker stands where its new walker starts. Asked to keep the point, it
+// stands exactly there.
+TEST(WalkArea, PlacingWhereTheAreaHasNoTriangleKeepsTheObjectWhereItsWalkerStood) {
+    Location location;
+    // 6 x 6 squares from (-30, -30); the raised vertex (4, 4) blocks squares 3..4 in both directions.
+    walkgrid::Make(location, 6, 6, [](int column, int row) { return column == 4 && row == 4 ? kWall : 0.0f; });
+    location.WalkArea().Build(true);
+    const Vector3 onArea = walkgrid::Centre(location, 1, 1) + Vector3{0, 50, 0};
+    const Vector3 blocked = walkgrid::Centre(location, 3, 3) + Vector3{0, 50, 0};
+    const Vector3 beside{200, 50, 200};
+    struct Case {
+        const char* what;
+        bool placedBefore;  // first placed on the area at onArea
+        Vector3 point;
+        bool keepExact;
+        Vector3 expected;
+    };
+    const Vector3 before = walkgrid::Centre(location, 1, 1);
+    const Case cases[] = {
+        {"onto the area", true, walkgrid::Centre(location, 2, 1) + Vector3{0, 50, 0}, false,
+         walkgrid::Centre(location, 2, 1)},
+        {"a blocked square", true, blocked, false, before},
+        {"beside the grid", true, beside, false, before},
+        {"a blocked square, a new walker", false, blocked, false, Vector3()},
+        {"beside the grid, a new walker", false, beside, false, Vector3()},
+        {"kept exactly", true, blocked, true, blocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object3D object;
+        object.location = &location;
+        if (c.placedBefore) {
+            object.PlaceOnArea(onArea, false);
+            ASSERT_NEAR(object.GetPosition().y, 0, 1e-4f);
+        }
+        object.PlaceOnArea(c.point, c.keepExact);
+        ASSERT_NE(object.Walker(), nullptr);
+        EXPECT_NEAR(object.GetPosition().x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(object.GetPosition().y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(object.GetPosition().z, c.expected.z, 1e-4f);
+        EXPECT_NEAR(object.Walker()->position.x, object.GetPosition().x, 1e-4f) << "the object stands on its walker";
+        EXPECT_NEAR(object.Walker()->position.z, object.GetPosition().z, 1e-4f);
     }
 }
 

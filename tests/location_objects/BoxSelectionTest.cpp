@@ -269,6 +269,43 @@ TEST_F(UpdatedBoxSelection, AltDragSelectsCountsAndARightStrikeGroups) {
     EXPECT_EQ(box.active, 0) << "grouping ends the selection";
 }
 
+// A right strike before the box has been dragged groups nothing and leaves the drag going; a release ends even
+// a box never dragged, so a later drag without Alt starts none.
+TEST_F(UpdatedBoxSelection, OnlyADraggedBoxGroups) {
+    LocationModel* a = Model({0, 0, 0});
+    BoxSelection& box = EditorBoxSelection(location);
+    Input(synthetic::Key(true, SDL_SCANCODE_LALT));
+    Input(synthetic::Button(true, SDL_BUTTON_LEFT, 10, 10));
+    Frame({-5, 0, -5});
+    Input(synthetic::Button(true, SDL_BUTTON_RIGHT, 10, 10));
+    Frame({-4, 0, -4});
+    EXPECT_EQ(box.active, 1) << "a strike before the drag";
+    EXPECT_EQ(a->group, nullptr);
+    Input(synthetic::Button(false, SDL_BUTTON_RIGHT, 10, 10));
+    Frame({5, 0, 5});
+    ASSERT_EQ(box.selected.size(), 1u) << "the drag went on from where it began";
+    Input(synthetic::Button(true, SDL_BUTTON_RIGHT, 10, 10));
+    Frame({5, 0, 5});
+    EXPECT_NE(a->group, nullptr);
+    EXPECT_EQ(box.active, 0);
+    Input(synthetic::Button(false, SDL_BUTTON_RIGHT, 10, 10));
+    Input(synthetic::Button(false, SDL_BUTTON_LEFT, 10, 10));
+    Frame({5, 0, 5});
+
+    // Struck and released in place: the box ends with the release.
+    Input(synthetic::Button(true, SDL_BUTTON_LEFT, 10, 10));
+    Frame({-5, 0, -5});
+    Input(synthetic::Button(false, SDL_BUTTON_LEFT, 10, 10));
+    Frame({-5, 0, -5});
+    EXPECT_EQ(box.active, 0);
+    Input(synthetic::Key(false, SDL_SCANCODE_LALT));
+    Input(synthetic::Button(true, SDL_BUTTON_LEFT, 10, 10));
+    Frame({-5, 0, -5});
+    Frame({5, 0, 5});
+    EXPECT_EQ(box.active, 0);
+    EXPECT_TRUE(box.selected.empty());
+}
+
 TEST_F(UpdatedBoxSelection, AReleaseOrLeavingTheEditorEndsTheSelection) {
     Model({0, 0, 0});
     BoxSelection& box = EditorBoxSelection(location);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,28 +308,49 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
     EXPECT_NEAR(mover->GetPosition().x, 6, 1e-5f);
     EXPECT_NEAR(mover->GetPosition().z, 4, 1e-5f);
 
+    // A walker off the walk area is told on the console in developer mode, and only then.
+    Console testConsole;
+    Console* previousConsole = console;
+    console = &testConsole;
+    console->Init(16, 4096);
+    const uint8_t previousDevMode = devMode;
+    std::snprintf(mover->name, sizeof mover->name, "%s", "crate");
+    const std::string offArea = "crate (" + std::to_string(mover->id.Value()) + "): pPathPos->pTri == NULL";
     struct Failure {
         const char* name;
         bool linked, ground, onArea, path;
+        uint8_t developer;
+        bool told;
     };
     const Failure failures[] = {
-        {"walk area not linked", false, true, true, true},
-        {"no ground under the goal", true, false, true, true},
-        {"walker off the walk area", true, true, false, true},
-        {"no path", true, true, true, false},
+        {"walk area not linked", false, true, true, true, 1, false},
+        {"no ground under the goal", true, false, true, true, 1, false},
+        {"walker off the walk area", true, true, false, true, 1, true},
+        {"walker off the walk area, no developer mode", true, true, false, true, 0, false},
+        {"walker off the walk area, walk area not linked", false, true, false, true, 1, false},
+        {"no path", true, true, true, false, 1, false},
     };
     for (const Failure& f : failures) {
         location.linked = f.linked;
         location.hasGround = f.ground;
         location.noPath = !f.path;
+        devMode = f.developer;
+        console->Clear();
         static_cast<TestWalker*>(mover->Walker())->onTriangle = f.onArea;
         const Vector3 before = mover->GetPosition();
         EXPECT_FALSE(mover->WalkTo({-5, 0, -5}, 4, 0, false)) << f.name;
+        ASSERT_EQ(console->NumLines(), f.told ? 1 : 0) << f.name;
+        if (f.told) {
+            EXPECT_STREQ(console->Line(0), offArea.c_str());
+        }
         EXPECT_EQ(mover->moveState, MovingObject::kIdle) << f.name;
         mover->Update();
         EXPECT_EQ(mover->GetPosition().x, before.x) << f.name;
         EXPECT_EQ(mover->GetPosition().z, before.z) << f.name;
     }
+    devMode = previousDevMode;
+    console->Free();
+    console = previousConsole;
     location.objects.Remove(mover, true);
     EXPECT_EQ(location.livePaths, 0) << "the path goes with its object";
 }

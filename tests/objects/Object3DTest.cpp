@@ -386,6 +386,33 @@ TEST(Object3DUpdate, ThrowsRunTheirCourse) {
     }
 }
 
+// A throw that ends lands the object where it was meant to end, even when its last step went past that point.
+TEST(Object3DUpdate, ThrowsEndWhereTheyWereMeantTo) {
+    struct Case {
+        const char* what;
+        bool straight;  // else a jump of 2
+        float endOffset;
+        double frame;
+        Vector3 end;
+    };
+    const Case cases[] = {
+        {"straight, 10 at 5 a second in steps of 0.3 s", true, 0, 0.3, {10, 0, 0}},
+        {"a jump that ends 1 below its start, in steps of 0.1 s", false, -1, 0.1, {0, -1, 0}},
+        {"a jump back to its start, in steps of 0.15 s", false, 0, 0.15, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object3D object;
+        ASSERT_TRUE(c.straight ? object.ThrowLinear({10, 0, 0}, 5, 30) : object.ThrowUp(2, 30, c.endOffset));
+        FrameTime frame(c.frame);
+        for (int i = 0; i < 100 && object.Throw().Path(); ++i) object.Update();
+        ASSERT_EQ(object.Throw().Path(), nullptr) << "the throw ended";
+        EXPECT_NEAR(object.GetPosition().x, c.end.x, 1e-4f);
+        EXPECT_NEAR(object.GetPosition().y, c.end.y, 1e-4f);
+        EXPECT_NEAR(object.GetPosition().z, c.end.z, 1e-4f);
+    }
+}
+
 TEST(Object3DUpdate, ShadowTable) {
     struct Case {
         int type;

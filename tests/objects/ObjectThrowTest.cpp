@@ -146,7 +146,7 @@ TEST(ObjectThrowHandlers, EachOutcomeCallsItsHandlers) {
     };
     const Case cases[] = {
         {"moves, then arrives", true, true, "se", false, 10},
-        {"the step ends the throw", false, true, "se", false, 5},
+        {"the step ends the throw: the end places it where it was meant to end", false, true, "se", false, 10},
         {"the end asks for another step", true, false, "ses", true, 10},
     };
     FrameTime frame(1);

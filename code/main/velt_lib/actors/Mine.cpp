@@ -335,7 +335,9 @@ bool Mine::StartAttack() {
     state = kStateAttack;
     PlayAnimByName("attack", 0.1f, 1.0f, 1.0f, false);
     PlayAttachedAnim(charge.attachment, "attack", 0.1f, 1.0f, 1.0f);
+    // The arming runs to its end (and the explosion) whether the mine is seen or not.
     SetDrawsShadow(true);
+    SetAnimateInUpdate(true);
     return true;
 }
 
@@ -345,6 +347,7 @@ bool Mine::StartFastAttack() {
         PlayAnimByName("attack_fast", 0.1f, 1.0f, 1.0f, false);
         PlayAttachedAnim(charge.attachment, "attack_fast", 0.1f, 1.0f, 1.0f);
         SetDrawsShadow(true);
+        SetAnimateInUpdate(true);
         state = kStateFastAttack;
     } else {
         Die();
@@ -372,6 +375,7 @@ bool Mine::OnHit(float /*attackerSkill*/) { return PlayAnimByName("hit", 0.1f, 1
 
 void Mine::Die() {
     if (IsDead()) return;
+    SetAnimateInUpdate(false);
     state = kStateDead;
     SetWalkerRadius(0);
     if (walker) walker->radius = 0;

@@ -148,7 +148,8 @@ bool Missile::Launch(const Vector3& start, const Vector3& aim, GameObject* targe
     Place(start.x, start.y, start.z);
     if (target) targetTypes = target->KindBit();
     const float speed = RandomFloat(speedMin, speedMax);
-    const bool flying = skew ? ThrowAtAngle(aim, skewAngle, speed * Trajectory::kDefaultGravity)
+    // An arc rises at least skewAngle, steeper toward an aim above the missile.
+    const bool flying = skew ? ThrowAuto(aim, speed * Trajectory::kDefaultGravity, skewAngle)
                              : ThrowLinear(aim, speed, Trajectory::kDefaultGravity);
     // No trajectory reaches the aim point: a missile kept now would never end.
     if (!flying) return false;

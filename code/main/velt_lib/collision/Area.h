@@ -56,8 +56,9 @@ public:
     bool Load(DataStream* stream);
     void Save(DataStream* stream);
 
-    // Rebuilds centroids, neighbours and crossing costs from the vertex positions. Triangles that cannot
-    // be walked on (two equal corners, facing sideways or down) are dropped first.
+    // Rebuilds centroids, neighbours and crossing costs from the vertex positions. A triangle that cannot be
+    // walked on (two equal corners, facing sideways or down) is overwritten by a copy of the first; when the
+    // first itself cannot be, nothing is linked (all neighbours cleared) and the log says so.
     void Link();
     // Halves every edge of length limit or more until none is left, then links; prints "subdivide %d %d".
     void Subdivide(float limit);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/Console.h"
+#include "foundation/Log.h"
 
 namespace {
 
@@ -16,19 +17,25 @@ bool IsWalkable(const Vector3& a, const Vector3& b, const Vector3& c) {
 }  // namespace
 
 void Area::Link() {
-    // Unwalkable triangles are dropped (those below realTriangleCount lower it), keeping the order.
-    int kept = 0, keptReal = 0;
-    for (int i = 0; i < triangles.Count(); ++i) {
-        const AreaTriangle& t = triangles[i];
-        if (!IsWalkable(vertices[t.v[0]], vertices[t.v[1]], vertices[t.v[2]])) continue;
-        if (i < realTriangleCount) ++keptReal;
-        triangles[kept++] = t;
-    }
-    triangles.SetSize(kept);
-    if (realTriangleCount > 0) realTriangleCount = keptReal;
-
+    if (triangles.Count() == 0) return;
+    // A triangle that cannot be walked on becomes a copy of the first one, so the count and every index
+    // stay as they were. A first triangle that cannot be walked on leaves nothing to copy: the mesh stays
+    // unlinked (the editor keeps it, to be mended), and the neighbour pointers go, since a relink follows
+    // every change of the triangle array.
     const float third = 1.0f / 3.0f;
-    for (AreaTriangle& t : triangles) {
+    for (int i = 0; i < triangles.Count(); ++i) {
+        AreaTriangle& t = triangles[i];
+        if (!IsWalkable(vertices[t.v[0]], vertices[t.v[1]], vertices[t.v[2]])) {
+            if (i == 0) {
+                for (AreaTriangle& each : triangles)
+                    for (AreaTriangle*& neighbour : each.pNeighbour) neighbour = nullptr;
+                if (appLog) appLog->Printf("Walk mesh not linked: its first triangle cannot be walked on\n");
+                if (console) console->Printf("Walk mesh not linked: its first triangle cannot be walked on");
+                return;
+            }
+            t = triangles[0];
+            continue;
+        }
         t.centroid = (vertices[t.v[0]] + vertices[t.v[1]] + vertices[t.v[2]]) * third;
         for (AreaTriangle*& neighbour : t.pNeighbour) neighbour = nullptr;
     }

@@ -17,7 +17,6 @@
 #include "location/Location.h"
 #include "models/ModelInstance.h"
 #include "objects/GoList.h"
-#include "objects/Trajectory.h"
 #include "platform/input/InputEvents.h"
 
 namespace {
@@ -135,12 +134,8 @@ bool Item::OnTrajectoryStep() {
 }
 
 bool Item::OnTrajectoryEnd() {
-    // The jump ends once it has fallen past the spot: the item lies on the spot itself, not below it.
-    const Trajectory* path = Throw().InFlight() ? Throw().Path() : nullptr;
-    const bool landsOnTarget = falling && path;
-    const Vector3 spot = path ? path->target : Vector3();
+    // The jump ends once it has fallen past the spot; the base places the item on the spot itself.
     Object3D::OnTrajectoryEnd();
-    if (landsOnTarget) Place(spot.x, spot.y, spot.z);
     if (!falling) return true;
     falling = 0;
     if (throwSound) StopSound(throwSound);

@@ -166,9 +166,9 @@ bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** tri
 bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
     Vector3 hit;
     const bool found = DropPoint(point, nullptr, &hit, nullptr) == 2;
-    if (!walker) return found;
-    // Without a walk surface under it the walker stands at the point, off the walk area.
-    walker->position = found ? hit : point;
+    // Without a walk surface under the point the walker stays where it stood (a new one at its first point).
+    if (!walker || !found) return found;
+    walker->position = hit;
     // The location's walkers look for their triangle again at their next walk operation.
     if (auto* onArea = AsLocationWalker(walker)) onArea->Replaced();
     return found;

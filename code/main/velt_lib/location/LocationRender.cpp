@@ -337,7 +337,7 @@ void Location::DrawEditorOverlay() {
         SetRenderStateString("zw0");
         DrawShadowOverlay();
     }
-    for (SceneObject* object : lists.renderList) object->RenderOverlay();
+    PlacedObjects::DrawOverlays(lists.renderList);
     if (EditorEnabled())
         DrawEditorPanels({grid, Editor(), mousePick, walkArea, lists, look, placed, CurrentObject(), FrameInput()});
     // The path editor's hint, in the game's language when it has one.

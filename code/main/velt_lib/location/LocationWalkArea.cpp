@@ -65,6 +65,21 @@ bool WalkCorners(const TerrainGrid& grid, const TerrainRect& rect, int out[4]) {
 
 }  // namespace
 
+// No key picks a type in the walk-mesh view: the build gives every triangle its square's ground type.
+const AreaTypeEntry LocationWalkArea::kGroundTypes[11] = {
+    {0, 0, 0xFF8B5A2B},   // GROUND: earth brown
+    {1, 0, 0xFFE8C878},   // SAND: pale yellow
+    {2, 0, 0xFF7A7A7A},   // ROCK: grey
+    {3, 0, 0xFF30B030},   // GRASS: green
+    {4, 0, 0xFF5A6E2A},   // SWAMP: olive
+    {5, 0, 0xFF9AB4CC},   // METAL: steel blue
+    {6, 0, 0xFFD0D0C8},   // CONCRETE: light grey
+    {7, 0, 0xFFC040E0},   // ALIEN: violet
+    {8, 0, 0xFFFFFFFF},   // SNOW: white
+    {9, 0, 0xFF2060FF},   // WATER: blue
+    {10, 0, 0xFFFF8020},  // TECH: orange
+};
+
 void LocationWalkArea::Build(bool link) {
     // Squares: their levels.
     int levels = 0;

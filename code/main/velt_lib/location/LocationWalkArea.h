@@ -18,13 +18,17 @@ class TerrainGrid;
 
 class LocationWalkArea {
 public:
-    static constexpr uint32_t kPreviewColor = 0x8000FF00;
-    static constexpr uint32_t kTriangleColor = 0x800000FF;
-    static constexpr uint32_t kHoverColor = 0x80FFFF00;
+    static constexpr uint32_t kPreviewColor = 0x509696FF;
+    static constexpr uint32_t kTriangleColor = 0x5096FF96;
+    static constexpr uint32_t kHoverColor = 0x9664FF64;
+    // The eleven ground types (GROUND .. TECH), each drawn in its own colour in the editor's walk-mesh view.
+    static const AreaTypeEntry kGroundTypes[11];
 
     // location: the one the walkers stand in; the area is built on its grid, from its teleports.
     LocationWalkArea(Location& location, TerrainGrid& grid, const DevObjectRegistry& devObjects, PathFinder& paths)
-        : location(location), grid(grid), devObjects(devObjects), paths(paths) {}
+        : location(location), grid(grid), devObjects(devObjects), paths(paths) {
+        area.SetTypeTable(kGroundTypes, 11);
+    }
     LocationWalkArea(const LocationWalkArea&) = delete;
     LocationWalkArea& operator=(const LocationWalkArea&) = delete;
 

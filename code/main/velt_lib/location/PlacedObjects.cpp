@@ -89,8 +89,8 @@ void PlacedObjects::SortByName() {
 }
 
 PlacedObject* PlacedObjects::FindByName(const char* text) {
-    // Unnamed objects are not looked up.
-    if (!text || !*text) return nullptr;
+    // The empty name is a name like any other: it finds an unnamed object, when there is one.
+    if (!text) return nullptr;
     if (!objectsByNameSorted) SortByName();
     const std::string key = text;
     auto at =
@@ -162,10 +162,6 @@ void PlacedObjects::Free() {
 void PlacedObjects::SortByCameraDistance(std::vector<PlacedObject*>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const PlacedObject* a, const PlacedObject* b) { return SortDistance(a) > SortDistance(b); });
-}
-
-void PlacedObjects::DrawOverlays(const std::vector<PlacedObject*>& list) {
-    for (PlacedObject* object : list) object->RenderOverlay();
 }
 
 void PlacedObjects::RebuildRenderList() {

@@ -50,8 +50,12 @@ public:
     void RebuildRenderList();
     // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
     static void SortByCameraDistance(std::vector<PlacedObject*>& list);
-    // The editor overlay of every object, in order.
-    void DrawOverlays(const std::vector<PlacedObject*>& list);
+    // The overlay of every object of the list (placed objects, or the frame's list of everything drawn), in
+    // order: labels, health bars and the like, over the scene.
+    template <class List>
+    static void DrawOverlays(const List& list) {
+        for (auto* object : list) object->RenderOverlay();
+    }
 
     // Appends one "obj" entry of the location text for the object to the file's text.
     static void WriteObjectEntry(std::string& file, const PlacedObject* object);

@@ -112,7 +112,9 @@ void UpdateBoxSelection(Location& location, const Vector3& cursor, const InputFr
             locationHooks.mouseText(text.c_str());
         }
     } else if (box.active) {
+        // Also a box never dragged: left waiting, it would spring from its old corner at the next drag.
         box.Reset();
     }
-    if (box.active && input.MouseStruck(kMouseRight)) box.MakeGroup();
+    // Only a dragged box has a selection to group; a strike before that leaves the drag going.
+    if (box.active && box.dragged && input.MouseStruck(kMouseRight)) box.MakeGroup();
 }

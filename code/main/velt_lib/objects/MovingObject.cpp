@@ -150,8 +150,12 @@ bool MovingObject::WalkAlong(const Vector3& point, AreaTriangle* triangle, float
     if (path) path->Clear();
     int32_t reserved = 0;
     Vector3 corners[3];
-    // A walker off the walk area cannot walk.
-    if (!path || !walker || !walker->Triangle(&reserved, corners)) return false;
+    if (!path || !walker) return false;
+    // A walker off the walk area cannot walk; the developer hears of it.
+    if (!walker->Triangle(&reserved, corners)) {
+        if (devMode && console) console->Printf("%s (%d): pPathPos->pTri == NULL", name, id.Value());
+        return false;
+    }
     if (!location->FindPath(walker, point, triangle, path, pathRadius)) return false;
     target = point;
     movingSpeed = speed;

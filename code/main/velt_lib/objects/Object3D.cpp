@@ -367,6 +367,15 @@ void Object3D::AdvanceAnimation() {
     OnAnimationAdvanced();
 }
 
+void Object3D::SetAnimateInUpdate(bool on) {
+    if (!on) {
+        animation.StopAdvancingInUpdate();
+        return;
+    }
+    animation.AdvanceInUpdate();
+    WakePasses();
+}
+
 void Object3D::SetSpin(float degreesPerSecond) {
     spin = degreesPerSecond;
     WakePasses();

@@ -102,6 +102,9 @@ public:
     // Stops the model's animation where it stands; what the object keeps of its animation stays.
     void StopModelAnim();
     void AdvanceAnimation();
+    // The update advances the animation from now on, seen or not (else the drawn frame's shadow pass does),
+    // until the next PlayAnim or until it stops; off asks the shadow pass again.
+    void SetAnimateInUpdate(bool on);
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
     // A steady factor (most objects) has nothing to step.
     void UpdateAnimSpeedFade(float t) {

@@ -278,8 +278,9 @@ bool Object3D::OnTrajectoryStep() {
 }
 
 bool Object3D::OnTrajectoryEnd() {
+    // The throw ends where it was meant to: its last step may have gone up to a frame past that point.
     if (flight.InFlight() && flight.Path()) {
-        const Vector3 end = flight.Path()->current;
+        const Vector3 end = flight.Path()->target;
         Place(end.x, end.y, end.z);
     }
     FireHandler(ObjectEvent::ThrowEnd);

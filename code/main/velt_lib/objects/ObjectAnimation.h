@@ -36,6 +36,7 @@ public:
     }
     // Whether the object's update advances the animation until it stops (else its shadow's pass does).
     bool AdvancedInUpdate() const { return advanceInUpdate != 0; }
+    void AdvanceInUpdate() { advanceInUpdate = 1; }
     void StopAdvancingInUpdate() { advanceInUpdate = 0; }
 
     // ---- what was started ----

@@ -17,6 +17,7 @@
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevSoundPoint.h"
 #include "location_objects/ObjectGroup.h"
@@ -278,6 +279,37 @@ TEST_F(LocationFilesTest, ObjectsAreNumberedInFileOrderKeepingTheirLoadIdsAndGro
     const LocationFiles::Texts once = Texts();
     LoadTexts(once);
     EXPECT_EQ(Texts().trn, once.trn);
+}
+
+// A bridge read from the location file takes its definition's look on its deck: the map colour (without an
+// icon picture too) and the sub-mesh settings of the definition's own model.
+TEST_F(LocationFilesTest, ABridgeReadBackTakesItsDefinitionsMapColourAndSubMeshes) {
+    ScratchDirectory::Write("bridges/stone.txt",
+                            "(name \"stone\") (model \"m\\post.mdl\") (size 1 1 3)"
+                            " (mapColor 0 0 1 1) (subMesh 0 (color 1 0 0))\n");
+    MakeBridge({25, 0, 25});
+    LoadTexts(Texts());
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    const Bridge* bridge = AsBridge(location.Bridges().bridges[0].get());
+    ASSERT_TRUE(bridge && bridge->deck);
+    EXPECT_EQ(bridge->deck->mapIcon.color, 0xFF0000FFu);
+    ASSERT_NE(bridge->deck->submeshSet, nullptr);
+    ASSERT_EQ(bridge->deck->submeshSet->count, 2);
+    EXPECT_EQ(bridge->deck->submeshSet->entries[0]->color, 0xFFFF0000u);
+}
+
+// A dev model whose box lies off the location's ground is left out on reading, as any placed object is, and
+// its dev object with it; one on the ground stays with its dev object.
+TEST_F(LocationFilesTest, ADevModelOffTheGroundIsLeftOutWithItsDevObject) {
+    Dev(new DevObject, {10, 0, 10});
+    Dev(new DevObject, {500, 0, 500});
+    LoadTexts(Texts());
+    ASSERT_EQ(location.Placed().devModels.size(), 1u);
+    const auto* kept = dynamic_cast<const LocationObject*>(location.Placed().devModels[0]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NEAR(kept->GetPosition().x, 10.0f, 1e-3f);
+    ASSERT_EQ(location.DevObjects().objects.size(), 1u);
+    EXPECT_NEAR(location.DevObjects().objects[0]->GetPosition().x, 10.0f, 1e-3f);
 }
 
 TEST_F(LocationFilesTest, ASavedStateIsAppliedOnLoadAndOnEveryReentry) {

@@ -484,9 +484,9 @@ TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhe
     }
 }
 
-// While a cursor mode is on the hero does not walk on a click: the GUI spends the left click that ends the
-// mode; the next click walks.
-TEST_F(PlayerItemCommandsTest, NoWalkWhileACursorModeIsOn) {
+// While a cursor mode is on the GUI spends the left click that ends the mode: the hero does not walk on it;
+// the next click walks.
+TEST_F(PlayerItemCommandsTest, TheClickThatEndsACursorModeIsTheGuis) {
     MovingObject* hero = AddHero();
     const int x = Width() / 2, y = Height() * 2 / 5;
     GameFrame(x, y);
@@ -496,4 +496,50 @@ TEST_F(PlayerItemCommandsTest, NoWalkWhileACursorModeIsOn) {
     EXPECT_EQ(gui.CursorMode(), 0u) << "the left click ended the mode";
     LeftClick(x, y);
     EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+}
+
+// A cursor mode only keeps the cursor from changing: a walk steered by the held button goes on when a mode
+// begins (its key struck meanwhile), the hero sent on toward the mouse.
+TEST_F(PlayerItemCommandsTest, AHeldWalkGoesOnWhenACursorModeBegins) {
+    MovingObject* hero = AddHero();
+    const int x = Width() / 2, y = Height() * 2 / 5;
+    GameFrame(x, y);
+    GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
+    ASSERT_EQ(commands.MouseWalking(), 1);
+    gui.SetCursorMode(1, true, false);
+    const Vector3 first = hero->target;
+    synthetic::Feed(synthetic::Motion(x - Width() / 6, y, SDL_BUTTON_LMASK));
+    keyboard.Update();
+    mouse.Update();
+    gui.Update(GuiInputFrame::Devices());
+    location.Update(InputFrame::Devices(), &commands);
+    EXPECT_GT(Flat(hero->target, first), 5.0f) << "sent on toward the mouse";
+    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+    gui.SetCursorMode(1, false, false);
+    GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
+}
+
+// Shift stops an actor hero that walks: it goes idle where it stands, its walk dropped, and stays there.
+TEST_F(PlayerItemCommandsTest, ShiftStopsAWalkingActorHeroWhereItStands) {
+    ScratchDirectory::Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (walkSpeed 60)");
+    const Vector3 centre = walkgrid::Centre(location, 20, 20);
+    auto* hero = walkgrid::PlaceActor<Actor>(location, "data\\walker.mov", centre.x, centre.z);
+    location.Camera().tracedId = hero->id.Value();
+    // Off the hero, whom the camera keeps in the middle of the screen.
+    const int x = Width() / 5, y = Height() * 2 / 5;
+    GameFrame(x, y);
+    GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
+    ASSERT_NE(hero->state & Actor::kStateWalking, 0u) << "the click sent the hero walking";
+    GameFrame(x + 100, y, {synthetic::Key(true, SDL_SCANCODE_LSHIFT)});
+    EXPECT_EQ(hero->state, static_cast<uint32_t>(Actor::kStateIdle)) << "Shift made the hero idle";
+    EXPECT_EQ(hero->moveState, MovingObject::kIdle);
+    GameFrame(x + 100, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x + 100, y)});
+    GameFrame(x + 100, y, {synthetic::Key(false, SDL_SCANCODE_LSHIFT)});
+    const Vector3 stopped = hero->GetPosition();
+    for (int i = 0; i < 5; ++i) {
+        location.Step();
+        GameFrame(x + 100, y);
+    }
+    EXPECT_LT(Flat(hero->GetPosition(), stopped), 1e-3f) << "the walk is not taken up again";
+    EXPECT_EQ(hero->state & Actor::kStateWalking, 0u);
 }

@@ -331,9 +331,9 @@ TerrainCell* TerrainGrid::CellAt(int column, int row) const {
 
 TerrainRect* TerrainGrid::RectAtPoint(float x, float z) const {
     if (rects.empty()) return nullptr;
-    float c = std::floor((x - boundsMin.x) / rectSizeX), r = std::floor((z - boundsMin.z) / rectSizeZ);
-    if (!(c >= 0 && r >= 0 && c < numRectsX && r < numRectsZ)) return nullptr;
-    return RectAt(static_cast<int>(c), static_cast<int>(r));
+    // As the index: truncated toward zero, so a point less than a square before the origin is on square 0.
+    const int index = RectIndexAt(x, z, nullptr, nullptr);
+    return index < 0 ? nullptr : rects[static_cast<size_t>(index)].get();
 }
 
 bool TerrainGrid::GameBucketIndexAt(float x, float z, int* column, int* row) const {

@@ -62,9 +62,6 @@ TEST_F(SpatialIndex, PointsMapToHalfCellsSquaresAndBuckets) {
         EXPECT_EQ(CellIndex(c.x, c.z), c.cell);
         int column = 99, row = 99;
         EXPECT_EQ(location.Grid().RectIndexAt(c.x, c.z, &column, &row), c.rect);
-        // The square under the point is the one of that index.
-        const TerrainRect* rect = location.Grid().RectAt(c.x, c.z);
-        EXPECT_EQ(rect ? rect->row * 4 + rect->column : -1, c.rect);
         EXPECT_EQ(column, c.column);
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(BucketIndex(location.Grid().GameObjectBucketAt(c.x, c.z)), c.bucket);

@@ -507,7 +507,12 @@ TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
         }
         EXPECT_FALSE(location.Placed().objects.empty() || location.Placed().devModels.empty());
     }
-    EXPECT_GT(location.Placed().devModels.size(), 10u);
+    // The yard's dev models that stand on the smaller grid come with it; those beyond it are left out.
+    EXPECT_GT(location.Placed().devModels.size(), 0u);
+    for (const PlacedObject* dev : location.Placed().devModels) {
+        const Vector3 at = dynamic_cast<const LocationObject*>(dev)->GetPosition();
+        EXPECT_TRUE(at.x >= -500 && at.x <= 500 && at.z >= -500 && at.z <= 500) << at.x << ", " << at.z;
+    }
     // What the fuzzer checks: read, saved, read again, saved again, the two saves the same.
     location.Files().LoadFromMemory("loc\\seed.trn", texts, 0, 0);
     const LocationFiles::Texts once = Texts();

@@ -331,9 +331,10 @@ TerrainCell* TerrainGrid::CellAt(int column, int row) const {
 
 TerrainRect* TerrainGrid::RectAtPoint(float x, float z) const {
     if (rects.empty()) return nullptr;
-    // As the index: truncated toward zero, so a point less than a square before the origin is on square 0.
-    const int index = RectIndexAt(x, z, nullptr, nullptr);
-    return index < 0 ? nullptr : rects[static_cast<size_t>(index)].get();
+    // Rounded down, not toward zero as the index: a point before the grid's edge lies on no square.
+    float c = std::floor((x - boundsMin.x) / rectSizeX), r = std::floor((z - boundsMin.z) / rectSizeZ);
+    if (!(c >= 0 && r >= 0 && c < numRectsX && r < numRectsZ)) return nullptr;
+    return RectAt(static_cast<int>(c), static_cast<int>(r));
 }
 
 bool TerrainGrid::GameBucketIndexAt(float x, float z, int* column, int* row) const {

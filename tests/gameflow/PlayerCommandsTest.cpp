@@ -519,8 +519,11 @@ TEST_F(PlayerItemCommandsTest, AHeldWalkGoesOnWhenACursorModeBegins) {
     GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
 }
 
-// Shift stops an actor hero that walks: it goes idle where it stands, its walk dropped, and stays there.
+// Shift stops an actor hero that walks: it goes idle where it stands, its walk and its queued commands
+// dropped, and stays there.
 TEST_F(PlayerItemCommandsTest, ShiftStopsAWalkingActorHeroWhereItStands) {
+    // A walk and a stand that go on as long as they are wanted.
+    modeltest::WriteChainModel("(animation move.raw.anm walk)\n(animation move.raw.anm idle)\n");
     ScratchDirectory::Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (walkSpeed 60)");
     const Vector3 centre = walkgrid::Centre(location, 20, 20);
     auto* hero = walkgrid::PlaceActor<Actor>(location, "data\\walker.mov", centre.x, centre.z);
@@ -530,7 +533,11 @@ TEST_F(PlayerItemCommandsTest, ShiftStopsAWalkingActorHeroWhereItStands) {
     GameFrame(x, y);
     GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
     ASSERT_NE(hero->state & Actor::kStateWalking, 0u) << "the click sent the hero walking";
+    // What a script queued for it after a pause: Shift drops it too.
+    ASSERT_TRUE(hero->Commands().QueueDelay(5));
+    ASSERT_TRUE(hero->Commands().QueueWalk(centre + Vector3{0, 0, 100}));
     GameFrame(x + 100, y, {synthetic::Key(true, SDL_SCANCODE_LSHIFT)});
+    EXPECT_TRUE(hero->Commands().IsEmpty()) << "the queued commands dropped";
     EXPECT_EQ(hero->state, static_cast<uint32_t>(Actor::kStateIdle)) << "Shift made the hero idle";
     EXPECT_EQ(hero->moveState, MovingObject::kIdle);
     GameFrame(x + 100, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x + 100, y)});

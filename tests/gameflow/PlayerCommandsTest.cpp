@@ -30,6 +30,7 @@
 #include "models/CoreModel.h"
 #include "objects/GoList.h"
 #include "objects/MovingObject.h"
+#include "objects/ToDestroy.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
 #include "support/SyntheticInput.h"
@@ -484,9 +485,9 @@ TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhe
     }
 }
 
-// While a cursor mode is on the hero does not walk on a click: the GUI spends the left click that ends the
-// mode; the next click walks.
-TEST_F(PlayerItemCommandsTest, NoWalkWhileACursorModeIsOn) {
+// While a cursor mode is on the GUI spends the left click that ends the mode: the hero does not walk on it;
+// the next click walks.
+TEST_F(PlayerItemCommandsTest, TheClickThatEndsACursorModeIsTheGuis) {
     MovingObject* hero = AddHero();
     const int x = Width() / 2, y = Height() * 2 / 5;
     GameFrame(x, y);
@@ -496,4 +497,152 @@ TEST_F(PlayerItemCommandsTest, NoWalkWhileACursorModeIsOn) {
     EXPECT_EQ(gui.CursorMode(), 0u) << "the left click ended the mode";
     LeftClick(x, y);
     EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+}
+
+// A cursor mode only keeps the cursor from changing: a walk steered by the held button goes on when a mode
+// begins (its key struck meanwhile), the hero sent on toward the mouse.
+TEST_F(PlayerItemCommandsTest, AHeldWalkGoesOnWhenACursorModeBegins) {
+    MovingObject* hero = AddHero();
+    const int x = Width() / 2, y = Height() * 2 / 5;
+    GameFrame(x, y);
+    GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
+    ASSERT_EQ(commands.MouseWalking(), 1);
+    gui.SetCursorMode(1, true, false);
+    const Vector3 first = hero->target;
+    synthetic::Feed(synthetic::Motion(x - Width() / 6, y, SDL_BUTTON_LMASK));
+    keyboard.Update();
+    mouse.Update();
+    gui.Update(GuiInputFrame::Devices());
+    location.Update(InputFrame::Devices(), &commands);
+    EXPECT_GT(Flat(hero->target, first), 5.0f) << "sent on toward the mouse";
+    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+    gui.SetCursorMode(1, false, false);
+    GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
+}
+
+// A thing to break, under the mouse wherever it stands (its ray test always hits, close to the eye).
+class StruckThing : public ToDestroy {
+public:
+    bool IsOnScreen() const override { return true; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3* hit, float* distance) override {
+        if (hit) *hit = position;
+        if (distance) *distance = 1;
+        return true;
+    }
+    void Update() override {}
+    void UpdatePaused() override {}
+    void Put(const Vector3& at) { position = at; }
+};
+
+// The target cursor says whether the hero reaches the thing: the gap between the two on the ground, less the
+// hero's radius (2), against its weapon's range (none: 0); how high the thing stands does not count.
+TEST_F(PlayerItemCommandsTest, TheTargetCursorMeasuresTheGapOnTheGround) {
+    ScratchDirectory::Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (walkSpeed 60)");
+    const Vector3 centre = walkgrid::Centre(location, 20, 20);
+    auto* hero = walkgrid::PlaceActor<Actor>(location, "data\\walker.mov", centre.x, centre.z);
+    location.Camera().tracedId = hero->id.Value();
+    const struct {
+        const char* what;
+        Vector3 offset;
+        const char* cursor;
+    } cases[] = {
+        {"within the hero's radius", {1.5f, 0, 0}, "target"},
+        {"within it, high above", {1.5f, 40, 0}, "target"},
+        {"beyond it", {30, 0, 0}, "target_far"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* thing = new StruckThing;
+        thing->location = &location;
+        location.Objects()->Add(thing, -1);
+        thing->Put(hero->GetPosition() + c.offset);
+        GameFrame(Width() / 5, Height() * 2 / 5);
+        ASSERT_EQ(location.Pick().hoverGameObject, thing);
+        EXPECT_STREQ(commands.Cursor(), c.cursor);
+        location.Objects()->Remove(thing, true);
+        GameFrame(Width() / 5, Height() * 2 / 5);
+    }
+}
+
+// Items met by the mouse's ray (their rectangles elsewhere): one with its picture is offered to the hand
+// ("select", its name as the hint); one without a picture, which no pack could hold, is not.
+template <class Base>
+class RayHitItem : public Base {
+public:
+    bool RayTest(const Vector3&, const Vector3&, Vector3* hit, float* distance) override {
+        if (hit) *hit = Base::GetPosition();
+        if (distance) *distance = 1;
+        return true;
+    }
+};
+
+class BareItem : public ItemView {
+public:
+    BareItem() { kind |= kKindObject3D | kKindItem; }
+    bool Drop(const Vector3&, float, int, const Vector3*) override { return false; }
+    bool IsOnScreen() const override { return true; }
+    void Update() override {}
+    void UpdatePaused() override {}
+};
+
+TEST_F(PlayerItemCommandsTest, OnlyAnItemWithItsPictureIsOfferedToTheHand) {
+    AddHero();
+    const int x = Width() / 5, y = Height() * 2 / 5;
+    // The one without a picture first: nothing has named an item yet.
+    for (bool pictured : {false, true}) {
+        SCOPED_TRACE(pictured ? "with its picture" : "without a picture");
+        GameObject* item = nullptr;
+        if (pictured) {
+            auto* real = new RayHitItem<LyingRealItem>;
+            ASSERT_TRUE(real->Load("data\\items\\cell.item", false));
+            ASSERT_NE(real->pGuiObject, nullptr);
+            real->SetDisplayName("cell");
+            item = real;
+        } else {
+            auto* bare = new RayHitItem<BareItem>;
+            bare->SetDisplayName("cell");
+            item = bare;
+        }
+        location.Objects()->Add(item, -1);
+        GameFrame(x, y);
+        GameFrame(x, y);
+        ASSERT_EQ(location.Pick().hoverGameObject, item);
+        EXPECT_EQ(commands.Hint() == "cell", pictured) << commands.Hint();
+        const std::string cursor = commands.Cursor() ? commands.Cursor() : "";
+        EXPECT_EQ(cursor == "select", pictured) << cursor;
+        location.Objects()->Remove(item, true);
+        GameFrame(x, y);
+    }
+}
+
+// Shift stops an actor hero that walks: it goes idle where it stands, its walk and its queued commands
+// dropped, and stays there.
+TEST_F(PlayerItemCommandsTest, ShiftStopsAWalkingActorHeroWhereItStands) {
+    // A walk and a stand that go on as long as they are wanted.
+    modeltest::WriteChainModel("(animation move.raw.anm walk)\n(animation move.raw.anm idle)\n");
+    ScratchDirectory::Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (walkSpeed 60)");
+    const Vector3 centre = walkgrid::Centre(location, 20, 20);
+    auto* hero = walkgrid::PlaceActor<Actor>(location, "data\\walker.mov", centre.x, centre.z);
+    location.Camera().tracedId = hero->id.Value();
+    // Off the hero, whom the camera keeps in the middle of the screen.
+    const int x = Width() / 5, y = Height() * 2 / 5;
+    GameFrame(x, y);
+    GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
+    ASSERT_NE(hero->state & Actor::kStateWalking, 0u) << "the click sent the hero walking";
+    // What a script queued for it after a pause: Shift drops it too.
+    ASSERT_TRUE(hero->Commands().QueueDelay(5));
+    ASSERT_TRUE(hero->Commands().QueueWalk(centre + Vector3{0, 0, 100}));
+    GameFrame(x + 100, y, {synthetic::Key(true, SDL_SCANCODE_LSHIFT)});
+    EXPECT_TRUE(hero->Commands().IsEmpty()) << "the queued commands dropped";
+    EXPECT_EQ(hero->state, static_cast<uint32_t>(Actor::kStateIdle)) << "Shift made the hero idle";
+    EXPECT_EQ(hero->moveState, MovingObject::kIdle);
+    GameFrame(x + 100, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x + 100, y)});
+    GameFrame(x + 100, y, {synthetic::Key(false, SDL_SCANCODE_LSHIFT)});
+    const Vector3 stopped = hero->GetPosition();
+    for (int i = 0; i < 5; ++i) {
+        location.Step();
+        GameFrame(x + 100, y);
+    }
+    EXPECT_LT(Flat(hero->GetPosition(), stopped), 1e-3f) << "the walk is not taken up again";
+    EXPECT_EQ(hero->state & Actor::kStateWalking, 0u);
 }

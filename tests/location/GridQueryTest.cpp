@@ -516,6 +516,19 @@ TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
     location.SetCurrentObject(roof);
     vertex.ComputeShadow(location.LightDir(), 0.5f);
     EXPECT_EQ(vertex.staticLight, 1.0f) << "the editor's current object casts no shadow here";
+    location.SetCurrentObject(nullptr);
+
+    // The light pass asks every vertex the same: a caster whose box lies over the shadow point shades it
+    // whatever its shadow rectangle, one whose box does not shades nothing.
+    roof->shadow[0] = roof->shadow[1] = 40;
+    roof->shadow[2] = roof->shadow[3] = 50;
+    location.Lighting().ComputeLights();
+    EXPECT_EQ(vertex.staticLight, 0.5f) << "the box over the shadow point";
+    roof->box = 0;
+    roof->shadow[0] = roof->shadow[1] = -50;
+    roof->shadow[2] = roof->shadow[3] = 50;
+    location.Lighting().ComputeLights();
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "no box over the shadow point";
 }
 
 TEST_F(GridQuery, StandingObjectsFollowTheirHalfCell) {

@@ -387,15 +387,57 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     EXPECT_GT(got.walkTree->boundsMax.y, 0.0f) << "the walk boxes stand on the hills";
 }
 
-TEST_F(LocationFileTest, DevModelsAreNumberedFirstSoThatASecondSaveIsTheSame) {
+// Objects are numbered in file order, dev models among the others; a save writes the dev models first, so
+// the saved file read again numbers them first and keeps every half-cell's link to its object.
+TEST_F(LocationFileTest, ObjectsAreNumberedInFileOrderAndASavedFileKeepsItsLinks) {
     Load(kHeader + std::string("(obj TEST_POST (init) (_id 1))\n(obj TEST_DEV_POST (init) (_id 2))\n") +
          "(oVert 0 1 2 0 0 0 0 0 0)\n");
     ASSERT_EQ(location.Placed().devModels.size(), 1u);
-    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 1);
+    ASSERT_EQ(location.Placed().objects.size(), 1u);
+    EXPECT_EQ(location.Placed().objects[0]->locationId.Value(), 1);
+    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 2);
     EXPECT_EQ(location.Placed().devModels[0]->loadId, 2);
     const std::string first = Saved();
     Load(first);
-    EXPECT_EQ(Saved(), first);
+    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 1) << "written first, read first";
+    EXPECT_EQ(location.Placed().objects[0]->locationId.Value(), 2);
+    const std::string second = Saved();
+    EXPECT_NE(second.find("(oVert 0 2 1 0 0 0 0 0 0)"), std::string::npos) << second;
+    Load(second);
+    EXPECT_EQ(Saved(), second);
+}
+
+// The sample's wet squares after a load: each water surface stands 0.3 of a height step above its level, over
+// the whole square, and the square's box reaches up to it and no higher where the ground lies below it.
+TEST_F(LocationFileTest, TheSamplesWaterStandsAtItsLevelAfterALoad) {
+    std::filesystem::create_directory_symlink(std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data", "data");
+    for (const char* name : {"forge_quarry", "forge_yard"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("data\\locations\\") + name + ".trn";
+        location.Files().Load(path.c_str(), 0, 0, nullptr);
+        TerrainGrid& grid = location.Grid();
+        ASSERT_GT(grid.heightStep, 0.0f);
+        grid.terrainTree->RefreshBounds();
+        int wet = 0, below = 0;
+        for (size_t i = 0; i < grid.rects.size(); ++i) {
+            const TerrainRect* rect = grid.rects[i].get();
+            if (!rect->hasWater) continue;
+            ++wet;
+            const float surface = (rect->waterLevel + 0.3f) * grid.heightStep;
+            bool submerged = true;
+            for (int k = 0; k < 4; ++k) {
+                const TerrainVertex& corner = *grid.vertices[static_cast<size_t>(rect->corners[k])];
+                const float ground = corner.basePosition.y;
+                EXPECT_NEAR(rect->waterCorners[k].y, ground + surface, 1e-3f) << "square " << i;
+                submerged = submerged && corner.position.y < ground + surface;
+            }
+            if (!submerged || rect->pMesh) continue;
+            ++below;
+            EXPECT_NEAR(rect->boundsMax.y, surface, 1e-3f) << "square " << i;
+        }
+        EXPECT_GT(wet, 100) << "the sample's pools and races";
+        EXPECT_GT(below, 10) << "squares whose ground lies under the water";
+    }
 }
 
 TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {

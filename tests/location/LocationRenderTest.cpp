@@ -19,6 +19,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "location/Brushes.h"
+#include "location/DevObjectView.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "objects/Object3D.h"
@@ -156,8 +157,8 @@ bool Has(const std::vector<std::string>& calls, const std::string& item) {
     return std::find(calls.begin(), calls.end(), item) != calls.end();
 }
 
-// The walk mesh (Ctrl + Tab in the editor) lies over the ground, each square tinted by its ground type, only
-// while the editor is on and never in the map's picture.
+// The walk mesh (Ctrl + Tab in the editor) lies over the ground, each square tinted by its ground type, while
+// the editor is on, in the map's picture too, and drawn after the fog: a ground wholly fogged shows it unfogged.
 TEST_F(LocationRenderTest, TheWalkMeshShowsItsGroundTypesOverTheGroundWhileTheEditorDrawsIt) {
     Paint("t\\green");
     // The squares left of x = 0 are sand (every corner carries the key of a sand entry), the others ground.
@@ -168,14 +169,25 @@ TEST_F(LocationRenderTest, TheWalkMeshShowsItsGroundTypesOverTheGroundWhileTheEd
     const struct {
         int editor;
         uint8_t shown, mapPicture;
-        bool mesh;
-    } cases[] = {{1, 0, 0, false}, {1, 1, 0, true}, {0, 1, 0, false}, {1, 1, 1, false}};
+        bool fogged, mesh;
+    } cases[] = {{1, 0, 0, false, false},
+                 {1, 1, 0, false, true},
+                 {0, 1, 0, false, false},
+                 {1, 1, 1, false, true},
+                 {1, 1, 0, true, true}};
+    LocationFog& fog = location.Look().fog;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "editor " << c.editor << ", shown " << int{c.shown} << ", map picture "
-                                        << int{c.mapPicture});
+                                        << int{c.mapPicture} << ", fogged " << c.fogged);
         locationEditorEnabled = c.editor;
         location.Editor().walkMeshShown = c.shown;
         location.Placed().mapImageMode = c.mapPicture;
+        // A fog of the ground's own green, thick from the eye on: the ground looks the same under it, the mesh
+        // drawn before the fog went off would come out green too.
+        location.SetBkgColor(0xFF00FF00);
+        fog.startRatio = c.fogged ? 0.001f : -0.5f;
+        fog.endFactor = 0.002f;
+        fog.distance = 100;
         Frame();
         int green = 0;
         for (int y = 0; y < devtest::kWindowSize; ++y)
@@ -196,12 +208,44 @@ TEST_F(LocationRenderTest, TheWalkMeshShowsItsGroundTypesOverTheGroundWhileTheEd
         EXPECT_GT(devtest::Channel(one, 8), 0x80);
         EXPECT_GT(devtest::Channel(other, 8), 0x80);
     }
+    fog.startRatio = -0.5f;
+    location.Placed().mapImageMode = 0;
+}
+
+// A developer object that notes when it is asked for its editor drawing (an area's outline, say).
+class OutlinedDev : public DevObjectView {
+public:
+    explicit OutlinedDev(int* drawn) : drawn(drawn) {}
+    Vector3 GetPosition() const override { return {}; }
+    const char* GetName() const override { return "outlined"; }
+    void DrawEditorOverlay() override { ++*drawn; }
+    int* drawn;
+};
+
+// In the editor the developer objects draw their outlines, in the map's picture a save writes as well;
+// outside the editor they draw none.
+TEST_F(LocationRenderTest, DeveloperObjectsDrawTheirOutlinesInTheEditorAndInTheMapPicture) {
+    int drawn = 0;
+    location.AddDevObject(new OutlinedDev(&drawn));
+    const struct {
+        int editor;
+        uint8_t mapPicture;
+        int drawn;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "editor " << c.editor << ", map picture " << int{c.mapPicture});
+        locationEditorEnabled = c.editor;
+        location.Placed().mapImageMode = c.mapPicture;
+        drawn = 0;
+        Frame();
+        EXPECT_EQ(drawn, c.drawn);
+    }
     location.Placed().mapImageMode = 0;
 }
 
 // The debug layers over the ground: the grid lines (bit 2 of the debug flags) and, with a vertex picked, a
-// cross at every vertex the brush reaches (yellow at the picked one, red at the others); none in the map's
-// picture.
+// cross at every vertex the brush reaches (yellow at the picked one, red at the others); in the map's picture
+// as well.
 TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
     Paint("t\\green");
     locationEditorEnabled = 1;
@@ -217,7 +261,8 @@ TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
         {"grid lines", 2, -1, 0, 0, true, false, false},
         {"the picked vertex alone", 0, middle, 0, 0, false, true, false},
         {"the brush's reach", 0, middle, 2, 0, false, true, true},
-        {"in the map's picture", 2, middle, 2, 1, false, false, false},
+        {"grid lines in the map's picture", 2, -1, 0, 1, true, false, false},
+        {"the brush's reach in the map's picture", 0, middle, 2, 1, false, true, true},
     };
     location.Brushes().falloff = kBrushFlat;
     for (const auto& c : cases) {

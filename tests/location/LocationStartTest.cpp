@@ -126,8 +126,15 @@ TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {
     Location location;
     location.SetLocalName("forge");
     location.SetFog(300, 1500);
+    // The scene's camera is still the last view's; the location's own looks down at (0, 0, -100).
+    background.cs.pos = {500, 20, 500};
+    background.cs.dir = {1, 0, 0};
+    location.Camera().SetPositionDirection({0, 100, 0}, {0, -0.70710678f, -0.70710678f});
     location.Start();
     EXPECT_EQ(soundSystem.currentSet, &location.Sounds());
+    EXPECT_NEAR(soundSystem.listenerPosition.x, 0.0f, 1e-2f) << "heard from where the location's camera looks";
+    EXPECT_NEAR(soundSystem.listenerPosition.y, 0.0f, 1e-2f);
+    EXPECT_NEAR(soundSystem.listenerPosition.z, -100.0f, 1e-2f);
     EXPECT_FLOAT_EQ(background.cs.zFar, 1500);
     EXPECT_EQ(location.Lights(), &testLights);
     EXPECT_NE(testLights.Find(&location.Look().sunLight), nullptr);

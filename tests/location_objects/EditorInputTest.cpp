@@ -543,6 +543,66 @@ TEST_F(EditorInputTest, DigitsChooseTheBrushValueOnlyOnTheSameVertexWithALetterH
     EXPECT_EQ(location.Look().brushValue, 20 + 2 + 1);
 }
 
+// Alt + right click on a picked vertex takes its ground-model key as the brush value (not its texture code).
+TEST_F(EditorInputTest, AltRightClickTakesTheVertexsModelKeyAsTheBrushValue) {
+    MouseAt({10, 0, 10});
+    Hold(SDL_SCANCODE_LSHIFT);
+    Frame();
+    const int vertex = location.Editor().pickedVertex;
+    ASSERT_GE(vertex, 0);
+    TerrainVertex& picked = *location.Grid().vertices[static_cast<size_t>(vertex)];
+    picked.heightMode = 6;
+    picked.groundKey = 15;
+    ASSERT_EQ(location.Look().brushValue, -1);
+    Hold(SDL_SCANCODE_LALT);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    EXPECT_EQ(location.Look().brushValue, 6);
+}
+
+// Ctrl + right click copies a square's tile; Ctrl + left click pastes it onto a square without a tile or with
+// one whose first corner code is the same, and leaves a square of another first corner code as it was.
+TEST_F(EditorInputTest, CtrlPastesTheCopiedTileOverATileOfTheSameFirstCorner) {
+    TileTables& tiles = location.Tiles();
+    tiles.AddTextureRecord("t\\a", 11, 11, 11, 11, 100);
+    tiles.AddTextureRecord("t\\b", 11, 12, 12, 12, 100);
+    tiles.AddTextureRecord("t\\c", 21, 21, 21, 21, 100);
+    const struct {
+        const char* what;
+        Vector3 at;
+        int tile, after;
+    } cases[] = {
+        {"the copied square", {-35, 0, -35}, 0, 0},
+        {"same first corner", {15, 0, -35}, 1, 0},
+        {"no tile", {-35, 0, 15}, -1, 0},
+        {"another first corner", {15, 0, 15}, 2, 2},
+    };
+    auto squareAt = [&](const Vector3& at) -> TerrainRect& { return *location.Grid().RectAt(at.x, at.z); };
+    for (const auto& c : cases) {
+        TerrainRect& rect = squareAt(c.at);
+        if (c.tile >= 0)
+            location.SetRectLayer(rect, 0, &tiles.textureRecords[c.tile], 0);
+        else
+            location.SetRectLayer(rect, 0, nullptr, 0);
+    }
+    Hold(SDL_SCANCODE_LSHIFT);
+    Hold(SDL_SCANCODE_LCTRL);
+    MouseAt(cases[0].at);
+    Frame();
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    ASSERT_EQ(location.Editor().copiedTile, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MouseAt(c.at);
+        Frame();
+        ASSERT_EQ(&*location.Grid().rects[static_cast<size_t>(location.Editor().pickedSquare)], &squareAt(c.at));
+        Click(SDL_BUTTON_LEFT);
+        Frame();
+        EXPECT_EQ(squareAt(c.at).layerTile[0], c.after);
+    }
+}
+
 TEST_F(EditorInputTest, AutosaveWritesEverySettingSecondsUnderASafeName) {
     autosaveSetting = 60;
     location.SetName("../../escape\\name");
@@ -575,6 +635,14 @@ TEST_F(EditorInputTest, AutosaveWritesEverySettingSecondsUnderASafeName) {
     ASSERT_NE(testConsole.Line(0), nullptr);
     EXPECT_NE(std::string(testConsole.Line(0)).find("Autosave failed"), std::string::npos);
     EXPECT_NEAR(location.Editor().autosaveTimer, 60, 1e-3f);  // the clock goes on
+
+    // A location without a name of its own is saved under its file's name.
+    location.SetName("");
+    location.SetShortName("hollow");
+    location.Editor().autosaveTimer = 10;
+    Frame();
+    EXPECT_TRUE(std::filesystem::exists("data/locations/autosave/hollow_autosave.trn"));
+    EXPECT_FALSE(std::filesystem::exists("data/locations/autosave/autosave.trn"));
 }
 
 TEST(AutosavePathTest, TheNameBecomesOneFileNameComponent) {
@@ -869,14 +937,19 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     std::snprintf(lines[1], 64, "x: %d,  y: %d", column, row);
     std::snprintf(lines[2], 64, "x: %.1f,  z: %.1f", static_cast<double>(at.x), static_cast<double>(at.z));
     std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
-    // No texture on the square: no TXR line; no walk area: no triangle line.
-    std::snprintf(lines[4], 64, "bridge: %d", 0);
+    // No texture on the square: no TXR line; no walk area: no triangle line. The bridge line gives the upper
+    // byte the location file keeps for the square, not whether the walk area found its deck walkable.
+    TerrainRect& picked = *location.Grid().rects[static_cast<size_t>(location.Editor().pickedSquare)];
+    picked.coverKind = 3;
+    picked.upperWalkable = 0;
+    std::snprintf(lines[4], 64, "bridge: %d", 3);
     std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
     location.Editor().debugDrawFlags = 0;
     EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
     location.Editor().debugDrawFlags = 2;
     for (int k = 0; k < 6; ++k)
         expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
+    picked.coverKind = 0;
 
     // With the square textured ("t\\42.tga" shows as its file title) and the walk area built, the texture and
     // the walk triangle under the mouse take lines of their own: opposite corners of the square lie on its

@@ -17,6 +17,7 @@
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevSoundPoint.h"
 #include "location_objects/ObjectGroup.h"
@@ -280,6 +281,37 @@ TEST_F(LocationFilesTest, ObjectsAreNumberedInFileOrderKeepingTheirLoadIdsAndGro
     EXPECT_EQ(Texts().trn, once.trn);
 }
 
+// A bridge read from the location file takes its definition's look on its deck: the map colour (without an
+// icon picture too) and the sub-mesh settings of the definition's own model.
+TEST_F(LocationFilesTest, ABridgeReadBackTakesItsDefinitionsMapColourAndSubMeshes) {
+    ScratchDirectory::Write("bridges/stone.txt",
+                            "(name \"stone\") (model \"m\\post.mdl\") (size 1 1 3)"
+                            " (mapColor 0 0 1 1) (subMesh 0 (color 1 0 0))\n");
+    MakeBridge({25, 0, 25});
+    LoadTexts(Texts());
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    const Bridge* bridge = AsBridge(location.Bridges().bridges[0].get());
+    ASSERT_TRUE(bridge && bridge->deck);
+    EXPECT_EQ(bridge->deck->mapIcon.color, 0xFF0000FFu);
+    ASSERT_NE(bridge->deck->submeshSet, nullptr);
+    ASSERT_EQ(bridge->deck->submeshSet->count, 2);
+    EXPECT_EQ(bridge->deck->submeshSet->entries[0]->color, 0xFFFF0000u);
+}
+
+// A dev model whose box lies off the location's ground is left out on reading, as any placed object is, and
+// its dev object with it; one on the ground stays with its dev object.
+TEST_F(LocationFilesTest, ADevModelOffTheGroundIsLeftOutWithItsDevObject) {
+    Dev(new DevObject, {10, 0, 10});
+    Dev(new DevObject, {500, 0, 500});
+    LoadTexts(Texts());
+    ASSERT_EQ(location.Placed().devModels.size(), 1u);
+    const auto* kept = dynamic_cast<const LocationObject*>(location.Placed().devModels[0]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NEAR(kept->GetPosition().x, 10.0f, 1e-3f);
+    ASSERT_EQ(location.DevObjects().objects.size(), 1u);
+    EXPECT_NEAR(location.DevObjects().objects[0]->GetPosition().x, 10.0f, 1e-3f);
+}
+
 TEST_F(LocationFilesTest, ASavedStateIsAppliedOnLoadAndOnEveryReentry) {
     Model({-30, 0, -30}, "gate");
     Model({10, 0, 10}, "wall");
@@ -475,7 +507,12 @@ TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
         }
         EXPECT_FALSE(location.Placed().objects.empty() || location.Placed().devModels.empty());
     }
-    EXPECT_GT(location.Placed().devModels.size(), 10u);
+    // The yard's dev models that stand on the smaller grid come with it; those beyond it are left out.
+    EXPECT_GT(location.Placed().devModels.size(), 0u);
+    for (const PlacedObject* dev : location.Placed().devModels) {
+        const Vector3 at = dynamic_cast<const LocationObject*>(dev)->GetPosition();
+        EXPECT_TRUE(at.x >= -500 && at.x <= 500 && at.z >= -500 && at.z <= 500) << at.x << ", " << at.z;
+    }
     // What the fuzzer checks: read, saved, read again, saved again, the two saves the same.
     location.Files().LoadFromMemory("loc\\seed.trn", texts, 0, 0);
     const LocationFiles::Texts once = Texts();

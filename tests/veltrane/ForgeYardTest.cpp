@@ -362,13 +362,14 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
 }
 
 // Looks at the reeds on the pond's shore from the yard's side, the pond behind them, and shoots them twice,
-// a third of a second apart; reports where each clump's foot and tip fall on the screen.
+// a third of a second apart; reports where each clump's foot and tip fall on the screen. The camera keeps
+// the apprentice in the middle of the screen: it looks past him, the reeds to the left of him.
 const char* const kReedsPlayer = R"(
 reeds = {%REEDS%}
 function Update()
     gameUpdate()
     if game.mode == "yard" then
-        CameraPosDir({x = -250, y = 110, z = -90}, {x = -0.72, y = -0.2, z = -0.66})
+        CameraPosDir({x = -250, y = 110, z = -90}, {x = -0.41, y = -0.2, z = -0.89})
     end
 end
 function Render()

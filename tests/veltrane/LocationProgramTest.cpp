@@ -1,14 +1,18 @@
 // The program loads a location a script asks for: a generated location with its terrain, a placed model and
-// its light file, read through TerrainLoad before the script ends the program; and the picture a script takes
-// of the drawn location shows its ground and its placed model where the camera puts them.
+// its light file, read through TerrainLoad before the script ends the program; the picture a script takes
+// of the drawn location shows its ground and its placed model where the camera puts them; and the sample's
+// flooded quarry, loaded, shows its water at the level its file gives.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "TitlePicture.h"
@@ -126,6 +130,78 @@ TEST(LocationProgramTest, AScriptsPictureOfTheLocationShowsItsGroundAndItsPlaced
         EXPECT_TRUE(spot.looks(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)))
             << spot.name << " " << std::hex << c;
     }
+}
+
+// The sample's quarry seen through its own camera: a line per spot of the
+// pool and the race south of it, and of the bank between them, where each shows on the screen. The bank's
+// crest stands at height 0, the water 0.3 of a step (20) above its level -1: at -14, a strip of bank shows
+// between them; water standing a step higher (at 6) would cover the crest.
+const char* const kQuarryShot = R"(
+frames = 0
+function Update()
+    frames = frames + 1
+    if frames == 1 then
+        TerrainLoad("data\\locations\\forge_quarry.trn")
+        TerrainEnableEditor(0)
+    end
+end
+function Report(name, x, y, z)
+    local s = MapWorldToScreen({x = x, y = y, z = z})
+    write(_STDERR, format("%s at %d %d\n", name, s.x, s.y))
+end
+function Render()
+    if frames >= 10 and not taken then
+        taken = 1
+        for x = -60, 60, 20 do
+            Report("pool", x, -14, 60)
+            Report("crest", x, 0, 160)
+            Report("race", x, -14, 250)
+        end
+        SaveBitmap("quarry.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)";
+
+TEST(LocationProgramTest, TheQuarrysWaterStandsAtItsLevelLeavingTheBankBetweenPoolAndRaceDry) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("shot.lua", kQuarryShot);
+    ProgramRun run = RunProgram(
+        VeltraneProgram(), {"-window", "-size", "640", "480", "-luamain", "shot.lua"}, {}, SIGTERM,
+        [](const std::string&, std::chrono::duration<double> time) { return time > std::chrono::seconds(60); },
+        std::chrono::seconds(70));
+    EXPECT_FALSE(run.signalled) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ScratchDirectory::Read("script_error.log"), "");
+    title::BitmapPtr shot = title::LoadRgb("quarry.tga");
+    ASSERT_TRUE(shot) << run.output;
+    ASSERT_EQ(shot->sx, 640u);
+
+    // Each kind's colours at its spots, the spots on the screen.
+    auto colours = [&](const std::string& name) {
+        std::vector<uint32_t> found;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            int x = -1, y = -1;
+            if (line.rfind(name + " at ", 0) != 0 || std::sscanf(line.c_str() + name.size(), " at %d %d", &x, &y) != 2)
+                continue;
+            if (x >= 0 && x < 640 && y >= 0 && y < 480)
+                found.push_back(fixtures::PixelAt(*shot, uint32_t(x), uint32_t(y)));
+        }
+        return found;
+    };
+    const auto channel = [](uint32_t c, int shift) { return int(c >> shift & 0xFF); };
+    const auto bluish = [&](uint32_t c) { return channel(c, 0) > channel(c, 16) + 20; };
+    const std::vector<uint32_t> pool = colours("pool"), crest = colours("crest"), race = colours("race");
+    ASSERT_EQ(pool.size(), 7u) << run.output;
+    ASSERT_EQ(crest.size(), 7u) << run.output;
+    ASSERT_EQ(race.size(), 7u) << run.output;
+    // The water is blue in the pool and in the race; on the crest the bank's own ground shows at most spots
+    // (a ring of the waves may pass over one or two).
+    EXPECT_GE(std::count_if(pool.begin(), pool.end(), bluish), 6);
+    EXPECT_GE(std::count_if(race.begin(), race.end(), bluish), 6);
+    EXPECT_LE(std::count_if(crest.begin(), crest.end(), bluish), 2);
 }
 
 }  // namespace

@@ -38,6 +38,21 @@ void SetRunToggle(MovingObject* hero, bool run) {
     actor->Motion().UpdateMoveAnimation();
 }
 
+// Shift stops a walking hero where it stands: an actor goes idle, its queued commands dropped.
+void StopHero(MovingObject* hero) {
+    if (Actor* actor = AsActor(hero)) {
+        if (actor->state & Actor::kStateWalking) actor->GoIdle(0.2f, true, false, false);
+        return;
+    }
+    if (hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
+}
+
+// An item that can be taken into the pack: one with its picture (an item without one cannot be held).
+bool HasPicture(const GameObject* item) {
+    const auto* view = dynamic_cast<const ItemView*>(item);
+    return view && view->pGuiObject;
+}
+
 constexpr uint32_t kHintHostile = 0xFFFFBBDDu, kHintTarget = 0xFFFFD6AAu, kHintHoverText = 0xFFFFCCAAu;
 
 }  // namespace
@@ -134,7 +149,7 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
     }
     if (!gui.MouseFree()) return;
     if (shift || !input.MouseDown(kMouseLeft)) mouseWalking = 0;
-    if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
+    if (shift && hero) StopHero(hero);
 
     if (!renderDevice) return;
     int32_t x, y;
@@ -165,7 +180,7 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
     float d = length;
     GameObject* target = picks.HoverGameObject(input, hero, &farPoint, &d);
     if (target) {
-        if (target->kind & kKindItem) {
+        if ((target->kind & kKindItem) && HasPicture(target)) {
             SetWalkCursor("select");
             SetItemHint(target);
             if (!mouseWalking && !action && struck) PickUpItem(location, input, target, hero, shift);
@@ -188,7 +203,8 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
                     if (go && heroActor && AsActor(target)) heroActor->Errand().ApproachAndTalk(AsActor(target), shift);
                 } else if (attackable) {
                     const float range = heroActor ? heroActor->Equipment().WeaponAttackRange() : 0;
-                    const float distance = (target->GetPosition() - hero->GetPosition()).Length();
+                    const float distance = heroActor ? heroActor->Combat().DistanceTo(*target)
+                                                     : (target->GetPosition() - hero->GetPosition()).Length();
                     SetCursor(range < distance ? "target_far" : "target");
                     if (go && heroActor) heroActor->AttackTarget(target, shift);
                 }
@@ -214,8 +230,6 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
     }
     SetWalkCursor("go");
     if (actionClicks) return;
-    // A cursor mode's clicks are the items' (repair, charge, identify): the hero stays.
-    if (gui.CursorMode() != 0) return;
     if (!input.MouseDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
     if (!hero->IsAlive()) return;
     const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;

@@ -56,7 +56,7 @@ void DrawVertexPanel(const EditorPanelsView& view, float width, float height) {
     if (square >= 0 && static_cast<size_t>(square) < grid.rects.size()) {
         const TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
         if (rect.layers[0] && rect.layers[0]->name) print("TXR:  (%s)", FileTitle(rect.layers[0]->name).c_str());
-        print("bridge: %d", rect.upperWalkable);
+        print("bridge: %d", rect.coverKind);
         if (view.pick.triangle) {
             const GrowArray<AreaTriangle>& triangles = view.walkArea.area.triangles;
             const bool first = rect.walkTriangleIndex1 >= 0 && rect.walkTriangleIndex1 < triangles.Count() &&

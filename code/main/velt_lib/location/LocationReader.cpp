@@ -242,6 +242,8 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     if (model >= 0) rect.SetTile(tiles[static_cast<size_t>(model)].get(), v[10] & 0xff, false);
     rect.hasWater = static_cast<uint8_t>(v[11] & 0xff);
     rect.waterLevel = LowByte(v[12]);
+    // The water's surface stands at its level: the corners made with the grid stood at level 0.
+    rect.UpdateWaterCorners();
     rect.FlagHeightDirty();
     rect.FlagBoundsDirty();
     BridgeView* bridge = v[14] > 0 ? reader.FindBridgeById(v[14], nullptr) : nullptr;

@@ -147,6 +147,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
         Reject("unknown class");
         return;
     }
+    const size_t devObjectsBefore = devObjects.size();
     std::unique_ptr<PlacedObject> object(location.Placed().CreateObjectFromEntry(cursor, &devObjects));
     if (KeepsLightBlock(*type, object.get()) && !col.Stopped()) {
         LightBlock block;
@@ -157,7 +158,11 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
     }
     if (!object) return;
     if (state) LocationFiles::ApplyStaticRecord(object.get(), *state);
-    if (!object->IsDevModel() && !KeptOnGround(*object, location.Grid())) return;
+    if (!KeptOnGround(*object, location.Grid())) {
+        // A dev model off the ground takes the dev object its entry made with it.
+        devObjects.erase(devObjects.begin() + static_cast<std::ptrdiff_t>(devObjectsBefore), devObjects.end());
+        return;
+    }
     objects.push_back(object.release());
 }
 
@@ -239,8 +244,8 @@ void LocationReader::ReadCellLinks(ParconCursor& cursor) {
 }
 
 void LocationReader::AddObjectsRead() {
-    // Ids count from 1 in file order, dev models first as the writer writes them, so that a location saved
-    // and read again keeps its ids; the id an object carried in the file stays its load id.
+    // Ids count from 1 in file order (the writer writes the dev models first, so a saved location keeps
+    // its ids); the id an object carried in the file stays its load id.
     std::vector<PlacedObject*> taken;
     taken.swap(objects);
     // A bridge part no bridge entry claimed stands for nothing: it goes, and no half-cell keeps it.
@@ -260,7 +265,6 @@ void LocationReader::AddObjectsRead() {
     }
     // Areas find their corners while the objects still carry the ids of the file; joining renumbers them.
     for (DevObjectView* dev : devObjects) dev->ResolveFileIds(taken);
-    std::stable_partition(taken.begin(), taken.end(), [](const PlacedObject* object) { return object->IsDevModel(); });
     // An object is filed in the buckets the view culls by its number, which it has only once added: filed
     // as it was read, it would stay out of every bucket and never be drawn.
     for (PlacedObject* object : taken) {

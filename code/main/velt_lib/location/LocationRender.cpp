@@ -262,7 +262,7 @@ void Location::Render() {
     RenderTerrain(0);
     if (!objectsFirst) DrawObjectList(lists.renderList, 0, false);
     // In the editor the developer objects draw their own (the areas their outlines).
-    if (locationEditorEnabled && !placed.mapImageMode) {
+    if (locationEditorEnabled) {
         ApplyObjectLighting(nullptr);
         DrawDevObjectAreas();
     }
@@ -273,13 +273,6 @@ void Location::Render() {
     device->SetWorldMatrix(nullptr);
     ApplyObjectLighting(nullptr);
     SetRenderStateString("zw0 cm0");
-    // The walk mesh over the ground while the editor shows it (Ctrl + Tab), seen from both sides.
-    if (locationEditorEnabled && editor.walkMeshShown && !placed.mapImageMode && !placed.groupImageMode) {
-        walkArea.area.RenderEditor(FrameInput());
-        device->SetWorldMatrix(nullptr);
-        device->SetRenderState(kRsZFunc, kCmpLessEqual);
-        SetRenderStateString("zw0 cm0");
-    }
 
     if (stencilShadows) {
         // Only the stencil takes the shadows; the colour buffer is left as it is.
@@ -322,11 +315,18 @@ void Location::Render() {
     ApplyObjectLighting(nullptr);
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
-    // The debug layers and the brush's reach, never in a saved picture.
-    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode)
-        DrawDebugLayers(grid, brushes, Editor());
+    // The debug layers and the brush's reach.
+    if (Editor().debugDrawFlags || Editor().pickedVertex >= 0) DrawDebugLayers(grid, brushes, Editor());
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
+    // The walk mesh over everything while the editor shows it (Ctrl + Tab), seen from both sides, unfogged.
+    if (locationEditorEnabled && Editor().walkMeshShown) {
+        SetRenderStateString("zw0 cm0");
+        walkArea.area.RenderEditor(FrameInput());
+        device->SetWorldMatrix(nullptr);
+        device->SetTexture(0, 0);
+        SetRenderStateString("zw1 zf1");
+    }
     mapBackground.Render(files.camera, grid, GetName(), [this] { DrawMapIcons(); });
 }
 

@@ -37,7 +37,8 @@ void SetNames(const char* text, std::string* name, std::string* local, bool* has
 }  // namespace
 
 void Location::Start() {
-    soundSystem.AttachSoundSet(&soundSet, background.cs.pos, background.cs.dir);
+    // The location is heard from where its own camera looks: the scene's camera may still be the last view's.
+    soundSystem.AttachSoundSet(&soundSet, camera.FocusPoint(), camera.Direction());
     background.cs.zFar = look.fog.distance;
     look.viewChanged = 1;
     goList->RebuildLists();

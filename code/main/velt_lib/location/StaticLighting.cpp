@@ -68,12 +68,8 @@ void StaticLighting::ComputeLights() {
     const int vertexCount = static_cast<int>(grid.vertices.size());
     Progress(0, vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
-        TerrainVertex& v = *grid.vertices[static_cast<size_t>(i)];
-        // An object the vertex's ray toward the sun meets has the vertex in its shadow rectangle (the box and
-        // its projection along the sun down to the lowest ground).
-        PtrArray casters;
-        if (shadow != 0) CollectCasters(casters, v.position.x, v.position.z, v.position.x, v.position.z);
-        v.ComputeShadow(sun, shadow, &casters);
+        // The vertex tests the objects over its shadow point (where the sun's line through it meets height 0).
+        grid.vertices[static_cast<size_t>(i)]->ComputeShadow(sun, shadow);
         Progress(i + 1, vertexCount);
     }
     const int rectCount = static_cast<int>(grid.rects.size());

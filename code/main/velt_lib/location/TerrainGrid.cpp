@@ -331,6 +331,7 @@ TerrainCell* TerrainGrid::CellAt(int column, int row) const {
 
 TerrainRect* TerrainGrid::RectAtPoint(float x, float z) const {
     if (rects.empty()) return nullptr;
+    // Rounded down, not toward zero as the index: a point before the grid's edge lies on no square.
     float c = std::floor((x - boundsMin.x) / rectSizeX), r = std::floor((z - boundsMin.z) / rectSizeZ);
     if (!(c >= 0 && r >= 0 && c < numRectsX && r < numRectsZ)) return nullptr;
     return RectAt(static_cast<int>(c), static_cast<int>(r));

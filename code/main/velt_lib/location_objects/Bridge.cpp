@@ -49,6 +49,19 @@ BridgeModel* NewPart(Bridge* bridge, const std::string& model, float scale) {
     return part;
 }
 
+// The deck takes its definition's look: its map colour (and icon picture), and its sub-mesh settings when it
+// shows the definition's own model.
+void TakeDefinitionLook(BridgeModel* deck, const BridgeDef& def) {
+    deck->SetMapIcon(def.mapTexture.empty() ? nullptr : def.mapTexture.c_str(), def.mapColor);
+    if (!def.hasSubmeshSettings || !deck->part.model) return;
+    Mdl2Model* own = modelCache.Get(def.model.c_str());
+    const bool same = own == deck->part.model;
+    if (own) modelCache.Release(own);
+    if (!same || def.submeshSet.count != deck->part.model->MeshCountInChain()) return;
+    deck->submeshSet = std::make_unique<SubmeshSet>();
+    deck->submeshSet->CopyFrom(def.submeshSet);
+}
+
 // The part stands at the point facing the direction, shown, with its cells refreshed.
 void PlacePart(BridgeModel* part, const Vector3& point, const Vector3& direction) {
     part->SetDirection(direction);
@@ -121,11 +134,7 @@ void Bridge::Create(BridgeDef* def) {
     const float scale = location ? location->Grid().rectSizeX : Location::kDefaultRectSize;
     deck = NewPart(this, def->model, scale);
     deck->SetName(def->name.c_str());
-    deck->SetMapIcon(def->mapTexture.empty() ? nullptr : def->mapTexture.c_str(), def->mapColor);
-    if (def->hasSubmeshSettings && deck->part.model && def->submeshSet.count == deck->part.model->MeshCountInChain()) {
-        deck->submeshSet = std::make_unique<SubmeshSet>();
-        deck->submeshSet->CopyFrom(def->submeshSet);
-    }
+    TakeDefinitionLook(deck, *def);
     deck->part.SetHeading(90);
     AddPart(Home(), deck);
     definition = def;
@@ -336,7 +345,7 @@ bool Bridge::ReadEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& o
     xOdd = cursor.NextInt(true, 0) != 0;
     zOdd = cursor.NextInt(true, 0) != 0;
     if (definition && deck) {
-        if (!definition->mapTexture.empty()) deck->SetMapIcon(definition->mapTexture.c_str(), definition->mapColor);
+        TakeDefinitionLook(deck, *definition);
         deck->OnTransformChanged();
     }
     if (roof && location) roof->fadeAlpha = Home()->ForceAlphaHi();

@@ -252,7 +252,7 @@ void EditorFrame::Autosave(float dt) {
     ed.autosaveTimer -= dt;
     if (ed.autosaveTimer > 0) return;
     ed.autosaveTimer = static_cast<float>(autosaveSetting);
-    const std::string path = AutosavePath(loc.Name().c_str());
+    const std::string path = AutosavePath(loc.GetName());
     if (!loc.SaveWithImage(path.c_str(), false, 267, 200) && console)
         console->Printf("Autosave failed: %s", path.c_str());
 }
@@ -660,16 +660,17 @@ void EditorFrame::SquareTools() {
     TerrainGrid& grid = loc.Grid();
     TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
     const int brush = loc.Look().brushValue;
+    // The copied tile goes onto a square without one or with one of the same first corner code.
     auto paste = [&] {
-        if (ed.copiedTile < 0) return;
-        if (rect.layerTile[0] >= 0 && rect.layerTile[0] != ed.copiedTile) return;
         const TextureRecordTable& records = loc.Tiles().textureRecords;
-        if (ed.copiedTile >= records.Count()) return;
+        if (ed.copiedTile < 0 || ed.copiedTile >= records.Count()) return;
+        const int own = rect.layerTile[0];
+        if (own >= 0 && own < records.Count() && records[own].corners[0] != records[ed.copiedTile].corners[0]) return;
         loc.SetRectLayer(rect, 0, &records[ed.copiedTile], ed.copiedRotation);
     };
     if (brush < 0) {
         if (m.alt && Clicked(kRight) && vertex >= 0 && !Down('x') && !Down('d')) {
-            loc.Look().brushValue = grid.vertices[static_cast<size_t>(vertex)]->groundKey;
+            loc.Look().brushValue = grid.vertices[static_cast<size_t>(vertex)]->heightMode;
             return;
         }
         if (Clicked(kLeft) || in.KeyStruck(kKeyEnter)) {

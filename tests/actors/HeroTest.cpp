@@ -123,6 +123,7 @@ TEST_F(HeroTest, CharacteristicsGiveLifeConditionEnergyAndDamage) {
 
     auto hero = MakeHero();
     EXPECT_FLOAT_EQ(hero->Stats().ActHpMax(), 90);
+    EXPECT_FLOAT_EQ(hero->Vitals().MaxHp(), 90) << "the base maximum follows the level too, so full life is full";
     EXPECT_FLOAT_EQ(hero->Stats().ConditionMax(), 80);
     EXPECT_FLOAT_EQ(hero->Stats().ActEnergyMax(), 50);
     EXPECT_FLOAT_EQ(hero->Stats().DamageFactor(), 2.125f);

@@ -50,6 +50,8 @@ public:
     SceneObject* Clone() const override;
 
     // ---- experience and levels ----
+    // The actor's life, with the characteristics panel's life line following it.
+    void SetHp(float value);
     void AddExperience(int32_t points);
     void CheckLevelUp();
 

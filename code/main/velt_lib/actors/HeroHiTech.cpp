@@ -116,8 +116,8 @@ void Hero::UseSelectedHiTech(const Vector3& point, bool overWalkArea, GameObject
 // ---- paying, energy, damage ----
 
 void Hero::Update() {
-    if (IsAlive()) PayRunningHiTech(static_cast<float>(frameClock.actFrameTime));
     Actor::Update();
+    if (IsAlive()) PayRunningHiTech(static_cast<float>(frameClock.actFrameTime));
 }
 
 void Hero::PayRunningHiTech(float seconds) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../models/ModelFixtures.h"
+#include "actors/ActorTalk.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
 #include "effects/EffectEntries.h"
@@ -281,6 +282,19 @@ TEST_F(ActorTest, AnActorEnteringALocationStartsNoStaticEffectsAndKeepsItsWalker
     EXPECT_TRUE(staticFxAsked.empty());
     EXPECT_NE(actor->Walker(), nullptr);
     objectEffectHooks.createFx = nullptr;
+}
+
+// Loading an actor again starts it afresh: the topics collected for its former self are gone with it.
+TEST_F(ActorTest, ALoadForgetsTheTopicsOfTheActorBefore) {
+    WriteFigure({"idle"});
+    Actor* actor = Place("", 0, 0);
+    actor->TalkState().AddTopic(ActorTalk::kQuestsAll, 7);
+    actor->TalkState().AddTopic(ActorTalk::kDialogsRead, 3);
+    ASSERT_TRUE(actor->TalkState().HasQuests() && actor->TalkState().HasDialogs());
+    ASSERT_TRUE(actor->Load("data\\a.actor", false));
+    EXPECT_FALSE(actor->TalkState().HasQuests());
+    EXPECT_FALSE(actor->TalkState().HasDialogs());
+    EXPECT_FALSE(actor->TalkState().HasTopics());
 }
 
 TEST_F(ActorTest, ADeadActorOnlyMoves) {

@@ -130,6 +130,18 @@ TEST_F(HeroTest, CharacteristicsGiveLifeConditionEnergyAndDamage) {
     EXPECT_NEAR(hero->Stats().FightSkill(), (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
 }
 
+// The hero's armour is only what he wears: a definition's own value does not outlive the load.
+TEST_F(HeroTest, ALoadedHeroHasOnlyTheArmourOfWhatHeWears) {
+    ScratchDirectory::Write("data/h.hero", "(armour 5)\n");
+    Hero hero;
+    ASSERT_TRUE(hero.Load("data\\h.hero", false));
+    EXPECT_FLOAT_EQ(hero.Stats().Armour(), 0);
+    Actor plain;
+    ScratchDirectory::Write("data/a.actor", "(armour 5)\n");
+    ASSERT_TRUE(plain.Load("data\\a.actor", false));
+    EXPECT_FLOAT_EQ(plain.Stats().Armour(), 5) << "an actor keeps its own";
+}
+
 TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestRestoresIt) {
     auto hero = MakeHero();
     const float maximum = hero->Stats().ConditionMax();

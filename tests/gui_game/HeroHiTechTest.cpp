@@ -167,6 +167,14 @@ TEST_F(HeroHiTechTest, UsingAGadgetStopsTheRunningOnesItExcludesFirst) {
     gadgetLog.clear();
     EXPECT_FALSE(hero->UseHiTech(jump, {}, false, nullptr, nullptr));
     EXPECT_TRUE(gadgetLog.empty());
+
+    // A gadget whose list covers its own kind is stopped first when used again while it runs, then started.
+    LoggedHiTech* lamp = Gadget("lamp", 0x20, 0x20, hero);
+    Start(*hero, *lamp);
+    gadgetLog.clear();
+    Start(*hero, *lamp);
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"stop lamp", "start lamp"}));
+    EXPECT_EQ(hero->RunningHiTech().back(), lamp);
 }
 
 // The location's right click: the selected item starts, or a busy gadget that stops on reuse stops.

@@ -277,14 +277,17 @@ void Hero::RecalcAfterLoad() {
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
+    RecalcArmour();
 }
+
+void Hero::RecalcArmour() { Stats().SetArmourFromItems(Equipment().ArmourFromItems() + Stats().Bonus().armour); }
 
 void Hero::RecalcStats() {
     Actor::RecalcStats();
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
-    Stats().SetArmourFromItems(Equipment().ArmourFromItems() + Stats().Bonus().armour);
+    RecalcArmour();
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
 

@@ -66,6 +66,8 @@ public:
     void RecalcDamageFactor();
     void RecalcStats() override;
     void RecalcAfterLoad() override;
+    // The armour of the worn items and the item bonus: the hero has none of his own.
+    void RecalcArmour();
     float GetAttackDamage() override;
     // From the characteristics: 0.8 with dexterity far below the mean of the base points, 1.0 at it, 1.2
     // far above.

@@ -98,7 +98,7 @@ bool Hero::UseHiTech(HiTechView* item, const Vector3& point, bool overWalkArea, 
     const uint32_t excluded = item->GadgetStopOnStart();
     std::vector<HiTechView*> stopping;
     for (HiTechView* running : runningHiTech)
-        if (running != item && (running->GadgetType() & excluded)) stopping.push_back(running);
+        if (running->GadgetType() & excluded) stopping.push_back(running);
     for (HiTechView* running : stopping)
         if (Listed(runningHiTech, running)) running->StopGadget(true);
     return item->StartGadget(point, overWalkArea, target, targetItem);

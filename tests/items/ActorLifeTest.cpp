@@ -194,6 +194,26 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
     }
 }
 
+// An item identified while worn counts at once, and one made unknown again stops counting, without waiting for
+// the next change of equipment.
+TEST_F(ActorLifeTest, IdentifyingAWornItemCountsItsPropertyAtOnce) {
+    Actor* actor = Place(40, false);
+    auto* ring = new Item();
+    ring->itemType = kItemBiochip;
+    ring->propertyKind = kPropLife;
+    ring->propertyValue = 10;
+    ring->SetUnidentified(true);
+    ASSERT_NE(actor->Equipment().AttachItem(ring), nullptr);
+    actor->Stats().CheckEquipment();
+    actor->Stats().SetHp(50);
+    ASSERT_FLOAT_EQ(actor->Stats().ActHpMax(), 100);
+    ring->SetUnidentified(false);
+    EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), 110);
+    EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 55);
+    ring->SetUnidentified(true);
+    EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), 100);
+}
+
 TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer) {
     Actor* actor = Place(40, false);
     auto* gun = new Weapon();

@@ -612,6 +612,9 @@ TEST_F(FxTrailTest, AGroupRunsItsEffectsForItsLifeAndDrawsThemUntilDestroyed) {
         {-2, 0, -10}, {1, 0, 0});
     ASSERT_EQ(group.SubEffectCount(), 3);
     EXPECT_TRUE(group.IsRunning());
+    // Started at (-2, 0, -10), the group stands there itself: it is sorted and saved where it shows.
+    EXPECT_FLOAT_EQ(group.GetPosition().x, -2);
+    EXPECT_FLOAT_EQ(group.GetPosition().z, -10);
     int advances = 0;
     while (group.Advance() && advances < 100) ++advances;
     EXPECT_NEAR(advances, 41, 1);  // 2 s at 0.05, and the frame that takes it below 0

@@ -60,6 +60,7 @@ const AnimKey kAnimKeys[] = {
     {"colorRightBottom", [](FxAnim& fx, ParconCursor& v) { fx.cornerColors[2] = ReadColor(v); }},
     {"colorLeftBottom", [](FxAnim& fx, ParconCursor& v) { fx.cornerColors[3] = ReadColor(v); }},
     {"alphaBlendable", [](FxAnim& fx, ParconCursor& v) { fx.alphaBlendable = v.NextFloat(true, 0); }},
+    {"moveWithModel", [](FxAnim& fx, ParconCursor& v) { fx.moveWithModel = Flag(v); }},
 };
 
 }  // namespace

@@ -32,6 +32,8 @@ bool FxFrames::ReadKey(const char* key, ParconCursor& values) {
         {"fileNameMask",
          [](FxFrames& o, ParconCursor& c) {
              const std::string mask = c.NextString(true, "");
+             // The count (or the first and last numbers) is required: a mask alone is the parser's error.
+             if (!c.list || c.index + 1 >= c.list->Count()) c.NextInt(true, 0);
              int first = 0, last = 0;
              // One integer conversion only, at most a thousand frames: the mask is data.
              if (!ReadFrameRange(c, &first, &last)) return;

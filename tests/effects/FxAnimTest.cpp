@@ -107,6 +107,13 @@ TEST_F(FxAnimTest, AMaskFromDataIsNoFormatAndItsRangeIsBounded) {
     EXPECT_NE(fatal.find("a.fxanim"), std::string::npos) << fatal;
 }
 
+TEST_F(FxAnimTest, ItsBoundsAreDrawnInWhiteWhereTheQuadStands) {
+    Make("(lifeTime 1)(width 8)(height 8)\n");
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    anim->DrawBounds();
+    EXPECT_GT(CountPixels(0xFFFFFF), 20);
+}
+
 TEST_F(FxAnimTest, TheFileSaysWhetherItMovesWithItsModel) {
     EXPECT_EQ(Make("(lifeTime 1)(moveWithModel 1)\n").moveWithModel, 1);
     EXPECT_EQ(Make("(lifeTime 1)\n").moveWithModel, 0);

@@ -281,6 +281,13 @@ bool FxAnim::IsVisible() {
     return true;
 }
 
+void FxAnim::DrawBounds() {
+    if (!renderDevice) return;
+    renderDevice->SetWorldMatrix(&GetMatrix());
+    renderDevice->SetTexture(0, 0);
+    DrawBoxLines3D(&boxMin, &boxMax, 0xFFFFFFFF);
+}
+
 void FxAnim::Render(int pass, uint32_t tint) {
     uint32_t colors[4];
     for (int i = 0; i < 4; ++i) colors[i] = tint != 0 ? tint : cornerColors[i];

@@ -15,6 +15,7 @@
 #include "actors/GuiView.h"
 #include "foundation/AppState.h"
 #include "foundation/Random.h"
+#include "item_types/ItemTypes.h"
 #include "location/LocationHooks.h"
 #include "support/ScratchDirectory.h"
 
@@ -140,6 +141,24 @@ TEST_F(HeroTest, ALoadedHeroHasOnlyTheArmourOfWhatHeWears) {
     ScratchDirectory::Write("data/a.actor", "(armour 5)\n");
     ASSERT_TRUE(plain.Load("data\\a.actor", false));
     EXPECT_FLOAT_EQ(plain.Stats().Armour(), 5) << "an actor keeps its own";
+}
+
+// A piece of body armour worth four points.
+struct Plate : ItemView {
+    bool Drop(const Vector3&, float, int, const Vector3*) override { return false; }
+    int32_t ArmourPoints() const override { return 4; }
+};
+
+// Taking armour off lowers the hero's armour at once, not at his next update.
+TEST_F(HeroTest, TakingArmourOffLowersTheArmourAtOnce) {
+    auto hero = MakeHero();
+    Plate plate;
+    plate.itemType = kItemArmour;
+    ASSERT_NE(hero->Equipment().AttachItem(&plate), nullptr);
+    hero->RecalcStats();
+    ASSERT_FLOAT_EQ(hero->Stats().Armour(), 4);
+    ASSERT_TRUE(hero->Equipment().DetachItem(&plate));
+    EXPECT_FLOAT_EQ(hero->Stats().Armour(), 0);
 }
 
 TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestRestoresIt) {

@@ -112,6 +112,7 @@ bool ActorEquipment::DetachItem(ItemView* item) {
         found = true;
     }
     self.MarkRecomputePending();
+    if (found) self.OnItemDetached(item);
     return found;
 }
 

@@ -166,6 +166,8 @@ protected:
     // A hi-tech item's gadget runs on: taking the item out of its place stops it (OnHiTechRemoved); it is
     // deselected.
     void OnDetachingItem(ItemView* item) override;
+    // The armour follows what is still worn at once, and the panel's armour line with it.
+    void OnItemDetached(ItemView* item) override;
 
 private:
     void DeletePanels();

@@ -191,6 +191,11 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     return done;
 }
 
+void Hero::OnItemDetached(ItemView* /*item*/) {
+    RecalcArmour();
+    if (characteristicsPanel) characteristicsPanel->RefreshLine("armour");
+}
+
 void Hero::OnDetachingItem(ItemView* item) {
     if (HiTechView* hiTech = item ? item->AsHiTech() : nullptr) DeselectHiTech(hiTech);
 }

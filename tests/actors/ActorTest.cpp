@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../models/ModelFixtures.h"
+#include "actors/ActorTalk.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
 #include "effects/EffectEntries.h"
@@ -226,7 +228,7 @@ TEST_F(ActorTest, GoesIdleAfterAnAnimationAndGetsBoredOnlyWithABoreAnimation) {
     }
 }
 
-TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksOnThePath) {
+TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksStraight) {
     WriteFigure({"idle", "walk", "wave"});
     Actor* actor = Place("(walkSpeed 50)", -30, 0);
     CommandQueue& queue = actor->Commands();
@@ -238,11 +240,61 @@ TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksOnThePa
     EXPECT_STREQ(actor->LastActAnim(), "wave");
     EXPECT_EQ(queue.Current().type, kCommandWaitAnim);
     Frames(actor, 21);  // the wave lasts a second
-    EXPECT_EQ(actor->moveState, MovingObject::kWalk);
+    // A queued walk goes the straight line at the walking pace, with no path sought over the walk area.
+    EXPECT_EQ(actor->moveState, MovingObject::kMove);
+    EXPECT_EQ(actor->state, Actor::kStateWalking);
+    EXPECT_EQ(actor->Path(), nullptr);
     Frames(actor, 40);
     EXPECT_NEAR(actor->GetPosition().x, 20.0f, 1.0f);
     EXPECT_TRUE(queue.IsEmpty());
     EXPECT_EQ(actor->state, Actor::kStateIdle);
+}
+
+namespace {
+std::vector<std::string> staticFxAsked;
+ObjectFx* RecordStaticFx(const char* classFile) {
+    staticFxAsked.emplace_back(classFile);
+    return nullptr;
+}
+}  // namespace
+
+// A plain object entering a location starts its definition's static effects; an actor only brings its
+// carried items along (and a walker, when leaving a location took its own).
+TEST_F(ActorTest, AnActorEnteringALocationStartsNoStaticEffectsAndKeepsItsWalker) {
+    WriteFigure({"idle"});
+    objectEffectHooks.createFx = RecordStaticFx;
+    staticFxAsked.clear();
+    Write("data/lamp.object3d", "(fxStatic \"glow.fxanim\" 1)\n");
+    auto* lamp = new Object3D();
+    lamp->location = &location;
+    ASSERT_TRUE(lamp->Load("data\\lamp.object3d", false));
+    location.Objects()->Add(lamp, -1);
+    EXPECT_EQ(staticFxAsked, std::vector<std::string>{"glow.fxanim"});
+
+    staticFxAsked.clear();
+    Actor* actor = Place("(fxStatic \"glow.fxanim\" 1)\n", 0, 0);
+    EXPECT_TRUE(staticFxAsked.empty()) << "the actor started a static effect";
+    ASSERT_NE(actor->Walker(), nullptr);
+    // Taken out (its walker goes with the location) and added again: still no effect, and a walker anew.
+    location.Objects()->Remove(actor, false);
+    actor->location = &location;
+    location.Objects()->Add(actor, -1);
+    EXPECT_TRUE(staticFxAsked.empty());
+    EXPECT_NE(actor->Walker(), nullptr);
+    objectEffectHooks.createFx = nullptr;
+}
+
+// Loading an actor again starts it afresh: the topics collected for its former self are gone with it.
+TEST_F(ActorTest, ALoadForgetsTheTopicsOfTheActorBefore) {
+    WriteFigure({"idle"});
+    Actor* actor = Place("", 0, 0);
+    actor->TalkState().AddTopic(ActorTalk::kQuestsAll, 7);
+    actor->TalkState().AddTopic(ActorTalk::kDialogsRead, 3);
+    ASSERT_TRUE(actor->TalkState().HasQuests() && actor->TalkState().HasDialogs());
+    ASSERT_TRUE(actor->Load("data\\a.actor", false));
+    EXPECT_FALSE(actor->TalkState().HasQuests());
+    EXPECT_FALSE(actor->TalkState().HasDialogs());
+    EXPECT_FALSE(actor->TalkState().HasTopics());
 }
 
 TEST_F(ActorTest, ADeadActorOnlyMoves) {

@@ -263,6 +263,36 @@ TEST_F(AiTest, WandersWithinItsAreaOnlyWhileWalkingIsEnabledAndPausesAfterAWalk)
     EXPECT_LE(ai.pauseTime, 1.5f * 2 + 1e-4f);
 }
 
+// A mind that leaves every decision to the test.
+class QuietAi : public Ai {
+public:
+    using Ai::Ai;
+    void Think(float) override {}
+};
+
+// An actor arriving within reach of its target starts its aim in the same frame, and the aim's first frame
+// counts: a delay of 0.73 s takes 15 frames of 0.05 s from the arrival, the arrival's own included.
+TEST_F(AiTest, AnAimBegunOnArrivalCountsThatFrame) {
+    Actor* attacker = walkgrid::PlaceActor<Actor>(location, "data\\guard.mov", 0, 0);
+    attacker->SetAi(std::make_unique<QuietAi>(*attacker));
+    attacker->GetAi()->updateOutOfScreen = true;
+    attacker->GetAi()->breakAfterAttack = 5;  // the delay: 0.4 .. 1 s
+    attacker->Motion().SetWalkSpeed(100);
+    Actor* target = walkgrid::PlaceActor<Actor>(location, "data\\guard.mov", 100, 0);
+    Knife knife;
+    knife.attackRange = knife.attackRangeMax = knife.bestAttackDist = 30;
+    attacker->Equipment().HoldWeaponAsIs(&knife);
+    randomTable.SetValues({0.55f});  // every draw: the delay 0.4 + 0.55 x 0.6 = 0.73 s
+    attacker->AttackTarget(target, false);
+    ASSERT_NE(attacker->state & Actor::kStateGoing, 0u);
+    const int walked = RunUntil(attacker, 200, [&] { return (attacker->state & Actor::kStateAiming) != 0; });
+    ASSERT_LT(walked, 200) << "never arrived";
+    const int aimed = RunUntil(attacker, 100, [&] { return (attacker->state & Actor::kStateAiming) == 0; });
+    EXPECT_EQ(aimed, 14) << "frames after the arrival's";
+    attacker->Equipment().HoldWeaponAsIs(nullptr);
+    randomTable.Free();
+}
+
 TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     Enemy* enemy = Place<Enemy>(0, 0);
     Hero* hero = Place<Hero>(50, 0);

@@ -15,6 +15,7 @@
 #include "actors/GuiView.h"
 #include "foundation/AppState.h"
 #include "foundation/Random.h"
+#include "item_types/ItemTypes.h"
 #include "location/LocationHooks.h"
 #include "support/ScratchDirectory.h"
 
@@ -123,10 +124,41 @@ TEST_F(HeroTest, CharacteristicsGiveLifeConditionEnergyAndDamage) {
 
     auto hero = MakeHero();
     EXPECT_FLOAT_EQ(hero->Stats().ActHpMax(), 90);
+    EXPECT_FLOAT_EQ(hero->Vitals().MaxHp(), 90) << "the base maximum follows the level too, so full life is full";
     EXPECT_FLOAT_EQ(hero->Stats().ConditionMax(), 80);
     EXPECT_FLOAT_EQ(hero->Stats().ActEnergyMax(), 50);
     EXPECT_FLOAT_EQ(hero->Stats().DamageFactor(), 2.125f);
     EXPECT_NEAR(hero->Stats().FightSkill(), (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
+}
+
+// The hero's armour is only what he wears: a definition's own value does not outlive the load.
+TEST_F(HeroTest, ALoadedHeroHasOnlyTheArmourOfWhatHeWears) {
+    ScratchDirectory::Write("data/h.hero", "(armour 5)\n");
+    Hero hero;
+    ASSERT_TRUE(hero.Load("data\\h.hero", false));
+    EXPECT_FLOAT_EQ(hero.Stats().Armour(), 0);
+    Actor plain;
+    ScratchDirectory::Write("data/a.actor", "(armour 5)\n");
+    ASSERT_TRUE(plain.Load("data\\a.actor", false));
+    EXPECT_FLOAT_EQ(plain.Stats().Armour(), 5) << "an actor keeps its own";
+}
+
+// A piece of body armour worth four points.
+struct Plate : ItemView {
+    bool Drop(const Vector3&, float, int, const Vector3*) override { return false; }
+    int32_t ArmourPoints() const override { return 4; }
+};
+
+// Taking armour off lowers the hero's armour at once, not at his next update.
+TEST_F(HeroTest, TakingArmourOffLowersTheArmourAtOnce) {
+    auto hero = MakeHero();
+    Plate plate;
+    plate.itemType = kItemArmour;
+    ASSERT_NE(hero->Equipment().AttachItem(&plate), nullptr);
+    hero->RecalcStats();
+    ASSERT_FLOAT_EQ(hero->Stats().Armour(), 4);
+    ASSERT_TRUE(hero->Equipment().DetachItem(&plate));
+    EXPECT_FLOAT_EQ(hero->Stats().Armour(), 0);
 }
 
 TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestRestoresIt) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actors/WalkingPath.h"
+#include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "support/DecimalCommaLocale.h"
@@ -118,7 +119,7 @@ TEST(WalkingPathTest, ARandomPathWithoutACurrentPointWritesOnlyItsPoints) {
 
 TEST(WalkingPathTest, ACurrentPointThatNamesNoPointIsDroppedOnLoad) {
     const char* texts[] = {"(path (point (pos 1 2 3)) (actPoint 5 0))", "(path (point (pos 1 2 3)) (actPoint -7 9))",
-                           "(path (actPoint 0 0))", "(path (point) (actPoint))"};
+                           "(path (actPoint 0 0))", "(path (point) (actPoint 3 3))"};
     for (const char* text : texts) {
         std::map<std::string, std::string> files{{"p.txt", text}};
         Parcon parser(MemoryFileOpener(&files));
@@ -132,6 +133,35 @@ TEST(WalkingPathTest, ACurrentPointThatNamesNoPointIsDroppedOnLoad) {
         if (path.Count() > 0) {
             EXPECT_NE(path.NextPoint(), nullptr) << text;
         }
+    }
+}
+
+// Every value of a path's keys is required: one missing is the parser's fatal error, naming the list and the file.
+TEST(WalkingPathTest, AMissingValueStopsTheLoadNamingTheFile) {
+    const struct {
+        const char* text;
+        const char* list;
+    } cases[] = {
+        {"(path (point (pos 1 2)))", "pos"},       {"(path (point (dir 0 0)))", "dir"},
+        {"(path (point (setDir)))", "setDir"},     {"(path (point (anim)))", "anim"},
+        {"(path (point (waitMin)))", "waitMin"},   {"(path (point (waitMax)))", "waitMax"},
+        {"(path (randomPoints))", "randomPoints"}, {"(path (point (pos 1 2 3)) (actPoint 0))", "actPoint"},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> files{{"p.txt", c.text}};
+        Parcon parser(MemoryFileOpener(&files));
+        ASSERT_TRUE(parser.Parse("p.txt", false));
+        ParconCursor root(parser.root);
+        ASSERT_TRUE(root.Next());
+        WalkingPath path;
+        std::string fatal;
+        try {
+            path.Load(root.GetList());
+        } catch (const Exception& e) {
+            fatal = e.message;
+        }
+        EXPECT_NE(fatal.find("p.txt"), std::string::npos) << c.text << ": " << fatal;
+        EXPECT_NE(fatal.find(c.list), std::string::npos) << c.text << ": " << fatal;
     }
 }
 

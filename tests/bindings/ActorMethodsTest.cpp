@@ -11,6 +11,7 @@
 #include "actors/Actors.h"
 #include "actors/WalkingPath.h"
 #include "bindings/GoTestFixture.h"
+#include "foundation/Exception.h"
 #include "foundation/FrameClock.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/DevObject.h"
@@ -143,22 +144,24 @@ TEST_F(ActorMethodsTest, TargetsByNameResolveThroughTheDeveloperPoints) {
     EXPECT_NEAR(actor->target.x, 0, 0.01f);
     EXPECT_NEAR(actor->target.z, 0, 0.01f);
 
-    // qWalk and qMove: a point name queues the go and its wait; an unknown name queues nothing and leaves
-    // what was queued.
+    // qWalk and qMove: a point name queues the go and its wait; an unknown name empties the queue and queues
+    // nothing.
     ASSERT_EQ(Run("go(1, \"qWalk\", \"gate\")"), 0) << ErrorLog();
     EXPECT_EQ(QueueText(), "2@" + at + " 11 ");
     ASSERT_EQ(Run("go(1, \"qMove\", {x = 2, y = 0, z = 7})"), 0) << ErrorLog();
     EXPECT_EQ(QueueText(), "3@2,7 11 ");
     ASSERT_EQ(Run("go(1, \"qDelay\", 1) go(1, \"qWalk\", \"nowhere\") go(1, \"qMove\", \"nowhere\")"), 0) << ErrorLog();
-    EXPECT_EQ(QueueText(), "9:30 ");
+    EXPECT_EQ(QueueText(), "");
+    ASSERT_EQ(Run("go(1, \"qDelay\", 1) go(1, \"qWalk\", \"nowhere\")"), 0) << ErrorLog();
+    EXPECT_EQ(QueueText(), "");
 
-    // move: an unknown name leaves the actor and its queue alone.
+    // move: an unknown name leaves the actor where it stands and empties its queue.
     actor->PlaceOnArea(start, false);
     actor->Motion().Stop();
     actor->Commands().QueueDelay(1);
     ASSERT_EQ(Run("go(1, \"move\", \"nowhere\")"), 0) << ErrorLog();
     EXPECT_EQ(actor->moveState, MovingObject::kIdle);
-    EXPECT_EQ(QueueText(), "9:30 ");
+    EXPECT_EQ(QueueText(), "");
     actor->Commands().QueueDelay(1);
     ASSERT_EQ(Run("go(1, \"move\", \"gate\")"), 0) << ErrorLog();
     EXPECT_EQ(actor->moveState, MovingObject::kMove);
@@ -241,7 +244,7 @@ TEST_F(ActorMethodsTest, ChargingOverASecondAddsTheRateOfTheMaximum) {
     EXPECT_FLOAT_EQ(actor->Stats().Energy(), 80) << "clamped at the maximum";
 }
 
-TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {
+TEST_F(ActorMethodsTest, AnAnimationTheModelLacksStopsTheProgram) {
     CoreModelCache cache;
     cache.Init();
     CoreModelCache* previous = coreModelCache;
@@ -254,10 +257,14 @@ TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {
     const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\n"), 0) << ErrorLog();
     EXPECT_STREQ(walker->Animation().Name(), "idle");
-    ExpectScriptError("r = 5 r = go(" + self + ", \"anim\", \"dance\")",
-                      "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
+    std::string fatal;
+    try {
+        Run("r = 5 r = go(" + self + ", \"anim\", \"dance\")");
+    } catch (const Exception& e) {
+        fatal = e.message;
+    }
+    EXPECT_EQ(fatal, "Object3D:Cal3D: Cannot find animation- dance");
     EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";
-    EXPECT_EQ(Global("r"), "5");
     goList->Remove(walker, true);
     cache.Shutdown();
     coreModelCache = previous;

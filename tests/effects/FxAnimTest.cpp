@@ -10,6 +10,7 @@
 
 #include "effects/FxAnim.h"
 #include "effects/FxList.h"
+#include "foundation/Exception.h"
 #include "foundation/FrameClock.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/RenderStates.h"
@@ -96,6 +97,26 @@ TEST_F(FxAnimTest, AMaskFromDataIsNoFormatAndItsRangeIsBounded) {
     EXPECT_EQ(many.frames.frameTimes.size(), 1000u);
     FxAnim& backwards = Make("(lifeTime 1)(fileNameMask \"f/frame%d\" 5 3)\n");
     EXPECT_EQ(backwards.frames.Count(), 0);
+    // A mask without its count stops the load, naming the file.
+    std::string fatal;
+    try {
+        Make("(lifeTime 1)(fileNameMask \"f/frame%d\")\n");
+    } catch (const Exception& e) {
+        fatal = e.message;
+    }
+    EXPECT_NE(fatal.find("a.fxanim"), std::string::npos) << fatal;
+}
+
+TEST_F(FxAnimTest, ItsBoundsAreDrawnInWhiteWhereTheQuadStands) {
+    Make("(lifeTime 1)(width 8)(height 8)\n");
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    anim->DrawBounds();
+    EXPECT_GT(CountPixels(0xFFFFFF), 20);
+}
+
+TEST_F(FxAnimTest, TheFileSaysWhetherItMovesWithItsModel) {
+    EXPECT_EQ(Make("(lifeTime 1)(moveWithModel 1)\n").moveWithModel, 1);
+    EXPECT_EQ(Make("(lifeTime 1)\n").moveWithModel, 0);
 }
 
 TEST_F(FxAnimTest, LivesAndSizesThatAreNoNumbersEndAndStayInRange) {

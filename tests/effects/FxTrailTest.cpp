@@ -604,6 +604,38 @@ TEST_F(FxTrailTest, RibbonNodesRampTheirColoursThenGo) {
     EXPECT_LE(draws[0].first, 32768u);
 }
 
+// Each class reads the frame keys its files may hold: the tube's and the flying crosses' frames only run in
+// order, the welder's may run at random and blink by any percentage, the cross trail's blink is any number.
+TEST_F(FxTrailTest, EachClassReadsItsOwnFrameKeys) {
+    const std::string keys = "(randomanim 1)(sequencedAnim 1)(blink 0.5)(sequenced 1)";
+    struct Case {
+        const char* file;
+        std::string text;
+        int randomAnim, sequencedAnim, sequenced;
+        float blink;
+    };
+    const Case cases[] = {
+        {"k.fxtube", "(ringPoints 4)(size 2)" + keys, 0, 0, 0, 0},
+        {"k.fxcrossEx", "(lifeTime 1)(size 1)" + keys, 0, 0, 0, 0},
+        {"k.fxwelder", "(lifeTime 1)(size 1)" + keys, 1, 0, 1, 0.5f},
+        {"k.fxcross", "(distance 1)(lifeTime 1)(size 1)" + keys, 1, 1, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Fx& fx = Make<Fx>(c.file, c.text + "\n");
+        const FxFrames* frames = nullptr;
+        if (auto* tube = dynamic_cast<FxTube*>(&fx)) frames = &tube->frames;
+        if (auto* flying = dynamic_cast<FxCrossEx*>(&fx)) frames = &flying->frames;
+        if (auto* welder = dynamic_cast<FxWelder*>(&fx)) frames = &welder->frames;
+        if (auto* cross = dynamic_cast<FxCross*>(&fx)) frames = &cross->frames;
+        ASSERT_NE(frames, nullptr);
+        EXPECT_EQ(frames->randomAnim, c.randomAnim);
+        EXPECT_EQ(frames->sequencedAnim, c.sequencedAnim);
+        EXPECT_EQ(frames->sequenced, c.sequenced);
+        EXPECT_FLOAT_EQ(frames->blink, c.blink);
+    }
+}
+
 TEST_F(FxTrailTest, AGroupRunsItsEffectsForItsLifeAndDrawsThemUntilDestroyed) {
     ScratchDirectory::Write("w.fxwelder", "(lifeTime 100)(width 4)(size 1)(color 1 0 0 1)\n");
     ScratchDirectory::Write("n.txt", "not an effect\n");
@@ -612,6 +644,9 @@ TEST_F(FxTrailTest, AGroupRunsItsEffectsForItsLifeAndDrawsThemUntilDestroyed) {
         {-2, 0, -10}, {1, 0, 0});
     ASSERT_EQ(group.SubEffectCount(), 3);
     EXPECT_TRUE(group.IsRunning());
+    // Started at (-2, 0, -10), the group stands there itself: it is sorted and saved where it shows.
+    EXPECT_FLOAT_EQ(group.GetPosition().x, -2);
+    EXPECT_FLOAT_EQ(group.GetPosition().z, -10);
     int advances = 0;
     while (group.Advance() && advances < 100) ++advances;
     EXPECT_NEAR(advances, 41, 1);  // 2 s at 0.05, and the frame that takes it below 0

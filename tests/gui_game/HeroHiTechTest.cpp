@@ -15,6 +15,7 @@
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/AppState.h"
+#include "foundation/FrameClock.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
@@ -25,6 +26,7 @@
 #include "gui_game/HudRules.h"
 #include "gui_game/ItemPlaces.h"
 #include "gui_kit/GuiInputFrame.h"
+#include "item_types/ItemTypes.h"
 #include "items/HiTech.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -168,6 +170,14 @@ TEST_F(HeroHiTechTest, UsingAGadgetStopsTheRunningOnesItExcludesFirst) {
     gadgetLog.clear();
     EXPECT_FALSE(hero->UseHiTech(jump, {}, false, nullptr, nullptr));
     EXPECT_TRUE(gadgetLog.empty());
+
+    // A gadget whose list covers its own kind is stopped first when used again while it runs, then started.
+    LoggedHiTech* lamp = Gadget("lamp", 0x20, 0x20, hero);
+    Start(*hero, *lamp);
+    gadgetLog.clear();
+    Start(*hero, *lamp);
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"stop lamp", "start lamp"}));
+    EXPECT_EQ(hero->RunningHiTech().back(), lamp);
 }
 
 // The location's right click: the selected item starts, or a busy gadget that stops on reuse stops.
@@ -229,6 +239,26 @@ TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
         cheatSuperItems = 0;
         location.Objects()->Clear();
     }
+}
+
+TEST_F(HeroHiTechTest, GadgetsArePaidAfterTheHerosOwnUpdate) {
+    // The update first brings the maxima up to date (knowledge 15 to 20: energy 50 to 70, the energy kept at
+    // its share), then pays the gadget its 0.5 for the frame from what the new maximum gives.
+    const double savedFrameTime = frameClock.actFrameTime;
+    frameClock.actFrameTime = 0.05;
+    Hero* hero = MakeHero();
+    hero->RecalcStats();
+    LoggedHiTech* shield = Gadget("shield", 0x2, 0, hero);
+    shield->requireEnergy = 10;
+    Start(*hero, *shield);
+    ASSERT_FLOAT_EQ(hero->Stats().ActEnergyMax(), 50);
+    hero->Stats().SetEnergy(10);
+    ASSERT_TRUE(hero->Stats().AddPoints(kCharKnowledge, 5));
+    hero->Update();
+    frameClock.actFrameTime = savedFrameTime;
+    EXPECT_FLOAT_EQ(hero->Stats().ActEnergyMax(), 70);
+    EXPECT_FLOAT_EQ(hero->Stats().Energy(), 10 * 70 / 50.0f - 0.5f);
+    EXPECT_EQ(shield->steps, 1);
 }
 
 TEST_F(HeroHiTechTest, TheEnergyAlarmSoundsOnceWhileItPlays) {

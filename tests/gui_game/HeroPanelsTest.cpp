@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -116,6 +118,37 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ItemView* loose = NewItem("data\\items\\kit.item");
     EXPECT_FALSE(bare->TakeItem(loose));
     delete loose;
+}
+
+TEST_F(HeroPanelsTest, AnItemWhoseRequirementIsLostGoesBackIntoTheMainPlace) {
+    ScratchDirectory::Write("data/items/fair.weapon",
+                            "(itemType WEAPON_HIT_SWORD1) (require STRENGTH 15) (guiObject (name f))\n");
+    auto hero = MakeHero(
+        "(field PLACE (name pHand) (acceptClass WEAPON_HIT) (cells 1 1 1))"
+        "(field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 2 1 1 1))");
+    ItemContainerWindow* inventory = Panel(hero->InventoryPanel());
+    ASSERT_NE(inventory, nullptr);
+    hero->Stats().SetPoints(kCharStrength, 15);
+    hero->RecalcStats();
+    ItemView* sword = NewItem("data\\items\\fair.weapon");
+    ASSERT_TRUE(hero->TakeItem(sword));
+    ASSERT_EQ(hero->Equipment().EquippedWeapon(), sword);
+    hero->state = Actor::kStateAttacking;
+
+    // Weaker now, the hero can no longer hold it: it leaves the hand for the pack, shown there, and he
+    // stands idle.
+    hero->Stats().SetPoints(kCharStrength, 10);
+    hero->Stats().CheckEquipment();
+    EXPECT_NE(hero->Equipment().EquippedWeapon(), sword);
+    EXPECT_EQ(hero->Equipment().FindAttached(sword), nullptr);
+    EXPECT_TRUE(inventory->FindGuiPlace("pHand")->pictures.empty());
+    const GuiPlace* pack = inventory->FindGuiPlace("pMain");
+    ASSERT_EQ(pack->pictures.size(), 1u) << "the item shows in the main place";
+    EXPECT_EQ(pack->GetItem(0), sword);
+    const std::vector<ItemView*>& backpack = hero->Equipment().Backpack();
+    EXPECT_NE(std::find(backpack.begin(), backpack.end(), sword), backpack.end());
+    EXPECT_EQ(sword->pOwner, hero.get());
+    EXPECT_EQ(hero->state, static_cast<uint32_t>(Actor::kStateIdle));
 }
 
 TEST_F(HeroPanelsTest, APanelListThatEndsTheLoadLeavesNoPanelBehind) {
@@ -515,6 +548,21 @@ TEST_F(HeroPanelsDrawTest, ACharacteristicsPanelWithoutSomeLinesRefreshesTheOthe
     EXPECT_EQ(panel->labLevelVal->text, std::to_string(hero->level));
     EXPECT_EQ(panel->labArmourVal->text, "0");
     EXPECT_EQ(panel->labArmourVal->fontColor, 0xFF0000FFu) << "no armour: inactive";
+}
+
+// Life regained at rest shows on the open panel's life line as it comes, as does a level's full life.
+TEST_F(HeroPanelsDrawTest, TheLifeLineFollowsLifeRegainedAtRest) {
+    LoadHero("(characteristics (labLifeVal NOW) (fontColorBase 1 1 1 1) (fontColorNow 0 1 0 1))\n");
+    auto* panel = dynamic_cast<CharacteristicsWindow*>(hero->CharacteristicsPanel());
+    ASSERT_NE(panel, nullptr);
+    hero->RecalcStats();
+    hero->Stats().SetHp(45);
+    ASSERT_TRUE(panel->Show());
+    ASSERT_EQ(panel->labLifeVal[1]->text, "45");
+    hero->state = Actor::kStateIdle;
+    hero->UpdateCondition(10.0f);  // 0.5 % of the maximum a second
+    EXPECT_EQ(panel->labLifeVal[1]->text, std::to_string(static_cast<int>(std::ceil(hero->Vitals().Hp()))));
+    EXPECT_NE(panel->labLifeVal[1]->text, "45");
 }
 
 namespace {

@@ -136,6 +136,12 @@ protected:
         return weapon;
     }
 
+    // A frame as the game runs it: the update, then the animation step the drawing makes.
+    static void Frame(Actor& actor) {
+        actor.Update();
+        actor.AdvanceAnimation();
+    }
+
     walkgrid::SharedBuffers buffers;
     Location location;
     double savedFrameTime = 0;
@@ -174,6 +180,34 @@ TEST_F(ActorFightFigureTest, ADodgedBlowRaisesTheGuardWhenTheSecondDrawAllowsIt)
         if (c.guards) {
             EXPECT_TRUE(defender->Model()->IsAnimating(0)) << c.what;
         }
+    }
+}
+
+TEST_F(ActorFightFigureTest, AHitNeitherBreaksAGuardNorRestartsAHitReaction) {
+    // A defender of skill 0 never dodges and reacts to every blow; each animation lasts one second.
+    struct Case {
+        const char* what;
+        const char* running;
+        uint32_t state;
+    } cases[] = {{"guarding", "guard", Actor::kStateGuarding}, {"reacting to a hit", "hit", Actor::kStateHit}};
+    for (const Case& c : cases) {
+        Actor* attacker = Place("data\\fighter.actor", 20, 20);
+        Actor* defender = Place("data\\fighter.actor", 60, 0);
+        ASSERT_TRUE(defender->PlayActorAnim(c.running, 0.1f, 1.0f, 1.0f, -1, -1)) << c.what;
+        defender->state = c.state;
+        for (int frame = 0; frame < 12; ++frame) Frame(*defender);  // 0.6 s of the second played
+        ASSERT_EQ(defender->state, c.state) << c.what;
+        const Vector3 from = attacker->GetPosition();
+        EXPECT_GT(defender->Damage(10, &from, attacker, 0, 20, false), 0) << c.what;
+        EXPECT_FLOAT_EQ(defender->Vitals().Hp(), 90) << c.what << ": the blow still takes its life";
+        EXPECT_EQ(defender->state, c.state) << c.what << ": the blow leaves the state as it was";
+        // The animation runs out on its first second, not a whole second after the blow.
+        int frames = 0;
+        while (defender->state != Actor::kStateIdle && frames < 60) {
+            Frame(*defender);
+            ++frames;
+        }
+        EXPECT_LT(frames, 20) << c.what;
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "actors/Actors.h"
 #include "audio/SoundManager.h"
@@ -183,7 +185,33 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         EXPECT_EQ(actor->Equipment().AttachedItems().size(), c.equipped) << "unmet items leave the equipment";
         EXPECT_EQ(actor->Equipment().FindAttached(hammer), nullptr);
         EXPECT_EQ(actor->Equipment().FindAttached(axe) != nullptr, c.ring);
+        // An actor without a pack drops what it can no longer use: it lies in the location, carried by none.
+        const std::vector<ItemView*>& pack = actor->Equipment().Backpack();
+        EXPECT_EQ(std::find(pack.begin(), pack.end(), hammer), pack.end()) << c.ring;
+        EXPECT_EQ(hammer->pOwner, nullptr) << c.ring;
+        EXPECT_EQ(location.Objects()->Get(hammer->id), hammer) << c.ring;
+        EXPECT_NE(actor->state & Actor::kStateIdle, 0u) << c.ring;
     }
+}
+
+// An item identified while worn counts at once, and one made unknown again stops counting, without waiting for
+// the next change of equipment.
+TEST_F(ActorLifeTest, IdentifyingAWornItemCountsItsPropertyAtOnce) {
+    Actor* actor = Place(40, false);
+    auto* ring = new Item();
+    ring->itemType = kItemBiochip;
+    ring->propertyKind = kPropLife;
+    ring->propertyValue = 10;
+    ring->SetUnidentified(true);
+    ASSERT_NE(actor->Equipment().AttachItem(ring), nullptr);
+    actor->Stats().CheckEquipment();
+    actor->Stats().SetHp(50);
+    ASSERT_FLOAT_EQ(actor->Stats().ActHpMax(), 100);
+    ring->SetUnidentified(false);
+    EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), 110);
+    EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 55);
+    ring->SetUnidentified(true);
+    EXPECT_FLOAT_EQ(actor->Stats().ActHpMax(), 100);
 }
 
 TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer) {

@@ -119,6 +119,24 @@ TEST_F(ItemFallTest, AScriptThrowOfALyingItemFliesOn) {
     EXPECT_TRUE(item->Attached().Sounds().empty());
 }
 
+// Each update takes the hit cylinder from the item's bounds again, so one set by hand lasts a frame.
+TEST_F(ItemFallTest, TheUpdateTakesTheHitCylinderFromTheBoundsAgain) {
+    WriteChainModel("(animation move.raw.anm ground)\n");
+    Item* item = NewItem("(model \"m\\\\chain.mdl\")\n");
+    ASSERT_NE(item->Model(), nullptr);
+    location.Objects()->Add(item, -1);
+    const Vector3 spot = walkgrid::Centre(location, 3, 3);
+    item->Place(spot.x, spot.y, spot.z);
+    item->ComputeBoxCorners(spot + Vector3{-4, 0, -4}, spot + Vector3{4, 6, 4}, nullptr);  // a box 8 wide
+    item->Update();
+    const float radius = item->Box().CylinderRadius();
+    ASSERT_GT(radius, 0);
+    item->SetHitCylinder(item->Box().Height(), 0, 0);
+    ASSERT_EQ(item->Box().CylinderRadius(), 0);
+    item->Update();
+    EXPECT_FLOAT_EQ(item->Box().CylinderRadius(), radius);
+}
+
 TEST_F(ItemFallTest, WithADropAnimationItIsPlacedAndLandsWhenTheAnimationEnds) {
     // "drop" is the chain's one-second move.
     WriteChainModel("(animation move.raw.anm drop)\n(animation move.raw.anm ground)\n");

@@ -332,4 +332,13 @@ TEST(ItemCopy, CopyTakesTheItemFieldsButNotTheOwner) {
     EXPECT_EQ(copy->dropGroundSnd, "land.wav");
     EXPECT_EQ(copy->ownerId, GameObjectId());
     EXPECT_EQ(copy->id.Value(), -1) << "a prototype without an id adds no clone";
+
+    // The spin goes with the copy; a throw sound the copy was playing is not its own any more.
+    prototype.spinSpeed = 450;
+    prototype.throwSound = 3;
+    Item other;
+    other.throwSound = 9;
+    other.CopyFrom(prototype);
+    EXPECT_FLOAT_EQ(other.spinSpeed, 450);
+    EXPECT_EQ(other.throwSound, 0);
 }

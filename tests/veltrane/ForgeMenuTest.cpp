@@ -212,6 +212,9 @@ TEST(ForgeMenuTest, TheMenusSaveLoadAndTheEndOfAGame) {
     const int life = Count(*hud, 20, 612, 40, 692, [](int r, int g, int b) { return r > g + 25 && r > b + 25; });
     const int energy = Count(*hud, 48, 612, 68, 692, [](int r, int g, int b) { return b > r + 10 && b > g; });
     EXPECT_GT(life, 20 * 40) << "the life bar";
+    // At full life (nothing has hurt the apprentice yet) the bar is full: red up to the trough's top.
+    const int lifeTop = Count(*hud, 20, 613, 40, 620, [](int r, int g, int b) { return r > g + 25 && r > b + 25; });
+    EXPECT_GT(lifeTop, 20 * 7 * 9 / 10) << "full life fills the life bar to its top";
     EXPECT_GT(energy, 20 * 20) << "the energy bar";
 
     // The save: the world, its header with the title and the 256 x 256 picture.

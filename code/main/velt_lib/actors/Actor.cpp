@@ -276,6 +276,7 @@ void Actor::Unload() {
         Equipment().DeleteStandardWeapon();
         Equipment().ClearGrips();
         ai.reset();
+        talk.ClearTopics();
     }
     commands.Clear(true);
     MovingObject::Unload();

@@ -186,6 +186,8 @@ public:
     // detached (before; also for null).
     virtual void OnWeaponChanged() {}
     virtual void OnDetachingItem(ItemView* /*item*/) {}
+    // After an item was taken off (found among the worn ones).
+    virtual void OnItemDetached(ItemView* /*item*/) {}
     // The weapon trail and the attack's effects go (a weapon left the hand).
     void ReleaseTrailAndFx();
 

@@ -253,6 +253,8 @@ bool Actor::OnHit(float attackerSkill) {
         PlayHitEvents();
         return false;
     }
+    // A guard or a running hit reaction plays on: a second hit neither breaks it nor restarts it.
+    if (state & (kStateGuarding | kStateHit)) return false;
     GoIdle(0, true, true, true);
     if (PlayActorAnim("hit", 0.2f, 1.0f, 1.0f, -1, -1)) state = kStateHit;
     return true;

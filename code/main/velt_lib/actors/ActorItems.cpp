@@ -112,6 +112,7 @@ bool ActorEquipment::DetachItem(ItemView* item) {
         found = true;
     }
     self.MarkRecomputePending();
+    if (found) self.OnItemDetached(item);
     return found;
 }
 
@@ -298,8 +299,9 @@ void Actor::SetLocation(LocationView* newLocation) {
 }
 
 void Actor::OnAdded() {
-    // The walker and the object's own steps come from the moving object.
-    MovingObject::OnAdded();
+    // Only the carried items follow the actor in: its walker comes from loading, and the definition's static
+    // effects are not started for an actor. A walker lost with a former location is made anew.
+    if (!walker) CreateWalker();
     for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(location);
         item->ownerId = id;

@@ -45,10 +45,13 @@ bool ActorMotion::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
     return true;
 }
 
-bool ActorMotion::WalkStraight(const Vector3& point, float /*blend*/, int flag) {
+bool ActorMotion::WalkStraight(const Vector3& point, float blend, int flag) {
     Actor& self = *owner;
     self.state = Actor::kStateWalking;
-    return self.MovingObject::WalkStraight(point, walkSpeed, flag) != 0;
+    if (self.MovingObject::WalkStraight(point, walkSpeed, flag) != 0) return true;
+    // The moving object has no straight walk of its own: the actor walks the line itself.
+    self.MoveTo(point, walkSpeed, blend, false);
+    return true;
 }
 
 bool ActorMotion::MoveStraight(const Vector3& point, float blend, int /*flag*/) {

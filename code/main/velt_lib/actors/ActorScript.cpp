@@ -49,7 +49,7 @@ namespace {
 Actor* Self(void* o) { return static_cast<Actor*>(ScriptSelf(o)); }
 
 // A target of move, qWalk and qMove: a vector, or the name of a developer point; an unknown name is no
-// target at all, so nothing moves and nothing is queued.
+// target at all: the queue is emptied as for any target, and nothing moves or is queued.
 bool TargetArg(const ScriptValues& p, int i, Vector3* out) { return ScriptPointArg(p, i, 0, 1, out); }
 
 // The walking point at the index, when the actor has an AI with a walking path that has it.
@@ -76,8 +76,8 @@ void Walk(void* o, ScriptValues& p, ScriptValues&) {
 }
 void Move(void* o, ScriptValues& p, ScriptValues&) {
     Vector3 target;
-    if (!TargetArg(p, 0, &target)) return;
     Self(o)->Commands().Clear(true);
+    if (!TargetArg(p, 0, &target)) return;
     Self(o)->Motion().MoveStraight(target, 0.2f, GetArgInt(p, 1));
 }
 void Pos(void* o, ScriptValues&, ScriptValues& r) { SetResultVector(r, 0, Self(o)->GetPosition()); }
@@ -91,9 +91,9 @@ void WalkSpeed(void* o, ScriptValues& p, ScriptValues& r) {
 void ResetQueue(void* o, ScriptValues&, ScriptValues&) { Self(o)->Commands().Clear(true); }
 void QueueGo(void* o, ScriptValues& p, bool walk) {
     Vector3 target;
-    if (!TargetArg(p, 0, &target)) return;
     CommandQueue& queue = Self(o)->Commands();
     queue.Clear(true);
+    if (!TargetArg(p, 0, &target)) return;
     if (walk ? queue.QueueWalk(target) : queue.QueueMove(target)) queue.QueueWait(kCommandWaitStop);
 }
 void QWalk(void* o, ScriptValues& p, ScriptValues&) { QueueGo(o, p, true); }
@@ -109,13 +109,9 @@ void QWaitAnim(void* o, ScriptValues&, ScriptValues&) { Self(o)->Commands().Queu
 void QScript(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Commands().QueueScript(GetArgString(p, 0)); }
 void QDelay(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Commands().QueueDelay(GetArgFloat(p, 0)); }
 void CanBreak(void*, ScriptValues&, ScriptValues& r) { SetResultInt(r, 0, 1); }
-// An animation the model lacks is the script's error, as with any object's "anim".
+// An animation the actor's model lacks stops the program with the model's error.
 void Anim(void* o, ScriptValues& p, ScriptValues&) {
-    const char* name = GetArgString(p, 0);
-    if (!Self(o)->PlayAnimByName(name, GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), false)) {
-        std::string reason = std::string("animation \"") + (name ? name : "") + "\" not found";
-        FailScriptMethod(reason.c_str());
-    }
+    Self(o)->PlayAnimByName(GetArgString(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), true);
 }
 void UseMedKit(void* o, ScriptValues&, ScriptValues& r) {
     if (Self(o)->Stats().UseMedKit()) SetResultInt(r, 0, 1);

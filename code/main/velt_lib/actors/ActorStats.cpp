@@ -154,6 +154,7 @@ void ActorStats::SetEnergy(float value) {
 
 void ActorStats::RecalcHp() {
     Actor& self = *owner;
+    self.Vitals().SetMaxHp(self.GetMaxHpBase(false));
     const float old = actHpMax;
     actHpMax = self.GetMaxHpBase(true) + itemBonus.life;
     if (old != 0) self.Vitals().SetHp(self.Vitals().Hp() * actHpMax / old);
@@ -249,9 +250,11 @@ void ActorStats::CheckEquipment() {
         if (record->item && !MeetsRequirements(record->item)) unmet.push_back(record->item);
     if (!unmet.empty()) {
         for (ItemView* item : unmet) self.Equipment().RemoveItem(item);
+        // Into the hero's pack or, for anyone else (or a full pack), onto the ground at the actor's feet.
         for (ItemView* item : unmet) {
+            item->SetLocation(self.location);
             item->Place(self.GetPosition().x, self.GetPosition().y, self.GetPosition().z);
-            self.Equipment().AddItem(item);
+            self.Errand().PickUpItem(item);
         }
         ComputeCharacteristics();
         self.RecalcStats();

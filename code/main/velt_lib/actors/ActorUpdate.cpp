@@ -49,14 +49,16 @@ void Actor::Think() {
 }
 
 void Actor::ThinkActions() {
-    if (state & kStateAiming) ThinkAiming();
-    if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
+    // Arriving comes first, so an aim or an attack begun on arrival runs in the same think; an errand that went
+    // idle leaves neither bit set.
     if (state & kStateGoing) {
         goTarget.Think();
     } else if (errandWalkEnded) {
         errandWalkEnded = false;
         goTarget.Think(true);
     }
+    if (state & kStateAiming) ThinkAiming();
+    if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
 }
 
 void Actor::Update() {
@@ -249,8 +251,8 @@ void Actor::ExecuteCommand(const QueuedCommand& command) {
         if (ModelAnimating(model)) state = kStateIdle;
         break;
     case kCommandWalk:
-        // A queued walk walks the path over the walk area; without one it walks straight.
-        if (!Motion().WalkTo(command.point, 0.2f, false)) Motion().MoveStraight(command.point, 0.2f, 0);
+        // A queued walk goes straight to its point, at the walking pace.
+        Motion().WalkStraight(command.point, 0.2f, 0);
         break;
     case kCommandMove: Motion().MoveStraight(command.point, 0.2f, 0); break;
     default: break;

@@ -204,6 +204,11 @@ SceneObject* Hero::Clone() const {
 
 // ---- experience and levels ----
 
+void Hero::SetHp(float value) {
+    Stats().SetHp(value);
+    if (characteristicsPanel) characteristicsPanel->RefreshLine("life");
+}
+
 void Hero::AddExperience(int32_t points) {
     // Kept within an int: experience only counts up to the last level that can be reached.
     experience = static_cast<int32_t>(std::clamp<int64_t>(int64_t{experience} + points, 0, INT32_MAX));
@@ -219,7 +224,7 @@ void Hero::CheckLevelUp() {
         freePoints = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
         Stats().RecalcHp();
-        Stats().SetHp(Stats().ActHpMax());
+        SetHp(Stats().ActHpMax());
         Stats().RecalcEnergy();
         Stats().SetEnergy(Stats().ActEnergyMax());
         RecalcCondition();
@@ -273,14 +278,17 @@ void Hero::RecalcAfterLoad() {
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
+    RecalcArmour();
 }
+
+void Hero::RecalcArmour() { Stats().SetArmourFromItems(Equipment().ArmourFromItems() + Stats().Bonus().armour); }
 
 void Hero::RecalcStats() {
     Actor::RecalcStats();
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
-    Stats().SetArmourFromItems(Equipment().ArmourFromItems() + Stats().Bonus().armour);
+    RecalcArmour();
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
 
@@ -316,8 +324,7 @@ void Hero::UpdateCondition(float frameTime) {
         float k;
         if (atEase || (state & (kStateIdle | kStateBored))) {
             k = ratio > 0.3f ? 1.0f : ratio > 0.1f ? 0.7f : 0.4f;
-            if (Vitals().Hp() < Stats().ActHpMax())
-                Stats().SetHp(Vitals().Hp() + Stats().ActHpMax() * frameTime * 0.005f);
+            if (Vitals().Hp() < Stats().ActHpMax()) SetHp(Vitals().Hp() + Stats().ActHpMax() * frameTime * 0.005f);
         } else {
             k = ratio > 0.3f ? 0.2f : ratio > 0.1f ? 0.1f : 0.0f;
         }

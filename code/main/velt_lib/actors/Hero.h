@@ -50,6 +50,8 @@ public:
     SceneObject* Clone() const override;
 
     // ---- experience and levels ----
+    // The actor's life, with the characteristics panel's life line following it.
+    void SetHp(float value);
     void AddExperience(int32_t points);
     void CheckLevelUp();
 
@@ -64,6 +66,8 @@ public:
     void RecalcDamageFactor();
     void RecalcStats() override;
     void RecalcAfterLoad() override;
+    // The armour of the worn items and the item bonus: the hero has none of his own.
+    void RecalcArmour();
     float GetAttackDamage() override;
     // From the characteristics: 0.8 with dexterity far below the mean of the base points, 1.0 at it, 1.2
     // far above.
@@ -162,6 +166,8 @@ protected:
     // A hi-tech item's gadget runs on: taking the item out of its place stops it (OnHiTechRemoved); it is
     // deselected.
     void OnDetachingItem(ItemView* item) override;
+    // The armour follows what is still worn at once, and the panel's armour line with it.
+    void OnItemDetached(ItemView* item) override;
 
 private:
     void DeletePanels();

@@ -98,7 +98,7 @@ bool Hero::UseHiTech(HiTechView* item, const Vector3& point, bool overWalkArea, 
     const uint32_t excluded = item->GadgetStopOnStart();
     std::vector<HiTechView*> stopping;
     for (HiTechView* running : runningHiTech)
-        if (running != item && (running->GadgetType() & excluded)) stopping.push_back(running);
+        if (running->GadgetType() & excluded) stopping.push_back(running);
     for (HiTechView* running : stopping)
         if (Listed(runningHiTech, running)) running->StopGadget(true);
     return item->StartGadget(point, overWalkArea, target, targetItem);
@@ -116,8 +116,8 @@ void Hero::UseSelectedHiTech(const Vector3& point, bool overWalkArea, GameObject
 // ---- paying, energy, damage ----
 
 void Hero::Update() {
-    if (IsAlive()) PayRunningHiTech(static_cast<float>(frameClock.actFrameTime));
     Actor::Update();
+    if (IsAlive()) PayRunningHiTech(static_cast<float>(frameClock.actFrameTime));
 }
 
 void Hero::PayRunningHiTech(float seconds) {
@@ -189,6 +189,11 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     const float done = Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
     if (characteristicsPanel) characteristicsPanel->RefreshLine("life");
     return done;
+}
+
+void Hero::OnItemDetached(ItemView* /*item*/) {
+    RecalcArmour();
+    if (characteristicsPanel) characteristicsPanel->RefreshLine("armour");
 }
 
 void Hero::OnDetachingItem(ItemView* item) {

@@ -25,12 +25,12 @@ void AppendVector(std::string& out, const Vector3& v) {
     AppendParconFixed(out, v.z, 3);
 }
 
-// Missing values read as the defaults: a short list in a data file must not stop the game.
+// Every value is required: a short list is the parser's fatal error, naming the file.
 Vector3 ReadVector(ParconCursor& values, const Vector3& fallback) {
     Vector3 v;
-    v.x = values.NextFloat(false, fallback.x);
-    v.y = values.NextFloat(false, fallback.y);
-    v.z = values.NextFloat(false, fallback.z);
+    v.x = values.NextFloat(true, fallback.x);
+    v.y = values.NextFloat(true, fallback.y);
+    v.z = values.NextFloat(true, fallback.z);
     return v;
 }
 
@@ -62,10 +62,10 @@ void WalkingPoint::Load(const ParconList* list) {
     static constexpr ParconKey<WalkingPoint> kKeys[] = {
         {"pos", [](WalkingPoint& o, ParconCursor& c) { o.pos = ReadVector(c, o.pos); }},
         {"dir", [](WalkingPoint& o, ParconCursor& c) { o.dir = ReadVector(c, o.dir); }},
-        {"setDir", [](WalkingPoint& o, ParconCursor& c) { o.setDir = c.NextInt(false, o.setDir) != 0; }},
-        {"anim", [](WalkingPoint& o, ParconCursor& c) { o.SetAnim(c.NextString(false, nullptr)); }},
-        {"waitMin", [](WalkingPoint& o, ParconCursor& c) { o.waitMin = c.NextFloat(false, o.waitMin); }},
-        {"waitMax", [](WalkingPoint& o, ParconCursor& c) { o.waitMax = c.NextFloat(false, o.waitMax); }},
+        {"setDir", [](WalkingPoint& o, ParconCursor& c) { o.setDir = c.NextInt(true, o.setDir) != 0; }},
+        {"anim", [](WalkingPoint& o, ParconCursor& c) { o.SetAnim(c.NextString(true, nullptr)); }},
+        {"waitMin", [](WalkingPoint& o, ParconCursor& c) { o.waitMin = c.NextFloat(true, o.waitMin); }},
+        {"waitMax", [](WalkingPoint& o, ParconCursor& c) { o.waitMax = c.NextFloat(true, o.waitMax); }},
     };
     static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(list);
@@ -179,10 +179,10 @@ void WalkingPath::Load(const ParconList* list) {
             point->Load(sub);
             points.push_back(std::move(point));
         } else if (std::strcmp(key, "randomPoints") == 0) {
-            randomPoints = values.NextInt(false, randomPoints);
+            randomPoints = values.NextInt(true, randomPoints);
         } else if (std::strcmp(key, "actPoint") == 0) {
-            current = values.NextInt(false, -1);
-            previous = values.NextInt(false, -1);
+            current = values.NextInt(true, -1);
+            previous = values.NextInt(true, -1);
         }
     }
     // Indices that name no point (a hand-edited or damaged text) are dropped rather than followed.

@@ -60,6 +60,7 @@ const AnimKey kAnimKeys[] = {
     {"colorRightBottom", [](FxAnim& fx, ParconCursor& v) { fx.cornerColors[2] = ReadColor(v); }},
     {"colorLeftBottom", [](FxAnim& fx, ParconCursor& v) { fx.cornerColors[3] = ReadColor(v); }},
     {"alphaBlendable", [](FxAnim& fx, ParconCursor& v) { fx.alphaBlendable = v.NextFloat(true, 0); }},
+    {"moveWithModel", [](FxAnim& fx, ParconCursor& v) { fx.moveWithModel = Flag(v); }},
 };
 
 }  // namespace
@@ -278,6 +279,13 @@ bool FxAnim::IsVisible() {
     screenRect[2] = rect.right;
     screenRect[3] = rect.bottom;
     return true;
+}
+
+void FxAnim::DrawBounds() {
+    if (!renderDevice) return;
+    renderDevice->SetWorldMatrix(&GetMatrix());
+    renderDevice->SetTexture(0, 0);
+    DrawBoxLines3D(&boxMin, &boxMax, 0xFFFFFFFF);
 }
 
 void FxAnim::Render(int pass, uint32_t tint) {

@@ -19,6 +19,8 @@ public:
     void Render(int pass, uint32_t tint) override;
     bool IsTransparent() const override { return transparent != 0; }
     bool IsVisible() override;
+    // The edges of the mode's box, in white, under the quad's matrix.
+    void DrawBounds() override;
     bool Advance() override;
     Vector3 GetPosition() const override { return position; }
     void SetPosition(const Vector3& at) override;

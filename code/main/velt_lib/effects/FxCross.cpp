@@ -31,6 +31,7 @@ FxCross* FxCross::Clone() const {
 void FxCross::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
+    frames.keys = FxFrames::kAllKeys | FxFrames::kBlinkAnyNumber;
     static constexpr ParconKey<FxCross> kKeys[] = {
         kEffectSizeKey<FxCross>,           kEffectDistanceKey<FxCross>, kEffectLifeTimeKey<FxCross>,
         kEffectGlobalLifeTimeKey<FxCross>, kEffectColorKey<FxCross>,

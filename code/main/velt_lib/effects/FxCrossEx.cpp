@@ -45,6 +45,7 @@ FxCrossEx* FxCrossEx::Clone() const {
 void FxCrossEx::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
+    frames.keys = 0;  // the frames run in order and never blink
     static constexpr ParconKey<FxCrossEx> kKeys[] = {
         kEffectLifeTimeKey<FxCrossEx>,
         {"sourceColorInside", [](FxCrossEx& o, ParconCursor& c) { o.sourceColorInside = ReadEffectColor(c); }},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <string>
 
@@ -32,6 +33,8 @@ bool FxFrames::ReadKey(const char* key, ParconCursor& values) {
         {"fileNameMask",
          [](FxFrames& o, ParconCursor& c) {
              const std::string mask = c.NextString(true, "");
+             // The count (or the first and last numbers) is required: a mask alone is the parser's error.
+             if (!c.list || c.index + 1 >= c.list->Count()) c.NextInt(true, 0);
              int first = 0, last = 0;
              // One integer conversion only, at most a thousand frames: the mask is data.
              if (!ReadFrameRange(c, &first, &last)) return;
@@ -54,10 +57,24 @@ bool FxFrames::ReadKey(const char* key, ParconCursor& values) {
          }},
         {"randomanim", [](FxFrames& o, ParconCursor& c) { o.randomAnim = c.NextInt(true, 0) != 0; }},
         {"sequencedAnim", [](FxFrames& o, ParconCursor& c) { o.sequencedAnim = c.NextInt(true, 0) != 0; }},
-        {"blink", [](FxFrames& o, ParconCursor& c) { o.blink = c.NextInt(true, 0); }},
+        {"blink",
+         [](FxFrames& o, ParconCursor& c) {
+             const float value = (o.keys & kBlinkAnyNumber) ? c.NextFloat(true, 0) : c.NextInt(true, 0);
+             o.blink = std::isfinite(value) ? value : 0;
+         }},
         {"sequenced", [](FxFrames& o, ParconCursor& c) { o.sequenced = c.NextInt(true, 0) != 0; }},
     };
     static_assert(ParconKeysUnique(kKeys));
+    // The keys a class does not read go back to it (and are skipped there as any unknown key).
+    const struct {
+        const char* name;
+        uint8_t bit;
+    } optional[] = {{"randomanim", kKeyRandomAnim},
+                    {"sequencedAnim", kKeySequencedAnim},
+                    {"blink", kKeyBlink},
+                    {"sequenced", kKeySequenced}};
+    for (const auto& entry : optional)
+        if (key && std::strcmp(key, entry.name) == 0 && !(keys & entry.bit)) return false;
     return ReadParconKey(kKeys, *this, key, values);
 }
 

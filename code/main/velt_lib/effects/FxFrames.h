@@ -20,7 +20,18 @@ public:
 
     // A new, empty frame list and the default frame time.
     void BeginLoad();
-    // Reads the list when its key is one of the frame keys; false otherwise.
+    // The keys beside the frames and their times that a class's files may hold ("randomanim",
+    // "sequencedAnim", "blink", "sequenced"), and whether its "blink" is any number rather than a whole one.
+    enum KeyBits : uint8_t {
+        kKeyRandomAnim = 1,
+        kKeySequencedAnim = 2,
+        kKeyBlink = 4,
+        kKeySequenced = 8,
+        kBlinkAnyNumber = 16,
+        kAllKeys = kKeyRandomAnim | kKeySequencedAnim | kKeyBlink | kKeySequenced,
+    };
+    // Reads the list when its key is one of the frame keys the class reads (keys, before the load); false
+    // otherwise.
     bool ReadKey(const char* key, ParconCursor& values);
     // Frames without their own time get the default one; the new textures are loaded.
     void EndLoad();
@@ -53,7 +64,8 @@ public:
     std::vector<float> frameTimes;
     uint8_t randomAnim = 0;
     uint8_t sequencedAnim = 0;
-    int32_t blink = 0;  // percent; 0 none
+    float blink = 0;  // percent; 0 none
+    uint8_t keys = kAllKeys;
     uint8_t sequenced = 0;
     float blinkCounter = 0;
 

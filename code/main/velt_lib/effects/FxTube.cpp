@@ -40,6 +40,7 @@ FxTube* FxTube::Clone() const {
 void FxTube::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
+    frames.keys = 0;  // the frames run in order and never blink
     static constexpr ParconKey<FxTube> kKeys[] = {
         kEffectLifeTimeKey<FxTube>,
         kEffectSizeKey<FxTube>,

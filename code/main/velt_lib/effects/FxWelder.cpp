@@ -34,6 +34,8 @@ FxWelder* FxWelder::Clone() const {
 void FxWelder::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
+    // Its frames may run at random, blink by any percentage and blink in periods; they never follow moves.
+    frames.keys = FxFrames::kKeyRandomAnim | FxFrames::kKeyBlink | FxFrames::kKeySequenced | FxFrames::kBlinkAnyNumber;
     color = PackColor(1, 1, 1, 1);
     static constexpr ParconKey<FxWelder> kKeys[] = {
         {"size",

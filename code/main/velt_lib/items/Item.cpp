@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "actors/Actor.h"
 #include "actors/ActorState.h"
 #include "actors/ActorsHooks.h"
 #include "actors/GuiView.h"
@@ -160,7 +161,11 @@ void Item::ApplyRoll(const ItemRoll& roll) {
 void Item::SetUnidentified(bool flag) {
     unidentified = flag ? 1 : 0;
     UpdatePrice();
-    // An equipped item's owner recomputes its characteristics once actors carry items.
+    // Worn, its property counts (or stops counting) at once.
+    if (pOwner && pOwner->Equipment().FindAttached(this)) {
+        pOwner->Stats().ComputeCharacteristics();
+        pOwner->RecalcStats();
+    }
 }
 
 void Item::UpdatePrice() {
@@ -288,8 +293,10 @@ void Item::CopyFields(const Item& prototype) {
     }
     dropGroundSnd = prototype.dropGroundSnd;
     dropThrowSnd = prototype.dropThrowSnd;
+    throwSound = 0;
     itemType = prototype.itemType;
     animCode = prototype.animCode;
+    spinSpeed = prototype.spinSpeed;
     subModels.clear();
     for (const SubModelRecord& record : prototype.subModels) {
         SubModelRecord copy{record.name, record.file, nullptr, record.visible};

@@ -81,6 +81,7 @@ void Item::Update() {
     }
     const bool labels = keyboard.IsDown(kKeyAlt) || platform::CapsLockOn();
     UpdateLabel(labels);
+    UpdateBoundsData();
 }
 
 void Item::UpdateLabel(bool labelsWanted) {

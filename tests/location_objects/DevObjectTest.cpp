@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -244,6 +245,31 @@ TEST_F(DevObjectTest, DevModelsStayOutOfBucketsAndWriteNoSectionWithoutAnObject)
     std::vector<CoveredCell> cells;
     EXPECT_TRUE(bare.GetCoveredCells(3, 3, cells, false, false));
     EXPECT_TRUE(cells.empty());
+}
+
+TEST_F(DevObjectTest, ADevModelKeepsNoStateButItsDevObjects) {
+    // Even with state a placed model would keep (a path it clears, an icon on the map).
+    auto* point = Named<DevPoint>("spot", {5, 0, 5});
+    DevModel bare;
+    for (LocationObject* model : std::initializer_list<LocationObject*>{point->pModel, &bare}) {
+        model->controlPath = true;
+        model->mapIcon.shown = true;
+        EXPECT_EQ(model->NewStateRecord(), nullptr) << (model == &bare ? "no dev object" : "a point");
+    }
+}
+
+TEST_F(DevObjectTest, ADevObjectIsVisibleWhenItsModelWasFoundInViewThisFrame) {
+    auto* point = Named<DevPoint>("spot", {5, 0, 5});
+    struct Case {
+        bool hidden, inView;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, true}, Case{true, false}}) {
+        point->pModel->hidden = c.hidden;
+        point->pModel->inView = c.inView;
+        EXPECT_EQ(point->IsVisible(), c.inView) << "hidden " << c.hidden << ", in view " << c.inView;
+    }
+    DevPoint loose;
+    EXPECT_FALSE(loose.IsVisible()) << "no model";
 }
 
 TEST_F(DevObjectTest, AScriptMadeAreaHasOneCornerAheadNamedAfterIt) {

@@ -118,6 +118,8 @@ void TeleportMenu::Setup(DevTeleport& teleport, GameObject* traveller) {
 
 TeleportMenu* OpenTeleportMenu(DevTeleport& teleport, GameObject* traveller) {
     if (!gui.FindTemplate("sizeable")) return nullptr;
+    // The side panels make way for the menu, as for the other lists of the game.
+    gui.HideDocked(kGuiDockLeft | kGuiDockRight, false);
     auto* menu = new TeleportMenu();
     Prepare(gui, menu, "teleportMenu");
     menu->Setup(teleport, traveller);

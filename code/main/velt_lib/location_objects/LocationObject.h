@@ -104,7 +104,9 @@ public:
     virtual bool HasBox() const { return false; }
     // Whether the object is in view (recorded).
     bool UpdateVisibility() override;
-    void UpdateCameraDistance(const Vector3& eye) override { cameraDistance = (position - eye).Length(); }
+    // The distance from the eye to the point below the object at height 0: raised and sunken objects sort as
+    // where they stand.
+    void UpdateCameraDistance(const Vector3& eye) override;
     // Bounds, centre, radius and shadow rectangle again, then the buckets. False when it has no box: the
     // bounds are then its position and the radius 0.
     bool UpdateCells() override;

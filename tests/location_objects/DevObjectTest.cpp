@@ -333,7 +333,9 @@ TEST_F(DevObjectTest, AnAreaCountsTheLivingDestructiblesInsideUpToTheMaximum) {
         auto* object = new Object3D;
         object->kind = kinds;
         object->SetPositionAlone({x, 0, 0});
-        return location.Objects()->Add(object).Value();
+        const int32_t id = location.Objects()->Add(object).Value();
+        location.AddGameObjectToBuckets(object, x, 0, x, 0);
+        return id;
     };
     const int32_t crate = put(kKindToDestroy | 0x1000, 0);
     const int32_t barrel = put(kKindToDestroy | 0x1000, 5);

@@ -7,6 +7,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Parcon.h"
 #include "foundation/PtrArray.h"
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "location_objects/LocationObject.h"
 #include "lua4/Lua4.h"
@@ -14,7 +15,17 @@
 
 AreaTrigger::~AreaTrigger() {
     if (destroyedFlag) *destroyedFlag = true;
+    // The occupants leave with the trigger (a script removing its model, say). Only in the location its last
+    // update saw, while that location is the current one: a location being taken apart is current no longer.
+    Location* location = CurrentLocation();
+    const std::vector<int32_t> occupants = std::move(inside);
     inside.clear();
+    if (!funcOut.name || !location || location != updatedIn || !location->Objects()) return;
+    for (int32_t id : occupants) {
+        GameObject* object = location->Objects()->Get(GameObjectId{id});
+        if (!object || !Accepts(object->kind)) continue;
+        CallFor(funcOut, *location, id);
+    }
 }
 
 namespace {
@@ -97,17 +108,20 @@ std::vector<int32_t> AreaTrigger::CollectInside(Location& location) const {
     if (!objects || objectMask == 0 || (!polygon.empty() && polygon.size() < 3)) return ids;
     PtrArray outline;
     for (const Point& p : polygon) outline.Append(const_cast<Point*>(&p));
-    for (int i = 0; i < GoList::kMaxObjects; ++i) {
-        const GoSlot& slot = objects->Slot(i);
-        GameObject* object = slot.object;
-        if (!object || slot.hidden || !Accepts(object->kind)) continue;
+    // Everyone in the buckets the square touches: the square's edge is as coarse as the buckets, unless a
+    // circle or an outline narrows it.
+    std::vector<GameObject*> near;
+    location.Queries().CollectGameObjectsInBox({centre.x - dist, centre.y, centre.z - dist},
+                                               {centre.x + dist, centre.y, centre.z + dist}, near, nullptr, nullptr);
+    for (GameObject* object : near) {
+        if (!Accepts(object->kind)) continue;
         Vector3 p = object->GetPosition();
-        if (p.x < centre.x - dist || p.x > centre.x + dist || p.z < centre.z - dist || p.z > centre.z + dist) continue;
         if (shape == kCircle && Dot(p - centre, p - centre) >= distSquared) continue;
         if (!polygon.empty() && !PointInPolygon2D(p.x, p.z, outline)) continue;
         ids.push_back(object->id.Value());
     }
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
@@ -147,6 +161,7 @@ bool AreaTrigger::CallFor(GuiHandler& handler, Location& location, int32_t objec
 
 bool AreaTrigger::Update(Location* location, const LocationObject* owner, bool fire) {
     if (!location) return true;
+    updatedIn = location;
     if (owner) {
         // An outline keeps the centre fitted to it (an area's model need not stand inside its corners).
         if (polygon.empty()) centre = owner->GetPosition();

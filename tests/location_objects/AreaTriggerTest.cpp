@@ -111,8 +111,8 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
     const Case cases[] = {
         {"staying: one arrival, inside at both updates", kAllHandlers, nullptr, "in:1,1;first:1;ins:1,1;", "ins:1,1;"},
         {"the last leaves: out before last", kAllHandlers,
-         [](AreaTriggerTest& t, AreaTrigger&) { t.Move(t.At(1), 31, 0); },
-         "in:1,1;first:1;ins:1,1;", "out:1,1;last:1;"},
+         [](AreaTriggerTest& t, AreaTrigger&) { t.Move(t.At(1), 31, 0); }, "in:1,1;first:1;ins:1,1;",
+         "out:1,1;last:1;"},
         {"a second comes: in, no first", kAllHandlers, [](AreaTriggerTest& t, AreaTrigger&) { t.Put(kKindHero, 3, 3); },
          "in:1,1;first:1;ins:1,1;", "in:1,2;ins:1,1;ins:1,2;"},
         {"deleted inside: no out, but the area is empty", kAllHandlers,

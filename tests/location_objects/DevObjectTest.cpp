@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "device_api/RenderDevice.h"
 #include "effects/EffectEntries.h"
 #include "effects/Fx.h"
+#include "effects/FxClassCache.h"
 #include "effects/FxList.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
@@ -359,11 +361,13 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     EXPECT_FALSE(point->SetFxFile("fx\\none.fx"));
     ASSERT_TRUE(point->SetFxFile("fx\\spark.fxanim"));
     FxList& effects = *EffectsOf(&location);
-    // The trial instance is killed: the list's next update deletes it.
-    ASSERT_EQ(effects.Count(), 1);
-    EXPECT_TRUE(effects.At(0)->kill);
-    effects.Update();
-    EXPECT_EQ(effects.Count(), 0);
+    EXPECT_EQ(effects.Count(), 0) << "nothing starts before its frame";
+    // The point holds the class in the effect-class cache: its effects are clones of it, the file read once
+    // (gone from the disk, it is not missed).
+    const FxClassEntry* held = fxClassCache.Find("fx\\spark.fxanim");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->refCount, 1);
+    std::filesystem::remove(ScratchDirectory::Base() / "fx/spark.fxanim");
 
     point->OnModelUpdate();
     ASSERT_EQ(effects.Count(), 1);
@@ -400,6 +404,7 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
 
     // One that cannot end by itself (a trail) is killed when the point is disabled, and none comes back.
     ASSERT_TRUE(point->SetFxFile("fx\\trail.fxcross"));
+    EXPECT_EQ(fxClassCache.Find("fx\\spark.fxanim"), nullptr) << "the old file's class let go";
     effects.Update();
     point->SetEnabled(true);
     ASSERT_EQ(effects.Count(), 1);
@@ -410,6 +415,8 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     point->OnModelUpdate();
     effects.Update();
     EXPECT_EQ(effects.Count(), 0);
+    point->ReleaseFx();
+    EXPECT_EQ(fxClassCache.Find("fx\\trail.fxcross"), nullptr);
 }
 
 // A location entered again after a game load is restored from its saved state and its effects go: the points

@@ -435,14 +435,16 @@ bool TerrainEffect::UpdateVisibility() {
 }
 
 void TerrainEffect::UpdateBounds() {
-    if (!loadedDefinition) {
+    Vector3 boxMin, boxMax;
+    Matrix4x3 m;
+    if (!GetBounds(&boxMin, &boxMax, &m)) {
         boundsMin = boundsMax = position;
         return;
     }
-    const Matrix4x3& m = frame.GetWorldMatrix();
+    Vector3 corners[8];
+    TransformBoxCorners(boxMin, boxMax, m, corners);
     for (int i = 0; i < 8; ++i) {
-        Vector3 p = frame.corners[i];
-        Matrix4x3::TransformPoint(m, p);
+        const Vector3& p = corners[i];
         if (i == 0) boundsMin = boundsMax = p;
         boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
         boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};

@@ -178,7 +178,7 @@ public:
     // counts, and the distance then becomes the hit's.
     bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
     void DrawBounds() override;
-    // The local box and the world matrix; false before a definition was read.
+    // The local box and the world matrix; false before a definition was read. The world bounds come from it.
     bool GetBounds(Vector3* minimum, Vector3* maximum, Matrix4x3* matrix);
     // The class's gate, then the device's box test through the world matrix; a visible effect's screen
     // rectangle follows it.

@@ -108,20 +108,19 @@ std::vector<int32_t> AreaTrigger::CollectInside(Location& location) const {
     if (!objects || objectMask == 0 || (!polygon.empty() && polygon.size() < 3)) return ids;
     PtrArray outline;
     for (const Point& p : polygon) outline.Append(const_cast<Point*>(&p));
-    // Everyone in the buckets the square touches: the square's edge is as coarse as the buckets, unless a
-    // circle or an outline narrows it.
-    std::vector<GameObject*> near;
-    location.Queries().CollectGameObjectsInBox({centre.x - dist, centre.y, centre.z - dist},
-                                               {centre.x + dist, centre.y, centre.z + dist}, near, nullptr, nullptr);
-    for (GameObject* object : near) {
-        if (!Accepts(object->kind)) continue;
+    // Only the square itself counts, not every bucket it touches: an area's reach is what its file says,
+    // whatever the size of the location's buckets.
+    for (int i = 0; i < GoList::kMaxObjects; ++i) {
+        const GoSlot& slot = objects->Slot(i);
+        GameObject* object = slot.object;
+        if (!object || slot.hidden || !Accepts(object->kind)) continue;
         Vector3 p = object->GetPosition();
+        if (p.x < centre.x - dist || p.x > centre.x + dist || p.z < centre.z - dist || p.z > centre.z + dist) continue;
         if (shape == kCircle && Dot(p - centre, p - centre) >= distSquared) continue;
         if (!polygon.empty() && !PointInPolygon2D(p.x, p.z, outline)) continue;
         ids.push_back(object->id.Value());
     }
     std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 

@@ -205,8 +205,10 @@ TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
     for (const auto& [name, column] : {std::pair{"boss", 2}, std::pair{"rat", 3}, std::pair{"boss2", 9}}) {
         auto* enemy = new Enemy();
         enemy->SetName(name);
-        enemy->SetPositionAlone(walkgrid::Centre(location, column, column));
+        const Vector3 at = walkgrid::Centre(location, column, column);
+        enemy->SetPositionAlone(at);
         location.Objects()->Add(enemy, -1);
+        location.AddGameObjectToBuckets(enemy, at.x, at.z, at.x, at.z);
         enemies.push_back(enemy);
     }
     pit->OnModelUpdate();

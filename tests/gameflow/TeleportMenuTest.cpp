@@ -245,4 +245,32 @@ TEST_F(TeleportMenuTest, AChoiceAfterTheTravellerOrTheTeleportWentOnlyClosesTheM
     }
 }
 
+TEST_F(TeleportMenuTest, TheMenuPutsAwayTheWindowsDockedLeftAndRight) {
+    struct Case {
+        const char* name;
+        const char* margin;  // the edge the window is docked to, or none
+        bool staysUp;
+    };
+    const Case cases[] = {
+        {"leftPanel", "(margin L 10)", false},
+        {"rightPanel", "(margin R 10)", false},
+        {"topBar", "(margin T 10)", true},
+        {"bottomBar", "(margin B 10)", true},
+        {"floating", "", true},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("data/gui/") + c.name + ".gui";
+        ScratchDirectory::Write(file, std::string("(name ") + c.name + ") (screenSize 1024 768) " + c.margin);
+        GuiWindow* window = gui.CreateWindow(file.c_str(), "GuiSizeable", false);
+        ASSERT_NE(window, nullptr) << c.name;
+        ASSERT_TRUE(gui.ShowWindow(window, true)) << c.name;
+    }
+    ASSERT_NE(OpenTeleportMenu(*open, nullptr), nullptr);
+    for (const Case& c : cases) {
+        GuiWindow* window = gui.FindWindow(c.name);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(window->IsVisible(), c.staysUp) << c.name;
+    }
+}
+
 }  // namespace

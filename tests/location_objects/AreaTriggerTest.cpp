@@ -49,10 +49,12 @@ public:
     }
 
     // A fresh location (game object ids from 1) whose first placed object, the owner, stands at the origin
-    // with id 1.
+    // with id 1. Its 30 x 30 squares of 10 span -150..150; the buckets, three squares wide, have edges at
+    // the multiples of 30.
     void NewLocation() {
         SetCurrentLocation(nullptr);
         holder = std::make_unique<Location>();
+        holder->CreateGrid(30, 30, 10, 10, 1);
         SetCurrentLocation(holder.get());
         owner = new LocationModel;
         owner->SetLocation(holder.get());
@@ -73,8 +75,15 @@ public:
     int32_t Put(uint32_t kinds, float x, float z) {
         auto* object = new Object3D;
         object->kind = kinds;
+        const int32_t id = location().Objects()->Add(object).Value();
+        Move(object, x, z);
+        return id;
+    }
+    // Moves the object to x, z and into the bucket there.
+    void Move(Object3D* object, float x, float z) {
+        location().RemoveGameObjectFromBuckets(object);
         object->SetPositionAlone({x, 0, z});
-        return location().Objects()->Add(object).Value();
+        location().AddGameObjectToBuckets(object, x, z, x, z);
     }
     Object3D* At(int32_t id) { return static_cast<Object3D*>(location().Objects()->Get(GameObjectId{id})); }
     std::string TakeLog() {
@@ -102,10 +111,8 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
     const Case cases[] = {
         {"staying: one arrival, inside at both updates", kAllHandlers, nullptr, "in:1,1;first:1;ins:1,1;", "ins:1,1;"},
         {"the last leaves: out before last", kAllHandlers,
-         [](AreaTriggerTest& t, AreaTrigger&) {
-             t.At(1)->SetPositionAlone({11, 0, 0});
-         },
-         "in:1,1;first:1;ins:1,1;", "out:1,1;last:1;"},
+         [](AreaTriggerTest& t, AreaTrigger&) { t.Move(t.At(1), 31, 0); }, "in:1,1;first:1;ins:1,1;",
+         "out:1,1;last:1;"},
         {"a second comes: in, no first", kAllHandlers, [](AreaTriggerTest& t, AreaTrigger&) { t.Put(kKindHero, 3, 3); },
          "in:1,1;first:1;ins:1,1;", "in:1,2;ins:1,1;ins:1,2;"},
         {"deleted inside: no out, but the area is empty", kAllHandlers,
@@ -117,14 +124,12 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
         {"turned into a kind not watched: gone without an out", kAllHandlers,
          [](AreaTriggerTest& t, AreaTrigger&) { t.At(1)->kind = kKindNpc; }, "in:1,1;first:1;ins:1,1;", "last:1;"},
         {"a handler whose global is nil is skipped for good", "(objects HERO) (funcOut Gone) (funcOutLast Last)",
-         [](AreaTriggerTest& t, AreaTrigger&) {
-             t.At(1)->SetPositionAlone({500, 0, 0});
-         },
-         "", "last:1;"},
+         [](AreaTriggerTest& t, AreaTrigger&) { t.Move(t.At(1), 140, 140); }, "", "last:1;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewLocation();
+        TakeLog();  // the last case's trigger saw its occupants leave as it went
         auto trigger = Read(c.keys);
         ASSERT_EQ(Put(kKindHero | kKindActor, 2, -2), 1);
         ASSERT_TRUE(trigger->Update(&location(), owner, true));
@@ -135,9 +140,9 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
     }
     // The nil global forgot its name.
     auto trigger = Read("(objects HERO) (funcOut Gone)");
-    At(1)->SetPositionAlone({0, 0, 0});
+    Move(At(1), 0, 0);
     trigger->Update(&location(), owner, true);
-    At(1)->SetPositionAlone({500, 0, 0});
+    Move(At(1), 140, 140);
     trigger->Update(&location(), owner, true);
     EXPECT_FALSE(trigger->funcOut.name.has_value());
 }
@@ -159,6 +164,8 @@ TEST_F(AreaTriggerTest, WhoCountsAsInside) {
         {"a hologram, though objects lists it", "(objects HERO HOLOGRAM)", kKindHologram, 0, 0, false},
         {"the square's corner is inside", "(objects HERO) (dist 10)", kKindHero, 10, -10, true},
         {"beyond the square", "(objects HERO) (dist 10)", kKindHero, 10.01f, 0, false},
+        {"beyond the square, in a bucket it touches", "(objects HERO) (dist 10)", kKindHero, 29, -25, false},
+        {"beyond the circle, in a bucket it touches", "(objects HERO) (dist 10 circle)", kKindHero, 12, 0, false},
         {"\"circle\" in lower case: right at the radius is outside", "(objects HERO) (dist 10 circle)", kKindHero, 10,
          0, false},
         {"within the circle", "(objects HERO) (dist 10 CiRcLe)", kKindHero, 7, 7, true},
@@ -229,20 +236,29 @@ TEST_F(AreaTriggerTest, CopiesTakeTheSettingsButNotTheOccupants) {
     EXPECT_TRUE(area->polygon.empty());
 }
 
-// A model taken out of its location forgets who was in its areas, silently; a trigger destroyed with people
-// inside (its model freed with the location) calls no script either: the handlers would run against a
-// location being taken apart.
-TEST_F(AreaTriggerTest, DetachedOrDestroyedWithOccupantsItCallsNoScript) {
+// A trigger destroyed with people inside sees them leave; a model taken out of its location forgets who was
+// in its areas, silently, and a location taken apart calls no handler of its areas.
+TEST_F(AreaTriggerTest, DestroyedItSeesItsOccupantsLeaveDetachedOrFreedItCallsNoScript) {
     auto trigger = Read(kAllHandlers);
     Put(kKindHero, 0, 0);
+    Put(kKindHero, 5, 5);
     trigger->Update(&location(), owner, true);
     TakeLog();
     trigger.reset();
+    EXPECT_EQ(TakeLog(), "out:1,1;out:1,2;");
+    // Not while its location is not the current one.
+    trigger = Read(kAllHandlers);
+    trigger->Update(&location(), owner, true);
+    TakeLog();
+    SetCurrentLocation(nullptr);
+    trigger.reset();
     EXPECT_EQ(TakeLog(), "");
+    SetCurrentLocation(holder.get());
 
+    const char* const both = "in:1,1;in:1,2;first:1;ins:1,1;ins:1,2;";
     owner->triggers.push_back(Read(kAllHandlers));
     ASSERT_TRUE(owner->UpdateTriggers(true));
-    EXPECT_EQ(TakeLog(), "in:1,1;first:1;ins:1,1;");
+    EXPECT_EQ(TakeLog(), both);
     owner->Detach();
     EXPECT_EQ(TakeLog(), "");
     EXPECT_TRUE(dynamic_cast<AreaTrigger*>(owner->triggers[0].get())->inside.empty());
@@ -250,9 +266,18 @@ TEST_F(AreaTriggerTest, DetachedOrDestroyedWithOccupantsItCallsNoScript) {
     EXPECT_EQ(owner->Owner(), nullptr);
     owner->SetLocation(&location());
     ASSERT_TRUE(owner->UpdateTriggers(true));
-    EXPECT_EQ(TakeLog(), "in:1,1;first:1;ins:1,1;");
+    EXPECT_EQ(TakeLog(), both);
     location().Free();
     EXPECT_EQ(TakeLog(), "");
+
+    // A model removed in play (as a script removes it) takes its areas along: their occupants leave.
+    NewLocation();
+    Put(kKindHero, 0, 0);
+    owner->triggers.push_back(Read("(objects HERO) (funcOut Out) (funcOutLast Last)"));
+    ASSERT_TRUE(owner->UpdateTriggers(true));
+    TakeLog();
+    ASSERT_TRUE(location().Placed().RemoveById(PlacedObjectId{1}, true));
+    EXPECT_EQ(TakeLog(), "out:1,1;");
 }
 
 int RemoveOwner(lua4::State* state) {

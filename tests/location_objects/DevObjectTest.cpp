@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "device_api/RenderDevice.h"
 #include "effects/EffectEntries.h"
 #include "effects/Fx.h"
+#include "effects/FxClassCache.h"
 #include "effects/FxList.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
@@ -246,6 +249,31 @@ TEST_F(DevObjectTest, DevModelsStayOutOfBucketsAndWriteNoSectionWithoutAnObject)
     EXPECT_TRUE(cells.empty());
 }
 
+TEST_F(DevObjectTest, ADevModelKeepsNoStateButItsDevObjects) {
+    // Even with state a placed model would keep (a path it clears, an icon on the map).
+    auto* point = Named<DevPoint>("spot", {5, 0, 5});
+    DevModel bare;
+    for (LocationObject* model : std::initializer_list<LocationObject*>{point->pModel, &bare}) {
+        model->controlPath = true;
+        model->mapIcon.shown = true;
+        EXPECT_EQ(model->NewStateRecord(), nullptr) << (model == &bare ? "no dev object" : "a point");
+    }
+}
+
+TEST_F(DevObjectTest, ADevObjectIsVisibleWhenItsModelWasFoundInViewThisFrame) {
+    auto* point = Named<DevPoint>("spot", {5, 0, 5});
+    struct Case {
+        bool hidden, inView;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, true}, Case{true, false}}) {
+        point->pModel->hidden = c.hidden;
+        point->pModel->inView = c.inView;
+        EXPECT_EQ(point->IsVisible(), c.inView) << "hidden " << c.hidden << ", in view " << c.inView;
+    }
+    DevPoint loose;
+    EXPECT_FALSE(loose.IsVisible()) << "no model";
+}
+
 TEST_F(DevObjectTest, AScriptMadeAreaHasOneCornerAheadNamedAfterIt) {
     ScratchDirectory::Write("m/dev.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("dev.tga", -1, 0, 1, 1)}));
     auto* area = new DevArea;
@@ -307,7 +335,9 @@ TEST_F(DevObjectTest, AnAreaCountsTheLivingDestructiblesInsideUpToTheMaximum) {
         auto* object = new Object3D;
         object->kind = kinds;
         object->SetPositionAlone({x, 0, 0});
-        return location.Objects()->Add(object).Value();
+        const int32_t id = location.Objects()->Add(object).Value();
+        location.AddGameObjectToBuckets(object, x, 0, x, 0);
+        return id;
     };
     const int32_t crate = put(kKindToDestroy | 0x1000, 0);
     const int32_t barrel = put(kKindToDestroy | 0x1000, 5);
@@ -331,11 +361,13 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     EXPECT_FALSE(point->SetFxFile("fx\\none.fx"));
     ASSERT_TRUE(point->SetFxFile("fx\\spark.fxanim"));
     FxList& effects = *EffectsOf(&location);
-    // The trial instance is killed: the list's next update deletes it.
-    ASSERT_EQ(effects.Count(), 1);
-    EXPECT_TRUE(effects.At(0)->kill);
-    effects.Update();
-    EXPECT_EQ(effects.Count(), 0);
+    EXPECT_EQ(effects.Count(), 0) << "nothing starts before its frame";
+    // The point holds the class in the effect-class cache: its effects are clones of it, the file read once
+    // (gone from the disk, it is not missed).
+    const FxClassEntry* held = fxClassCache.Find("fx\\spark.fxanim");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->refCount, 1);
+    std::filesystem::remove(ScratchDirectory::Base() / "fx/spark.fxanim");
 
     point->OnModelUpdate();
     ASSERT_EQ(effects.Count(), 1);
@@ -372,6 +404,7 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
 
     // One that cannot end by itself (a trail) is killed when the point is disabled, and none comes back.
     ASSERT_TRUE(point->SetFxFile("fx\\trail.fxcross"));
+    EXPECT_EQ(fxClassCache.Find("fx\\spark.fxanim"), nullptr) << "the old file's class let go";
     effects.Update();
     point->SetEnabled(true);
     ASSERT_EQ(effects.Count(), 1);
@@ -382,6 +415,8 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     point->OnModelUpdate();
     effects.Update();
     EXPECT_EQ(effects.Count(), 0);
+    point->ReleaseFx();
+    EXPECT_EQ(fxClassCache.Find("fx\\trail.fxcross"), nullptr);
 }
 
 // A location entered again after a game load is restored from its saved state and its effects go: the points

@@ -161,8 +161,8 @@ TEST_F(DevTeleportTest, OnStartTakesOverAndBusyStartsAreRefused) {
     Object3D* hero = Body(kKindActor | kKindHero, {20, 0, 0});
     Log();
     EXPECT_TRUE(taker->Start(hero));
-    EXPECT_EQ(Log(), "start:" + std::to_string(taker->pModel->locationId.Value()) + "," +
-                         std::to_string(hero->id.Value()) + ";");
+    // No trip is under way yet: the script is told the teleport and no traveller.
+    EXPECT_EQ(Log(), "start:" + std::to_string(taker->pModel->locationId.Value()) + ",nil;");
     EXPECT_EQ(taker->state, 0);  // not activated, no departure
     EXPECT_EQ(taker->Traveller(), nullptr);
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
+#include "location_objects/terrain_effects/TeAnim.h"
+#include "location_objects/terrain_effects/TeParticle.h"
 #include "lua4/Lua4.h"
 #include "objects/GoList.h"
 #include "platform/files/FilePicker.h"
@@ -335,6 +338,23 @@ TEST_F(EditorInputTest, AHeldDevModelPlacesACopyOnAClickAndMovesUpWithCtrlHome) 
     EXPECT_EQ(location.Placed().devModels.size(), devModels + 1);
     EXPECT_NE(Current(), model);
     EXPECT_TRUE(Current() && Current()->IsDevModel());
+}
+
+TEST_F(EditorInputTest, HeldMovingEffectsFollowTheCursorPointFreely) {
+    // A sprite and an emitter, off the half-cells' centres: they stay where the cursor is.
+    for (LocationObject* effect : std::initializer_list<LocationObject*>{new TeAnim, new TeParticle}) {
+        SCOPED_TRACE(effect->GetClassName());
+        AddPlacedObject(&location, effect);
+        location.SetCurrentObject(effect);
+        MouseAt({13, 0, -7});
+        Frame();
+        ASSERT_EQ(Held(), effect);
+        const Vector3 cursor = location.Editor().editCursorPoint;
+        EXPECT_NEAR(cursor.x, 13, 0.5f);
+        EXPECT_NEAR(effect->GetPosition().x, cursor.x, 1e-3f);
+        EXPECT_NEAR(effect->GetPosition().z, cursor.z, 1e-3f);
+        DiscardHeldObject(location);
+    }
 }
 
 TEST_F(EditorInputTest, AHeldGameObjectScalesTurnsCopiesAndIsDiscarded) {

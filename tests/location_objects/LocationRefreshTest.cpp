@@ -27,7 +27,10 @@ class Visitor : public Object3D {
 public:
     Visitor() { kind = kKindObject3D | kKindHero; }
     bool Load(const char*, bool) override { return true; }
-    void RestoreState(const StateRecord& record) override { position = {static_cast<float>(record.savedId), 0, 0}; }
+    void RestoreState(const StateRecord& record) override {
+        position = {static_cast<float>(record.savedId), 0, 0};
+        if (location) location->AddGameObjectToBuckets(this, position.x, position.z, position.x, position.z);
+    }
 };
 
 class LocationRefreshTest : public PlacedObjectTestOn<ScriptTest> {
@@ -95,6 +98,7 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     auto* newcomer = new Visitor;
     newcomer->SetPositionAlone({-5, 0, 5});
     const int32_t id = location.Objects()->Add(newcomer).Value();
+    location.AddGameObjectToBuckets(newcomer, -5, 5, -5, 5);
     location.Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
 }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/FileStream.h"
 #include "foundation/FrameClock.h"
+#include "graphics/Projection.h"
+#include "location_objects/ModelState.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
 #include "location_objects/terrain_effects/Torch.h"
@@ -113,7 +117,12 @@ TEST_F(ModelEffectsTest, TheSubMeshAnimationRunsOnceAFrameThroughTheGate) {
 TEST_F(ModelEffectsTest, AnimatedModelCopiesShareTheModelNotTheSubMeshes) {
     auto effect = Loaded<TeMdlAnim>("(model \"m\\post.mdl\") (scale 2 2 2) (alwaysUpdate 1) (collide 1)");
     effect->SetPosition({5, 0, 5});
+    effect->alpha = 90;
+    effect->fadeAlpha = 120;
     std::unique_ptr<TeMdlAnim> copy(effect->Duplicate());
+    const TeMdlAnim fresh;
+    EXPECT_EQ(copy->alpha, fresh.alpha) << "the alphas are the copy's own";
+    EXPECT_EQ(copy->fadeAlpha, fresh.fadeAlpha);
     EXPECT_EQ(copy->part.model, effect->part.model);
     ASSERT_NE(copy->submeshSet, nullptr);
     EXPECT_NE(copy->submeshSet.get(), effect->submeshSet.get());
@@ -126,6 +135,20 @@ TEST_F(ModelEffectsTest, AnimatedModelCopiesShareTheModelNotTheSubMeshes) {
     auto torch = Loaded<Torch>("(model \"m\\sq.mdl\")");
     copy->CopyFromSameClass(*torch);
     EXPECT_EQ(copy->part.model, effect->part.model);
+}
+
+TEST_F(ModelEffectsTest, AnAnimatedModelKeepsOnlyTheStateOfEveryPlacedObject) {
+    // Its sub-mesh animation starts afresh: a saved game keeps of it what it keeps of any placed object.
+    auto effect = Loaded<TeMdlAnim>("(model \"m\\post.mdl\") (alwaysUpdate 1)");
+    LocationObject& object = *effect;
+    object.controlPath = true;
+    std::unique_ptr<S_OBJ> record = effect->NewStateRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(dynamic_cast<S_MODEL*>(record.get()), nullptr) << "a model's record";
+    effect->SaveState(*record);
+    EXPECT_EQ(record->savedId, effect->locationId.Value());
+    object.controlPath = false;
+    EXPECT_EQ(effect->NewStateRecord(), nullptr);
 }
 
 TEST_F(ModelEffectsTest, ALightBlockOfAnotherModelIsRefusedAndLitAfresh) {
@@ -223,9 +246,11 @@ TEST_F(ModelEffectsTest, TheFlameAdvancesAtEachStepThroughTheGate) {
 TEST_F(ModelEffectsTest, ATorchCopySharesTheFramesAndStartsOnItsOwnFrame) {
     auto torch = Loaded<Torch>("(model \"m\\post.mdl\") (fileNameMask \"fl%02d.tga\" 8) (telight 1)");
     torch->SetScale({10, 20, 10});
+    torch->flameFrames.elapsed = 0.03f;
     std::set<int> starts;
     for (int i = 0; i < 40; ++i) {
         std::unique_ptr<Torch> copy(torch->Duplicate());
+        EXPECT_FLOAT_EQ(copy->flameFrames.elapsed, 0.03f) << "the time on the frame goes with the copy";
         ASSERT_EQ(copy->flameFrames.Count(), 8);
         EXPECT_FLOAT_EQ(copy->flameHeight, 10);
         EXPECT_TRUE(copy->common.telight);
@@ -268,6 +293,34 @@ TEST_F(TorchDraw, TheFlameIsDrawnCentredAboveThePositionInTheTransparentPasses) 
     EXPECT_EQ(Pixel(32, 35), 0xFF0000u);
     EXPECT_EQ(Pixel(32, 38), 0u);
     EXPECT_EQ(Pixel(35, 32), 0u);
+}
+
+TEST_F(TorchDraw, ItsModelIsDrawnAsItIsNotSwayedLikeAPlacedModel) {
+    // A square 20..40 across and up, facing the screen; the torch has no flame.
+    ScratchDirectory::Write("m/sq.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("sq.tga", 20, 20, 40, 40, 0.5f)}));
+    auto leftEdges = [](float swayRate) {
+        Torch torch;
+        torch.part.SetModelByName("m\\sq.mdl");
+        torch.SetDirection({0, 0, 1});
+        Begin2D(0, 0);
+        torch.vMoveRate = swayRate;
+        torch.vMoveDistance = 15;
+        frameClock.gameTime = 1.5708;  // a quarter turn: the full distance
+        torch.TickVisible();
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        torch.Render(0, 0);
+        std::vector<int> edges;
+        for (int y = 0; y < kSize; ++y) {
+            int x = 0;
+            while (x < kSize && Pixel(x, y) == 0) ++x;
+            edges.push_back(x);
+        }
+        return edges;
+    };
+    const std::vector<int> still = leftEdges(0);
+    EXPECT_LT(*std::min_element(still.begin(), still.end()), kSize) << "the square is drawn";
+    EXPECT_EQ(leftEdges(1), still);
+    frameClock = FrameClock{};
 }
 
 TEST_F(TorchDraw, ATorchWithoutFramesDrawsNoFlame) {

@@ -283,7 +283,7 @@ TEST_F(TeAnimBillboardDraw, TheBillboardIsPickedWhereAVerticalBillboardOfItsSize
                 if (edge) continue;
                 const Vector3 end{(x + 0.5f - 32) / 32 * 100, (32 - (y + 0.5f)) / 32 * 100, -100};
                 Vector3 hit;
-                float distance = 0;
+                float distance = 1e9f;
                 const bool picked = facing->RayTest({0, 0, 0}, end, &hit, &distance, nullptr);
                 EXPECT_EQ(picked, inside) << x << "," << y;
                 EXPECT_EQ(facing->RayTest({0, 0, 0}, end, nullptr, nullptr, nullptr), picked);
@@ -291,6 +291,10 @@ TEST_F(TeAnimBillboardDraw, TheBillboardIsPickedWhereAVerticalBillboardOfItsSize
                     EXPECT_GE(hit.y, at.y - 0.01f);  // the rectangle stands on the place
                     EXPECT_LE(hit.y, at.y + 10.01f);
                     EXPECT_NEAR(distance, hit.Length(), 0.01f);
+                    // A caller that already holds a nearer hit keeps it.
+                    float nearer = distance - 0.5f;
+                    EXPECT_FALSE(facing->RayTest({0, 0, 0}, end, &hit, &nearer, nullptr));
+                    EXPECT_FLOAT_EQ(nearer, distance - 0.5f);
                     ++hits;
                 }
                 ++checked;

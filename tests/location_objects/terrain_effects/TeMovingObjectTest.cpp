@@ -80,6 +80,11 @@ TEST_F(TeMovingObjectTest, ThePathComesFromTheNamedPointsInOrder) {
     ASSERT_EQ(effect->points.size(), 2u);
     EXPECT_FLOAT_EQ(effect->points[0].x, -5);
     EXPECT_FLOAT_EQ(effect->points[1].x, 20);
+    // Placed, it takes its group along first: the path runs through where its point went.
+    const float before = own->GetPosition().x;
+    effect->PlaceAt(effect->GetPosition() + Vector3{10, 0, 0});
+    ASSERT_NE(own->GetPosition().x, before);
+    EXPECT_FLOAT_EQ(effect->points[0].x, own->GetPosition().x);
     effect->LeaveGroup();
     // Names longer than 31 characters are names all the same; a huge range is cut.
     Point("a_very_long_point_name_beyond_thirty_one_1", {7, 0, 0});

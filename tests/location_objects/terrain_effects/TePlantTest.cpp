@@ -85,6 +85,11 @@ TEST_F(TePlantTest, BladesStandEvenlyOverHalfATurnInTheirBox) {
     }
 }
 
+TEST_F(TePlantTest, TheFadeLevelKeyIsNotAPlants) {
+    auto plant = Load("(_maxForceAlpha \"lo\") (width 4) (height 4)");
+    EXPECT_EQ(plant->fadeAlpha, LocationObject().fadeAlpha);
+}
+
 TEST_F(TePlantTest, BladeCountsOutsideTheBufferAreClampedAndLogged) {
     for (const auto& [text, blades] : {std::pair<const char*, int>{"(divisions -5)", 0},
                                        {"(divisions 100000)", TePlant::kMaxBlades},
@@ -132,7 +137,7 @@ TEST_F(TePlantTest, TheTopEdgeSwaysOverTwoSecondsWhileTheFootStays) {
     EXPECT_FLOAT_EQ(still->vertices[2].u, 0.99f);
 }
 
-TEST_F(TePlantTest, FramesRunByMeasuredTimeAndTheRateDefaultsSanely) {
+TEST_F(TePlantTest, FramesRunByMeasuredTimeAtTheInverseOfTheRate) {
     ScratchDirectory::Write("te/g0.bmp", fixtures::BmpFile(24, 2, 2, 0, {}, {{0, 255, 0, 0, 255, 0}}));
     auto plant = Load("(frameRate 8) (fileNameMask \"te/g%d\" 3) (frameTime 5 0.3) (frameTime 1 0.2)");
     ASSERT_EQ(plant->frames.Count(), 3);
@@ -148,12 +153,21 @@ TEST_F(TePlantTest, FramesRunByMeasuredTimeAndTheRateDefaultsSanely) {
     }
     EXPECT_EQ(changedAt, 5);
 
-    for (const char* rate : {"(frameRate 0)", "(frameRate -4)", ""}) {
-        auto other = Load(std::string(rate) + " (frame \"te/g0\")");
-        ASSERT_EQ(other->frames.Count(), 1) << rate;
-        EXPECT_FLOAT_EQ(other->frames.times[0], 0.05f) << rate;
-        other->TickVisible();
-        EXPECT_EQ(other->frames.elapsed, 0) << "one frame never changes";
+    // No rate: 0.05 s; a rate of 0 holds the first frame for good; a negative one changes it every frame.
+    struct Case {
+        const char* rate;
+        int changesInTenFrames;  // of 0.025 s each
+    };
+    for (const Case& c : {Case{"", 5}, Case{"(frameRate 0)", 0}, Case{"(frameRate -4)", 10}}) {
+        auto other = Load(std::string(c.rate) + " (frame \"te/g0\") (frame \"te/g0\")");
+        ASSERT_EQ(other->frames.Count(), 2) << c.rate;
+        int changes = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            const int before = other->frames.current;
+            other->TickVisible();
+            changes += other->frames.current != before;
+        }
+        EXPECT_EQ(changes, c.changesInTenFrames) << c.rate;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,9 +84,14 @@ TEST_F(StripAndRing, FireStripDefinitionsAndTheirBounds) {
     EXPECT_EQ(fire->frame.boxMax.y, 35.0f);
     EXPECT_EQ(fire->frame.boxMin.x, -4.0f);
     // Defaults: frames of 0.05 s, no strips, no box.
-    auto bare = Load<TeWeaponFire>("(fileNameMask \"te/f%d\" 2) (frameRate 0 -1 0)");
+    auto bare = Load<TeWeaponFire>("(fileNameMask \"te/f%d\" 2)");
     EXPECT_FLOAT_EQ(bare->frames[0].times[1], 0.05f);
     for (const auto& quads : bare->quads) EXPECT_TRUE(quads.empty());
+    // A rate is frames a second: 0 holds each frame for good, a negative one gives a negative time (a new frame
+    // at every step).
+    auto odd = Load<TeWeaponFire>("(fileNameMask \"te/f%d\" 2) (frameRate 0 -4 0)");
+    EXPECT_TRUE(std::isinf(odd->defaultFrameTime[0]) && odd->defaultFrameTime[0] > 0);
+    EXPECT_FLOAT_EQ(odd->defaultFrameTime[1], -0.25f);
 }
 
 TEST_F(StripAndRing, FireStripsStandOnTheirBasesAndTheMiddleVFollowsTheExtraHeight) {
@@ -163,10 +169,14 @@ TEST_F(StripAndRing, FireStripsRunAlongTheNegativeDirectionAndArePickedByTheirBo
     EXPECT_NEAR(top.y, 1, 1e-4f);
     EXPECT_NEAR(top.z, 5 - 20 * 0.5f, 1e-4f);
     Vector3 hit;
-    float distance = 0;
+    float distance = 1e9f;
     ASSERT_TRUE(fire->RayTest({5, 50, 0}, {5, -50, 0}, &hit, &distance, nullptr));
     EXPECT_NEAR(hit.y, 1 + 4 * 0.5f, 1e-3f);  // the box's top face, maxWidth above the axis
     EXPECT_NEAR(distance, 50 - hit.y, 1e-3f);
+    // A caller that already holds a nearer hit (the ground, say) keeps it.
+    float nearer = 40;
+    EXPECT_FALSE(fire->RayTest({5, 50, 0}, {5, -50, 0}, &hit, &nearer, nullptr));
+    EXPECT_EQ(nearer, 40);
     EXPECT_FALSE(fire->RayTest({5, 50, 10}, {5, -50, 10}, nullptr, nullptr, nullptr));
     EXPECT_TRUE(fire->RayTest({5, 50, 0}, {5, -50, 0}, nullptr, nullptr, nullptr));
 }
@@ -261,6 +271,21 @@ TEST_F(StripAndRing, BothClassesComeFromTheFactoryAndCopy) {
     }
 }
 
+TEST_F(StripAndRing, TheFadeLevelKeyIsNotTheirs) {
+    // Strips and rings fade to the usual level whatever "_maxForceAlpha" says (the location's "lo" is another).
+    Location location;
+    const uint8_t usual = LocationObject().fadeAlpha;
+    ScratchDirectory::Write("te/fade.txt", "(_maxForceAlpha \"lo\") (width 2) (height 10) (divisions 1)");
+    TeWeaponFire fire;
+    TeShockWave wave;
+    for (TerrainEffect* effect : std::initializer_list<TerrainEffect*>{&fire, &wave}) {
+        effect->SetLocation(&location);
+        effect->Load("te/fade.txt");
+        EXPECT_EQ(effect->fadeAlpha, usual) << effect->GetClassName();
+        effect->SetLocation(nullptr);
+    }
+}
+
 // ---- Drawn on the device ----------------------------------------------------------------------------
 
 class StripAndRingDraw : public drawtest::DrawTest {
@@ -320,11 +345,9 @@ TEST_F(StripAndRingDraw, AShockWaveLiesFlatAsARing) {
     // Without a size or thickness the ring has no area.
     EXPECT_EQ(Drawn(*Load<TeShockWave>("(fileNameMask \"te/f%d\" 1)"), 0, 0, 0xFF0000), 0);
     EXPECT_EQ(Drawn(*Load<TeShockWave>("(size 4) (fileNameMask \"te/f%d\" 1)"), 0, 0, 0xFF0000), 0);
-    // Without frames nothing textured can be bound: nothing is drawn.
+    // Without frames the ring is drawn all the same, in its colours alone.
     auto bare = Load<TeShockWave>("(size 4) (thickness 2)");
-    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-    bare->Render(0, 0xFFFFFFFF);
-    EXPECT_EQ(CountPixels(0), kSize * kSize);
+    EXPECT_EQ(Drawn(*bare, 0, 0xFFFFFFFF, 0xFFFFFF), round);
 }
 
 TEST_F(StripAndRingDraw, AFireStripLiesAlongTheNegativeDirectionWithItsCornerColours) {
@@ -346,13 +369,15 @@ TEST_F(StripAndRingDraw, AFireStripLiesAlongTheNegativeDirectionWithItsCornerCol
     Drawn(*fire, 0, 0, 0x0000FF);
     EXPECT_EQ(At(-20, 0), 0x0000FFu);
     EXPECT_EQ(At(0, -20), 0u);
-    // A strip without frames is skipped, the others drawn.
+    // A strip without frames is drawn in its colours alone, the others textured.
     auto partly = Load<TeWeaponFire>(
         "(width 4) (height 40) (divisions 1) (width1 4) (height1 40) (divisions1 1)"
         "(fileNameMask1 \"te/w%d\" 1)");
     Drawn(*partly, 0, 0xFFFF0000, 0xFF0000);
-    EXPECT_EQ(At(0, -10), 0u);
+    EXPECT_EQ(At(0, -10), 0xFF0000u);
     EXPECT_EQ(At(0, -30), 0xFF0000u);
+    Drawn(*partly, 0, 0xFF00FF00, 0x00FF00);
+    EXPECT_EQ(At(0, -10), 0x00FF00u) << "untextured: the tint as it is";
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(TeWaveGenTest, PickingTakesTheNearerOfTheBoxTriangles) {
     };
     for (const Case& c : cases) {
         Vector3 hit;
-        float distance = 0;
+        float distance = 1e9f;
         EXPECT_EQ(generator->RayTest(c.start, c.end, &hit, &distance, nullptr), c.hits);
         EXPECT_EQ(generator->RayTest(c.start, c.end, nullptr, nullptr, nullptr), c.hits);
         if (!c.hits) continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,10 @@ public:
     bool Load(const char* file) override {
         frames.BeginLoad();
         ReadDefinition(file, [this](const char* key, ParconCursor& values) {
-            if (!ReadCommonKey(key, values)) frames.ReadKey(key, values, true);
+            if (std::strcmp(key, "_maxForceAlpha") == 0)
+                ReadForceAlphaKey(values);
+            else if (!ReadCommonKey(key, values))
+                frames.ReadKey(key, values, true);
         });
         frames.EndLoad();
         frame.SetBox({-1, -1, -1}, {1, 1, 1});
@@ -190,12 +194,18 @@ TEST_F(TerrainEffectTest, RayTestFindsTheNearerOfTwoHitsOrAnswersAtTheFirst) {
     };
     for (const Case& c : cases) {
         Vector3 hit{99, 99, 99};
-        float distance = -1;
+        float distance = 1e9f;
         EXPECT_EQ(effect->RayTest(c.start, c.end, &hit, &distance, nullptr), c.hits);
         EXPECT_EQ(effect->RayTest(c.start, c.end, nullptr, nullptr, nullptr), c.hits);
         if (!c.hits) continue;
         EXPECT_NEAR(hit.z, c.hitZ, 1e-4f);
         EXPECT_NEAR(distance, std::fabs(c.start.z - c.hitZ), 1e-3f);
+        // A caller that already holds a nearer hit (the ground, another object) keeps it and its point.
+        const Vector3 kept = hit;
+        float nearer = distance - 1;
+        EXPECT_FALSE(effect->RayTest(c.start, c.end, &hit, &nearer, nullptr));
+        EXPECT_EQ(nearer, distance - 1);
+        EXPECT_TRUE(Near(hit, kept));
     }
     // Moved away, it is no longer there.
     effect->SetPosition({100, 0, 0});
@@ -327,6 +337,8 @@ TEST_F(TerrainEffectTest, CopiesTakeTheClassPartOnlyFromTheSameClassAndShareTheF
     source->SetPosition({4, 5, 6});
     source->SetDirection({1, 0, 0});
     (void)source->frame.GetWorldMatrix();
+    source->alpha = 90;  // half faded out, with a fade level of its own
+    source->fadeAlpha = 120;
 
     ProbeEffect other(0x40000000);
     other.SetPosition({7, 7, 7});
@@ -345,6 +357,10 @@ TEST_F(TerrainEffectTest, CopiesTakeTheClassPartOnlyFromTheSameClassAndShareTheF
     EXPECT_EQ(copy->fileName, "te/probe.txt");
     EXPECT_EQ(copy->GetCreateArgs(), "\"te/probe.txt\"");
     EXPECT_TRUE(copy->IsLoaded());
+    // The alphas are the copy's own: it starts opaque with the usual fade level.
+    const ProbeEffect fresh;
+    EXPECT_EQ(copy->alpha, fresh.alpha);
+    EXPECT_EQ(copy->fadeAlpha, fresh.fadeAlpha);
 }
 
 }  // namespace

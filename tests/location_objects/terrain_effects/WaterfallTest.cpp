@@ -159,11 +159,15 @@ TEST_F(WaterfallTest, AFallWithoutItsModelIsNeverSeenNorPickedAndCopiesShareTheM
     auto fall = Load(kSheet);
     fall->SetPosition({0, 0, 0});
     Vector3 hit;
-    float distance = 0;
+    float distance = 1e9f;
     // The sheet stands 60 wide and 70 high in the plane z = 0; the front layer, 2.4 ahead, answers first.
     EXPECT_TRUE(fall->RayTest({5, 30, 10}, {5, 30, -10}, &hit, &distance, nullptr));
     EXPECT_TRUE(NearVector(hit, Vector3{5, 30, 2.4f}, 1e-3f));
     EXPECT_NEAR(distance, 7.6f, 1e-3);
+    // A caller that already holds a nearer hit keeps it.
+    float nearer = 5;
+    EXPECT_FALSE(fall->RayTest({5, 30, 10}, {5, 30, -10}, &hit, &nearer, nullptr));
+    EXPECT_EQ(nearer, 5);
     EXPECT_FALSE(fall->RayTest({45, 30, -10}, {45, 30, 10}, nullptr, nullptr, nullptr));
 
     const int references = fall->model->refCount;

@@ -117,6 +117,8 @@ void TeleportMenu::Setup(DevTeleport& teleport, GameObject* traveller) {
 }
 
 TeleportMenu* OpenTeleportMenu(DevTeleport& teleport, GameObject* traveller) {
+    // The side panels make way for the menu, as for the other lists of the game.
+    gui.HideDocked(kGuiDockLeft | kGuiDockRight, false);
     auto* menu = new TeleportMenu();
     Prepare(gui, menu, "teleportMenu");
     menu->Setup(teleport, traveller);

@@ -7,6 +7,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Parcon.h"
 #include "foundation/PtrArray.h"
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
 #include "location_objects/LocationObject.h"
 #include "lua4/Lua4.h"
@@ -14,7 +15,17 @@
 
 AreaTrigger::~AreaTrigger() {
     if (destroyedFlag) *destroyedFlag = true;
+    // The occupants leave with the trigger (a script removing its model, say). Only in the location its last
+    // update saw, while that location is the current one: a location being taken apart is current no longer.
+    Location* location = CurrentLocation();
+    const std::vector<int32_t> occupants = std::move(inside);
     inside.clear();
+    if (!funcOut.name || !location || location != updatedIn || !location->Objects()) return;
+    for (int32_t id : occupants) {
+        GameObject* object = location->Objects()->Get(GameObjectId{id});
+        if (!object || !Accepts(object->kind)) continue;
+        CallFor(funcOut, *location, id);
+    }
 }
 
 namespace {
@@ -97,6 +108,8 @@ std::vector<int32_t> AreaTrigger::CollectInside(Location& location) const {
     if (!objects || objectMask == 0 || (!polygon.empty() && polygon.size() < 3)) return ids;
     PtrArray outline;
     for (const Point& p : polygon) outline.Append(const_cast<Point*>(&p));
+    // Only the square itself counts, not every bucket it touches: an area's reach is what its file says,
+    // whatever the size of the location's buckets.
     for (int i = 0; i < GoList::kMaxObjects; ++i) {
         const GoSlot& slot = objects->Slot(i);
         GameObject* object = slot.object;
@@ -147,6 +160,7 @@ bool AreaTrigger::CallFor(GuiHandler& handler, Location& location, int32_t objec
 
 bool AreaTrigger::Update(Location* location, const LocationObject* owner, bool fire) {
     if (!location) return true;
+    updatedIn = location;
     if (owner) {
         // An outline keeps the centre fitted to it (an area's model need not stand inside its corners).
         if (polygon.empty()) centre = owner->GetPosition();

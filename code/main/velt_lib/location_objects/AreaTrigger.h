@@ -22,8 +22,9 @@ public:
     static constexpr float kDefaultDist = 100.0f;
 
     AreaTrigger() = default;
-    // Forgets its occupants without calling a script: the location may be on its way out. A pass of Update
-    // running a script that deletes the trigger ends there.
+    // Its occupants leave: funcOut runs for each that still exists, as in Update, when the location its last
+    // update saw is the current one (not while a location is taken apart). A pass of Update running a script
+    // that deletes the trigger ends there.
     ~AreaTrigger() override;
     AreaTrigger(const AreaTrigger&) = delete;
     AreaTrigger& operator=(const AreaTrigger&) = delete;
@@ -42,7 +43,10 @@ public:
     // the caller must not touch either again.
     bool Update(Location* location, const LocationObject* owner, bool fire);
     // Forgets the occupants without script calls: the next fired update reports them all as arriving.
-    void ClearInside() { inside.clear(); }
+    void ClearInside() {
+        inside.clear();
+        updatedIn = nullptr;
+    }
     void ClearPolygon() { polygon.clear(); }
     // Centres the square on the outline's bounding rectangle, wide enough to hold it.
     void FitToPolygon();
@@ -72,4 +76,6 @@ private:
     bool CallFor(GuiHandler& handler, Location& location, int32_t objectId);
 
     bool* destroyedFlag = nullptr;  // set while a pass runs scripts
+    // The location of the last update; only compared with the current one, never followed.
+    const Location* updatedIn = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/EffectEntries.h"
+#include "effects/FxClassCache.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "objects/ObjectEffects.h"
@@ -41,11 +42,9 @@ void DevFxPoint::Create(const char* modelFile, const char* fxFile) {
 
 bool DevFxPoint::SetFxFile(const char* name) {
     if (!name || !*name) return false;
-    // A trial instance tells whether the file makes an effect at all (none without the location's effect
-    // list); it is dropped at once.
-    ObjectFx* trial = CreateObjectFx(name);
-    if (!trial) return false;
-    trial->SetKill(true);
+    // The point holds the effect's class in the cache while it names the file: its effects are clones, the
+    // file read once.
+    if (!fxClassCache.Get(name, true)) return false;
     ReleaseFx();
     fxFileName = name;
     return true;
@@ -53,14 +52,14 @@ bool DevFxPoint::SetFxFile(const char* name) {
 
 void DevFxPoint::ReleaseFx() {
     StopFx();
+    if (!fxFileName.empty()) fxClassCache.Release(fxFileName.c_str());
     fxFileName.clear();
 }
 
 void DevFxPoint::CreateFx(const Vector3& position, const Vector3& direction) {
     if (fxFileName.empty()) return;
-    ObjectFx* fx = CreateObjectFx(fxFileName.c_str());
+    ObjectFx* fx = SpawnObjectFx(fxFileName.c_str(), position, direction);
     if (!fx) return;  // tried again next frame
-    fx->Start(position, direction);
     // It stays until this point lets it go.
     fx->SetAutoDelete(false);
     pFx = fx;

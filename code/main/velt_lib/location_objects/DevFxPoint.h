@@ -26,7 +26,8 @@ public:
 
     // The back end of a script's new fx point.
     void Create(const char* modelFile, const char* fxFile);
-    // False, changing nothing, for no name or a file no effect can be made of.
+    // False, changing nothing, for no name or a file no effect can be made of. The point holds one reference
+    // to the file's class in the effect-class cache while it names it.
     bool SetFxFile(const char* name);
     void SetEnabled(bool on);
     void StartFx();

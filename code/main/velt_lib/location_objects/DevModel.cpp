@@ -131,9 +131,8 @@ void DevModel::Refresh(int /*keepLighting*/, const LocationState* state, bool sk
 }
 
 std::unique_ptr<S_OBJ> DevModel::NewStateRecord() const {
-    if (pDevObject)
-        if (auto record = pDevObject->NewStateRecord()) return record;
-    return LocationModel::NewStateRecord();
+    // Only the developer object's state is kept: a model without one, or with one that keeps none, has none.
+    return pDevObject ? pDevObject->NewStateRecord() : nullptr;
 }
 
 void DevModel::SaveState(S_OBJ& record) const {

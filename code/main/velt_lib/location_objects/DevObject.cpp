@@ -153,7 +153,7 @@ void DevObject::SetPosition(const Vector3& point) {
 
 Vector3 DevObject::GetDirection() const { return pModel ? pModel->GetDirection() : Vector3{0, 0, -1}; }
 
-bool DevObject::IsVisible() const { return pModel && !pModel->hidden; }
+bool DevObject::IsVisible() const { return pModel && pModel->inView; }
 
 DevObject* DevObject::Clone() const {
     DevObject* copy = NewSameKind();

@@ -63,6 +63,7 @@ public:
     // Writes the model's position directly; no cell update and no OnMoved.
     void SetPosition(const Vector3& point);
     Vector3 GetDirection() const;
+    // Whether its model was found in view this frame (false without a model).
     bool IsVisible() const;
 
     // The first free name of the prefix and a number from first on (without a location: the bare prefix).

@@ -172,8 +172,9 @@ void DevTeleport::SetActive(bool on) {
 
 bool DevTeleport::Start(GameObject* actor) {
     if (IsBusy()) return false;
-    // The script that takes over is told who wants to travel.
-    if (CallWithTraveller(onStart, actor)) return true;
+    // The script that takes over gets the teleport and the traveller of the trip under way (none before
+    // one has begun): it decides who goes, if anyone.
+    if (CallWithTraveller(onStart)) return true;
     if (!IsActive()) SetActive(true);
     if (actor && travelHooks.walkTo) travelHooks.walkTo(actor, GetPosition());
     SetTraveller(actor);

@@ -81,11 +81,8 @@ struct Mods {
     bool shift, ctrl, alt, caps, scroll;
 };
 
-// Frees placement anywhere (dev objects placed freely, models that say so).
-bool PlacesFreely(const LocationObject* object) {
-    const auto* model = dynamic_cast<const LocationModel*>(object);
-    return model && model->placeWherever;
-}
+// Frees placement anywhere (dev objects placed freely, models that say so, moving effects).
+bool PlacesFreely(const LocationObject* object) { return object && object->PlacedFreely(); }
 
 // The editor's copy of a placed object, added to the location: an extended model's fresh variant, else the
 // object's own copy (a dev model's copy is in the location already, with its dev object). Null when the

@@ -89,6 +89,8 @@ public:
     const char* GetTextureName() const {
         return namedSets.appliedName.empty() ? nullptr : namedSets.appliedName.c_str();
     }
+    // Dev models and the variants that say so are placed freely by the editor.
+    bool PlacedFreely() const override { return placeWherever; }
     // True when the model has something a saved state keeps.
     bool HasState() const override {
         return LocationObject::HasState() || !anims.empty() || !triggers.empty() || GetTextureName();

@@ -100,6 +100,12 @@ LocationObject* LocationObject::Duplicate() const {
     return copy;
 }
 
+void LocationObject::UpdateCameraDistance(const Vector3& eye) {
+    Vector3 ground = GetPosition();
+    ground.y = 0;
+    cameraDistance = (ground - eye).Length();
+}
+
 void LocationObject::CopyCommon(const LocationObject& other) {
     castShadow = other.castShadow;
     hidden = other.hidden;

@@ -29,7 +29,7 @@ public:
     virtual void SetPosition(const Vector3& point) { position = point; }
     Vector3 GetPosition() const { return position; }
     // At the point plus the editor's move offsets; the rest of its group follows.
-    void PlaceAt(const Vector3& point);
+    virtual void PlaceAt(const Vector3& point);
     // Turns the object to face the direction.
     virtual void SetDirection(const Vector3& /*direction*/) {}
     // Turns the object by degrees about the vertical axis.
@@ -102,9 +102,13 @@ public:
     virtual void UpdateBounds() { boundsMin = boundsMax = position; }
     // Whether it has a box of its own; without one its bounds are its position.
     virtual bool HasBox() const { return false; }
+    // Whether the editor places it freely at the cursor point instead of on half-cells.
+    virtual bool PlacedFreely() const { return false; }
     // Whether the object is in view (recorded).
     bool UpdateVisibility() override;
-    void UpdateCameraDistance(const Vector3& eye) override { cameraDistance = (position - eye).Length(); }
+    // The distance from the eye to the point below the object at height 0: raised and sunken objects sort as
+    // where they stand.
+    void UpdateCameraDistance(const Vector3& eye) override;
     // Bounds, centre, radius and shadow rectangle again, then the buckets. False when it has no box: the
     // bounds are then its position and the radius 0.
     bool UpdateCells() override;

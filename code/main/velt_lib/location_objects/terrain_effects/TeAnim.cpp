@@ -99,7 +99,7 @@ bool TeAnim::Load(const char* file) {
         if (frames.ReadKey(key, values, false)) return;
         if (std::strcmp(key, "_maxForceAlpha") == 0) {
             // Without a location the levels are unknown: the key is passed over.
-            if (Owner()) ReadCommonKey(key, values);
+            if (Owner()) ReadForceAlphaKey(values);
             return;
         }
         if (ReadCommonKey(key, values)) return;
@@ -234,9 +234,7 @@ bool TeAnim::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, flo
     const Vector3 at = GetPosition();
     Vector3 point;
     if (!RayTestUprightQuad(&start, &end, &at, width, height, &point)) return false;
-    if (hit) *hit = point;
-    if (distance) *distance = (point - start).Length();
-    return true;
+    return TakeNearerHit(start, point, hit, distance);
 }
 
 void TeAnim::EditScale(int flags) {

@@ -11,7 +11,7 @@ void LogNoFramesOnce(const char* className, const std::string& file) {
     static std::set<std::string> logged;
     const std::lock_guard<std::mutex> hold(lock);
     if (logged.insert(std::string(className) + "|" + file).second && appLog)
-        appLog->Printf("%s \"%s\": no frames, drawn without texture skipped\n", className, file.c_str());
+        appLog->Printf("%s \"%s\": no frames, drawn without a texture\n", className, file.c_str());
 }
 
 int ClampDivisions(int32_t divisions) { return std::clamp(divisions, 0, kMaxStripQuads); }

@@ -11,7 +11,7 @@
 // A transparent effect draws only in the transparent passes (1 and 2); an opaque one in any pass.
 inline bool TeDrawsInPass(bool transparent, int pass) { return !transparent || pass == 1 || pass == 2; }
 
-// Logs, once per definition file and class, that the effect has no frames and draws nothing textured.
+// Logs, once per definition file and class, that the effect has no frames and is drawn without a texture.
 void LogNoFramesOnce(const char* className, const std::string& file);
 
 // The most quads one strip may hold: four vertices each must fit the shared 3D vertex buffer, and six

@@ -38,8 +38,10 @@ void TeMdlAnim::Load(const char* file) {
     ReadTeDefinition(fileName.c_str(), definitionOpener, [this](const char* key, ParconCursor& values) {
         if (ReadParconKey(kKeys, *this, key, values)) return;
         // Of the shared keys, the model takes these.
-        if (std::strcmp(key, "alwaysUpdate") == 0 || std::strcmp(key, "_maxForceAlpha") == 0)
+        if (std::strcmp(key, "alwaysUpdate") == 0)
             common.ReadKey(key, values, *this);
+        else if (std::strcmp(key, "_maxForceAlpha") == 0)
+            TeCommon::ReadForceAlpha(values, *this);
     });
     if (submeshSet) submeshSet->RefreshFlags();
     LoadPendingTextures();
@@ -63,11 +65,22 @@ void TeMdlAnim::TickVisible() {
         submeshSet->Update(static_cast<float>(frameClock.actFrameTime), nullptr);
 }
 
-void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source) {
-    copy.CopyModelPart(source);
-    copy.alpha = source.alpha;
-    copy.fadeAlpha = source.fadeAlpha;
+void DrawEffectModel(LocationModel& model, int pass, uint32_t tint, const SubmeshSet* submeshes) {
+    if (model.hidden || !model.part.model) return;
+    Mdl2DrawArgs args;
+    args.pass = pass;
+    args.colour = tint;
+    args.alpha = model.alpha;
+    if (submeshes && submeshes->count >= model.part.model->MeshCountInChain()) {
+        args.textures = submeshes->textures.data();
+        args.uvOffsets = submeshes->uvOffsets.data();
+    }
+    model.part.Draw(args);
 }
+
+void TeMdlAnim::Render(int pass, uint32_t tint) { DrawEffectModel(*this, pass, tint, submeshSet.get()); }
+
+void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source) { copy.CopyModelPart(source); }
 
 void TeMdlAnim::CopyBody(const TeMdlAnim& other) {
     CopyPlacedModelLook(*this, other);

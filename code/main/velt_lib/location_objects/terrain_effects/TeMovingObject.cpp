@@ -140,6 +140,12 @@ void TeMovingObject::Move() {
     }
 }
 
+void TeMovingObject::PlaceAt(const Vector3& point) {
+    TerrainEffect::PlaceAt(point);
+    BuildPath();
+    UpdateLight();
+}
+
 void TeMovingObject::OnMoved() {
     BuildPath();
     UpdateLight();

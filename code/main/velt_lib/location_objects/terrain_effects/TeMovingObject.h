@@ -51,6 +51,8 @@ public:
     // Alone it is never read from a location file: no creation arguments, and the entry is dropped.
     std::string GetCreateArgs() const override { return {}; }
     bool CreateFromArgs(ParconCursor& /*cursor*/) override { return false; }
+    // The editor places moving effects (sprites, emitters) freely, as it does developer objects.
+    bool PlacedFreely() const override { return true; }
     // Alone it has no box, draws nothing and is never picked.
     bool HasBox() const override { return false; }
     void UpdateBounds() override { boundsMin = boundsMax = position; }
@@ -58,7 +60,9 @@ public:
     void DrawBounds() override {}
     bool UpdateVisibility() override { return LocationObject::UpdateVisibility(); }
 
-    // Placed or moved: the path again and the light to the new place.
+    // Placed or moved: the path again and the light to the new place. Placed, after its group has followed
+    // (a point of the group may be on the path).
+    void PlaceAt(const Vector3& point) override;
     void OnMoved() override;
     void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     void UpdateLight() override;

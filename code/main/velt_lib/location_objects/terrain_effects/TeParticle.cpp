@@ -70,7 +70,7 @@ bool TeParticle::Load(const char* file) {
     static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "_maxForceAlpha") == 0) {
-            if (Owner()) ReadCommonKey(key, values);
+            if (Owner()) ReadForceAlphaKey(values);
         } else {
             ReadParconKey(kKeys, definition, key, values);
         }

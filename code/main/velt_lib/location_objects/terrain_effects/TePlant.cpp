@@ -41,12 +41,7 @@ bool TePlant::Load(const char* file) {
     defaultFrameTime = FrameClock::kFixedStepTime;
     frames.BeginLoad();
     static constexpr ParconKey<TePlant> kKeys[] = {
-        {"frameRate",
-         [](TePlant& o, ParconCursor& c) {
-             // A rate of 0 or less would give frames of no or negative length.
-             const float rate = c.NextFloat(true, 0);
-             o.defaultFrameTime = SaneFrameTime(rate > 0 ? 1.0f / rate : 0.0f);
-         }},
+        {"frameRate", [](TePlant& o, ParconCursor& c) { o.defaultFrameTime = FrameTimeOfRate(c.NextFloat(true, 0)); }},
         {"width", [](TePlant& o, ParconCursor& c) { o.width = static_cast<float>(c.NextInt(true, 0)); }},
         {"height", [](TePlant& o, ParconCursor& c) { o.height = static_cast<float>(c.NextInt(true, 0)); }},
         {"moveTop", [](TePlant& o, ParconCursor& c) { o.moveTop = c.NextFloat(true, 0); }},

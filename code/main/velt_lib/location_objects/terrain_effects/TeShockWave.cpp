@@ -17,10 +17,7 @@ bool TeShockWave::Load(const char* file) {
     defaultFrameTime = FrameClock::kFixedStepTime;
     static constexpr ParconKey<TeShockWave> kKeys[] = {
         {"frameRate",
-         [](TeShockWave& o, ParconCursor& c) {
-             const float rate = c.NextFloat(true, 0);
-             o.defaultFrameTime = SaneFrameTime(rate != 0 ? 1.0f / rate : 0.0f);
-         }},
+         [](TeShockWave& o, ParconCursor& c) { o.defaultFrameTime = FrameTimeOfRate(c.NextFloat(true, 0)); }},
         {"randomanim", [](TeShockWave& o, ParconCursor& c) { o.frames.randomOrder = c.NextInt(true, 0) != 0; }},
         {"moveDown", [](TeShockWave& o, ParconCursor& c) { o.moveDown = c.NextFloat(true, 0); }},
         {"moveSide", [](TeShockWave& o, ParconCursor& c) { o.moveSide = c.NextFloat(true, 0); }},
@@ -75,16 +72,12 @@ void TeShockWave::FillRing(Vertex3D* out, const uint32_t colours[4], double t) c
 void TeShockWave::Render(int pass, uint32_t tint) {
     if (!renderDevice || !loadedDefinition || hidden) return;
     if (!TeDrawsInPass(transparent, pass)) return;
-    // An empty frame list has nothing to bind: the ring is not drawn untextured.
-    if (frames.Count() == 0) {
-        LogNoFramesOnce(GetClassName(), fileName);
-        return;
-    }
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i) colours[i] = tint != 0 ? tint : common.litColours[i];
     SetTwoSidedCulling(true);
     renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
-    frames.Bind();
+    // An empty frame list has nothing to bind: the ring is drawn without a texture.
+    if (!frames.Bind()) LogNoFramesOnce(GetClassName(), fileName);
     int32_t first = 0;
     auto* v = static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, kVertices));
     if (!v) return;  // a refused lock skips the ring this frame

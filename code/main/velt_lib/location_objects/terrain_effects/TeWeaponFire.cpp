@@ -74,10 +74,7 @@ bool TeWeaponFire::Load(const char* file) {
     static constexpr ParconKey<TeWeaponFire> kKeys[] = {
         {"frameRate",
          [](TeWeaponFire& t, ParconCursor& values) {
-             for (float& time : t.defaultFrameTime) {
-                 const float rate = values.NextFloat(true, 0);
-                 time = SaneFrameTime(rate != 0 ? 1.0f / rate : 0.0f);
-             }
+             for (float& time : t.defaultFrameTime) time = FrameTimeOfRate(values.NextFloat(true, 0));
          }},
         {"moveDown", [](TeWeaponFire& t, ParconCursor& values) { t.moveDown = values.NextFloat(true, 0); }},
         {"moveSide", [](TeWeaponFire& t, ParconCursor& values) { t.moveSide = values.NextFloat(true, 0); }},
@@ -253,9 +250,7 @@ bool TeWeaponFire::RayTest(const Vector3& start, const Vector3& end, Vector3* hi
     Vector3 point;
     float nearest = 10000000.0f;
     if (NearestBoxHit(start, end, corners, &point, &nearest) == 0) return false;
-    if (hit) *hit = point;
-    if (distance) *distance = nearest;
-    return true;
+    return TakeNearerHit(start, point, hit, distance);
 }
 
 void TeWeaponFire::FillStrip(int strip, Vertex3D* out, const uint32_t colours[4]) const {
@@ -274,12 +269,8 @@ void TeWeaponFire::Render(int pass, uint32_t tint) {
     for (int strip = 0; strip < kStrips; ++strip) {
         const auto d = static_cast<uint32_t>(quads[strip].size());
         if (d == 0) continue;
-        // An empty frame list has no texture to bind: the strip is not drawn untextured.
-        if (frames[strip].Count() == 0) {
-            LogNoFramesOnce(GetClassName(), fileName);
-            continue;
-        }
-        frames[strip].Bind();
+        // An empty frame list has no texture to bind: the strip is drawn without one.
+        if (!frames[strip].Bind()) LogNoFramesOnce(GetClassName(), fileName);
         renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
         int32_t first = 0;
         auto* v = static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, 4 * d));

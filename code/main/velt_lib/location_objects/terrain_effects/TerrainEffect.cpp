@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "device_api/RenderDevice.h"
@@ -199,6 +200,8 @@ bool TeAnimFrames::Bind() const {
 
 float SaneFrameTime(float seconds) { return seconds > 0 ? seconds : FrameClock::kFixedStepTime; }
 
+float FrameTimeOfRate(float rate) { return rate == 0 ? std::numeric_limits<float>::infinity() : 1.0f / rate; }
+
 // ---- The common keys and rules ------------------------------------------------------------------------
 
 namespace {
@@ -226,22 +229,24 @@ bool TeCommon::ReadKey(const char* key, ParconCursor& values, LocationObject& ob
         alwaysUpdate = values.NextInt(true, 0) != 0;
     } else if (std::strcmp(key, "transparent") == 0) {
         object.blended = values.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "_maxForceAlpha") == 0) {
-        const char* word = values.NextString(true, "");
-        const char* level = std::strcmp(word, "vhi") == 0  ? "FORCE_ALPHA_VHI"
-                            : std::strcmp(word, "hi") == 0 ? "FORCE_ALPHA_HI"
-                            : std::strcmp(word, "lo") == 0 ? "FORCE_ALPHA_LO"
-                                                           : nullptr;
-        const Location* location = object.Owner();
-        object.fadeAlpha = !level                                       ? 255
-                           : location                                   ? location->ForceAlphaLevel(level)
-                           : std::strcmp(level, "FORCE_ALPHA_VHI") == 0 ? kDefaultForceAlphaVhi
-                           : std::strcmp(level, "FORCE_ALPHA_HI") == 0  ? kDefaultForceAlphaHi
-                                                                        : kDefaultForceAlphaLo;
     } else {
         return false;
     }
     return true;
+}
+
+void TeCommon::ReadForceAlpha(ParconCursor& values, LocationObject& object) {
+    const char* word = values.NextString(true, "");
+    const char* level = std::strcmp(word, "vhi") == 0  ? "FORCE_ALPHA_VHI"
+                        : std::strcmp(word, "hi") == 0 ? "FORCE_ALPHA_HI"
+                        : std::strcmp(word, "lo") == 0 ? "FORCE_ALPHA_LO"
+                                                       : nullptr;
+    const Location* location = object.Owner();
+    object.fadeAlpha = !level                                       ? 255
+                       : location                                   ? location->ForceAlphaLevel(level)
+                       : std::strcmp(level, "FORCE_ALPHA_VHI") == 0 ? kDefaultForceAlphaVhi
+                       : std::strcmp(level, "FORCE_ALPHA_HI") == 0  ? kDefaultForceAlphaHi
+                                                                    : kDefaultForceAlphaLo;
 }
 
 void TeCommon::ApplyColours(uint8_t alpha, const Location* location) {
@@ -342,8 +347,6 @@ void TerrainEffect::CopyClassBody(const TerrainEffect& other) {
     position = other.position;
     common = other.common;
     blended = other.blended;
-    alpha = other.alpha;
-    fadeAlpha = other.fadeAlpha;
     fileName = other.fileName;
     loadedDefinition = other.loadedDefinition;
     updateRate = other.updateRate;
@@ -389,8 +392,16 @@ bool TerrainEffect::RayTest(const Vector3& start, const Vector3& end, Vector3* h
     Vector3 point;
     if (!frame.HitSegment(frame.GetWorldMatrix() * identityMatrix, start, end, hit || distance ? &point : nullptr))
         return false;
+    return !(hit || distance) || TakeNearerHit(start, point, hit, distance);
+}
+
+bool TerrainEffect::TakeNearerHit(const Vector3& start, const Vector3& point, Vector3* hit, float* distance) {
+    const float length = (point - start).Length();
+    if (distance) {
+        if (length >= *distance) return false;
+        *distance = length;
+    }
     if (hit) *hit = point;
-    if (distance) *distance = (point - start).Length();
     return true;
 }
 
@@ -424,14 +435,16 @@ bool TerrainEffect::UpdateVisibility() {
 }
 
 void TerrainEffect::UpdateBounds() {
-    if (!loadedDefinition) {
+    Vector3 boxMin, boxMax;
+    Matrix4x3 m;
+    if (!GetBounds(&boxMin, &boxMax, &m)) {
         boundsMin = boundsMax = position;
         return;
     }
-    const Matrix4x3& m = frame.GetWorldMatrix();
+    Vector3 corners[8];
+    TransformBoxCorners(boxMin, boxMax, m, corners);
     for (int i = 0; i < 8; ++i) {
-        Vector3 p = frame.corners[i];
-        Matrix4x3::TransformPoint(m, p);
+        const Vector3& p = corners[i];
         if (i == 0) boundsMin = boundsMax = p;
         boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
         boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};

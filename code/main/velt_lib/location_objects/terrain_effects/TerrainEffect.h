@@ -99,9 +99,11 @@ struct TeCommon {
     uint32_t litColours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 
     // Reads one of the shared keys into the flags, the colours or the object ("transparent" sets its blended
-    // flag, "_maxForceAlpha" its fade alpha from the location's levels "vhi", "hi", "lo", else 255); false for
-    // any other key.
+    // flag); false for any other key.
     bool ReadKey(const char* key, ParconCursor& values, LocationObject& object);
+    // The values of "_maxForceAlpha", for the classes that take it: the object's fade alpha from the
+    // location's levels "vhi", "hi", "lo" (the engine's defaults without a location), else 255.
+    static void ReadForceAlpha(ParconCursor& values, LocationObject& object);
     // The lit colours: each base colour's alpha scaled by alpha/255, its r, g, b by the light colour (0..1)
     // when telight is set and a location is given; truncated.
     void ApplyColours(uint8_t alpha, const Location* location);
@@ -172,10 +174,11 @@ public:
     // class's steps; a shrunk axis never goes below its step.
     virtual void EditScale(int flags);
 
-    // Picking against the two triangles of the box's corners.
+    // Picking against the two triangles of the box's corners. With a distance, only a hit nearer than it
+    // counts, and the distance then becomes the hit's.
     bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
     void DrawBounds() override;
-    // The local box and the world matrix; false before a definition was read.
+    // The local box and the world matrix; false before a definition was read. The world bounds come from it.
     bool GetBounds(Vector3* minimum, Vector3* maximum, Matrix4x3* matrix);
     // The class's gate, then the device's box test through the world matrix; a visible effect's screen
     // rectangle follows it.
@@ -203,8 +206,8 @@ protected:
     // A new, unloaded effect of the same class.
     virtual TerrainEffect* NewOfSameClass() const = 0;
     // Copies the class's part of other (same class). The base copies the frame (its matrix to be built
-    // again), the flags, the file name, the colours and the alphas the definition gives; a class copies its
-    // own state after calling it.
+    // again), the flags, the file name and the colours; the copy keeps its own alpha and fade alpha. A class
+    // copies its own state after calling it.
     virtual void CopyClassBody(const TerrainEffect& other);
     // The effect's animation, once per frame or step (dt in seconds) as updateRate says.
     virtual void Animate(float /*dt*/) {}
@@ -218,6 +221,7 @@ protected:
 
     // The shared keys (TeCommon::ReadKey) for this object.
     bool ReadCommonKey(const char* key, ParconCursor& values) { return common.ReadKey(key, values, *this); }
+    void ReadForceAlphaKey(ParconCursor& values) { TeCommon::ReadForceAlpha(values, *this); }
     // Keeps the file name, parses the definition (ReadTeDefinition) and marks the effect loaded.
     template <class Reader>
     void ReadDefinition(const char* file, Reader&& readKey) {
@@ -227,6 +231,9 @@ protected:
     }
     // The location's editor is on.
     bool EditorOn() const;
+    // Takes a ray hit at point for a RayTest from start: false when a distance is given and the hit is not
+    // nearer; otherwise the hit point and the distance are written.
+    static bool TakeNearerHit(const Vector3& start, const Vector3& point, Vector3* hit, float* distance);
 
     TeUpdateRate updateRate = TeUpdateRate::kPerStep;
     bool loadedDefinition = false;
@@ -256,3 +263,6 @@ enum TerrainEffectClassBits : uint32_t {
 
 // A frame time of 0 or less (a "frameRate" of nothing, or negative) becomes 0.05 s.
 float SaneFrameTime(float seconds);
+// The display time of a "frameRate" of frames per second: its inverse. A rate of 0 holds each frame for good
+// (an endless time); a negative one changes the frame at every advance.
+float FrameTimeOfRate(float rate);

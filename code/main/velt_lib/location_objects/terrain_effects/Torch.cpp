@@ -20,9 +20,11 @@ Torch::Torch() {
     part.Invalidate();
 }
 
+int Torch::RandomFrame() const { return flameFrames.Count() > 0 ? RandomInt(0, flameFrames.Count() - 1) : 0; }
+
 void Torch::StartOnRandomFrame() {
     flameFrames.elapsed = 0;
-    flameFrames.current = flameFrames.Count() > 0 ? RandomInt(0, flameFrames.Count() - 1) : 0;
+    flameFrames.current = RandomFrame();
 }
 
 void Torch::Load(const char* file) {
@@ -88,7 +90,7 @@ void Torch::Render(int pass, uint32_t tint) {
         const Vector3 centre = GetPosition() + Vector3{0, flameOffset, 0};
         DrawRotatedBillboard(&centre, flameWidth, flameHeight, 0, FlameColour(tint), nullptr);
     }
-    LocationModel::Render(pass, tint);
+    DrawEffectModel(*this, pass, tint, nullptr);
 }
 
 void Torch::Step() {
@@ -125,8 +127,9 @@ void Torch::UpdateBounds() {
 
 void Torch::CopyBody(const Torch& other) {
     CopyPlacedModelLook(*this, other);
+    // The time spent on the frame is the source's; the frame is one of its own.
     flameFrames.ShareFrom(other.flameFrames);
-    StartOnRandomFrame();
+    flameFrames.current = RandomFrame();
     flameWidth = other.flameWidth;
     flameHeight = other.flameHeight;
     flameOffset = other.flameOffset;

@@ -50,4 +50,5 @@ public:
 private:
     void CopyBody(const Torch& other);
     void StartOnRandomFrame();
+    int RandomFrame() const;
 };

@@ -209,9 +209,7 @@ bool Waterfall::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, 
         Vector3 point;
         if (!model->IntersectRay(GetLayerMatrix(layer) * identityMatrix, start, end, &point, nullptr, nullptr))
             continue;
-        if (hit) *hit = point;
-        if (distance) *distance = (point - start).Length();
-        return true;
+        return TakeNearerHit(start, point, hit, distance);
     }
     return false;
 }

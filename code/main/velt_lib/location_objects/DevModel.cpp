@@ -131,9 +131,9 @@ void DevModel::Refresh(int /*keepLighting*/, const LocationState* state, bool sk
 }
 
 std::unique_ptr<S_OBJ> DevModel::NewStateRecord() const {
-    if (pDevObject)
-        if (auto record = pDevObject->NewStateRecord()) return record;
-    return LocationModel::NewStateRecord();
+    // What a developer model keeps is its developer object's (a sound point's, a teleport's); the others keep
+    // nothing.
+    return pDevObject ? pDevObject->NewStateRecord() : nullptr;
 }
 
 void DevModel::SaveState(S_OBJ& record) const {

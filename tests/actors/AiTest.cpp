@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../models/ModelFixtures.h"
+#include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/Ai.h"
 #include "actors/WalkingPath.h"
@@ -138,9 +139,9 @@ TEST_F(AiTest, ThinksInWholePeriodsAfterOneToFivePeriodsAndTwiceAsFastWhenAlerte
     // The alert runs out in the timers, and time gathers at the calm pace again.
     ai.alertTime = 0.08f;
     ai.Advance(0.05f);
-    EXPECT_TRUE(ai.alerted);
+    EXPECT_FALSE(ai.IsCalm());
     ai.Advance(0.05f);
-    EXPECT_FALSE(ai.alerted);
+    EXPECT_TRUE(ai.IsCalm());
     EXPECT_EQ(ai.alertTime, 0);
     ai.thinkTime = 0;
     ai.thinkDelay = 1;
@@ -533,6 +534,57 @@ TEST_F(AiBlockFuzzSeeds, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBac
     EXPECT_FLOAT_EQ(back.chaseTime, 0.5f);
     back.EndPossession();
     EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindHero));
+}
+
+// A saved AI as a saved game's file gives it back: its text read into a fresh state and restored into an actor
+// whose AI file made it hate the hero. Without a possession the text carries no mask: the one the file gave
+// stays (a loaded hound still attacks); a possession brings its own. The alert comes back as the value stored.
+TEST_F(AiTest, AStateReadBackFromItsTextKeepsTheMaskTheAiFileGaveUnlessAPossessionCarriesOne) {
+    struct Case {
+        const char* name;
+        bool possessed;
+        int32_t maskAfter;
+    };
+    const Case cases[] = {
+        {"calm", false, static_cast<int32_t>(kKindHero)},
+        {"possessed", true, static_cast<int32_t>(kKindEnemy)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enemy* saved = Place<Enemy>(0, 0);
+        Ai& ai = *saved->GetAi();
+        ai.enemyMask = kKindHero;
+        if (c.possessed) ai.StartPossession(4, 0);
+        ai.Alert(GameObjectId(0x1f));
+        AiState captured;
+        ai.SaveState(captured);
+        std::string text;
+        WriteAiState(text, 0, captured);
+
+        const std::map<std::string, std::string> files{{"saved", text}};
+        Parcon parcon(MemoryFileOpener(&files));
+        ASSERT_TRUE(parcon.Parse("saved", false)) << text;
+        ParconCursor items(parcon.root);
+        ASSERT_TRUE(items.Next());
+        ParconCursor block(items.GetList());
+        AiState read;
+        while (block.Next())
+            if (block.IsList()) {
+                ParconCursor item(block.GetList());
+                ReadAiStateItem(item, read);
+            }
+
+        Enemy* loaded = Place<Enemy>(50, 50);
+        Ai& back = *loaded->GetAi();
+        back.enemyMask = kKindHero;  // as its AI file gave it
+        back.RestoreState(read);
+        EXPECT_EQ(back.enemyMask, c.maskAfter) << text;
+        EXPECT_EQ(back.possession != nullptr, c.possessed);
+        EXPECT_EQ(back.missT, 0x1fu) << text;
+        EXPECT_FALSE(back.IsCalm());
+        if (c.possessed) back.EndPossession();
+        EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindHero));
+    }
 }
 
 // Named so that fuzz/AiFileFuzz.seed.sh runs it: the whole seeds, the game's hound among them, read as AI files;

@@ -8,9 +8,14 @@
 
 #include "../models/ModelFixtures.h"
 #include "actors/Actors.h"
+#include "actors/Missile.h"
+#include "effects/EffectEntries.h"
+#include "effects/FxList.h"
 #include "foundation/FrameClock.h"
 #include "location/Location.h"
 #include "location/LocationWalker.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/Trajectory.h"
 #include "support/WalkGrid.h"
 
@@ -134,6 +139,37 @@ TEST_F(MissileTest, AnArcedShotRisesWithTheAimsElevation) {
         EXPECT_NEAR(arc->angle * 180.0f / 3.14159265f, c.launch, 1e-3f);
         location.Objects()->Add(missile, -1);
     }
+}
+
+// A missile loaded in flight: the effects that fly with it are made again in the location's effect list, which
+// keeps them after they end while the missile moves them; once the missile is gone they are the list's to free.
+TEST_F(MissileTest, ARestoredMissileKeepsItsFlyingEffectsUntilItEnds) {
+    objectEffectHooks.newEffectList = NewEffectList;
+    Write("data/fx/spark.fxanim", "(lifeTime 0.1)\n");
+    auto* missile = new Missile();
+    ASSERT_TRUE(missile->Load("data\\bolt.missile", false));
+    missile->location = &location;
+    location.Objects()->Add(missile, -1);
+    MissileRecord record;
+    record.lifeTime = 1;
+    SavedEffectRecord spark;
+    spark.fileName = "data\\fx\\spark.fxanim";
+    record.flyFx.push_back(spark);
+    missile->RestoreState(record);
+
+    FxList* effects = EffectsOf(&location);
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(effects->Count(), 1);
+    for (int frame = 0; frame < 10; ++frame) {
+        effects->Update();
+        missile->Update();  // moves its effects along
+    }
+    EXPECT_EQ(effects->Count(), 1) << "ended, but the missile still holds it";
+
+    missile->Unload();
+    effects->Update();
+    EXPECT_EQ(effects->Count(), 0) << "handed back, it goes as it ends";
+    objectEffectHooks.newEffectList = nullptr;
 }
 
 }  // namespace

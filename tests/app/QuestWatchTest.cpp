@@ -123,6 +123,49 @@ TEST_F(QuestWatchTest, KillsSettleTheWatchedQuests) {
     }
 }
 
+// The glory and fail handlers are called as the GUI's are: one that names no script function is forgotten
+// without a word, and one that fails stops the scripts (the console's error state).
+TEST_F(QuestWatchTest, TheGloryAndFailHandlersForgetAMissingFunctionAndAnErrorStopsTheScripts) {
+    ASSERT_EQ(Run("function Broken() error(\"broken handler\") end\n"), 0);
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* victim;
+        bool forgotten;    // the handler that ran no longer has a name
+        bool scriptError;  // the console is in its error state
+    };
+    const Case cases[] = {
+        {"glory, no such function", "(onGlory \"Nowhere\") (task KILL ENEMY \"boss\")", "boss", true, false},
+        {"fail, no such function", "(onFail \"Nowhere\") (fail KILL NPC \"miller\")", "miller", true, false},
+        {"glory, a failing function", "(onGlory \"Broken\") (task KILL ENEMY \"boss\")", "boss", false, true},
+        {"fail, a failing function", "(onFail \"Broken\") (fail KILL NPC \"miller\")", "miller", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A console of the case's own: its error state is for good.
+        Console own;
+        own.Init(256, 16384);
+        Console* kept = std::exchange(console, &own);
+        Actor* victim = std::string(c.victim) == "boss" ? static_cast<Actor*>(new Enemy()) : new Npc();
+        victim->SetName(c.victim);
+        location.Objects()->Add(victim, -1);
+        Quest& quest = AddQuest(std::string("(active 1) ") + c.keys);
+        victim->Die();
+        ASSERT_TRUE(quest.glory || quest.failed);
+        const GuiHandler& ran = quest.glory ? quest.onGlory : quest.onFail;
+        EXPECT_EQ(!ran.name.has_value(), c.forgotten);
+        EXPECT_EQ(console->GetState() == Console::kScriptError, c.scriptError) << ConsoleText();
+        if (!c.scriptError) {
+            EXPECT_EQ(ConsoleText().find("nil value"), std::string::npos) << ConsoleText();
+        }
+        location.Objects()->Remove(victim, true);
+        game.ClearVisited();
+        quests.Clear();
+        console = kept;
+        own.Free();
+    }
+}
+
 // A quest asking for an item and a kill: each evaluation weighs its own kind only, so either the kill or the
 // item brings glory; glory the item brought goes with the item while the quest is watched, and any kill in the
 // location ends the watching of a quest in glory, which then keeps it (an item-only quest too).

@@ -110,13 +110,15 @@ TEST_F(TravellerFigureTest, TheTravellerFadesOutOnLeavingAndIsWholeAgainOnArriva
     EXPECT_EQ(DrawnLevel(hero), 255);
 }
 
-TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOtherLocation) {
+// The journey's traveller is the hero: the actor the location's camera traces.
+TEST_F(TravellerFigureTest, TheHeroSentToATeleportWalksThereAndArrivesInTheOtherLocation) {
     Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->WalkArea().linked) << "the walk area came with the location's files";
     auto* actor = Figure<Actor>("data\\walker.actor");
     actor->SetWalkerRadius(2);
     a->Objects()->Add(actor, -1);
+    a->Camera().tracedId = actor->id.Value();
     actor->PlaceOnArea({-20, 0, 0}, false);
     walkgrid::File(*a, actor);
     DevTeleport* out = TeleportNamed(a, "to_b");

@@ -77,8 +77,10 @@ TEST_F(EnemyScalingTest, AOnceDefinitionKeepsItsStrengthFromTheFirstLocation) {
 }
 
 // The level grows over the player's by the configured increase, more the more of the game was visited:
-// level = (L - 1) x (1 + min + (max - min) x f) + 1, truncated; life = (n + 4 x endurance + 9) / 5, the
-// endurance 20 plus a quarter of 5 points a level, rounded. 5000 experience reaches level 3 (2000, 4400).
+// level = (L - 1) x (1 + min + (max - min) x f) + 1, truncated, L the level the experience reaches with its
+// fraction (log(x (qExp - 1) / expLevel1 + 1) / log(qExp) + 1); life = (n + 4 x endurance + 9) / 5, the
+// endurance 20 plus a quarter of 5 points a level, rounded. 5000 experience reaches level 3.22 (2000, 4400),
+// 3000 level 2.44.
 TEST_F(EnemyScalingTest, TheLevelGrowsWithTheIncreaseAndTheVisitedShare) {
     const struct {
         int32_t experience;
@@ -87,10 +89,11 @@ TEST_F(EnemyScalingTest, TheLevelGrowsWithTheIncreaseAndTheVisitedShare) {
     } cases[] = {
         {0, 0.5f, 1.0f, 1.0f, 18.0f},     // level 1 stays 1 whatever the increase
         {5000, 0, 0, 1.0f, 20.0f},        // 3: endurance 20 + 2 (2.5 rounds down)
-        {5000, 0.5f, 1.0f, 0.5f, 21.8f},  // 2 x 1.75 + 1 = 4.5: level 4, endurance 24 (3.75)
-        {5000, 0, 1.0f, 1.0f, 22.8f},     // 2 x 2 + 1 = 5: endurance 25
+        {5000, 0.5f, 1.0f, 0.5f, 21.8f},  // 2.22 x 1.75 + 1 = 4.89: level 4, endurance 24 (3.75)
+        {5000, 0, 1.0f, 1.0f, 22.8f},     // 2.22 x 2 + 1 = 5.45: endurance 25
         {5000, 0, 1.0f, 7.0f, 22.8f},     // the share counts up to the whole game
-        {5000, 0.2f, 0.2f, 0, 20.0f},     // 2 x 1.2 + 1 = 3.4: still 3
+        {5000, 0.2f, 0.2f, 0, 20.0f},     // 2.22 x 1.2 + 1 = 3.67: still 3
+        {3000, 0.5f, 0.5f, 0, 20.0f},     // 1.44 x 1.5 + 1 = 3.16: 3, where the whole level 2 would give 2
     };
     for (const auto& c : cases) {
         enemyScaling.charIncrMin = c.min;

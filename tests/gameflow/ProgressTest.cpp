@@ -9,6 +9,7 @@
 #include "actors/Actors.h"
 #include "actors/Hero.h"
 #include "gameflow/EnemyScaling.h"
+#include "gameflow/WorldState.h"
 #include "support/TravelFixture.h"
 
 namespace {
@@ -58,6 +59,26 @@ TEST_F(ProgressTest, TheVisitedShareCountsGameLocationsOnce) {
     game.AddVisited(nullptr, "data\\locations\\l0.trn", 50);
     EXPECT_TRUE(game.Visited().empty());
     EXPECT_EQ(game.VisitedValueSum(), 0);
+}
+
+// A loaded game's visited places are the save's, as they stand: one the configuration no longer counts as a
+// game location stays visited too (only a visit in play is weighed against that list); a name given twice is
+// taken once, at its first entry; the share counts them all.
+TEST_F(ProgressTest, ALoadedGameTakesTheVisitedPlacesOfItsSaveAsTheyStand) {
+    Config("(gameLocations a.trn b.trn c.trn d.trn e.trn)");
+    game.AddVisited("gone", "data\\locations\\c.trn", 5);
+    SaveSections saved;
+    saved.visited = {{"Yard", "data\\locations\\a.trn", 10},
+                     {"Old mine", "data\\locations\\retired.trn", 30},
+                     {"yard", "data\\locations\\b.trn", 99}};
+    game.RestoreSections(saved);
+    ASSERT_EQ(game.Visited().size(), 2u);
+    EXPECT_EQ(game.Visited()[0].name, "Old mine");
+    EXPECT_EQ(game.Visited()[1].name, "Yard");
+    EXPECT_EQ(game.Visited()[1].value, 10);
+    EXPECT_EQ(game.VisitedValueSum(), 40);
+    EXPECT_FLOAT_EQ(game.VisitedFraction(), 0.5f);
+    game.RestoreSections(SaveSections());
 }
 
 TEST_F(ProgressTest, AnEnemyFirstMetIsScaledByWhatTheLocationsBeforeWereWorth) {

@@ -50,7 +50,7 @@ TEST_F(QuestsTest, AQuestFileGivesItsTextsTasksAndReward) {
     EXPECT_TRUE(quest.Text(3).empty());
     EXPECT_TRUE(quest.active);
     EXPECT_FALSE(quest.showOnList);
-    EXPECT_EQ(quest.onGlory, "Won");
+    EXPECT_EQ(quest.onGlory.name, "Won");
     EXPECT_EQ(quest.onComplete, "Done") << "read and kept (no event calls it)";
     // An unknown keyword, a kill without its victim and a kind that names none drop their task.
     ASSERT_EQ(quest.tasks.size(), 3u);

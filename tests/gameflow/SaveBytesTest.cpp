@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
@@ -35,10 +36,23 @@ std::string WithoutHeaderCopy(const std::string& written) {
     unsigned long stamp = 0, time = 0;
     unsigned flags = 0;
     char title[32] = {};
-    EXPECT_EQ(std::sscanf(first.c_str(), "(saveInfo %lu %lu %u %31[^)])", &stamp, &time, &flags, title), 4) << first;
+    int lists = -1;
+    EXPECT_EQ(std::sscanf(first.c_str(), "(saveInfo %lu %lu %u %31s (lists %d))", &stamp, &time, &flags, title, &lists),
+              5)
+        << first;
     EXPECT_NE(stamp, 0u) << first;
     EXPECT_STREQ(title, "fixed");
-    return end == std::string::npos ? written : written.substr(end + 1);
+    // The count of the top-level lists that follow: each opens a line of its own, unindented.
+    const std::string rest = end == std::string::npos ? written : written.substr(end + 1);
+    int opened = 0;
+    for (size_t at = 0; at < rest.size();) {
+        if (rest[at] == '(') ++opened;
+        const size_t next = rest.find('\n', at);
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    EXPECT_EQ(lists, opened) << first;
+    return rest;
 }
 
 fs::path ExpectedFile() {

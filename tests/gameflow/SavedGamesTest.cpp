@@ -289,6 +289,10 @@ TEST_F(SavedGamesTest, ASaveCutShortOrMangledIsRefusedWholeAndTheRunningGameGoes
     cases.push_back({unclosed, "a record missing its bracket"});
     const size_t loaded = whole.find("(loaded");
     cases.push_back({whole.substr(0, loaded) + whole.substr(whole.find(")\n)\n", loaded) + 4), "no loaded location"});
+    // Cut where one top-level list ends and the next would begin: the quests' list after the loaded ones is gone.
+    const size_t afterLoaded = whole.find(")\n)\n", loaded) + 4;
+    ASSERT_EQ(whole.compare(afterLoaded, 7, "(quests"), 0) << whole.substr(afterLoaded);
+    cases.push_back({whole.substr(0, afterLoaded), "cut between its lists after the loaded ones"});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

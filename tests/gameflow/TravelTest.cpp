@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "foundation/AppState.h"
 #include "foundation/InputFrame.h"
+#include "foundation/Mouse.h"
 #include "gameflow/GameFrame.h"
 #include "gui/GuiManager.h"
 #include "gui_game/GuiPanels.h"
+#include "location_objects/DiscardHeld.h"
+#include "location_objects/LocationEntries.h"
+#include "location_objects/ObjectGroup.h"
+#include "location_objects/Portal.h"
 #include "support/SyntheticInput.h"
 #include "support/TravelFixture.h"
 
@@ -23,6 +31,11 @@ protected:
 
     void SetUp() override { SetUpWorld(); }
     void TearDown() override { TearDownWorld(); }
+    static int IndexOf(const Location* location) {
+        for (int i = 0; i < game.LoadedCount(); ++i)
+            if (game.Loaded(i) == location) return i;
+        return -1;
+    }
 };
 
 TEST_F(TravelTest, TheTravellerArrivesAtTheTeleportLeadingBackAndAPersistentReturnKeepsItsState) {
@@ -235,34 +248,138 @@ TEST_F(TravelTest, ATravellerRemovedBeforeTheSwitchIsLeftOut) {
     EXPECT_EQ(back->state, 5);
 }
 
-TEST_F(TravelTest, APortalOpensOnlyAwayFromTheVillageWithBothEnds) {
-    game.SetTownPortal("LOC\\A.TRN", "p", game.PortalGroup());
-    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
-    // In the village: nothing.
-    EXPECT_EQ(game.OpenPortal({1, 0, 1}), nullptr);
-    EXPECT_EQ(game.Portal(0), nullptr);
-    EXPECT_EQ(game.Portal(1), nullptr);
-
-    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
-    ASSERT_TRUE(game.IsAwayFromVillage());
-    // No portal group configured: the records are kept, nothing is placed.
-    EXPECT_EQ(game.OpenPortal({3, 0, 4}), nullptr);
-    const GameManager::PortalRecord* away = game.FindPortal("LOC\\c.trn");
-    const GameManager::PortalRecord* home = game.FindPortal("loc\\a.trn");
-    ASSERT_NE(away, nullptr);
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(away, game.Portal(0));
-    EXPECT_EQ(away->dest, "LOC\\A.TRN");
-    ASSERT_TRUE(away->pos.has_value());
-    EXPECT_FLOAT_EQ(away->pos->z, 4);
-    EXPECT_EQ(home->dest, "loc\\c.trn");
-    EXPECT_EQ(home->posName, "p");
-    EXPECT_FALSE(home->pos.has_value());
-    game.ClosePortalsAtNextUpdate();
+// The hero is who travels, whoever the teleport took: another actor sent through it stays behind, and the
+// hero arrives, traced by the new location's camera.
+TEST_F(TravelTest, TheHeroTravelsWhoeverTheTeleportTook) {
+    Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    Object3D* hero = Hero({15, 0, 0});
+    auto* other = new Object3D;
+    other->kind |= kKindActor;
+    other->location = a;
+    a->Objects()->Add(other, -1);
+    other->Place(18, 0, 2);
+    const GameObjectId otherId = other->id;
+    DevTeleport* out = TeleportNamed(a, "to_b");
+    ASSERT_TRUE(out->Start(other));
+    out->Do();
     game.Update(InputFrame::Devices());
-    EXPECT_EQ(game.Portal(0), nullptr);
-    EXPECT_EQ(game.Portal(1), nullptr);
-    EXPECT_FALSE(game.PortalsClosing());
+    Location* b = game.Current();
+    ASSERT_NE(b, a);
+    EXPECT_EQ(b->Objects()->Get(hero->id), hero);
+    EXPECT_EQ(b->Camera().tracedId, hero->id.Value());
+    EXPECT_EQ(a->Objects()->Get(otherId), other) << "the actor the teleport took stays";
+    EXPECT_EQ(TeleportNamed(b, "back")->Traveller(), hero);
+}
+
+// A script's journey arrives at the first unnamed teleport whose group byte is the journey's: 0 the plain
+// ones, 1 the quick ones, and any other number none (the hero then stands at the origin).
+TEST_F(TravelTest, AScriptJourneyArrivesAtTheTeleportOfItsGroup) {
+    WriteLocation(
+        "loc\\d.trn",
+        {{"quick", {-30, 0, -30}, {0, 0, 1}, nullptr, true}, {"plain", {30, 0, 30}, {0, 0, 1}, nullptr, false}}, false);
+    const struct {
+        int group;
+        const char* arrival;  // null: none
+        Vector3 at;
+    } cases[] = {{0, "plain", {30, 0, 30}}, {1, "quick", {-30, 0, -30}}, {2, nullptr, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        game.FreeLocations();
+        game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+        Object3D* hero = Hero({15, 0, 0});
+        game.RequestTeleport("loc\\d.trn", nullptr, c.group);
+        game.Update(InputFrame::Devices());
+        Location* d = game.Current();
+        ASSERT_EQ(d, game.FindLoaded("loc\\d.trn"));
+        for (const char* name : {"quick", "plain"})
+            EXPECT_EQ(TeleportNamed(d, name)->state == 5, c.arrival && std::string(name) == c.arrival) << name;
+        EXPECT_FLOAT_EQ(hero->GetPosition().x, c.at.x);
+        EXPECT_FLOAT_EQ(hero->GetPosition().z, c.at.z);
+    }
+}
+
+// Loading, entering, restoring and dropping a location forget the held keys and mouse buttons alike.
+TEST_F(TravelTest, LocationChangesForgetTheHeldKeysAndButtons) {
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+    Hero({15, 0, 0});
+    game.World().StoreLocation(*game.Current(), "loc\\c.trn");
+    const LocationState* saved = game.World().FindLocation("loc\\c.trn");
+    ASSERT_NE(saved, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"load", [] { game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false); }},
+        {"enter", [] { game.EnterLoaded(0, nullptr, false); }},
+        {"restore", [saved] { game.RestoreLocationState(game.FindLoaded("loc\\c.trn"), saved); }},
+        {"drop", [] { game.DropLocation(game.FindLoaded("loc\\b.trn")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse.buttons = mouse.struck = 1;
+        mouse.pendingButtons = mouse.pendingStruck = 1;
+        c.act();
+        EXPECT_EQ(mouse.buttons | mouse.struck | mouse.pendingButtons | mouse.pendingStruck, 0);
+    }
+}
+
+// The portals go into a save until the way back into the location it was opened in has begun: the hero
+// stepping into the portal there (its teleport busy departing) still leaves both to save; once the return
+// trip has placed the portal with the call that closes both, none.
+TEST_F(TravelTest, PortalsAreSavedUntilTheReturnTripHasBegun) {
+    {
+        // The portal group: a post with a teleport beside it, saved by the engine.
+        Location maker;
+        SetCurrentLocation(&maker);
+        maker.CreateGrid(12, 12, 10, 10, 0.5f);
+        auto* post = new DevModel;
+        post->part.SetModelByName("m\\post.mdl");
+        post->SetLocation(&maker);
+        AddPlacedObject(&maker, post);
+        auto* teleport = new DevTeleport;
+        teleport->pLocation = &maker;
+        teleport->LoadScript("tel\\go.tel", false);
+        auto* model = new DevModel;
+        model->part.SetModelByName("m\\post.mdl");
+        model->SetLocation(&maker);
+        model->SetPosition({6, 0, 0});
+        model->SetDevObject(teleport);
+        AddPlacedObject(&maker, model);
+        maker.DevObjects().Add(teleport);
+        auto* group = new ObjectGroup;
+        group->AddAll({post, model});
+        ASSERT_TRUE(group->Save(post, "prefab\\portal.gr"));
+        DiscardHeldObject(maker);
+        group->DeleteMembers(&maker);
+        delete group;
+        maker.Free();
+        SetCurrentLocation(nullptr);
+    }
+    travelHooks.portalGroup = [] { return game.PortalGroup().c_str(); };
+    game.SetTownPortal("LOC\\A.TRN", "p", "prefab\\portal.gr");
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+    Object3D* hero = Hero({15, 0, 0});
+    DevTeleport* portal = game.OpenPortal({30, 0, 30});
+    ASSERT_NE(portal, nullptr);
+    EXPECT_TRUE(game.PortalsToSave()) << "open, unused";
+    ASSERT_TRUE(portal->Start(hero));
+    portal->Do();
+    EXPECT_TRUE(game.PortalsToSave()) << "the hero on his way out through it";
+    game.Update(InputFrame::Devices());
+    ASSERT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
+    EXPECT_TRUE(game.PortalsToSave()) << "in the village";
+    // The way back: the village's end leads into c, where the portal now closes both once the trip is done.
+    DevTeleport* back = LocationPortalTeleport(*game.Current());
+    ASSERT_NE(back, nullptr);
+    back->End();
+    ASSERT_TRUE(back->Start(hero));
+    back->Do();
+    game.Update(InputFrame::Devices());
+    ASSERT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
+    EXPECT_FALSE(game.PortalsToSave()) << "the return trip has begun";
+    game.ClearPortals();
 }
 
 // A game object whose update reloads its own location (TerrainReLoad) or frees every location (TrnMngrFree, a

@@ -107,8 +107,8 @@ TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
           " (ep\n  (file act\\wolf.enemy)\n  (once 1)\n  (hp 12.3)\n  (dam 1.2 3.0)\n"
           "  (fight 7)\n  (en en2)\n  (enDamInc 1.50)\n )\n",
           "(quests\n (q q1.txt 1 0 0 0 1)\n)\n", "(dialogs\n (d d1.txt 0 0 1)\n)\n",
-          "(portal0\n (trn loc\\a.trn)\n (dest village\\v.trn)\n (pos 1.000 2.500 -3.000)\n)\n",
-          "(portal1\n (trn village\\v.trn)\n (dest loc\\a.trn)\n (posName portal_point)\n)\n"}) {
+          "(portal0\n (trn \"loc\\a.trn\")\n (dest \"village\\v.trn\")\n (pos 1.000 2.500 -3.000)\n)\n",
+          "(portal1\n (trn \"village\\v.trn\")\n (dest \"loc\\a.trn\")\n (posName \"portal_point\")\n)\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     }
 

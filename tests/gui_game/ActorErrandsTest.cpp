@@ -289,7 +289,11 @@ protected:
         actorGameHooks.collectQuests = RecordQuests;
         actorGameHooks.collectDialogs = RecordDialogs;
         actorGameHooks.questState = [](int32_t) { return questOutcome; };
-        actorGameHooks.questItems = [](int32_t, std::vector<std::string>* names) { names->push_back("key"); };
+        actorGameHooks.takeQuestItems = [](int32_t, Actor* from) {
+            bool any = false;
+            while (from->Equipment().RemoveItemByName("key")) any = true;
+            return any;
+        };
         actorGameHooks.showQuestText = [](int32_t quest, Actor*, Actor*, int how) {
             shown.push_back("quest " + std::to_string(quest) + (how == 1 ? " won" : how == 2 ? " failed" : ""));
         };

@@ -227,6 +227,22 @@ TEST_F(LocationModelEdit, TheStateRecordRoundTripsInTheCLocale) {
     // A record without an animation stops the one playing.
     other->RestoreState(S_MODEL{});
     EXPECT_EQ(other->currentAnim, nullptr);
+
+    // The time saved is taken as it stands, whatever the speed: a paused animation (speed 0) too, and one whose
+    // time lies past its run has ended.
+    const struct {
+        float elapsed, repeats, speed;
+        bool playing;
+    } times[] = {{1.25f, 3, 2, true}, {1.25f, 3, 0, true}, {0.4f, 3, 0.5f, true}, {5.0f, 1, 1, false}};
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.speed);
+        S_MODEL saved;
+        saved.anim = S_MODEL::Anim{"Fall", t.elapsed, t.repeats, t.speed};
+        other->RestoreState(saved);
+        ASSERT_NE(other->currentAnim, nullptr);
+        EXPECT_EQ(other->currentAnim->elapsed, t.elapsed);
+        EXPECT_EQ(other->currentAnim->playing, t.playing);
+    }
 }
 
 TEST_F(LocationModelEdit, LightComesFromTheLightFileOrIsBakedAfresh) {

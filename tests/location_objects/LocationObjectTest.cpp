@@ -15,6 +15,7 @@
 #include "location/PlacedObjectFactory.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/DevTeleport.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
@@ -285,6 +286,25 @@ TEST_F(LocationObjectTest, SavedStateRoundTrip) {
     EXPECT_EQ(rebuilt->acceptMask, 0x35u);
     EXPECT_EQ(rebuilt->mapIcon.shown, 1);
     EXPECT_EQ(state.FindStatic(7), nullptr);
+}
+
+// A developer model keeps what its developer object keeps: a teleport its activity, a plain point nothing,
+// whatever the model itself would have kept (a path it controls, a map icon shown).
+TEST_F(LocationObjectTest, ADevModelKeepsOnlyWhatItsDevObjectKeeps) {
+    for (const bool teleport : {false, true}) {
+        SCOPED_TRACE(teleport ? "teleport" : "point");
+        DevObject* object = teleport ? new DevTeleport : new DevObject;
+        DevModel* model = Dev(object, {10, 0, 10});
+        model->LocationObject::controlPath = true;
+        model->mapIcon.shown = 1;
+        std::unique_ptr<S_OBJ> record = model->NewStateRecord();
+        if (teleport) {
+            ASSERT_NE(record, nullptr);
+            EXPECT_NE(dynamic_cast<S_DEV_TEL*>(record.get()), nullptr);
+        } else {
+            EXPECT_EQ(record, nullptr);
+        }
+    }
 }
 
 TEST_F(LocationObjectTest, ShowPropertiesCallsTheScriptsOnlyWhenTheyDefineTheHook) {

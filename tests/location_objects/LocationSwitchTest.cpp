@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "location/Location.h"
+#include "location/LocationLook.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/LocationSwitch.h"
@@ -60,16 +64,21 @@ TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
     EXPECT_EQ(after.CurrentObject(), walker);
 }
 
-// The map shown in one location is shown in the next, placed over it; a hidden one stays hidden.
-TEST(LocationSwitch, TheMapsShownFlagCarriesToTheNextLocation) {
+// The map shown in one location is shown in the next, placed over it; a hidden one stays hidden. While the
+// location editor is on, each location keeps its own.
+TEST(LocationSwitch, TheMapsShownFlagCarriesToTheNextLocationUnlessTheEditorIsOn) {
     Location before, after;
-    for (bool shown : {true, false}) {
-        SCOPED_TRACE(shown ? "shown" : "hidden");
-        before.Map().shown = shown;
-        after.Map().shown = !shown;
-        after.Map().needsPlacement = false;
-        TakeCurrentObject(after, &before);
-        EXPECT_EQ(after.Map().shown, shown);
-        EXPECT_TRUE(after.Map().needsPlacement);
-    }
+    const uint8_t editorWas = locationEditorEnabled;
+    for (bool editor : {false, true})
+        for (bool shown : {true, false}) {
+            SCOPED_TRACE(std::string(shown ? "shown" : "hidden") + (editor ? ", editor on" : ""));
+            locationEditorEnabled = editor ? 1 : 0;
+            before.Map().shown = shown;
+            after.Map().shown = !shown;
+            after.Map().needsPlacement = false;
+            TakeCurrentObject(after, &before);
+            EXPECT_EQ(after.Map().shown, editor ? !shown : shown);
+            EXPECT_EQ(after.Map().needsPlacement, !editor);
+        }
+    locationEditorEnabled = editorWas;
 }

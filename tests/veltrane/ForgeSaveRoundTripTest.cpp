@@ -4,7 +4,9 @@
 // smith) the game is saved twice, the first save loaded back from its file and saved at once. The third save
 // is the first line for line, but for what a load hands out afresh (the objects' ids), the yard's own entry
 // among the places the game may travel to, which the load adds, the copy of the new save's header, and the
-// walkers' heights, found again on the walk surface under the places as written.
+// walkers' heights, found again on the walk surface under the places as written. And the enemies of a game
+// loaded from its file in a new program run fight as before: the path's hound, come up to after the load,
+// bites as it did before the save.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,70 @@ function Render()
 end
 )";
 
+// After an arrival or a load on the path: the apprentice walked by clicks on the ground toward the hound, to a
+// stop well short of it, then left standing; Bitten(from, what) says when the hound's bite takes his life
+// (how long after from), or that it never does.
+const char* const kBitten = R"(
+function TowardTheHound()
+    local h, p = go("hound", "pos"), Hero()
+    local dx, dz = h.x - p.x, h.z - p.z
+    local d = sqrt(dx * dx + dz * dz)
+    if d > 160 and currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") then
+        walkAt = currentTime
+        local k = min(300, d - 120) / d
+        ClickToward({x = p.x + dx * k, z = p.z + dz * k})
+    end
+end
+function Bitten(from, what)
+    if go("apprentice", "hp") < go("apprentice", "actHpMax") - 1 then
+        write(_STDERR, format("%s bitten after %.1f\n", what, currentTime - from))
+        Exit()
+    elseif currentTime > from + 45 then
+        write(_STDERR, what .. " never bitten\n")
+        Exit()
+    else
+        TowardTheHound()
+    end
+end
+)";
+
+// A new game taken through the gate onto the path and saved there half a second after the arrival; then the
+// hound bites.
+const char* const kPathSaver = R"(
+function Render()
+    gameRender()
+    if ThroughTheGate(2) and travelled and TrnName() == "forge_path" then
+        arrivedAt = arrivedAt or currentTime
+        if not saved and currentTime >= arrivedAt + 0.5 then
+            saved = currentTime
+            write(_STDERR, format("saved on the path %s\n", tostring(SaveGame("path", GetSaveDir() .. "path.sav"))))
+        elseif saved then
+            Bitten(saved, "first run")
+        end
+    end
+end
+)";
+
+// A new run that loads that save from its file: the hound, loaded with the world, bites again.
+const char* const kPathLoader = R"(
+function Render()
+    gameRender()
+    if not loadedAt and currentTime >= 1 then
+        loadedAt = currentTime
+        ChooseProfile()
+        local file = GetSaveDir() .. "path.sav"
+        local loaded = LoadGame(file)
+        write(_STDERR, format("loaded the path %s in %s\n", tostring(loaded), tostring(TrnName())))
+        if not loaded then
+            Exit()
+        end
+        GameLoaded(file)
+    elseif loadedAt then
+        Bitten(loadedAt, "second run")
+    end
+end
+)";
+
 ProgramRun RunGame(const ScratchDirectory& game, const std::string& script, std::chrono::seconds timeout) {
     ScratchDirectory::Write("play.lua", std::string(player_steps::kGame) + player_steps::kGate + script);
     ScratchDirectory::Write("input.txt", "# the gate's menu: the test chooses\n");
@@ -108,6 +174,31 @@ TEST(ForgeSaveRoundTripTest, AGameContinuedFromTheAutosaveCountsOnFromTheTimeItW
     ASSERT_EQ(std::sscanf(second.output.c_str() + from, "continued played %d", &continued), 1);
     EXPECT_GE(continued, played);
     EXPECT_LE(continued, played + 2);
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+}
+
+// The enemies of a game loaded from its file in a new program run fight as they did when it was saved: the
+// path's hound bites the apprentice after the load as it did before.
+TEST(ForgeSaveRoundTripTest, AGameLoadedFromItsFileInANewRunHasItsEnemiesFightAsBefore) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    const ProgramRun first =
+        RunGame(game, std::string(player_steps::kWorld) + kBitten + kPathSaver, std::chrono::seconds(150));
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    ASSERT_NE(first.output.find("saved on the path 1\n"), std::string::npos) << first.output;
+    float before = -1, after = -1;
+    const size_t bitten = first.output.find("first run bitten after ");
+    ASSERT_NE(bitten, std::string::npos) << "the hound bites in the game as played" << first.output;
+    ASSERT_EQ(std::sscanf(first.output.c_str() + bitten, "first run bitten after %f", &before), 1);
+
+    const ProgramRun second =
+        RunGame(game, std::string(player_steps::kWorld) + kBitten + kPathLoader, std::chrono::seconds(120));
+    ASSERT_EQ(second.exitStatus, 0) << second.output;
+    ASSERT_NE(second.output.find("loaded the path 1 in forge_path\n"), std::string::npos) << second.output;
+    const size_t again = second.output.find("second run bitten after ");
+    ASSERT_NE(again, std::string::npos) << "the loaded hound bites too" << second.output;
+    ASSERT_EQ(std::sscanf(second.output.c_str() + again, "second run bitten after %f", &after), 1);
+    EXPECT_TRUE(FaultLines(second.output).empty()) << second.output;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
 }
 

@@ -65,12 +65,7 @@ bool ActorTalk::Talk(Actor* partner, bool flag) {
             const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;
             if (how == 1 || how == 2) {
                 // A quest that ended takes what its tasks asked for from the partner: every one of each name.
-                if (partner && actorGameHooks.questItems) {
-                    std::vector<std::string> names;
-                    actorGameHooks.questItems(quest, &names);
-                    for (const std::string& item : names)
-                        while (partner->Equipment().RemoveItemByName(item.c_str())) {}
-                }
+                if (partner && actorGameHooks.takeQuestItems) actorGameHooks.takeQuestItems(quest, partner);
                 if (actorGameHooks.showQuestText) actorGameHooks.showQuestText(quest, &self, partner, how);
                 if (actorGameHooks.markTasksWindow) actorGameHooks.markTasksWindow(quest, 1, 1);
             } else if (actorGameHooks.showQuestText) {

@@ -58,8 +58,8 @@ struct ActorGameHooks {
                            std::vector<int32_t>* now) = nullptr;
     // 0 running, 1 won, 2 failed.
     int (*questState)(int32_t quest) = nullptr;
-    // The names of the items the quest's tasks ask for, written into names.
-    void (*questItems)(int32_t quest, std::vector<std::string>* names) = nullptr;
+    // The quest takes from the actor every item its tasks asked for; whether it took any.
+    bool (*takeQuestItems)(int32_t quest, Actor* from) = nullptr;
     // The text windows; as they close they call ActorTalk::ContinueConversation. how: 0 running, 1 won, 2 failed.
     void (*showQuestText)(int32_t quest, Actor* speaker, Actor* partner, int how) = nullptr;
     void (*markTasksWindow)(int32_t quest, int mark, int flag) = nullptr;

@@ -140,10 +140,10 @@ bool Ai::LoadKey(ParconCursor& values) {
 // ---- the frame ----
 
 void Ai::AdvanceTimers(float dt) {
-    if (alerted) {
+    if (missT != 0) {
         alertTime -= dt;
         if (alertTime <= 0) {
-            alerted = false;
+            missT = 0;
             alertTime = 0;
         }
     }
@@ -248,8 +248,8 @@ void Ai::Reset() {
     state = kIdle;
 }
 
-void Ai::Alert(GameObjectId /*sourceId*/) {
-    alerted = true;
+void Ai::Alert(GameObjectId sourceId) {
+    missT = static_cast<uint32_t>(sourceId.Value());
     breakTime *= 0.2f;
     alertTime = RandomFloat(0.75f * breakAfterMiss, 1.25f * breakAfterMiss) + breakTime + 0.5f;
 }
@@ -292,7 +292,7 @@ void Ai::OnTargetOutOfReach() {
 }
 
 void Ai::SetTarget(GameObject* target) {
-    alerted = false;
+    missT = 0;
     if (!target) return;
     provoked = true;
     Engage(target);
@@ -436,7 +436,7 @@ void Ai::SaveState(AiState& out) const {
     out.breakTime = breakTime;
     out.chaseTime = chaseTime;
     out.timeSinceAction = timeSinceAction;
-    out.missT = alerted ? 1u : 0u;
+    out.missT = missT;
     out.alertTime = alertTime;
     out.pauseTime = pauseTime;
 }
@@ -449,14 +449,18 @@ void Ai::RestoreState(const AiState& in) {
         walkingPath->owner = this;
     }
     possession.reset();
-    if (in.possessed) possession = std::make_unique<Possession>(Possession{in.possessionMask, in.possessionTime});
-    enemyMask = in.enemyMask;
+    // The enemy mask is saved only with a possession (the mask it put in force); otherwise the AI keeps the
+    // one its file gave it.
+    if (in.possessed) {
+        possession = std::make_unique<Possession>(Possession{in.possessionMask, in.possessionTime});
+        enemyMask = in.enemyMask;
+    }
     state = in.state;
     thinkTime = in.thinkTime;
     breakTime = in.breakTime;
     chaseTime = in.chaseTime;
     timeSinceAction = in.timeSinceAction;
-    alerted = in.missT != 0;
+    missT = in.missT;
     alertTime = in.alertTime;
     pauseTime = in.pauseTime;
 }

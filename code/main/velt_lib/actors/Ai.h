@@ -41,13 +41,13 @@ struct AiState {
     bool possessed = false;
     int32_t possessionMask = 0;  // the enemy mask to restore at the possession's end
     float possessionTime = 0;
-    int32_t enemyMask = 0;
+    int32_t enemyMask = 0;  // the mask in force during a possession (carried with it)
     int32_t state = 1;
     float thinkTime = 0;
     float breakTime = 0;
     float chaseTime = 0;
     float timeSinceAction = 1000;
-    uint32_t missT = 0;   // the alert: non-zero while the AI is alerted
+    uint32_t missT = 0;   // the alert: the value the AI's alert stored, 0 when calm
     float alertTime = 0;  // the alert's countdown: kept in memory, never written (0 after a load)
     float pauseTime = 0;
 };
@@ -75,11 +75,11 @@ public:
     // Timers, every frame while the actor animates. A calm mind with nothing pending (most of them, most
     // frames) has none running: it is not even entered then.
     void Advance(float dt) {
-        if (alerted || ignoreHologramsTime != 0 || possession || fleePoint) AdvanceTimers(dt);
+        if (missT != 0 || ignoreHologramsTime != 0 || possession || fleePoint) AdvanceTimers(dt);
     }
     // Gathers time and thinks once enough has gathered.
     void Tick(float dt) {
-        thinkTime += alerted ? 2 * dt : dt;
+        thinkTime += missT != 0 ? 2 * dt : dt;
         if (thinkTime >= thinkDelay) ThinkNow();
     }
     // Hearing, patrol and wander.
@@ -92,7 +92,7 @@ public:
     void OnIdle();
     void OnAttackStarted();
     void OnTargetOutOfReach();
-    bool IsCalm() const { return !alerted; }
+    bool IsCalm() const { return missT == 0; }
     // The object kinds it attacks (its missiles may hit them too).
     uint32_t EnemyMask() const { return static_cast<uint32_t>(enemyMask); }
     void SetTarget(GameObject* target);
@@ -139,7 +139,8 @@ public:
     float thinkTime = 0;
     float thinkDelay = 0;
     float updateTime = 0.2f;
-    bool alerted = false;  // while set it thinks twice as fast; nothing needs the source itself
+    // The alert: the id value of the object it was alerted by, 0 when calm; while set it thinks twice as fast.
+    uint32_t missT = 0;
     float alertTime = 0;
     float ignoreHologramsTime = 0;
     struct Possession {

@@ -331,8 +331,13 @@ void Missile::RestoreState(const StateRecord& base) {
     energyType = IsEnergyType(record->energyType) ? record->energyType : 0;
     lifeTime = record->lifeTime;
     FxList::ReleaseGroup(flyFx);
+    // The missile moves its flying effects and hands them back when it ends: until then the location's
+    // effect list must not free one that ends on its own.
     for (const SavedEffectRecord& saved : record->flyFx)
-        if (auto* effect = dynamic_cast<Fx*>(ResumeSavedFx(saved, location))) flyFx.push_back(effect);
+        if (auto* effect = dynamic_cast<Fx*>(ResumeSavedFx(saved, location))) {
+            effect->SetAutoDelete(false);
+            flyFx.push_back(effect);
+        }
 }
 
 void Missile::RestoreLinks(const StateRecord& base, const LocationState& state) {

@@ -291,7 +291,7 @@ void InstallActorsHooks() {
     actorGameHooks.collectQuests = CollectQuestTopics;
     actorGameHooks.collectDialogs = CollectDialogTopics;
     actorGameHooks.questState = QuestOutcome;
-    actorGameHooks.questItems = QuestItemNames;
+    actorGameHooks.takeQuestItems = TakeQuestItems;
     actorGameHooks.showQuestText = ShowQuestText;
     actorGameHooks.markTasksWindow = MarkTasksWindow;
     actorGameHooks.showDialogText = ShowDialogText;

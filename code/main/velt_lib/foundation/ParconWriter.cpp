@@ -49,9 +49,9 @@ std::string ParconTextAsReadBack(const char* text) {
     return read;
 }
 
-void AppendParconText(std::string& out, const char* text) {
+void AppendParconText(std::string& out, const char* text, bool alwaysQuoted) {
     if (!text) text = "";
-    if (!NeedsQuotes(text)) {
+    if (!alwaysQuoted && !NeedsQuotes(text)) {
         out += text;
         return;
     }
@@ -131,6 +131,7 @@ void ParconWriter::BreakLine() {
 
 void ParconWriter::Begin(const char* key, bool block) {
     BreakLine();
+    if (open.empty()) ++topLists;
     out.append(open.size(), ' ');
     out += '(';
     out += key;

@@ -10,7 +10,7 @@
 // specially, else a quoted string. Line ends become blanks (a token is one line); a backslash before the
 // closing quote becomes a slash, and a text in angle brackets gets a blank after them, since neither can be
 // written as it stands.
-void AppendParconText(std::string& out, const char* text);
+void AppendParconText(std::string& out, const char* text, bool alwaysQuoted = false);
 // The text that AppendParconText's token reads back as: the text itself, or with those changes made. A list
 // kept sorted by names it reads stores them in this form, so that writing and reading it again keeps order.
 std::string ParconTextAsReadBack(const char* text);
@@ -39,6 +39,11 @@ public:
         Value();
         AppendParconText(out, text.c_str());
     }
+    // A text quoted whatever it holds.
+    void Quoted(const std::string& text) {
+        Value();
+        AppendParconText(out, text.c_str(), true);
+    }
     void Int(int64_t value) {
         Value();
         AppendParconInt(out, value);
@@ -58,6 +63,8 @@ public:
         write(out, static_cast<int>(open.size()));
     }
     std::string& Out() { return out; }
+    // The lists begun at the top level so far.
+    int TopLists() const { return topLists; }
 
 private:
     void Value() { out += ' '; }
@@ -66,4 +73,5 @@ private:
 
     std::string& out;
     std::vector<bool> open;  // per open list: whether its first line has ended
+    int topLists = 0;
 };

@@ -164,7 +164,10 @@ void EnemyProps::ApplyTo(Enemy& enemy) const {
 
 int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float visited) {
     working.clear();
-    const float reached = static_cast<float>(LevelReachedBy(std::max(0, experience)));
+    // The level the experience reaches with its fraction: the increase grows it past the whole level. A
+    // configuration whose formula gives no number (qExp 1) counts whole levels.
+    float reached = LevelForExperience(std::max(0, experience));
+    if (!std::isfinite(reached) || reached < 1) reached = static_cast<float>(LevelReachedBy(std::max(0, experience)));
     const float f = std::clamp(visited, 0.0f, 1.0f);
     const float level = (reached - 1) * (1 + charIncrMin + (charIncrMax - charIncrMin) * f) + 1;
     const int32_t n = std::max(1, static_cast<int32_t>(level));

@@ -10,6 +10,7 @@
 #include "device_api/Vertex.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/WorldState.h"
@@ -152,6 +153,7 @@ Location* GameManager::FindLoaded(const char* path) const {
 Location* GameManager::LoadLocation(const char* path, int width, int height, const LocationState* state,
                                     bool storePrevious) {
     keyboard.Reset();
+    mouse.Reset();
     auto location = std::make_unique<Location>();
     {
         // The location is current while it loads: what its entries create registers with it.

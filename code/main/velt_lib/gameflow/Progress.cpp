@@ -189,5 +189,14 @@ std::vector<Progress::VisitedEntry> Progress::Read(ParconCursor& list) {
 
 void Progress::Restore(const std::vector<VisitedEntry>& entries) {
     ClearVisited();
-    for (const VisitedEntry& entry : entries) RecordVisited(entry.name.c_str(), entry.file.c_str(), entry.value);
+    // The save's entries are taken as they stand, those of locations the configuration no longer counts as
+    // game locations too: only a visit in play is weighed against that list.
+    for (const VisitedEntry& entry : entries) {
+        auto at = std::lower_bound(
+            visited.begin(), visited.end(), entry.name,
+            [](const VisitedEntry& held, const std::string& key) { return CompareNoCase(held.name, key) < 0; });
+        if (at != visited.end() && EqualNoCase(at->name, entry.name)) continue;
+        visited.insert(at, entry);
+    }
+    CountVisitedFraction();
 }

@@ -85,11 +85,11 @@ void RewardItemSpec::Load(ParconCursor& values) {
     }
 }
 
-Item* RewardItemSpec::Generate(float progress) const {
+Item* RewardItemSpec::Generate(float progress, LocationView* where) const {
     // The dispersion is narrowed or widened for this item alone.
     const float range = itemGenerator.mainDispRange;
     itemGenerator.mainDispRange = range * progressDisp;
-    Item* made = itemGenerator.Generate(progress + progressMod, CurrentLocation(), maxFactor, type,
+    Item* made = itemGenerator.Generate(progress + progressMod, where ? where : CurrentLocation(), maxFactor, type,
                                         file.empty() ? nullptr : file.c_str(), 0.0f, 1.0f);
     itemGenerator.mainDispRange = range;
     if (!made) return nullptr;
@@ -101,7 +101,8 @@ Item* RewardItemSpec::Generate(float progress) const {
 
 bool RewardItemSpec::GiveTo(Actor* actor) const {
     if (!actor) return false;
-    Item* made = Generate(game.VisitedFraction());
+    // Made in the location of the actor it is given to, which may be another than the one played.
+    Item* made = Generate(game.VisitedFraction(), actor->location);
     if (!made) return false;
     if (actor->location && actor->location->Objects()) actor->location->Objects()->Add(made, -1);
     const Vector3 at = actor->GetPosition();
@@ -145,9 +146,9 @@ void Quest::Load(const char* file, const Parcon::FileOpener& opener) {
         else if (k == "gloryMsg")
             gloryMsg = ReadString(values);
         else if (k == "onGlory")
-            onGlory = ReadString(values);
+            onGlory.SetName(ReadString(values).c_str());
         else if (k == "onFail")
-            onFail = ReadString(values);
+            onFail.SetName(ReadString(values).c_str());
         else if (k == "onComplete")
             onComplete = ReadString(values);
         else if (k == "active")
@@ -330,12 +331,10 @@ void Quest::Glory() const {
     if (!gloryMsg.empty() && locationHooks.hudText)
         if (const char* text = localTable.Get(gloryMsg.c_str(), true))
             locationHooks.hudText(text, -1.0f, kGloryColour, false, gloryMsg.c_str());
-    if (!onGlory.empty()) CallScriptFunction(onGlory.c_str());
+    onGlory.Call(nullptr, nullptr);
 }
 
-void Quest::Fail() const {
-    if (!onFail.empty()) CallScriptFunction(onFail.c_str());
-}
+void Quest::Fail() const { onFail.Call(nullptr, nullptr); }
 
 const std::string& Quest::Text(int index) const {
     static const std::string kNone;

@@ -10,6 +10,7 @@
 
 #include "foundation/Parcon.h"
 #include "gameflow/NamedList.h"
+#include "script/GuiHandler.h"
 
 class Actor;
 class ParconWriter;
@@ -22,8 +23,9 @@ struct RewardItemSpec {
 
     // The keys of an "item" list.
     void Load(ParconCursor& values);
-    // A new item, whole, identified and fully charged, in no list; null when none can be made.
-    class Item* Generate(float progress) const;
+    // A new item, whole, identified and fully charged, made for the location (the current one when none is
+    // given) and in no list; null when none can be made.
+    class Item* Generate(float progress, class LocationView* where = nullptr) const;
     // Generated at the game's progress, placed at the actor and picked up (dropped there when the actor cannot
     // take it); false when no item was made.
     bool GiveTo(Actor* actor) const;
@@ -71,7 +73,9 @@ public:
 
     std::string name;  // the file it was loaded from
     std::string title, from, whereActive, whereDo, taskTxt, gloryTxt, failTxt, gloryMsg;
-    std::string onGlory, onFail, onComplete;
+    // Called as GUI handlers are: a name that is no script function is forgotten; an error stops the scripts.
+    mutable GuiHandler onGlory, onFail;
+    std::string onComplete;
     std::vector<QuestTask> tasks, fails;
     std::unique_ptr<RewardItemSpec> item;
     bool active = false, taken = false, complete = false, failed = false, glory = false;

@@ -186,7 +186,7 @@ bool GameInfo::Read(const char* path) {
     return path && ReadFileHead(path, 12 + kMaxTitle, &bytes) && Parse(bytes);
 }
 
-std::string SaveInfoLine(const GameInfo& info) {
+std::string SaveInfoLine(const GameInfo& info, int topLists) {
     std::string line = "(saveInfo ";
     line += std::to_string(static_cast<uint32_t>(info.stamp)) + ' ' + std::to_string(info.time) + ' ' +
             std::to_string(static_cast<uint32_t>(info.flags));
@@ -194,6 +194,7 @@ std::string SaveInfoLine(const GameInfo& info) {
         line += ' ';
         AppendParconText(line, info.title->c_str());
     }
+    if (topLists >= 0) line += std::string(" (") + kSaveListsKey + ' ' + std::to_string(topLists) + ')';
     line += ")\n";
     return line;
 }
@@ -324,7 +325,8 @@ bool GameManager::PortalsToSave() const {
     const int index = IndexOf(travel.Portal(0)->trn->c_str());
     if (index < 0 || locations[static_cast<size_t>(index)].needsRestore) return true;
     const DevTeleport* teleport = LocationPortalTeleport(*locations[static_cast<size_t>(index)].location);
-    return teleport && !teleport->IsBusy();
+    // Until the return trip into this location has begun (its portal then carries the call that closes both).
+    return teleport && !teleport->HasFinishCallback();
 }
 
 bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey) {
@@ -344,7 +346,8 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     for (const LoadedLocation& entry : locations) world.AddLoaded(entry.path.c_str(), entry.location.get() == current);
     // The locations' states, then every owner's section from the running game.
     size_t sectionsAt = 0;
-    const std::string sav = world.WriteText(&sectionsAt);
+    int topLists = 0;
+    const std::string sav = world.WriteText(&sectionsAt, &topLists);
 
     std::string tga;
     const bool pictured = RenderScreenImage(kThumbnailSize, kThumbnailSize, true, &tga);
@@ -352,7 +355,7 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     info.time = static_cast<uint32_t>(std::time(nullptr));
     info.stamp = NewSaveStamp();
     info.SetTitle(title, titleIsKey);
-    const std::string savText = SaveInfoLine(info) + sav;
+    const std::string savText = SaveInfoLine(info, topLists) + sav;
 
     // The three files are written aside in the save's folder and installed together: the header, the picture,
     // the ".sav" last, so that a save cut off at any moment leaves the slot's previous save loadable, whole;

@@ -28,10 +28,11 @@ struct GameInfo {
     bool Read(const char* path);
 };
 
-// A ".sav" begins with a copy of its header, "(saveInfo stamp time flags title)", which the save's reader passes
-// over. The header and the picture are installed before the ".sav": a save cut off between them leaves a
-// header that is not its ".sav"'s, and the copy tells.
-std::string SaveInfoLine(const GameInfo& info);
+// A ".sav" begins with a copy of its header, "(saveInfo stamp time flags title (lists N))", which the save's
+// reader passes over but for N, the number of top-level lists that follow it (so that a save cut off between
+// two of them is known); topLists below 0 writes no count. The header and the picture are installed before the
+// ".sav": a save cut off between them leaves a header that is not its ".sav"'s, and the copy tells.
+std::string SaveInfoLine(const GameInfo& info, int topLists = -1);
 // The copy at the start of a ".sav"'s text; none for a save without one (an older save) or a broken line.
 std::optional<GameInfo> ParseSaveInfo(const std::string& savText);
 

@@ -23,11 +23,9 @@ int QuestOutcome(int32_t quest) {
     return q ? q->Outcome() : 0;
 }
 
-void QuestItemNames(int32_t quest, std::vector<std::string>* names) {
+bool TakeQuestItems(int32_t quest, Actor* from) {
     const Quest* q = quests.At(quest);
-    if (!q || !names) return;
-    for (const QuestTask& task : q->tasks)
-        if (task.kind == QuestTask::kBring) names->push_back(task.name);
+    return q && q->TakeItems(from);
 }
 
 void ShowQuestText(int32_t quest, Actor* speaker, Actor* partner, int how) {

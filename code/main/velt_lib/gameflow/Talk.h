@@ -16,8 +16,8 @@ void CollectDialogTopics(const char* speaker, const char* place, std::vector<int
                          std::vector<int32_t>* unread);
 // 1 in glory, 2 failed, else 0.
 int QuestOutcome(int32_t quest);
-// The items the quest's BRING tasks ask for.
-void QuestItemNames(int32_t quest, std::vector<std::string>* names);
+// The quest handed in takes from the actor every item its BRING tasks ask for (Quest::TakeItems).
+bool TakeQuestItems(int32_t quest, Actor* from);
 void ShowQuestText(int32_t quest, Actor* speaker, Actor* partner, int how);
 // The quest handed in: it becomes complete.
 void MarkTasksWindow(int32_t quest, int mark, int flag);

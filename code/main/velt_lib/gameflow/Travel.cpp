@@ -7,6 +7,7 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "gameflow/EnemyScaling.h"
@@ -70,6 +71,7 @@ Location* GameManager::SwitchTo(const char* path, const LocationState* state, bo
 void GameManager::RestoreLocationState(Location* location, const LocationState* state) {
     if (!location || !state) return;
     keyboard.Reset();
+    mouse.Reset();
     CurrentWhileLoading restoring(location);
     location->Files().RestoreState(*state);
     const int index = IndexOfLocation(location);
@@ -96,25 +98,18 @@ void GameManager::PlacePortalFor(Location* location) {
 void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool storePrevious) {
     if (index < 0 || index >= LoadedCount()) return;
     keyboard.Reset();
+    mouse.Reset();
     gui.HideAll();
     Location* previous = Current();
     EndBusyTeleports(previous);
     Location* next = Loaded(index);
     const Travel::Journey& journey = travel.PendingJourney();
 
-    // The travellers, found while the location left is still the current one.
+    // The traveller, found while the location left is still the current one: the hero, whoever started the
+    // journey (a script's jump of an idle teleport, or another actor the teleport took).
     std::vector<GameObject*> travellers;
-    if (previous && previous != next) {
-        GameObject* traveller = nullptr;
-        if (journey.fromTeleport) {
-            // Held by id: one removed meanwhile reads as none and the journey goes on without it.
-            if (journey.travellerHome == previous && journey.travellerId && previous->Objects())
-                traveller = previous->Objects()->Get(journey.travellerId);
-        } else if (!journey.target.empty()) {
-            traveller = GetHero();
-        }
-        if (traveller) travellers.push_back(traveller);
-    }
+    if (previous && previous != next && !journey.target.empty())
+        if (GameObject* hero = GetHero()) travellers.push_back(hero);
 
     currentIndex = index;
     SetCurrentLocation(next);
@@ -125,7 +120,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     DevTeleport* arrival = nullptr;
     if (!journey.target.empty() && !journey.arrivalPoint) {
         for (DevTeleport* teleport : TeleportsOf(next)) {
-            if (teleport->quick != journey.arrivalQuick) continue;
+            if ((teleport->quick ? 1 : 0) != journey.arrivalGroup) continue;
             const bool matches =
                 journey.arrivalKey ? EqualNoCase(teleport->destName, *journey.arrivalKey) : teleport->destName.empty();
             if (matches) {
@@ -197,6 +192,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
 void GameManager::DropLoaded(int index) {
     if (index < 0 || index >= LoadedCount()) return;
     keyboard.Reset();
+    mouse.Reset();
     std::unique_ptr<Location> location = std::move(locations[static_cast<size_t>(index)].location);
     locations.erase(locations.begin() + index);
     if (location.get() == Current()) {
@@ -283,7 +279,7 @@ void GameManager::RequestTeleport(const char* target, const char* point, int gro
     if (!target || !*target) return;
     Location* current = Current();
     if (current && EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", target)) return;
-    travel.RequestJourney(target, point, group != 0);
+    travel.RequestJourney(target, point, group);
 }
 
 void GameManager::RequestTeleportFrom(const DevTeleport& teleport) {
@@ -295,11 +291,11 @@ void GameManager::RequestTeleportFrom(const DevTeleport& teleport) {
     travel.RequestJourneyFrom(teleport.travelDest, std::move(arrivalKey), teleport.quick, home, teleport.TravellerId());
 }
 
-void Travel::RequestJourney(const char* target, const char* point, bool quick) {
+void Travel::RequestJourney(const char* target, const char* point, int group) {
     journey.target = target;
     journey.arrivalPoint = point ? std::optional<std::string>(point) : std::nullopt;
     journey.arrivalKey.reset();
-    journey.arrivalQuick = quick;
+    journey.arrivalGroup = group;
     journey.fromTeleport = false;
     journey.travellerHome = nullptr;
     journey.travellerId = GameObjectId();
@@ -310,7 +306,7 @@ void Travel::RequestJourneyFrom(const std::string& target, std::optional<std::st
     journey.target = target;
     journey.arrivalPoint.reset();
     journey.arrivalKey = std::move(arrivalKey);
-    journey.arrivalQuick = quick;
+    journey.arrivalGroup = quick ? 1 : 0;
     journey.fromTeleport = true;
     journey.travellerHome = travellerHome;
     journey.travellerId = travellerId;
@@ -494,7 +490,7 @@ void Travel::WritePortals(ParconWriter& writer) const {
         for (const auto& [name, value] : texts) {
             if (!*value) continue;
             writer.Begin(name);
-            writer.Text(**value);
+            writer.Quoted(**value);
             writer.End();
         }
         if (portal.pos) {

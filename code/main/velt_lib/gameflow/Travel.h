@@ -33,7 +33,7 @@ public:
         std::string target;
         std::optional<std::string> arrivalPoint;
         std::optional<std::string> arrivalKey;  // the arrival teleport's destination; none: one without
-        bool arrivalQuick = false;
+        int arrivalGroup = 0;                   // the group byte the arrival teleport carries
         bool fromTeleport = false;
         Location* travellerHome = nullptr;  // where travellerId is valid
         GameObjectId travellerId;           // the teleport's traveller, held by id across frames
@@ -84,7 +84,7 @@ public:
     // ---- The journey ----
     // To target with the traveller at the named point (none: at the teleport of the quick flag that leads
     // back); a teleport's journey names the arrival teleport's destination and carries its traveller.
-    void RequestJourney(const char* target, const char* point, bool quick);
+    void RequestJourney(const char* target, const char* point, int group);
     void RequestJourneyFrom(const std::string& target, std::optional<std::string> arrivalKey, bool quick,
                             Location* travellerHome, GameObjectId travellerId);
     const Journey& PendingJourney() const { return journey; }

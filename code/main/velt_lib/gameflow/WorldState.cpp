@@ -217,7 +217,7 @@ bool WorldState::ParseText(const std::string& text, const std::string& fileName,
     return true;
 }
 
-std::string WorldState::WriteText(size_t* sectionsAt) {
+std::string WorldState::WriteText(size_t* sectionsAt, int* topLists) {
     // Room for the whole text at once, so that it is not copied as it grows: a placed object's record takes a
     // line or two, a game object's a dozen lines of numbers or more.
     size_t room = 4096;
@@ -243,6 +243,7 @@ std::string WorldState::WriteText(size_t* sectionsAt) {
     }
     if (sectionsAt) *sectionsAt = out.size();
     WriteSections(writer);
+    if (topLists) *topLists = writer.TopLists();
     return out;
 }
 
@@ -301,7 +302,18 @@ bool WorldState::Read(const char* path, const Check& check) {
 bool WorldState::ReadText(const std::string& text, const char* name, std::string* error, const Check& check) {
     const std::string fileName = name ? name : "";
     WorldState fresh;
-    if (!ParseText(text, fileName, error, [&fresh](const ParconList* root) { fresh.ReadTree(root); })) return false;
+    int promised = -1, found = 0;
+    if (!ParseText(text, fileName, error, [&](const ParconList* root) {
+            promised = fresh.ReadTree(root);
+            ParconCursor top(root);
+            while (top.Next()) found += top.IsList() ? 1 : 0;
+        }))
+        return false;
+    // A save ends after any of its lists as well as after the last: the count its first line gives tells.
+    if (promised >= 0 && found - 1 < promised) {
+        if (error) *error = "it lacks lists its first line counts: the file is cut short";
+        return false;
+    }
     std::string why;
     if (check && !check(fresh, &why)) {
         if (error) *error = why;
@@ -312,9 +324,17 @@ bool WorldState::ReadText(const std::string& text, const char* name, std::string
     return true;
 }
 
-void WorldState::ReadTree(const ParconList* root) {
-    ForEachTopList(root, [this](const char* key, ParconCursor& list) {
-        if (std::strcmp(key, "trn") == 0) {
+int WorldState::ReadTree(const ParconList* root) {
+    int promised = -1;
+    ForEachTopList(root, [this, &promised](const char* key, ParconCursor& list) {
+        if (std::strcmp(key, "saveInfo") == 0) {
+            while (list.Next()) {
+                if (!list.IsList()) continue;
+                ParconCursor item(list.GetList());
+                if (item.ListName() && std::strcmp(item.ListName(), kSaveListsKey) == 0)
+                    promised = std::max(0, item.NextInt(true, 0));
+            }
+        } else if (std::strcmp(key, "trn") == 0) {
             auto state = std::make_unique<LocationState>();
             state->Read(list);
             AddLocation(std::move(state));
@@ -330,4 +350,5 @@ void WorldState::ReadTree(const ParconList* root) {
             ReadParconKey(kSectionKeys, sections, key, list);
         }
     });
+    return promised;
 }

@@ -36,6 +36,9 @@ struct SaveSections {
     std::unique_ptr<Travel::PortalRecord> portals[2];
 };
 
+// The key of the count of top-level lists in a save's "(saveInfo" line.
+inline constexpr char kSaveListsKey[] = "lists";
+
 class WorldState {
 public:
     WorldState();
@@ -72,9 +75,9 @@ public:
     const SaveSections& Sections() const { return sections; }
 
     // The save file's text: the location states and the loaded list, then every owner's section as it stands
-    // now (from sectionsAt on, when asked). The states of locations not loaded lose their dead destroyable
-    // objects first, once.
-    std::string WriteText(size_t* sectionsAt = nullptr);
+    // now (from sectionsAt on, when asked; topLists receives the number of its top-level lists). The states of
+    // locations not loaded lose their dead destroyable objects first, once.
+    std::string WriteText(size_t* sectionsAt = nullptr, int* topLists = nullptr);
     // The owners' sections of a text written become those of this state, as a read of the file would stage
     // them: the text written is to be the last file.
     void KeepSections(const std::string& sectionsText);
@@ -84,8 +87,8 @@ public:
     // A check of a state read whole before it replaces the running one: false (with the reason) refuses it.
     using Check = std::function<bool(const WorldState& read, std::string* why)>;
     // Reads the file, unless it is the last file (any case), whose state this is: true at once. A missing
-    // file, one that cannot be parsed, is cut short (a list left open at its end), lacks a required value or
-    // fails the check answers false with the state untouched (the reason logged, naming the file); else the
+    // file, one that cannot be parsed, is cut short (a list left open at its end, or fewer top-level lists
+    // than its "(saveInfo" line promises), lacks a required value or fails the check answers false with the state untouched (the reason logged, naming the file); else the
     // state is the file's, and the file the last file.
     bool Read(const char* path, const Check& check = nullptr);
     // The same over the text of a file of that name. error (when given) receives the reason of a failure.
@@ -96,7 +99,9 @@ public:
 
 private:
     // Reads the parsed tree into this (empty) state; a required value missing throws the parser's error.
-    void ReadTree(const struct ParconList* root);
+    // Answers the number of top-level lists the file's "(saveInfo" line promises after it, -1 when it
+    // promises none (an older save).
+    int ReadTree(const struct ParconList* root);
     // Parses the text of a file of that name and hands its root to read; false with the reason when it cannot
     // be parsed, is cut short or read throws the parser's error.
     template <class ReadRoot>

@@ -131,7 +131,8 @@ void DevModel::Refresh(int /*keepLighting*/, const LocationState* state, bool sk
 }
 
 std::unique_ptr<S_OBJ> DevModel::NewStateRecord() const {
-    // Only the developer object's state is kept: a model without one, or with one that keeps none, has none.
+    // What a developer model keeps is its developer object's (a sound point's, a teleport's); the others keep
+    // nothing.
     return pDevObject ? pDevObject->NewStateRecord() : nullptr;
 }
 

@@ -300,10 +300,14 @@ void LocationModel::RestoreState(const S_OBJ& base) {
     if (!model) return;
     const S_MODEL& record = *model;
     if (record.anim) {
-        // The time saved is the animation's own, which runs at its speed.
-        const float speed = record.anim->speed;
-        if (PlayAnim(record.anim->name.c_str(), record.anim->repeats, speed))
-            AdvanceAnim(speed > 0 ? record.anim->elapsed / speed : record.anim->elapsed);
+        // The animation starts again and takes the time it had reached as it stands (a paused one, of speed 0,
+        // too); its pose follows at its next update.
+        if (PlayAnim(record.anim->name.c_str(), record.anim->repeats, record.anim->speed))
+            if (MorphAnim* anim = currentAnim) {
+                anim->elapsed = record.anim->elapsed;
+                anim->passTime = anim->duration > 0 ? std::fmod(anim->elapsed, anim->duration) : 0;
+                anim->playing = anim->elapsed < anim->runLength;
+            }
     } else {
         StopAnim();
     }

@@ -9,9 +9,12 @@
 
 void TakeCurrentObject(Location& location, Location* previous) {
     if (!previous || previous == &location) return;
-    // The map stays shown, or hidden, on the way; shown, it is placed over this location.
-    location.Map().shown = previous->Map().shown;
-    location.Map().needsPlacement = true;
+    // The map stays shown, or hidden, on the way; shown, it is placed over this location. The location
+    // editor's switches between locations leave each its own.
+    if (!locationEditorEnabled) {
+        location.Map().shown = previous->Map().shown;
+        location.Map().needsPlacement = true;
+    }
     if (!previous->CurrentObject()) return;
     auto* held = const_cast<SceneObject*>(previous->CurrentObject());
     if (held->familyFlags & kFamilyGameObject) {

@@ -322,6 +322,13 @@ TEST_F(DevObjectBindingsTest, TeleportFunctionsDriveATeleport) {
     // The traveller must be an actor.
     EXPECT_NE(Run("TeleportStart(" + id + ", nil, " + std::to_string(stone->id.Value()) + ")\n", "bad.lua"), 0);
     EXPECT_NE(ErrorLog().find("argument #3"), std::string::npos) << ErrorLog();
+    // Without a location there is no traveller to name: no value, no error.
+    SetCurrentLocation(nullptr);
+    ASSERT_EQ(Run("function pack(...) return arg end\nn = pack(TeleportStart(" + id + ", nil, " + heroId + ")).n\n",
+                  "none.lua"),
+              0)
+        << ErrorLog();
+    EXPECT_EQ(Global("n"), "0");
 }
 
 TEST_F(DevObjectBindingsTest, UnderscoreTeleportRequestsTheSwitch) {

@@ -143,7 +143,7 @@ TEST_F(FileBindingsTest, FilesListsTimesAndTextFiles) {
         "  {'IsFileInDir below', IsFileInDir('saves\\\\*.dat', 1), 1},\n"
         "  {'only folders', IsFileInDir('only\\\\d*'), nil}, {'only folders below', IsFileInDir('only\\\\*.bin', 1), 1},\n"
         "  {'short save', NameSavedGame('saves\\\\short.sav'), nil}, {'named', NameSavedGame('saves\\\\named.sav'), 'Hero'},\n"
-        "  {'no zero', NameSavedGame('saves\\\\full.sav'), strrep('z', 32)}, {'empty name', NameSavedGame(''), nil},\n"
+        "  {'no zero', NameSavedGame('saves\\\\full.sav'), strrep('z', 31)}, {'empty name', NameSavedGame(''), nil},\n"
         "  {'missing save', NameSavedGame('none.sav'), nil},\n"
         "  {'quoted', desc['my pic.tga'], 'a picture\\n'}, {'later wins', desc['b.tga'], 'later\\n'},\n"
         "  {'no blank', desc['noblank'], nil}, {'trailing backslash', desc2['my pic.tga'], 'a picture\\n'},\n"

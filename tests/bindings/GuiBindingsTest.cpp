@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "bindings/GameBindings.h"
@@ -271,6 +272,38 @@ TEST_F(GuiBindingsTest, HidingADeleteOnCloseWindowAnswersFromTheWindowBeforeItGo
         EXPECT_EQ(Global("answer"), "nil") << hide;
         EXPECT_EQ(gui.FindWindow("menu"), nullptr) << hide;
         EXPECT_EQ(gui.QueuedDeletions(), 0u) << hide;
+    }
+}
+
+// A number given for an optional text counts as that text.
+TEST_F(GuiBindingsTest, NumbersServeAsTheOptionalTexts) {
+    AddWindow("w", "(size 64 64) (field MEMO (name m) (size 64 64))");
+    ScratchDirectory::Write("data/gui/panel.GuiSizeable", "(name panel) (screenSize 64 64) (size 64 64)");
+    const auto* memo = dynamic_cast<const GuiMemo*>(gui.FindObject("w", "m", kGuiKindMemo));
+    ASSERT_NE(memo, nullptr);
+    struct Row {
+        const char* function;
+        const char* script;
+        std::function<bool()> check;
+    } rows[] = {
+        // The class named by the number, no class of its own, wins over the one the file's extension names.
+        {"AddGUI", "AddGUI('data\\\\gui\\\\panel.GuiSizeable', 78)\n",
+         [] {
+             GuiWindow* window = gui.FindWindow("panel");
+             return window && !dynamic_cast<GuiSizeable*>(window);
+         }},
+        {"GUIOnChangeVis",
+         "setglobal('56', function(name) changed = name end)\n"
+         "GUIOnChangeVis('w', 56) GUIVisible('w', 0) GUIVisible('w', 1)\n",
+         [this] { return Global("changed") == "w"; }},
+        {"GUIActMemoSetText", "GUISetActMemo('w', 'm') GUIActMemoSetText(12)\n",
+         [memo] { return memo->Lines().size() == 1 && GuiMemo::LineText(memo->Lines()[0]) == "12"; }},
+        {"GUIActMemoAddText", "GUIActMemoAddText(34)\n",
+         [memo] { return memo->Lines().size() == 2 && GuiMemo::LineText(memo->Lines()[1]) == "34"; }},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Run(row.script), 0) << row.function << ": a number is refused";
+        EXPECT_TRUE(row.check()) << row.function << ": the number's text took no effect";
     }
 }
 

@@ -64,6 +64,7 @@ TEST_F(HeroBindingsTest, TheFollowedActorAndTheHerosFreePoints) {
     ExpectCases("{'the hero', TraceActor(), " + std::to_string(hero->id.Value()) +
                 "},"
                 "{'read', FreePoints(), 3}, {'set', FreePoints(7), 7}, {'kept', FreePoints('many'), 7},"
+                "{'beyond int', FreePoints(1e10), 2147483647}, {'below int', FreePoints(-1e10), -2147483648},"
                 "{'none left', FreePoints(0), nil}, {'still none', FreePoints(), nil}");
     EXPECT_EQ(hero->freePoints, 0);
 
@@ -71,6 +72,15 @@ TEST_F(HeroBindingsTest, TheFollowedActorAndTheHerosFreePoints) {
     SetCurrentLocation(nullptr);
     ExpectCases("{'count', getn({TraceActor()}), 0}, {'points', getn({FreePoints(2)}), 0}");
     EXPECT_EQ(hero->freePoints, 0);
+}
+
+// A kit or a battery that cannot be used leaves no value at all (not nil), with a hero and without a location.
+TEST_F(HeroBindingsTest, AnUnusedKitOrBatteryAnswersNothing) {
+    Follow(hero);
+    ASSERT_EQ(Run("function pack(...) return arg end\n"), 0) << ErrorLog();
+    ExpectCases("{'no kit', pack(UseMedKit()).n, 0}, {'no battery', pack(UseBattery()).n, 0}");
+    SetCurrentLocation(nullptr);
+    ExpectCases("{'kit, no location', pack(UseMedKit()).n, 0}, {'battery, no location', pack(UseBattery()).n, 0}");
 }
 
 TEST_F(HeroBindingsTest, OnlyActiveActorsWalkToTheGroundUnderAFreeMouse) {

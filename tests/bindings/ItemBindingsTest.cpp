@@ -65,7 +65,7 @@ TEST_F(ItemBindingsTest, GenerateItemAddsARandomItemToTheCurrentLocation) {
     ExpectScriptError("LoadRandomItemDefs()", "bad argument #1 to \"LoadRandomItemDefs\"");
 }
 
-TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun) {
+TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheFollowedActorsRunModeSwitchingAWalkToARun) {
     // No location: no value at all; a location without a hero: nil.
     ASSERT_EQ(Run("function pack(...) return arg end\nnone = pack(RunMode(1)).n\n"), 0) << ErrorLog();
     ExpectGlobals({{"none", "0"}});
@@ -79,6 +79,11 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun)
     location.Objects()->Add(hero, -1);
     hero->state = Actor::kStateWalking;
     hero->movingSpeed = 40;
+    // A hero the camera does not follow is not the one meant.
+    ASSERT_EQ(Run("unfollowed = RunMode(1)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"unfollowed", "nil"}});
+    EXPECT_EQ(hero->state, Actor::kStateWalking);
+    location.Camera().tracedId = hero->id.Value();
     ASSERT_EQ(Run("before = RunMode()\nafter = RunMode(1)\n"), 0) << ErrorLog();
     ExpectGlobals({{"before", "nil"}, {"after", "1"}});
     EXPECT_EQ(hero->state, Actor::kStateWalking | Actor::kStateRunning);
@@ -86,6 +91,14 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun)
     // Off answers nil, so that a script's "if RunMode() then" tells walking from running.
     ASSERT_EQ(Run("off = RunMode(0)\nif RunMode() then walking = 0 else walking = 1 end\n"), 0) << ErrorLog();
     ExpectGlobals({{"off", "nil"}, {"walking", "1"}});
+    EXPECT_EQ(hero->state, Actor::kStateWalking);
+    // Any followed actor, not only one of the hero class; the hero is left as it is.
+    auto* guide = new Actor();
+    location.Objects()->Add(guide, -1);
+    location.Camera().tracedId = guide->id.Value();
+    ASSERT_EQ(Run("guided = RunMode(1)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"guided", "1"}});
+    EXPECT_TRUE(guide->Motion().RunMode());
     EXPECT_EQ(hero->state, Actor::kStateWalking);
 }
 

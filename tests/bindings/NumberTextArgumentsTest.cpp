@@ -1,15 +1,19 @@
 // A number given where a script function asks for a text counts as that text: each function of the table is
-// called with a number in a text's place and must do with the number's text what it does with a text.
+// called with a number in a text's place and must do with the number's text what it does with a text (and a
+// text of digits in a number's place counts as that number).
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
+#include "audio/StepSounds.h"
 #include "bindings/GameBindings.h"
+#include "foundation/AppState.h"
 #include "graphics/CameraPath.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/CameraModel.h"
@@ -24,6 +28,7 @@ using namespace travel;
 class NumberTextArgumentsTest : public ::testing::Test, protected TravelWorld {
 protected:
     ScratchDirectory scratch;
+    std::string savedMode;
 
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
@@ -37,11 +42,14 @@ protected:
         GameObject* hero = game.Current()->Objects()->CreateObject("data\\h.hero", nullptr, true);
         ASSERT_NE(hero, nullptr);
         game.Current()->Camera().tracedId = hero->id.Value();
+        savedMode = appModeName;
     }
     void TearDown() override {
         camPath.Stop();
         camPath.Clear();
         game.ClearConfig();
+        stepSounds[1] = StepSound{};
+        std::strncpy(appModeName, savedMode.c_str(), sizeof appModeName - 1);
         TearDownWorld();
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
     }
@@ -106,6 +114,24 @@ TEST_F(NumberTextArgumentsTest, ANumberCountsAsItsText) {
         {"GetGameInfo", "name = GetGameInfo(31).name\n", [&] { return Global("name") == "31"; }},
         {"CreateUser", "dir = CreateUser(7, 0) user = UserByDir(dir, 0)\n", [&] { return Global("user") == "7"; }},
         {"UserByDir", "twelve = UserByDir(12, 0)\n", [&] { return Global("twelve") == "Twelve"; }},
+        {"TrnName", "TrnName(3) trnName = TrnName()\n", [&] { return Global("trnName") == "3"; }},
+        {"TrnBioName", "TrnBioName(4) bio = TrnBioName()\n", [&] { return Global("bio") == "4"; }},
+        {"TrnMusic", "TrnMusic(5) music = TrnMusic()\n", [&] { return Global("music") == "5"; }},
+        {"MapBkgTexture", "mapTexture = MapBkgTexture(6)\n", [&] { return Global("mapTexture") == "6"; }},
+        // A number is no kind's name: no object counts.
+        {"CountGameObjects", "kinds = CountGameObjects(1)\n", [&] { return Global("kinds") == "0"; }},
+        // An unknown surface is -1: the variant 3 picks entry 1.
+        {"SetStepSound", "SetStepSound(0, 3, 'step%d.wav', 1, 4)\n",
+         [] { return stepSounds[1].pattern && std::string(stepSounds[1].pattern.get()) == "step%d.wav"; }},
+        {"SetOnLowLife", "SetOnLowLife(91)\n", [&] { return location->OnLowLife().name == std::string("91"); }},
+        {"SetOnLowEnergy", "SetOnLowEnergy(92)\n", [&] { return location->OnLowEnergy().name == std::string("92"); }},
+        {"TerrainSave", "TerrainSave(77)\n", [] { return std::filesystem::is_regular_file("77.trn"); }},
+        {"SetDefCursor", "SetDefCursor(5)\n", [] { return std::string(appModeName) == "5"; }},
+        // A text of digits where a number is asked counts as that number.
+        {"SetMiniGameAvailable",
+         "qz_savedGamesDir = 'save' SetMiniGameAvailable('3', 9) games = GetMiniGamesAvailable()[3]\n",
+         [&] { return Global("games") == "9"; }},
+        {"_Teleport", "_Teleport(21, 22)\n", [] { return game.TravelPending(); }},
         // Last: a new game leaves the location.
         {"StartGame", "StartGame(8)\n", [] { return game.Session().StartLocation() == "8"; }},
     };

@@ -113,7 +113,7 @@ TEST_F(ScoreBindingsTest, MiniGamesAreMarkedInTheSavedGamesFolder) {
     EXPECT_FALSE(fs::exists("12"));
     EXPECT_FALSE(fs::exists("mg_av"));
     EXPECT_EQ(Bytes("Saved/mg_av"), std::string("\x01\x02\0\0\x01", 5));
-    ExpectScriptError("SetMiniGameAvailable('3')", "bad argument #1 to \"SetMiniGameAvailable\"");
+    ExpectScriptError("SetMiniGameAvailable('three')", "bad argument #1 to \"SetMiniGameAvailable\"");
 }
 
 }  // namespace

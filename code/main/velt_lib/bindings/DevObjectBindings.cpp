@@ -169,6 +169,7 @@ int TeleportDest(lua4::State* state) {
 }
 
 int TeleportStart(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     DevTeleport* teleport = TeleportArg(state, true);
     GameObject* actor = ArgObject(state, 3, true);
     if (!actor || !(actor->kind & kKindActor)) ScriptArgError(state, 3, nullptr);

@@ -9,7 +9,7 @@ namespace {
 
 // The handler's function name (argument 1, a text); nothing without a location.
 int SetHandler(lua4::State* state, EventHandler& (Location::*handler)()) {
-    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (CurrentLocation()) (CurrentLocation()->*handler)().SetName(lua4::ToString(state, 1));
     return 0;
 }
@@ -19,12 +19,10 @@ int SetOnLowEnergy(lua4::State* state) { return SetHandler(state, &Location::OnL
 
 Actor* Hero() { return CurrentLocation() ? dynamic_cast<Actor*>(CurrentLocation()->Camera().TracedActor()) : nullptr; }
 
-// 1 when used, nil otherwise.
+// 1 when used, nothing otherwise.
 int PushUsed(lua4::State* state, bool used) {
-    if (used)
-        lua4::PushNumber(state, 1);
-    else
-        lua4::PushNil(state);
+    if (!used) return 0;
+    lua4::PushNumber(state, 1);
     return 1;
 }
 

@@ -150,20 +150,13 @@ int GetFilesList(lua4::State* state) {
     return 2;
 }
 
-// The name a save file holds in its first 32 bytes, up to the first zero byte.
+// The name a save file holds at its start (ReadSaveName); nothing for an empty one.
 int NameSavedGame(lua4::State* state) {
     const char* path = TextArg(state, 1, "file name expected");
     if (!*path) return 0;
-    DataFile file;
-    file.Open(path, 'r');
-    if (file.GetError() != kStreamOk) return 0;
-    char name[32];
-    const bool whole = file.Size() >= static_cast<int>(sizeof name);
-    if (whole) file.Read(name, sizeof name);
-    const bool read = whole && file.GetError() == kStreamOk;
-    file.Close();
-    if (!read) return 0;
-    lua4::PushLString(state, name, strnlen(name, sizeof name));
+    const std::string name = ReadSaveName(path);
+    if (name.empty()) return 0;
+    lua4::PushLString(state, name.data(), name.size());
     return 1;
 }
 

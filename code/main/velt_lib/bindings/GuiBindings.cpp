@@ -24,9 +24,7 @@ namespace {
 
 bool HasGuiArg(lua4::State* state, int index) { return index <= lua4::GetTop(state); }
 
-bool IsGuiText(lua4::State* state, int index) {
-    return HasGuiArg(state, index) && lua4::GetType(state, index) == lua4::kTypeString;
-}
+bool IsGuiText(lua4::State* state, int index) { return HasGuiArg(state, index) && lua4::IsString(state, index); }
 
 bool IsGuiNumber(lua4::State* state, int index) {
     return HasGuiArg(state, index) && lua4::GetType(state, index) == lua4::kTypeNumber;

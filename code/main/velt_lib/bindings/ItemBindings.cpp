@@ -45,26 +45,21 @@ int GenerateItem(lua4::State* state) {
     return 1;
 }
 
-// The hero of the current object list: the first actor of the hero class.
-Actor* FindHero() {
-    if (!goList) return nullptr;
-    for (int i = 0; i < goList->CountActors(); ++i) {
-        GameObject* object = goList->EntryActor(i);
-        if (object && (object->kind & kKindHero)) return static_cast<Actor*>(object);
-    }
-    return nullptr;
-}
+// The game object the current location's camera follows; null without a location.
+GameObject* FollowedObject() { return CurrentLocation() ? CurrentLocation()->Camera().TracedActor() : nullptr; }
 
-// RunMode ([mode]): sets the hero's run mode when a value is given (non-zero runs); answers 1 when the hero
-// runs, nil when it walks (0 would be true in a script's test) and without a hero; nothing without a location.
+// RunMode ([mode]): sets the run mode of the actor the camera follows when a number is given (non-zero
+// runs); answers 1 when it runs, nil when it walks (0 would be true in a script's test) and without a
+// followed actor; nothing without a location.
 int RunMode(lua4::State* state) {
     if (!CurrentLocation()) return 0;
-    Actor* hero = FindHero();
+    GameObject* followed = FollowedObject();
+    auto* hero = followed && (followed->kind & kKindActor) ? dynamic_cast<Actor*>(followed) : nullptr;
     if (!hero) {
         lua4::PushNil(state);
         return 1;
     }
-    if (lua4::GetTop(state) >= 1 && !lua4::IsNil(state, 1))
+    if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
         hero->Motion().SetRunMode(lua4::ToNumber(state, 1) != 0 ? 1 : 0);
     if (hero->Motion().RunMode())
         lua4::PushNumber(state, 1);
@@ -72,9 +67,6 @@ int RunMode(lua4::State* state) {
         lua4::PushNil(state);
     return 1;
 }
-
-// The game object the current location's camera follows; null without a location.
-GameObject* FollowedObject() { return CurrentLocation() ? CurrentLocation()->Camera().TracedActor() : nullptr; }
 
 // TraceActor (): the id of the actor the camera follows, nil when none.
 int TraceActor(lua4::State* state) {
@@ -93,7 +85,7 @@ int FreePoints(lua4::State* state) {
     GameObject* followed = FollowedObject();
     auto* hero = followed && (followed->kind & kKindHero) ? dynamic_cast<Hero*>(followed) : nullptr;
     if (hero && lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
-        hero->freePoints = static_cast<int32_t>(lua4::ToNumber(state, 1));
+        hero->freePoints = GetIntArg(state, 1, lua4::GetTop(state));
     if (hero && hero->freePoints != 0)
         lua4::PushNumber(state, hero->freePoints);
     else

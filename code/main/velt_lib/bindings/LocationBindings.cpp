@@ -159,7 +159,7 @@ int CountGameObjects(lua4::State* state) {
         lua4::PushNumber(state, 0);
         return 1;
     }
-    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const uint32_t bit = KindBitFromName(lua4::ToString(state, 1));
     int count = 0;
     for (int i = 0; bit && i < goList->Count3D(); ++i) {
@@ -173,8 +173,7 @@ int CountGameObjects(lua4::State* state) {
 int MapBkgTexture(lua4::State* state) {
     if (!CurrentLocation()) return 0;
     MapBackground& map = CurrentLocation()->Map();
-    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
-        map.SetTexture(lua4::ToString(state, 1));
+    if (lua4::GetTop(state) >= 1 && lua4::IsString(state, 1)) map.SetTexture(lua4::ToString(state, 1));
     lua4::PushString(state, map.TextureName());
     return 1;
 }
@@ -238,8 +237,7 @@ int GetGroupsTxr(lua4::State* state) {
 int NamePair(lua4::State* state, void (Location::*set)(const char*), const char* (Location::*name)() const,
              const char* (Location::*local)() const) {
     if (!CurrentLocation()) return 0;
-    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
-        (CurrentLocation()->*set)(lua4::ToString(state, 1));
+    if (lua4::GetTop(state) >= 1 && lua4::IsString(state, 1)) (CurrentLocation()->*set)(lua4::ToString(state, 1));
     lua4::PushString(state, (CurrentLocation()->*name)());
     lua4::PushString(state, (CurrentLocation()->*local)());
     return 2;
@@ -251,7 +249,7 @@ const char* NameOrNull(const Location* location) {
 
 int TrnName(lua4::State* state) {
     if (!CurrentLocation()) return 0;
-    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString) {
+    if (lua4::GetTop(state) >= 1 && lua4::IsString(state, 1)) {
         // The lists know the location by its name: its entries follow the new one.
         const std::string old = CurrentLocation()->GetName();
         CurrentLocation()->SetLocalName(lua4::ToString(state, 1));
@@ -271,19 +269,18 @@ int TrnBioName(lua4::State* state) {
 
 int TrnMusic(lua4::State* state) {
     if (!CurrentLocation()) return 0;
-    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
-        CurrentLocation()->SetMusic(lua4::ToString(state, 1));
+    if (lua4::GetTop(state) >= 1 && lua4::IsString(state, 1)) CurrentLocation()->SetMusic(lua4::ToString(state, 1));
     lua4::PushString(state, CurrentLocation()->Music());
     return 1;
 }
 
 int SetStepSound(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     int slot = 2 * GroundTypeFromName(lua4::ToString(state, 1));
     if (top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber) slot = TruncateToInt(lua4::ToNumber(state, 2) + slot);
     if (slot < 0 || slot >= 2 * kNumStepSurfaces) return 0;
-    if (top < 3 || lua4::GetType(state, 3) != lua4::kTypeString) ScriptArgError(state, 3, nullptr);
+    if (top < 3 || !lua4::IsString(state, 3)) ScriptArgError(state, 3, nullptr);
     const int a = GetIntArg(state, 4, top);
     int b;
     if (NumberAt(state, 5, &b))

@@ -58,8 +58,8 @@ int TerrainReLoad(lua4::State* state) {
 // (location, point): the next game-manager update changes to that location with the hero at the point.
 int Teleport(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
-    if (top < 2 || lua4::GetType(state, 2) != lua4::kTypeString) ScriptArgError(state, 2, nullptr);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    if (top < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, nullptr);
     game.RequestTeleport(lua4::ToString(state, 1), lua4::ToString(state, 2), 0);
     return 0;
 }
@@ -68,7 +68,7 @@ int Teleport(lua4::State* state) {
 // home is refused with a log line.
 int TerrainSave(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!CurrentLocation()) return 0;
     const std::string path = lua4::ToString(state, 1);
     const bool compact = top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber && lua4::ToNumber(state, 2) != 0;

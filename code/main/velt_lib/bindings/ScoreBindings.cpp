@@ -121,7 +121,7 @@ std::array<uint8_t, kMiniGames> ReadMiniGames(const std::string& path) {
 
 int SetMiniGameAvailable(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeNumber) ScriptArgError(state, 1, "number expected");
+    if (top < 1 || !lua4::IsNumber(state, 1)) ScriptArgError(state, 1, "number expected");
     const int game = TruncateToInt(lua4::ToNumber(state, 1));
     uint8_t value = 1;
     if (top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNil) value = 0;

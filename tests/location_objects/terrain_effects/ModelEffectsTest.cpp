@@ -1,6 +1,7 @@
 // The terrain effects that carry a placed model: the animated model (its definition, scale steps, fade
-// alpha, copies and baked light) and the torch (its flame's frames, size, colour, update gate and copies,
-// and the flame drawn on the real device).
+// alpha, copies and baked light; with the extended models, the collide flag that lists it for missiles) and
+// the torch (its flame's frames, size, colour, update gate and copies, and the flame drawn on the real
+// device).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "location_objects/PlacedObjectTest.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
 #include "location_objects/terrain_effects/Torch.h"
+#include "models/ExtendedModel.h"
 #include "support/DrawFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/VectorMatch.h"
@@ -33,6 +35,7 @@ protected:
     void TearDown() override {
         frameClock = FrameClock{};
         PlacedObjectTest::TearDown();
+        FreeExtModelDefs();
     }
     template <class T>
     std::unique_ptr<T> Loaded(const std::string& definition) {
@@ -79,6 +82,61 @@ TEST_F(ModelEffectsTest, AnimatedModelsReadTheirDefinition) {
         EXPECT_EQ(effect->classFlags, 0x1000u) << "no MODEL to the scripts";
         EXPECT_EQ(effect->GetCreateArgs(), "\"te\\def.txt\"");
     }
+}
+
+TEST_F(ModelEffectsTest, ObjectsThatCollideAreListedForTheMissilesWhereTheyAreFiled) {
+    // Each kind of model that reads a collide flag, once with it and once without.
+    struct Case {
+        bool extended;     // an extended model's variant, else an animated model's definition
+        const char* what;  // the definition
+        Vector3 at;
+        bool collides;
+    };
+    const Case cases[] = {
+        {false, "(model \"m\\post.mdl\") (collide 1)", {-45, 0, -45}, true},
+        {false, "(model \"m\\post.mdl\") (collide 0)", {-15, 0, -45}, false},
+        {true, "(mdl (fileName m\\post.mdl) (collide 1))", {15, 0, -45}, true},
+        {true, "(mdl (fileName m\\post.mdl))", {45, 0, -45}, false},
+    };
+    std::vector<LocationObject*> made;
+    for (const Case& c : cases) {
+        LocationObject* object = nullptr;
+        if (c.extended) {
+            // Definitions are kept by name: one file each.
+            const std::string name = "ext" + std::to_string(made.size()) + ".txt";
+            ScratchDirectory::Write("defs/" + name, std::string(c.what) + "\n");
+            auto* model = new ExtendedModel;
+            model->SetLocation(&location);
+            EXPECT_TRUE(model->Create(("defs\\" + name).c_str(), 0)) << c.what;
+            object = model;
+        } else {
+            object = Loaded<TeMdlAnim>(c.what).release();
+        }
+        object->SetPosition(c.at);
+        AddPlacedObject(&location, object);  // the location frees it
+        object->Refresh(0);
+        made.push_back(object);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        // The missiles' query: the collision list of the buckets under a box around the object.
+        const Vector3 at = cases[i].at;
+        ObjectBucket *first = nullptr, *last = nullptr;
+        location.Grid().GetObjectBucketRange(&first, &last, at.x - 1, at.z - 1, at.x + 1, at.z + 1);
+        ASSERT_TRUE(first && last);
+        std::vector<SceneObject*> listed;
+        for (int r = first->row; r <= last->row; ++r)
+            for (int col = first->column; col <= last->column; ++col)
+                location.Grid()
+                    .objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + col)]
+                    ->CollectLocationObjects(listed);
+        EXPECT_TRUE(InBucket(made[i], first)) << "filed all the same";
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), made[i]), cases[i].collides ? 1 : 0);
+    }
+    // Nowhere else either: only the colliding ones are in any bucket's list.
+    std::vector<SceneObject*> everywhere;
+    for (const auto& bucket : location.Grid().objectBuckets) bucket->CollectLocationObjects(everywhere);
+    EXPECT_EQ(everywhere, (std::vector<SceneObject*>{made[0], made[2]}));
 }
 
 TEST_F(ModelEffectsTest, AnimatedModelScaleStepsStopAtHalf) {

@@ -1,9 +1,10 @@
 // Moving terrain effects: the path from the location's named points (a group's own POINT first), the three
 // motion rules, random speeds, the enabled flag through the definition and the saved S_TE_MOV record, and
-// the factory entry that a location file cannot use alone.
+// the factory entry that a location file cannot use alone, where alone it stays at the origin.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -12,6 +13,8 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
+#include "location/ObjectBuckets.h"
+#include "location/TerrainGrid.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/DevObject.h"
 #include "location_objects/LocationEntries.h"
@@ -20,6 +23,12 @@
 #include "support/ScratchDirectory.h"
 
 namespace {
+
+// A moving effect that keeps its position, as the sprites and emitters built on it do.
+class Walker : public TeMovingObject {
+public:
+    void SetPosition(const Vector3& point) override { TerrainEffect::SetPosition(point); }
+};
 
 class TeMovingObjectTest : public ::testing::Test {
 protected:
@@ -35,10 +44,10 @@ protected:
         location.AddDevObject(point);
         return model;
     }
-    // An effect of the location loaded from a definition of that text.
+    // An effect of the location loaded from a definition of that text, keeping its position.
     std::unique_ptr<TeMovingObject> Make(const std::string& text) {
         ScratchDirectory::Write("te/mov.txt", text);
-        auto effect = std::make_unique<TeMovingObject>();
+        auto effect = std::make_unique<Walker>();
         effect->SetLocation(&location);
         effect->Load("te/mov.txt");
         return effect;
@@ -204,6 +213,38 @@ TEST_F(TeMovingObjectTest, AloneItIsMadeButNeverReadFromALocationFile) {
     ParconCursor none(nullptr);
     EXPECT_FALSE(object->CreateFromArgs(none));
     EXPECT_FALSE(object->HasBox());
+}
+
+TEST_F(TeMovingObjectTest, AloneItStaysAtTheOriginAndIsFiledThere) {
+    // 12 x 12 squares of 10: x and z from -60 to 60, object buckets 30 across.
+    location.CreateGrid(12, 12, 10, 10, 0.5f);
+    Point("b_1", {40, 0, 40});
+    Point("b_2", {50, 0, 40});
+    ScratchDirectory::Write("te/bare.txt", "(moving 1)(movingSpeed 5)(points \"b\" 1 2)");
+    auto* bare = static_cast<TeMovingObject*>(CreateLocationObject("TE_MOVINGOBJECT"));
+    ASSERT_NE(bare, nullptr);
+    bare->SetLocation(&location);
+    bare->Load("te/bare.txt");
+    AddPlacedObject(&location, bare);  // the location frees it
+    ASSERT_GE(bare->GetNumber(), 0);
+    const Vector3 origin{0, 0, 0}, away{40, 0, 40};
+    // Every way of putting or moving it leaves it at the origin, where it is filed.
+    bare->SetPosition(away);
+    bare->PlaceAt(away);
+    bare->MoveX(5);
+    bare->MoveZ(5);
+    bare->Refresh(0);
+    for (int i = 0; i < 3; ++i) bare->Move();
+    const auto atOrigin = [](const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; };
+    EXPECT_TRUE(atOrigin(bare->GetPosition()));
+    EXPECT_TRUE(atOrigin(bare->boundsMin) && atOrigin(bare->boundsMax)) << "no box: its bounds are its position";
+    EXPECT_EQ(bare->points.size(), 2u) << "it still builds its path";
+    const auto filedIn = [&](const Vector3& at) {
+        const ObjectBucket* bucket = location.Grid().ObjectBucketAt(at.x, at.z);
+        return bucket && std::find(bucket->objects.begin(), bucket->objects.end(), bare) != bucket->objects.end();
+    };
+    EXPECT_TRUE(filedIn(origin));
+    EXPECT_FALSE(filedIn(away));
 }
 
 TEST_F(TeMovingObjectTest, ACopyKeepsThePathButNotItsNames) {

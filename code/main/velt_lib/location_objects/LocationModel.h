@@ -89,6 +89,9 @@ public:
     const char* GetTextureName() const {
         return namedSets.appliedName.empty() ? nullptr : namedSets.appliedName.c_str();
     }
+    // Listed with the walkable surfaces the missiles collide with when filed in a bucket: bridge parts, and
+    // the models whose variant or effect definition sets collide.
+    bool IsSurface() const override { return surface || collide; }
     // Dev models and the variants that say so are placed freely by the editor.
     bool PlacedFreely() const override { return placeWherever; }
     // True when the model has something a saved state keeps.

@@ -33,7 +33,9 @@ public:
     void Step() override {}
     void StepVisible() override {}
 
-    // The box, the picking and the bounds of every terrain effect (the moving object alone has none).
+    // The position, the box, the picking and the bounds of every terrain effect (the moving object alone
+    // has none).
+    void SetPosition(const Vector3& point) override { TerrainEffect::SetPosition(point); }
     bool HasBox() const override { return TerrainEffect::HasBox(); }
     void UpdateBounds() override { TerrainEffect::UpdateBounds(); }
     void DrawBounds() override { TerrainEffect::DrawBounds(); }

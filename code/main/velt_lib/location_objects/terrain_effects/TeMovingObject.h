@@ -53,6 +53,9 @@ public:
     bool CreateFromArgs(ParconCursor& /*cursor*/) override { return false; }
     // The editor places moving effects (sprites, emitters) freely, as it does developer objects.
     bool PlacedFreely() const override { return true; }
+    // Alone it keeps no position of its own: it stays at the origin wherever it is put or moved, and is
+    // filed there. The sprites and emitters built on it keep theirs.
+    void SetPosition(const Vector3& /*point*/) override {}
     // Alone it has no box, draws nothing and is never picked.
     bool HasBox() const override { return false; }
     void UpdateBounds() override { boundsMin = boundsMax = position; }

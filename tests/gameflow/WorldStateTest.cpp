@@ -186,6 +186,21 @@ TEST_F(WorldStateTest, EveryFlagOfAQuestAndADialogComesBackToItsOwnField) {
                 << "dialog " << i << ", flag " << f;
 }
 
+// The sections of a save that names no quest and no dialog restore them as a new game has them: the quest the
+// running game took and the dialog it read are neither taken nor read after.
+TEST_F(WorldStateTest, SectionsWithoutAQuestOrADialogLeaveNeitherTakenNorRead) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("q.txt", "(title \"q\")\n");
+    ScratchDirectory::Write("d.txt", "(title \"d\")\n");
+    quests.Add("q.txt");
+    dialogs.Load("d.txt", false);
+    quests.At(0)->taken = true;
+    dialogs.Find("d.txt")->read = true;
+    game.RestoreSections(SaveSections());
+    EXPECT_FALSE(quests.At(0)->taken);
+    EXPECT_FALSE(dialogs.Find("d.txt")->read);
+}
+
 // A quest restored from a save keeps the state it was saved in when the hero then takes some other item: in
 // glory (the coal carried) or not (the coal not yet found).
 TEST_F(WorldStateTest, ARestoredBringQuestKeepsItsGloryWhenAnotherItemIsTaken) {

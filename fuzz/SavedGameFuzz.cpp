@@ -1,8 +1,8 @@
 // A saved game's ".sav" over arbitrary bytes, loaded into a running game: a generated location with its hero,
 // an object and a quest, in a game folder of the run's own. The load either restores a game (a current
-// location whose camera traces its hero) or is refused and leaves the running game exactly as it was: its
-// location, its hero where it stood, its quests' marks and the world state the next save starts from. A fatal
-// error, a crash, a sanitizer report or a refused load that changed the game is a fault.
+// location with its terrain, whose camera traces its hero) or is refused and leaves the running game exactly
+// as it was: its location, its hero where it stood, its quests' marks and the world state the next save starts
+// from. A fatal error, a crash, a sanitizer report or a refused load that changed the game is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    if (!game.Current() || !game.GetHero()) {
-        std::fprintf(stderr, "a load restored no game\n");
+    if (!game.Current() || !game.GetHero() || game.Current()->Grid().vertices.empty()) {
+        std::fprintf(stderr, "a load restored no game (a location with its terrain and a hero)\n");
         std::abort();
     }
     return 0;

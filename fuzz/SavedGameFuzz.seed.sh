@@ -12,3 +12,8 @@ sed 's/(+ loc\\a.trn)/(- loc\\a.trn)/; s/(- loc\\b.trn)/(+ loc\\b.trn)/' "$dir/t
 head -c 200 "$dir/two-locations" > "$dir/cut"
 sed 's/(traceObj 1)/(traceObj 2)/' "$dir/two-locations" > "$dir/no-hero"
 sed 's/c\\f.item/c\\gone.item/' "$dir/two-locations" > "$dir/missing-item"
+# A class file named as the location, a hero whose life is no number, quest marks no game writes, a kind no game saves.
+sed 's/loc\\a.trn/c\\h.hero/g' "$dir/two-locations" > "$dir/not-a-location"
+sed '0,/(file c\\h.hero)/s//(file c\\h.hero) (hp 1e39 50.0)/' "$dir/two-locations" > "$dir/hero-life-unusable"
+sed 's/(q q\\a.qst 1 1 0 0 0)/(q q\\a.qst 1 1 1 0 x7)/' "$dir/two-locations" > "$dir/quest-marks"
+sed 's/D_OB3D/D_NOPE/' "$dir/two-locations" > "$dir/unknown-kind"

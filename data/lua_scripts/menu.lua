@@ -105,13 +105,20 @@ function MenuOver(name, over)
     end
 end
 
+-- The newest save that loads: a damaged one is passed over for the one before it, and the game goes on from
+-- the very file that loaded.
 function MenuContinue()
     ChooseProfile()
-    if LoadGame() then
-        GameLoaded(NewestSave())
-    else
-        Note(Text("menu.noSaves"))
+    local saves = SavesNewestFirst()
+    local n = 1
+    while saves[n] do
+        if LoadGame(saves[n]) then
+            GameLoaded(saves[n])
+            return
+        end
+        n = n + 1
     end
+    Note(Text("menu.noSaves"))
 end
 
 -- The load menu takes the start menu's place until it is closed.
@@ -437,24 +444,31 @@ function AutoSaveFile()
     return GetSaveDir() .. "auto_save.sav"
 end
 
--- The newest save of the profile, as Continue loads it: nil when there is none.
-function NewestSave()
-    local newest, newestTime = nil, nil
+-- The saves of the profile, newest first by the time their headers tell, as Continue tries them.
+function SavesNewestFirst()
     local files = {AutoSaveFile()}
     local n = 1
     while n <= menuSlots do
         tinsert(files, SlotFile(n))
         n = n + 1
     end
+    local saves = {}
     n = 1
     while files[n] do
         local time = GetGameInfo(files[n]).time
-        if time and (not newestTime or time > newestTime) then
-            newest, newestTime = files[n], time
+        if time then
+            tinsert(saves, {file = files[n], time = time})
         end
         n = n + 1
     end
-    return newest
+    sort(saves, function(a, b) return a.time > b.time end)
+    local newestFirst = {}
+    n = 1
+    while saves[n] do
+        newestFirst[n] = saves[n].file
+        n = n + 1
+    end
+    return newestFirst
 end
 
 -- Beside save_0000.sav its save_0000.time (and beside the autosave its own): the seconds played when it was

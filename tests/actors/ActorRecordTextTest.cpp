@@ -12,6 +12,7 @@
 #include "actors/ActorState.h"
 #include "item_types/ItemTypes.h"
 #include "models/ParconText.h"
+#include "support/CapturedLog.h"
 #include "support/StateRecordText.h"
 
 namespace {
@@ -225,6 +226,48 @@ TEST_F(ActorRecordText, ReadingTakesWhatIsThereAndKeepsTheRest) {
     ASSERT_NE(actor->ai->walkingPath, nullptr);
     EXPECT_EQ(actor->ai->walkingPath->randomPoints, 0);
     EXPECT_FLOAT_EQ(actor->ai->timeSinceAction, 1000);
+}
+
+// Every number an actor's record carries, through its bases' lines too: one that is no finite number reads as
+// the fresh record's value, characteristic points past any game's are taken as the nearest end, each logged
+// by its key; an object of a kind no game saves is named in the log.
+TEST_F(ActorRecordText, NumbersNoGameCanUseReadAsDefaultsAndAreLogged) {
+    struct Case {
+        const char* line;
+        const char* key;
+        std::function<bool(const ActorRecord&)> isDefault;
+    } cases[] = {
+        {"(hp 1e39 50)", "hp", [](const ActorRecord& r) { return r.hp == 0 && r.maxHp == 50; }},
+        {"(hp 20 1e39)", "hp", [](const ActorRecord& r) { return r.hp == 20 && r.maxHp == 0; }},
+        {"(movSpeed -1e39)", "movSpeed", [](const ActorRecord& r) { return r.movingSpeed == 0; }},
+        {"(ang 1e39 -1e39)", "ang", [](const ActorRecord& r) { return r.heading == 90 && r.targetHeading == 90; }},
+        {"(outOfScreen 1e39)", "outOfScreen", [](const ActorRecord& r) { return r.timeOffScreen == 0; }},
+        {"(alpha 1e39)", "alpha", [](const ActorRecord& r) { return r.baseAlpha == 1; }},
+        {"(en -1e39 1e39)", "en", [](const ActorRecord& r) { return r.energy == 0 && r.energyBase == 0; }},
+        {"(cond 5 1e39 0.1 0)", "cond", [](const ActorRecord& r) { return r.condition == 5 && r.conditionMax == 0; }},
+        {"(fight 1e39)", "fight", [](const ActorRecord& r) { return r.fightSkill == 0; }},
+        {"(dam 1e39 1)", "dam", [](const ActorRecord& r) { return r.damageFactor == 0 && r.damageBonus == 1; }},
+        {"(ai (timeAA 1e39))", "timeAA", [](const ActorRecord& r) { return r.ai && r.ai->timeSinceAction == 1000; }},
+        {"(points 2147483647 3 -5 -2147483648)", "points",
+         [](const ActorRecord& r) {
+             return r.points[0] == 100000 && r.points[1] == 3 && r.points[2] == -5 && r.points[3] == -100000;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CapturedLog log;
+        auto read = ReadStateRecordText(std::string("(obj D_ACT (id 1) (file a) ") + c.line + ")");
+        auto* r = dynamic_cast<ActorRecord*>(read.get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(c.isDefault(*r));
+        EXPECT_NE(log.written.find(std::string("\"") + c.key + "\""), std::string::npos) << log.written;
+    }
+    for (const char* tag : {"D_NOPE", "X_OB3D"}) {
+        SCOPED_TRACE(tag);
+        CapturedLog log;
+        ReadStateRecordText(std::string("(obj ") + tag + " (id 1) (file a))");
+        EXPECT_NE(log.written.find(std::string("unknown kind \"") + tag + "\""), std::string::npos) << log.written;
+    }
 }
 
 TEST_F(ActorRecordText, TheHeroAddsExperienceAndHiTechHandles) {

@@ -96,8 +96,14 @@ TEST_F(SaveBindingsTest, SavesLoadsAndTheHeaderOfASave) {
         "{\"the newest save loads\", LoadGame() == 1},\n"
         "{\"a named save loads\", LoadGame(\"save\\\\save_0000.sav\") == 1},\n"
         "{\"the save folder\", GetSaveDir() == \"save\\\\\" and GetSaveDir(0) == \"save\\\\\"},\n"
-        "{\"autosave switch\", AutoSave() == nil and AutoSave(1) == 1 and AutoSave() == 1 and AutoSave(0) == nil},\n");
+        "{\"autosave switch\", AutoSave() == nil and AutoSave(1) == 1 and AutoSave() == 1 and AutoSave(0) == nil},\n"
+        "{\"a save beside its own header has its picture\", GetGameInfo(\"save\\\\save_0000.sav\").picture == 1},\n");
     EXPECT_FALSE(lua4::DoString(luaState, "SaveGame()") == 0) << "the title is required";
+    // Beside another save's header: no picture of its own, and the name its own copy of its header gives.
+    ScratchDirectory::Write("save/save_0000.inf", ScratchDirectory::Read("save/save_0001.inf"));
+    RunCases(
+        "{\"beside another save's header\", GetGameInfo(\"save\\\\save_0000.sav\").picture == nil and\n"
+        "   GetGameInfo(\"save\\\\save_0000.sav\").name == \"one\"},\n");
 }
 
 TEST_F(SaveBindingsTest, UsersAndTheEndOfAGame) {

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "effects/Particle.h"
 #include "foundation/Exception.h"
 #include "foundation/FrameClock.h"
+#include "foundation/Local.h"
 #include "foundation/Random.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderStates.h"
@@ -115,15 +119,50 @@ TEST(GeneratorFileTest, ThreeGeneratorsWithTheirOwnBlendAccelAndTimes) {
     EXPECT_EQ(third->flow.count, 0);
 }
 
-TEST(GeneratorFileTest, AMissingFileIsFatalAndNamesTheFile) {
+// The message says what went wrong in words, whether the game's texts hold it (the sample game's, in each of
+// its languages) or not (the engine's own words): never the bare key of the text.
+TEST(GeneratorFileTest, AMissingFileIsFatalAndNamesTheFileInWords) {
     ScratchDirectory scratch;
-    ParticleGenerator g;
-    try {
-        g.Load("no-such-generator.txt", false);
-        FAIL() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.message).find("no-such-generator.txt"), std::string::npos) << e.message;
+    const std::string source = std::getenv("VELT_SOURCE_DIR") ? std::getenv("VELT_SOURCE_DIR") : ".";
+    for (const char* texts : {"", "/data/local/strings_errors.txt", "/data/local/pl/strings_errors.txt"}) {
+        SCOPED_TRACE(*texts ? texts : "no texts");
+        localTable.Clear();
+        if (*texts) {
+            std::ifstream in(source + texts, std::ios::binary);
+            ScratchDirectory::Write("texts.txt", std::string(std::istreambuf_iterator<char>(in), {}));
+            localTable.Load("texts.txt");
+        }
+        ParticleGenerator g;
+        try {
+            g.Load("no-such-generator.txt", false);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            const std::string message = e.message;
+            EXPECT_NE(message.find("no-such-generator.txt"), std::string::npos) << message;
+            EXPECT_EQ(message.find("err."), std::string::npos) << message;
+            EXPECT_GT(message.size(), std::string("no-such-generator.txt").size() + 10) << message;
+        }
     }
+    localTable.Clear();
+}
+
+// Every text a fatal message of the engine looks up is in the sample game's texts, in each of its languages.
+TEST(GeneratorFileTest, TheSampleGamesTextsHoldEveryFatalMessage) {
+    const std::string source = std::getenv("VELT_SOURCE_DIR") ? std::getenv("VELT_SOURCE_DIR") : ".";
+    for (const char* texts : {"/data/local/strings_errors.txt", "/data/local/pl/strings_errors.txt"}) {
+        SCOPED_TRACE(texts);
+        ScratchDirectory scratch;
+        std::ifstream in(source + texts, std::ios::binary);
+        ScratchDirectory::Write("texts.txt", std::string(std::istreambuf_iterator<char>(in), {}));
+        localTable.Clear();
+        localTable.Load("texts.txt");
+        for (const char* key : {"err.CantOpenFile", "err.olst.CantAdd"}) {
+            const char* text = localTable.Get(key, true);
+            ASSERT_NE(text, nullptr) << key;
+            EXPECT_NE(std::string(text).find("%s"), std::string::npos) << key << ": " << text;
+        }
+    }
+    localTable.Clear();
 }
 
 class EmitterTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "foundation/Local.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
+#include "models/ParconText.h"
 #include "support/CapturedLog.h"
 #include "support/ScratchDirectory.h"
 
@@ -257,6 +258,38 @@ TEST_F(QuestsTest, ABrokenQuestFileIsLoggedNamingIt) {
     EXPECT_EQ(quests.Count(), 2);
     EXPECT_NE(log.written.find("Quest file \"broken.txt\" holds no quest"), std::string::npos) << log.written;
     EXPECT_EQ(log.written.find("good.txt"), std::string::npos);
+}
+
+// A saved quest's marks are 0 or 1: an entry with any other mark is damaged and left out (the quest starts
+// afresh), and one of a quest the game does not have cannot come back; the log says which and why.
+TEST_F(QuestsTest, ASavedQuestWithMarksNoGameWritesOrOfNoQuestIsLeftOutAloud) {
+    struct Case {
+        const char* entry;
+        bool taken;        // what the quest "a.qst" is after the restore
+        const char* said;  // in the log; null: nothing
+    };
+    const Case cases[] = {
+        {"(q \"a.qst\" 1 1 0 0 0)", true, nullptr},
+        {"(q \"a.qst\" 1 1 1 0 x7)", false, "(q \"a.qst\") is left out: a mark that is neither 0 nor 1"},
+        {"(q \"a.qst\" 1 2 1 0 1)", false, "(q \"a.qst\") is left out: a mark that is neither 0 nor 1"},
+        {"(q \"gone.qst\" 1 1 1 0 1)", false, "(q \"gone.qst\") is left out: the game has no such quest"},
+    };
+    Quest& quest = AddQuest("a.qst", "(title \"t\") (from \"s\")");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        quest.SetTaken(false, false);
+        ParconText parcon;
+        const ParconList* root = parcon.Parse(std::string("(quests ") + c.entry + ")");
+        ASSERT_NE(root, nullptr);
+        ParconCursor section(root);
+        CapturedLog log;
+        quests.RestoreSaved(QuestList::ReadSaved(section));
+        EXPECT_EQ(quest.taken, c.taken);
+        if (c.said)
+            EXPECT_NE(log.written.find(c.said), std::string::npos) << log.written;
+        else
+            EXPECT_EQ(log.written, "");
+    }
 }
 
 }  // namespace

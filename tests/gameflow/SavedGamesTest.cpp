@@ -242,6 +242,16 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     game.FreeLocations();
     EXPECT_TRUE(game.LoadNewestGame());
     EXPECT_EQ(game.World().LastFile(), "save\\b.sav");
+    // A damaged newest save gives way to the one before it.
+    const std::string newest = FileBytes("save/b.sav");
+    ScratchDirectory::Write("save/b.sav", newest.substr(0, newest.size() / 2));
+    game.FreeLocations();
+    EXPECT_TRUE(game.LoadNewestGame());
+    EXPECT_EQ(game.World().LastFile(), "save\\a.sav");
+    ASSERT_NE(game.Current(), nullptr);
+    // The save just loaded, deleted: the copy the game keeps of it is no save to load.
+    fs::remove("save/a.sav");
+    EXPECT_FALSE(game.LoadGame("save\\a.sav"));
     game.SetSaveDir("empty");
     EXPECT_FALSE(game.LoadNewestGame());
 }
@@ -336,6 +346,8 @@ TEST_F(SavedGamesTest, ASaveNamingAFileThatIsNotThereIsRefusedAndTheRunningGameG
     };
     for (const Case& c : {Case{replaced("loc\\a.trn", "loc\\gone.trn"), "loc\\gone.trn"},
                           Case{replaced("data\\h.hero", "data\\gone.hero"), "data\\gone.hero"},
+                          // A file that is there but no location: the hero's class file.
+                          Case{replaced("loc\\a.trn", "data\\h.hero"), "is not a location"},
                           Case{replaced(heroFile, heroFile + "  (invItems (obj MONEY (file data\\gone.item)))\n"),
                                "data\\gone.item"}}) {
         SCOPED_TRACE(c.missing);

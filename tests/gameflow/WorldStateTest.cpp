@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "actors/ActorState.h"
@@ -185,6 +186,21 @@ TEST_F(WorldStateTest, EveryFlagOfAQuestAndADialogComesBackToItsOwnField) {
                 << "dialog " << i << ", flag " << f;
 }
 
+// The sections of a save that names no quest and no dialog restore them as a new game has them: the quest the
+// running game took and the dialog it read are neither taken nor read after.
+TEST_F(WorldStateTest, SectionsWithoutAQuestOrADialogLeaveNeitherTakenNorRead) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("q.txt", "(title \"q\")\n");
+    ScratchDirectory::Write("d.txt", "(title \"d\")\n");
+    quests.Add("q.txt");
+    dialogs.Load("d.txt", false);
+    quests.At(0)->taken = true;
+    dialogs.Find("d.txt")->read = true;
+    game.RestoreSections(SaveSections());
+    EXPECT_FALSE(quests.At(0)->taken);
+    EXPECT_FALSE(dialogs.Find("d.txt")->read);
+}
+
 // A quest restored from a save keeps the state it was saved in when the hero then takes some other item: in
 // glory (the coal carried) or not (the coal not yet found).
 TEST_F(WorldStateTest, ARestoredBringQuestKeepsItsGloryWhenAnotherItemIsTaken) {
@@ -300,27 +316,51 @@ TEST_F(WorldStateTest, AFileThatFailsToReadLeavesTheRunningStateAndTheLastFileUn
     EXPECT_EQ(world.WriteText(), before);
 }
 
-TEST_F(WorldStateTest, TheLastFileIsNotReadAgainUntilALocationIsStored) {
+// The state in memory stands for the last file only while the file on disk is the one it was made from, and
+// only while no location was stored into it since; it passes the load's check as a file read would.
+TEST_F(WorldStateTest, TheLastFileComesFromMemoryOnlyWhileItIsTheFileOnDisk) {
     ScratchDirectory scratch;
     WorldState world;
     Fill(world);
     ASSERT_TRUE(world.Write("save\\a.sav"));
-    ScratchDirectory::Write("save/a.sav", "(loaded (+ other))\n");
-    // In any letter case the state in memory is that file's.
+    const std::string written = world.WriteText();
+    {
+        CapturedLog log;
+        EXPECT_FALSE(world.Read("save\\a.sav", [](const WorldState&, std::string* why) {
+            *why = "refused by the check";
+            return false;
+        }));
+        EXPECT_NE(log.written.find("refused by the check"), std::string::npos) << log.written;
+    }
+    // In any letter case, unchanged on disk: that file's state.
     ASSERT_TRUE(world.Read("SAVE\\A.SAV"));
-    EXPECT_STREQ(world.CurrentLoaded(), "loc\\(old) \"yard\".trn");
+    EXPECT_EQ(world.WriteText(), written);
 
+    // Written over since: the file as it stands.
+    ScratchDirectory::Write("save/a.sav", "(loaded (+ other))\n");
+    ASSERT_TRUE(world.Read("save\\a.sav"));
+    EXPECT_STREQ(world.CurrentLoaded(), "other");
+    EXPECT_EQ(world.LocationCount(), 0);
+    // Gone: nothing loads, the state stays.
+    std::filesystem::remove("save/a.sav");
+    CapturedLog log;
+    EXPECT_FALSE(world.Read("save\\a.sav"));
+    EXPECT_NE(log.written.find("cannot be read"), std::string::npos) << log.written;
+    EXPECT_STREQ(world.CurrentLoaded(), "other");
+
+    // A location stored since: the state is no longer the file's, which is read again.
+    ScratchDirectory::Write("save/b.sav", "(loaded (+ b))\n");
+    ASSERT_TRUE(world.Read("save\\b.sav"));
     Location location;
     world.StoreLocation(location, "loc\\c.trn");
     EXPECT_NE(world.FindLocation("loc\\C.trn"), nullptr);
     EXPECT_EQ(world.LastFile(), "");
-    ASSERT_TRUE(world.Read("save\\a.sav"));
-    EXPECT_STREQ(world.CurrentLoaded(), "other");
+    ASSERT_TRUE(world.Read("save\\b.sav"));
     EXPECT_EQ(world.LocationCount(), 0);
 }
 
-// A save loaded again before anything was stored comes from memory: the owners' sections too are those the
-// file was written with, not those the game has moved on to since.
+// A save loaded again before anything was stored gives the owners the sections the file was written with, not
+// those the game has moved on to since.
 TEST_F(WorldStateTest, TheLastFileInMemoryGivesTheOwnersTheSectionsItWasWrittenWith) {
     ScratchDirectory scratch;
     WorldState world;
@@ -330,7 +370,6 @@ TEST_F(WorldStateTest, TheLastFileInMemoryGivesTheOwnersTheSectionsItWasWrittenW
     game.AddAvailable("Later", "loc\\later.trn", "");
     enemyScaling.ClearKept();
     ASSERT_NE(world.WriteText(), saved);
-    ScratchDirectory::Write("save/a.sav", "");
     ASSERT_TRUE(world.Read("save\\a.sav"));
     game.RestoreSections(world.Sections());
     EXPECT_EQ(world.WriteText(), saved);

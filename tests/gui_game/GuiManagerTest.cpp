@@ -256,6 +256,56 @@ TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
     EXPECT_FALSE(gui.AnyModal());
 }
 
+// A question answered by its keys: Enter for yes, Esc for no. Whatever keys a frame strikes, the question
+// takes one answer (Esc wins over Enter), only the answering button's handler runs, and the keys are spent:
+// neither the window below nor the game hears them after.
+TEST_F(GuiManagerWindowsTest, AQuestionTakesOneAnswerAFrameAndSpendsTheKeys) {
+    using synthetic::Key;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Scancode> keys;  // struck in this order within one frame
+        const char* answer;
+        const char* handler;
+    };
+    const Case cases[] = {
+        {"Enter", {SDL_SCANCODE_RETURN}, "ok", "yes"},
+        {"Esc", {SDL_SCANCODE_ESCAPE}, "cancel", "no"},
+        {"Enter then Esc", {SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE}, "cancel", "no"},
+        {"Esc then Enter", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}, "cancel", "no"},
+    };
+    GuiWindow* below = AddWindow("below",
+                                 "(size 64 64)"
+                                 "(field BUTTON (name under) (pos 0 64) (size 8 8) (shortcutKey enter esc)"
+                                 " (onShortcutKey onKey))");
+    GuiWindow* ask = AddWindow("ask",
+                               "(size 64 64) (onChangeVis onVis)"
+                               "(field BUTTON (name yes) (pos 0 64) (size 8 8) (kindModal ok) (shortcutKey enter)"
+                               " (onShortcutKey onKey))"
+                               "(field BUTTON (name no) (pos 16 64) (size 8 8) (kindModal cancel)"
+                               " (shortcutKey esc) (onShortcutKey onKey))");
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(ask, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.ShowWindow(below, true);
+        gui.ShowWindow(ask, true, true);
+        ManagerFrame();
+        TakeLog();
+        for (SDL_Scancode code : c.keys) synthetic::Feed(Key(true, code));
+        mouse.Update();
+        keyboard.Update();
+        gui.Update(GuiInputFrame::Devices());
+        EXPECT_FALSE(keyboard.IsStruck(kKeyEsc)) << "the game hears no key the question took";
+        EXPECT_FALSE(keyboard.IsStruck(kKeyEnter));
+        EXPECT_FALSE(ask->IsVisible());
+        EXPECT_EQ(TakeLog(), std::string("key(") + c.handler + ",nil,nil);vis(ask,nil," + c.answer + ");");
+        for (SDL_Scancode code : c.keys) synthetic::Feed(Key(false, code));
+        ManagerFrame();
+        EXPECT_EQ(TakeLog(), "") << "the window below heard nothing of the keys";
+        gui.ShowWindow(below, false);
+    }
+}
+
 // A window whose hide handler shows it again, once, modal or not.
 class ComebackWindow : public GuiWindow {
 public:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/ActorState.h"
 #include "actors/Npc.h"
 #include "foundation/Random.h"
 #include "gui_game/GuiPanels.h"

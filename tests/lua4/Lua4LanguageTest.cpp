@@ -73,6 +73,11 @@ const ScriptCase semanticCases[] = {
      "local a, b, c = {1, 2, ; n = 5}, {x = 1, ; 'a'}, {;} print(a[2], a.n, b.x, b[1], next(c))", "2\t5\t1\ta\tnil\n"},
     {"a first line starting with # is skipped by dostring too", "print(dostring('#!/bin/lua4\\nreturn 7'))", "7\n"},
     {"a call with a nil handler reports nothing", "print(call(error, {'x'}, 'x', nil))", "nil\n"},
+    {"random over the whole int range spans it: some draws of eight are positive, all lie in it",
+     "randomseed(7) local pos, out = 0, 0 for i = 1, 8 do local r = random(-2147483649, 4294967296) "
+     "if r > 0 then pos = pos + 1 end if r < -2147483648 or r > 2147483647 then out = out + 1 end end "
+     "print(pos > 0, out)",
+     "1\t0\n"},
 };
 
 TEST(Lua4Language, ScriptsMean4_0) {
@@ -366,6 +371,8 @@ const ErrorCase runtimeErrors[] = {
     {"gsub('a', 'a', '%1')", "invalid capture index"},
     {"strfind(strrep('a', 300), strrep('a?', 300) .. 'b')", "pattern too complex"},
     {"format('%123d', 1)", "invalid format (width or precision too long)"},
+    {"strrep('x', 4294967296)", "string too large"},
+    {"strrep(strrep('abcd', 1024), 65537)", "string too large"},
     {"format('%y', 1)", "invalid option in `format'"},
     {"strsub()", "bad argument #1 to `strsub' (string expected, got no value)"},
     {"call(strsub, {})", "bad argument #1 to `strsub' (string expected, got no value)"},

@@ -52,7 +52,7 @@ public:
 class AttachmentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        layers = {{"freeze", &freeze}, {"shield", &shield}, {"buried", &buried}};
+        layers = {{"freeze", &freeze}, {"shield", &shield}, {"buried", &buried}, {"frost", &frost}};
         library = &layers;
         objectEffectHooks.findModelLayer = FindLayer;
     }
@@ -63,10 +63,27 @@ protected:
     TestLayer freeze{"freeze", 2, 0.5f, 1.0f};
     TestLayer shield{"shield", 5, 0, 2.0f};
     TestLayer buried{"buried", -1000, 0, 0};
+    TestLayer frost{"frost", 2, 0, 0};  // of freeze's level
     std::map<std::string, TestLayer*> layers;
 };
 
 }  // namespace
+
+// Of layers of one level the youngest is current, whichever was added first.
+TEST_F(AttachmentsTest, OfLayersOfOneLevelTheYoungestIsCurrent) {
+    for (const bool frostFirst : {false, true}) {
+        SCOPED_TRACE(frostFirst ? "frost first" : "freeze first");
+        Object3D object;
+        object.SetOnScreen(true);
+        FrameTime frame(0.1);
+        object.AddModelLayer(frostFirst ? "frost" : "freeze", 0);
+        object.UpdateModelLayers();
+        object.UpdateModelLayers();
+        object.AddModelLayer(frostFirst ? "freeze" : "frost", 0);
+        object.UpdateModelLayers();
+        EXPECT_EQ(object.Attached().CurrentLayer(), frostFirst ? static_cast<ObjectModelLayer*>(&freeze) : &frost);
+    }
+}
 
 TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     Object3D object;

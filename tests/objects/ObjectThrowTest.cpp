@@ -12,6 +12,27 @@
 #include "objects/ObjectThrow.h"
 #include "objects/Trajectory.h"
 
+// The automatic launch angle: for a target level or above, a fifth of the way from its elevation up to the
+// vertical, and at least 5 degrees over the minimum; for a target below, the minimum itself.
+TEST(ObjectThrow, TheAutomaticAngleRisesWithTheTargetAndKeepsItsMinimum) {
+    struct Case {
+        const char* name;
+        Vector3 target;  // from the origin
+        float minimum, angle;
+    };
+    const Case cases[] = {
+        {"level, low minimum", {10, 0, 0}, 10, 18},
+        {"level, high minimum", {10, 0, 0}, 30, 35},
+        {"45 degrees up, low minimum", {10, 10, 0}, 10, 54},
+        {"45 degrees up, high minimum", {0, 10, 10}, 60, 65},
+        {"below", {10, -10, 0}, 20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(ObjectThrow::AutoAngle({0, 0, 0}, c.target, c.minimum), c.angle, 1e-3f);
+    }
+}
+
 TEST(ObjectThrow, AdvanceTellsWhatTheStepDid) {
     ObjectThrow flight;
     EXPECT_EQ(flight.Advance(1), ThrowStep::kNone) << "not thrown";

@@ -202,6 +202,9 @@ TEST_F(BitmapFunctionsTest, CamerasAndTheBackgroundViewport) {
               0)
         << ErrorLog();
     ExpectGlobals({{"same", "1"}, {"x0", "100"}, {"y0", "50"}, {"x1", "164"}, {"y1", "114"}});
+    // Edges at the ends of the int range: the far edges stay there, never wrap around.
+    ASSERT_EQ(Run("BkgSetViewport(1/0, -1/0) t = {} BkgGetViewport(t) x1 = t.x1 y1 = t.y1\n"), 0) << ErrorLog();
+    ExpectGlobals({{"x1", "2147483647"}, {"y1", "-2147483584"}});
     EXPECT_EQ(background.clearColor, 0xFFFF0000u);
     lua4::GetGlobal(luaState, "c");
     Camera* c = GetCameraArg(luaState, -1);

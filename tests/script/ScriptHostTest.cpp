@@ -225,8 +225,9 @@ TEST_F(ScriptTest, RunningOutOfMemoryInUpdateOrATaskIsLogged) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves the address space this test limits";
 #else
-    ASSERT_EQ(Run("function Update() local s = strrep('x', 2000000000) end\n"
-                  "function T() local s = strrep('x', 2000000000) end CreateTask('T')\n"),
+    // A string doubled until memory runs out (strrep refuses a result that large before it allocates).
+    ASSERT_EQ(Run("function Update() local s = 'x' while 1 do s = s .. s end end\n"
+                  "function T() local s = 'x' while 1 do s = s .. s end end CreateTask('T')\n"),
               0);
     EXPECT_EXIT(std::_Exit(RunOutOfMemory()), ::testing::ExitedWithCode(0), "");
 #endif

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/FrameClock.h"

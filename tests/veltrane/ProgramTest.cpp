@@ -115,6 +115,10 @@ TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
         "function T() write(_STDERR, 'spinning\\n') while 1 do end end CreateTask('T') function Update() end "
         "function Render() end",
         "function Update() write(_STDERR, 'spinning\\n') x = strrep('', 2147483647) end function Render() end",
+        // Frames of the load screen a script asks for, before the main loop and in it: they end, and the loop
+        // after them is stopped.
+        "write(_STDERR, 'spinning\\n') ClearScene(nil, 2147483647) while 1 do end",
+        "function Update() write(_STDERR, 'spinning\\n') ClearScene(nil, 2147483647) while 1 do end end function Render() end",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);

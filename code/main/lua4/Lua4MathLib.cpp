@@ -85,7 +85,8 @@ int Random(lua_State* L) {
         int lo = ToInt(CheckNumber(L, 1));
         int up = ToInt(CheckNumber(L, 2));
         if (lo > up) ArgError(L, 2, "interval is empty");
-        lua_pushnumber(L, static_cast<int>(r * (up - lo + 1)) + lo);
+        // The span counted in doubles: the whole int range is 2^32 numbers wide.
+        lua_pushnumber(L, std::floor(r * (static_cast<double>(up) - lo + 1.0)) + lo);
         break;
     }
     default: RaiseError(L, "wrong number of arguments");

@@ -53,10 +53,15 @@ int ChangeCase(lua_State* L, bool upper) {
 int StrLower(lua_State* L) { return ChangeCase(L, false); }
 int StrUpper(lua_State* L) { return ChangeCase(L, true); }
 
+// The longest string strrep makes.
+constexpr size_t kMaxRepeatedBytes = size_t{1} << 28;
+
 int StrRep(lua_State* L) {
     size_t length = 0;
     const char* s = CheckLString(L, 1, &length);
     int n = ToInt(CheckNumber(L, 2));
+    // A result no script can mean (a count typed wrong) is refused before it takes the machine's memory.
+    if (n > 0 && length > 0 && static_cast<size_t>(n) > kMaxRepeatedBytes / length) RaiseError(L, "string too large");
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (; n > 0; --n) {

@@ -143,19 +143,19 @@ bool ReadAiStateItem(ParconCursor& item, AiState& ai) {
         ai.possessed = true;
         ai.enemyMask = item.NextInt(true, 0);
         ai.possessionMask = item.NextInt(true, 0);
-        ai.possessionTime = item.NextFloat(true, 0);
+        ai.possessionTime = ReadSavedFinite(item, "poss", 0);
     } else if (Is(key, "state")) {
         ai.state = item.NextInt(true, 1);
     } else if (Is(key, "time")) {
-        ai.thinkTime = item.NextFloat(true, 0);
+        ai.thinkTime = ReadSavedFinite(item, "time", 0);
     } else if (Is(key, "goTTT")) {
-        ai.chaseTime = item.NextFloat(true, 0);
+        ai.chaseTime = ReadSavedFinite(item, "goTTT", 0);
     } else if (Is(key, "timeAA")) {
-        ai.timeSinceAction = item.NextFloat(true, 1000);
+        ai.timeSinceAction = ReadSavedFinite(item, "timeAA", 1000);
     } else if (Is(key, "actBAA")) {
-        ai.breakTime = item.NextFloat(true, 0);
+        ai.breakTime = ReadSavedFinite(item, "actBAA", 0);
     } else if (Is(key, "breakW")) {
-        ai.pauseTime = item.NextFloat(true, 0);
+        ai.pauseTime = ReadSavedFinite(item, "breakW", 0);
     } else if (Is(key, "missT")) {
         ai.missT = static_cast<uint32_t>(std::strtoul(item.NextString(true, ""), nullptr, 16));
     } else {
@@ -264,40 +264,40 @@ bool ActorRecord::ReadItem(ParconCursor& item) {
         if (Is(key, "battery")) {
             battery = item.NextInt(true, 0);
         } else if (Is(key, "bore")) {
-            boreTime = item.NextFloat(true, 0);
+            boreTime = ReadSavedFinite(item, "bore", 0);
             boreEnabled = item.NextInt(true, 0) != 0 ? 1 : 0;
-            boreDelay = item.NextFloat(true, 0);
+            boreDelay = ReadSavedFinite(item, "bore", 0);
         } else {
             break;
         }
         return true;
     case 'c':
         if (!Is(key, "cond")) break;
-        condition = item.NextFloat(true, 0);
-        conditionMax = item.NextFloat(true, 0);
-        runCost = item.NextFloat(true, 0);
+        condition = ReadSavedFinite(item, "cond", 0);
+        conditionMax = ReadSavedFinite(item, "cond", 0);
+        runCost = ReadSavedFinite(item, "cond", 0);
         exhausted = item.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
     case 'd':
         if (Is(key, "damCnt")) {
             shotCount = item.NextInt(true, 0);
-            shotTime = item.NextFloat(true, 0);
-            attackFactor = item.NextFloat(true, 0);
+            shotTime = ReadSavedFinite(item, "damCnt", 0);
+            attackFactor = ReadSavedFinite(item, "damCnt", 0);
         } else if (Is(key, "dam")) {
-            damageFactor = item.NextFloat(true, 0);
-            damageBonus = item.NextFloat(true, 0);
+            damageFactor = ReadSavedFinite(item, "dam", 0);
+            damageBonus = ReadSavedFinite(item, "dam", 0);
         } else {
             break;
         }
         return true;
     case 'e':
         if (!Is(key, "en")) break;
-        energy = item.NextFloat(true, 0);
-        energyBase = item.NextFloat(true, 0);
+        energy = ReadSavedFinite(item, "en", 0);
+        energyBase = ReadSavedFinite(item, "en", 0);
         return true;
     case 'f':
         if (!Is(key, "fight")) break;
-        fightSkill = item.NextFloat(true, 0);
+        fightSkill = ReadSavedFinite(item, "fight", 0);
         return true;
     case 'g':
         if (!Is(key, "goTarget")) break;
@@ -328,7 +328,7 @@ bool ActorRecord::ReadItem(ParconCursor& item) {
         if (!Is(key, "points")) break;
         for (int32_t& point : points) {
             if (!item.HasNextValue()) break;
-            point = item.NextInt(false, 0);
+            point = ReadSavedWhole(item, "points", -kMaxSavedWhole, kMaxSavedWhole, false);
         }
         return true;
     case 'r':
@@ -339,11 +339,11 @@ bool ActorRecord::ReadItem(ParconCursor& item) {
     case 'w':
         if (Is(key, "weapon")) {
             if (!weapon) weapon.emplace();
-            weapon->damageMin = item.NextFloat(true, 0);
-            weapon->damageMax = item.NextFloat(true, 0);
+            weapon->damageMin = ReadSavedFinite(item, "weapon", 0);
+            weapon->damageMax = ReadSavedFinite(item, "weapon", 0);
             if (item.HasNextValue()) weapon->energy = EnergyTypeFromName(item.NextString(false, ""));
         } else if (Is(key, "wfa")) {
-            aimTime = item.NextFloat(true, 0);
+            aimTime = ReadSavedFinite(item, "wfa", 0);
             aimTarget = item.NextInt(true, 0);
         } else {
             break;

@@ -81,7 +81,8 @@ void EndGenerator(ParticleGenerator* g, bool blendSet) {
     // The localised text is a format for one name: only its first "%s" is filled, so a translation cannot
     // make the formatting read arguments that are not there.
     const char* format = localTable.Get("err.CantOpenFile", true);
-    std::string text = format ? format : "err.CantOpenFile %s";
+    // A game whose texts lack it still says what went wrong, never the bare key.
+    std::string text = format ? format : "The file %s cannot be opened.";
     std::string name = fileName ? fileName : "";
     if (name.size() > 260) name.resize(260);
     const size_t at = text.find("%s");

@@ -94,7 +94,8 @@ public:
     bool LoadGame(const char* file);
     // Whether a world state read from a save can be played: false with the reason when not.
     bool IsPlayable(const WorldState& world, std::string* why) const;
-    // The newest ".sav" of the save folder (the active user's first).
+    // The newest ".sav" of the save folder (the active user's first) that loads: one that does not gives way to
+    // the one before it, by file time.
     bool LoadNewestGame();
     // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
     std::optional<std::string> NextSaveName() { return folders.NextSaveName(); }

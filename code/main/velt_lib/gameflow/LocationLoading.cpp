@@ -20,6 +20,7 @@
 #include "gui/GuiSizeable.h"
 #include "location/CurrentLocation.h"
 #include "location/Location.h"
+#include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -86,7 +87,8 @@ void ShowLoadScreen(const char* picture, int frames, const char* hookName) {
     std::unique_ptr<GuiTextPicture> own;
     GuiTextPicture* window = HeldWindowFor(picture);
     if (!window && picture && *picture && frames > 0) window = (own = MakeLoadPicture(picture)).get();
-    for (int i = 0; i < frames; ++i) {
+    // A script may ask for any number of frames: a quit signal ends them, so the program can close.
+    for (int i = 0; i < frames && !platform::QuitSignalReceived(); ++i) {
         if (renderDevice->BeginScene()) {
             renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
             if (window) DrawLoadPictureWindow(*window);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/CaseFold.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "gameflow/Dialogs.h"
@@ -41,6 +42,10 @@ unsigned StateOf(const Quest& quest) {
 }
 
 }  // namespace
+
+void LogSavedEntryLeftOut(const char* entryKey, const std::string& name, const char* why) {
+    if (appLog) appLog->Printf("The saved entry (%s \"%s\") is left out: %s\n", entryKey, name.c_str(), why);
+}
 
 void Progress::ReadConfig(const ParconList* root) {
     ParconCursor items(root);

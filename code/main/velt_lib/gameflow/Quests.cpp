@@ -519,6 +519,11 @@ std::vector<QuestList::SavedState> QuestList::ReadSaved(ParconCursor& list) {
 }
 
 void QuestList::RestoreSaved(const std::vector<SavedState>& states) {
+    // A saved quest the game does not have (its file gone) cannot come back: the log says so.
+    for (const SavedState& state : states)
+        if (std::none_of(list.begin(), list.end(),
+                         [&state](const auto& quest) { return quest && EqualNoCase(quest->name, state.name); }))
+            LogSavedEntryLeftOut("q", state.name, "the game has no such quest");
     for (const auto& quest : list) {
         const SavedState* state = quest ? FindByName(states, quest->name) : nullptr;
         if (!state) continue;

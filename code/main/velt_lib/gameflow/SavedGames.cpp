@@ -43,6 +43,7 @@
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/LocationState.h"
+#include "objects/Object3DState.h"
 #include "platform/files/PathResolver.h"
 
 bool renderingThumbnail = false;
@@ -383,7 +384,7 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     // A menu that shows the slot's picture may hold it already: it is read again, and nothing else is.
     ReloadCachedTexture(StripExtension(SaveImagePath(file)).c_str());
     world.KeepSections(sav.substr(sectionsAt));
-    world.SetLastFile(file);
+    world.SetLastFile(file, savText);
     return true;
 }
 
@@ -401,12 +402,23 @@ bool GameManager::IsPlayable(const WorldState& world, std::string* why) const {
         *why = "its location \"" + target + "\" is not there";
         return false;
     }
+    // Any other file read as a location would make one without a terrain to stand on.
+    if (!FindLoaded(target.c_str()) && !ReadsAsLocation(target.c_str())) {
+        *why = "its location \"" + target + "\" is not a location";
+        return false;
+    }
     // A game is played by its hero: the camera of the location entered traces an actor the save keeps.
     const LocationState* entered = world.FindLocation(target.c_str());
     const StateRecord* traced =
         entered && entered->tracedSavedId != 0 ? entered->FindDynamic(entered->tracedSavedId) : nullptr;
     if (!traced || !MakesActor(*traced)) {
         *why = "the location \"" + target + "\" keeps no hero";
+        return false;
+    }
+    // No game is saved while its hero is dead: a hero without life, or with no room for any, is a damaged save.
+    const auto* heroLife = dynamic_cast<const ToDestroyRecord*>(traced);
+    if (heroLife && heroLife->hpRead && (!(heroLife->maxHp > 0) || !(heroLife->hp > 0))) {
+        *why = "its hero's life is no usable number";
         return false;
     }
     std::vector<std::string> files;
@@ -501,12 +513,13 @@ bool GameManager::LoadNewestGame() {
         if (!entry.is_regular_file(entryError)) continue;
         saves.emplace_back(name, entry.last_write_time(entryError));
     }
-    if (saves.empty()) return false;
-    std::sort(saves.begin(), saves.end());
-    auto newest = saves.begin();
-    for (auto at = saves.begin(); at != saves.end(); ++at)
-        if (at->second > newest->second) newest = at;
-    return LoadGame((dir + newest->first).c_str());
+    // Newest first (of equal times the first by name); a save that does not load gives way to the one before.
+    std::sort(saves.begin(), saves.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    for (const auto& save : saves)
+        if (LoadGame((dir + save.first).c_str())) return true;
+    return false;
 }
 
 std::optional<std::string> SaveFolders::NextSaveName() {

@@ -29,6 +29,9 @@ const Entry* FindByName(const std::vector<Entry>& list, const std::string& name)
     return at != list.end() && EqualNoCase(at->name, name) ? &*at : nullptr;
 }
 
+// The log line of a saved entry (its key and name) the load leaves out, and why.
+void LogSavedEntryLeftOut(const char* entryKey, const std::string& name, const char* why);
+
 // Hands each list named entryKey among the values of list to read.
 template <class Read>
 void ReadEntries(ParconCursor& list, const char* entryKey, Read read) {
@@ -41,15 +44,24 @@ void ReadEntries(ParconCursor& list, const char* entryKey, Read read) {
 }
 
 // A section of named entries with their flags (a quest's five, a dialog's three), kept sorted by name as the
-// names read back.
+// names read back. A flag is written 0 or 1: an entry with any other flag is damaged, and left out with a line
+// in the log (its quest or dialog starts afresh) rather than read as marks the game never gave.
 template <size_t FlagCount, class Entry, class Make>
 std::vector<Entry> ReadFlaggedEntries(ParconCursor& list, const char* entryKey, Make make) {
     std::vector<Entry> entries;
     ReadEntries(list, entryKey, [&](ParconCursor& item) {
         std::string entryName = ParconTextAsReadBack(item.NextString(true, ""));
         bool flags[FlagCount] = {};
-        for (bool& flag : flags) flag = item.NextInt(true, 0) != 0;
-        InsertByName(entries, make(std::move(entryName), flags));
+        bool whole = true;
+        for (bool& flag : flags) {
+            const char* text = item.NextString(true, "");
+            whole = whole && (std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0);
+            flag = std::strcmp(text, "1") == 0;
+        }
+        if (whole)
+            InsertByName(entries, make(std::move(entryName), flags));
+        else
+            LogSavedEntryLeftOut(entryKey, entryName, "a mark that is neither 0 nor 1");
     });
     return entries;
 }

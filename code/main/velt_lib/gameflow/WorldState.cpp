@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -117,7 +118,14 @@ void WorldState::Clear() {
     locations.clear();
     ClearLoaded();
     sections = SaveSections();
-    lastFile.clear();
+    SetLastFile(nullptr);
+}
+
+void WorldState::SetLastFile(const char* path, std::string_view madeFrom) {
+    lastFile = path ? path : "";
+    lastFileKnown = path && !madeFrom.empty();
+    lastFileSize = madeFrom.size();
+    lastFileHash = std::hash<std::string_view>{}(madeFrom);
 }
 
 void WorldState::Swap(WorldState& other) noexcept {
@@ -126,6 +134,9 @@ void WorldState::Swap(WorldState& other) noexcept {
     std::swap(currentLoaded, other.currentLoaded);
     std::swap(sections, other.sections);
     lastFile.swap(other.lastFile);
+    std::swap(lastFileSize, other.lastFileSize);
+    std::swap(lastFileHash, other.lastFileHash);
+    std::swap(lastFileKnown, other.lastFileKnown);
 }
 
 void WorldState::StoreLocation(Location& location, const char* path) {
@@ -137,7 +148,7 @@ void WorldState::StoreLocation(Location& location, const char* path) {
         CaptureLocation(*made, location, name);
         AddLocation(std::move(made));
     }
-    lastFile.clear();
+    SetLastFile(nullptr);
 }
 
 LocationState* WorldState::FindLocation(const char* path) const {
@@ -272,22 +283,23 @@ bool WorldState::Write(const char* path) {
         nullptr, options);
     if (written != GameWrite::kWritten) return false;
     KeepSections(text.substr(sectionsAt));
-    lastFile = path;
+    SetLastFile(path, text);
     return true;
 }
 
 bool WorldState::Read(const char* path, const Check& check) {
     if (!path || !*path) return false;
-    if (!lastFile.empty() && EqualNoCase(lastFile, path)) {
-        // The state in memory is that file's; it still has to pass the check.
-        std::string why;
-        if (!check || check(*this, &why)) return true;
-        appLog->Printf("The saved game \"%s\" is not loaded: %s\n", path, why.c_str());
-        return false;
-    }
     std::string text;
     if (!LoadTextFile(path, &text, kMaxSaveBytes)) {
         appLog->Printf("The saved game \"%s\" cannot be read\n", path);
+        return false;
+    }
+    if (lastFileKnown && EqualNoCase(lastFile, path) && text.size() == lastFileSize &&
+        std::hash<std::string_view>{}(text) == lastFileHash) {
+        // The state in memory is made from the file as it stands; it still has to pass the check.
+        std::string why;
+        if (!check || check(*this, &why)) return true;
+        appLog->Printf("The saved game \"%s\" is not loaded: %s\n", path, why.c_str());
         return false;
     }
     ShowLoadScreen(kLoadScreen, 2, "C_DrawPepareLoadingText");
@@ -319,7 +331,7 @@ bool WorldState::ReadText(const std::string& text, const char* name, std::string
         if (error) *error = why;
         return false;
     }
-    fresh.lastFile = fileName;
+    fresh.SetLastFile(fileName.c_str(), text);
     Swap(fresh);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gameflow/Dialogs.h"
@@ -86,16 +87,19 @@ public:
     bool Write(const char* path);
     // A check of a state read whole before it replaces the running one: false (with the reason) refuses it.
     using Check = std::function<bool(const WorldState& read, std::string* why)>;
-    // Reads the file, unless it is the last file (any case), whose state this is: true at once. A missing
-    // file, one that cannot be parsed, is cut short (a list left open at its end, or fewer top-level lists
-    // than its "(saveInfo" line promises), lacks a required value or fails the check answers false with the state untouched (the reason logged, naming the file); else the
+    // Reads the file, unless it is the last file (any case), whose state this is, and still holds the text the
+    // state was made from: then the state in memory passes the check alone. A missing file, one that cannot be
+    // parsed, is cut short (a list left open at its end, or fewer top-level lists than its "(saveInfo" line
+    // promises), lacks a required value or fails the check answers false with the state untouched (the reason
+    // logged, naming the file); else the
     // state is the file's, and the file the last file.
     bool Read(const char* path, const Check& check = nullptr);
     // The same over the text of a file of that name. error (when given) receives the reason of a failure.
     bool ReadText(const std::string& text, const char* name, std::string* error = nullptr,
                   const Check& check = nullptr);
     const std::string& LastFile() const { return lastFile; }
-    void SetLastFile(const char* path) { lastFile = path ? path : ""; }
+    // The file whose text (madeFrom) this state is; null: none. A state of no text given is read again.
+    void SetLastFile(const char* path, std::string_view madeFrom = {});
 
 private:
     // Reads the parsed tree into this (empty) state; a required value missing throws the parser's error.
@@ -112,4 +116,7 @@ private:
     int currentLoaded = -1;
     SaveSections sections;
     std::string lastFile;
+    // The size and hash of the last file's text, to tell whether the file on disk is still that one.
+    size_t lastFileSize = 0, lastFileHash = 0;
+    bool lastFileKnown = false;
 };

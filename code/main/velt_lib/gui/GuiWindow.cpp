@@ -300,6 +300,20 @@ void GuiWindow::UpdateObjects(const std::vector<GuiObject*>& list, const GuiInpu
     }
 }
 
+const GuiObject* GuiWindow::ChooseShortcutAnswer(const GuiInputFrame& input) const {
+    const GuiObject* first = nullptr;
+    for (const auto* list : {&objects, &itemObjects})
+        for (const GuiObject* object : *list) {
+            if (!object->IsVisible() || !object->IsActive() || object->Parent() || !object->IsKind(kGuiKindButton))
+                continue;
+            const auto* button = static_cast<const GuiButton*>(object);
+            if (!button->AnswersByShortcut(input)) continue;
+            if (button->HearsEsc() && input.KeyStruck(kKeyEsc)) return button;
+            if (!first) first = button;
+        }
+    return first;
+}
+
 bool GuiWindow::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     mouseOver = false;
     if (mouseActive) {
@@ -309,8 +323,10 @@ bool GuiWindow::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
             mouseActive = false;
     }
     images.Update();
+    shortcutAnswer = modal && inputActive && modalResult == 0 ? ChooseShortcutAnswer(input) : nullptr;
     UpdateObjects(std::vector<GuiObject*>(objects), input, mouseActive, inputActive);
     UpdateObjects(std::vector<GuiObject*>(itemObjects), input, mouseActive, inputActive);
+    shortcutAnswer = nullptr;
     if (modal && modalResult != 0 && visible) {
         if (pManager)
             pManager->ShowWindow(this, false);

@@ -206,6 +206,7 @@ public:
     // A modal window's answer: 0 none yet, 1 ok, 2 cancel. Once answered it closes at its next update.
     int32_t ModalResult() const { return modalResult; }
     void Answer(int32_t result) final { modalResult = result; }
+    const GuiObject* ShortcutAnswer() const final { return shortcutAnswer; }
     // Whether the manager draws the window while it is shown (its show's render flag).
     bool DrawnWhenShown() const { return render; }
     void SetDrawnWhenShown(bool drawn) { render = drawn; }
@@ -304,6 +305,9 @@ protected:
 private:
     std::vector<GuiObject*>& ListFor(const GuiObject* object);
     // Calls each visible, parentless object of the list (a copy, so an object may leave while called).
+    // Of the buttons that would answer the modal window by the keys of this frame: the one that hears Esc
+    // (a question is never answered yes by the key that dismisses it), else the first; null when none.
+    const GuiObject* ChooseShortcutAnswer(const GuiInputFrame& input) const;
     static void UpdateObjects(const std::vector<GuiObject*>& list, const GuiInputFrame& input, bool mouseActive,
                               bool inputActive);
 
@@ -312,7 +316,8 @@ private:
     GuiObject* pFocus = nullptr;
     GuiObject* pDefaultFocus = nullptr;
     bool modal = false;
-    int32_t modalResult = 0;  // 1 ok, 2 cancel
+    int32_t modalResult = 0;                    // 1 ok, 2 cancel
+    const GuiObject* shortcutAnswer = nullptr;  // while it updates (ShortcutAnswer)
     bool render = true;
     std::vector<GuiVec2> points;          // design units from screenPos, y upward
     std::vector<GuiVec2> pixPoints;       // screen pixels, y downward

@@ -1,6 +1,8 @@
 #include "gui_kit/GuiButton.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
@@ -112,7 +114,28 @@ void GuiButton::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
         else if (input.MouseStruck(kWheelDown))
             OnWheelDown();
     }
-    if (inputActive && !blocked && shortcut.active && shortcut.FirstStruckKey(input.Keys()) != 0) FireShortcutKey();
+    if (!inputActive || blocked || !shortcut.active || shortcut.FirstStruckKey(input.Keys()) == 0) return;
+    if (kindModal == kModalNone || !pWindow) {
+        FireShortcutKey();
+        return;
+    }
+    // A question takes one answer a frame: the button its window chose, or the first that fires; the keys
+    // that answered it are spent, so no other button, window or the game hears them too.
+    const GuiObject* chosen = pWindow->ShortcutAnswer();
+    if (chosen && chosen != this) return;
+    FireShortcutKey();
+    if (chosen == this) input.SpendKeys();
+}
+
+bool GuiButton::AnswersByShortcut(const GuiInputFrame& input) const {
+    if (kindModal == kModalNone || !takesMouse || !shortcut.active) return false;
+    if (inactiveOnMoving && guiServices && guiServices->GetDraggedPicture() != nullptr) return false;
+    return shortcut.FirstStruckKey(input.Keys()) != 0;
+}
+
+bool GuiButton::HearsEsc() const {
+    const std::vector<int32_t>& keys = shortcut.Keys();
+    return std::find(keys.begin(), keys.end(), kKeyEsc) != keys.end();
 }
 
 void GuiButton::Fire(GuiHandler& handler) { CallObjectHandler(handler, this); }

@@ -25,6 +25,11 @@ public:
     virtual void FireRUp();
     virtual void FireShortcutKey();
     virtual void OnWheelUp() {}
+    // Whether its short-cut key, struck in this frame, would answer its window (a kindModal button that
+    // hears its keys).
+    bool AnswersByShortcut(const GuiInputFrame& input) const;
+    // Whether Esc is one of its short-cut keys.
+    bool HearsEsc() const;
     virtual void OnWheelDown() {}
 
     bool leftHeld = false, rightHeld = false;

@@ -77,6 +77,9 @@ public:
     virtual void SetDefaultFocus(GuiObject* object) = 0;
     // A modal container's answer: 1 ok, 2 cancel.
     virtual void Answer(int32_t result) = 0;
+    // While a modal container updates: the one button whose short-cut key answers it in this update (null:
+    // none chosen, the first that fires answers). One key answers a question once, whatever else is struck.
+    virtual const GuiObject* ShortcutAnswer() const = 0;
     // Its objects: one taken in, one made by the factory (read from the cursor when kindName is null) and
     // taken in, one let go (not deleted), one found by name (any case) among those of the kinds of a
     // non-zero mask.

@@ -23,6 +23,10 @@ struct LocationSaveReport {
     bool installed[kNumLocationFileKinds] = {};
 };
 
+// Whether the text at path (a game path) reads as a location: a "size" entry the reader makes a terrain
+// of. False for a file that is not there.
+bool ReadsAsLocation(const char* path);
+
 class LocationFiles {
 public:
     static constexpr int kMaxCellIds = 64;  // "MAX_OBJECT_VERTEX" and "MAX_OBJECT_OVER" at most

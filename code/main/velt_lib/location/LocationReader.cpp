@@ -58,6 +58,10 @@ bool GridReady(LocationReader& reader) {
     return false;
 }
 
+bool SquareSizeTaken(float size, float ratio) {
+    return size > 0 && std::isfinite(size) && std::isfinite(ratio) && std::isfinite(size * ratio);
+}
+
 void ReadSize(LocationReader& reader, ParconCursor& c) {
     int w = c.NextInt(true, 0), h = c.NextInt(true, 0);
     const float size = c.NextFloat(true, 0), ratio = c.NextFloat(true, 0);
@@ -68,7 +72,7 @@ void ReadSize(LocationReader& reader, ParconCursor& c) {
         reader.Reject(TerrainGrid::RefusedSize(w, h).c_str());
         return;
     }
-    if (!(size > 0) || !std::isfinite(size) || !std::isfinite(ratio) || !std::isfinite(size * ratio)) {
+    if (!SquareSizeTaken(size, ratio)) {
         reader.Reject("the square size is out of bounds");
         return;
     }
@@ -382,6 +386,22 @@ void LocationReader::ReadEntry(ParconCursor& cursor) {
     if (!row) return;
     if (row->terrain && newLocation) return;
     row->read(*this, cursor);
+}
+
+bool ReadsAsLocation(const char* path) {
+    Parcon parcon;
+    if (!path || !parcon.Parse(path, false) || !parcon.root) return false;
+    const ParconList& root = *parcon.root;
+    for (int i = 1; i < root.Count(); ++i) {
+        if (root[i].type != kParconList) continue;
+        ParconCursor c(root[i].list);
+        const char* keyword = c.ListName();
+        if (!keyword || std::strcmp(keyword, "size") != 0) continue;
+        const int w = c.NextInt(true, 0), h = c.NextInt(true, 0);
+        const float size = c.NextFloat(true, 0), ratio = c.NextFloat(true, 0);
+        if (w >= 1 && h >= 1 && TerrainGrid::SizeAllowed(w, h) && SquareSizeTaken(size, ratio)) return true;
+    }
+    return false;
 }
 
 void LocationFiles::Load(const char* path, int newWidth, int newHeight, const LocationState* state) {

@@ -14,7 +14,8 @@ void FatalCantAdd(const char* listName, const char* fileName) {
     // The format is a localised text: only its first "%s" takes the list's name, any other "%" stays as
     // written, so a translation cannot make the formatting read arguments that are not there.
     const char* format = localTable.Get("err.olst.CantAdd", true);
-    std::string text = format ? format : "err.olst.CantAdd %s";
+    // A game whose texts lack it still says what went wrong, never the bare key.
+    std::string text = format ? format : "No more objects fit in the object list %s";
     size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, listName);
     if (fileName) text += std::string("\nfile \"") + fileName + "\"";

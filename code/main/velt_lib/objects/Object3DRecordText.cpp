@@ -159,14 +159,14 @@ void ReadRecordThrow(Object3DRecord& record, ParconCursor& item) {
     t.type = item.NextInt(true, 0);
     if (t.type >= kTrajectoryBallistic && t.type <= kTrajectoryLinear) {
         t.start = ReadParconVector(item);
-        t.gravity = item.NextFloat(true, 0);
-        t.elapsed = item.NextFloat(true, 0);
+        t.gravity = ReadSavedFinite(item, "throw", 0);
+        t.elapsed = ReadSavedFinite(item, "throw", 0);
         if (t.type == kTrajectoryJump) {
-            t.apex = item.NextFloat(true, 0);
-            t.endOffset = item.NextFloat(true, 0);
+            t.apex = ReadSavedFinite(item, "throw", 0);
+            t.endOffset = ReadSavedFinite(item, "throw", 0);
         } else {
             t.target = ReadParconVector(item);
-            (t.type == kTrajectoryBallistic ? t.angle : t.speed) = item.NextFloat(true, 0);
+            (t.type == kTrajectoryBallistic ? t.angle : t.speed) = ReadSavedFinite(item, "throw", 0);
         }
     } else {
         t.type = 0;  // an unknown kind restores as no throw
@@ -187,7 +187,7 @@ void ReadRecordEffects(Object3DRecord& record, ParconCursor& item) {
             if (Is(partKey, "bone")) {
                 e.boneName = part.NextString(true, "");
             } else if (Is(partKey, "height")) {
-                e.height = part.NextFloat(true, 0);
+                e.height = ReadSavedFinite(part, "height", 0);
                 e.boneName.clear();
             } else if (Is(partKey, "fx")) {
                 const std::string bone = e.boneName;
@@ -213,28 +213,28 @@ void ReadRecordLayers(Object3DRecord& record, ParconCursor& item) {
             if (Is(partKey, "name"))
                 layer.name = part.NextString(true, "");
             else if (Is(partKey, "timeLife"))
-                layer.endTime = part.NextFloat(true, 0);
+                layer.endTime = ReadSavedFinite(part, "timeLife", 0);
             else if (Is(partKey, "timeAct"))
-                layer.elapsed = part.NextFloat(true, 0);
+                layer.elapsed = ReadSavedFinite(part, "timeAct", 0);
         }
         record.layers.push_back(std::move(layer));
     }
 }
 
 void ReadRecordAlpha(Object3DRecord& record, ParconCursor& item) {
-    record.baseAlpha = item.NextFloat(true, 1);
+    record.baseAlpha = ReadSavedFinite(item, "alpha", 1);
     while (item.Next()) {
         if (!item.IsList()) continue;
         ParconCursor part(item.GetList());
         const char* partKey = part.ListName();
         if (Is(partKey, "dest"))
-            record.alphaFadeTarget = part.NextFloat(true, 0);
+            record.alphaFadeTarget = ReadSavedFinite(part, "dest", 0);
         else if (Is(partKey, "changeTime1"))
-            record.alphaFadeTime = part.NextFloat(true, 0);
+            record.alphaFadeTime = ReadSavedFinite(part, "changeTime1", 0);
         else if (Is(partKey, "destLay"))
-            record.factorFadeTarget = part.NextFloat(true, 0);
+            record.factorFadeTarget = ReadSavedFinite(part, "destLay", 0);
         else if (Is(partKey, "changeTime1Lay"))
-            record.factorFadeTime = part.NextFloat(true, 0);
+            record.factorFadeTime = ReadSavedFinite(part, "changeTime1Lay", 0);
     }
 }
 
@@ -256,15 +256,15 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         } else if (Is(key, "anim")) {
             Animation a;
             a.name = item.NextString(true, "");
-            a.time = item.NextFloat(true, 0);
-            a.limit = item.NextFloat(true, 0);
-            a.speed = item.NextFloat(true, 0);
+            a.time = ReadSavedFinite(item, "anim", 0);
+            a.limit = ReadSavedFinite(item, "anim", 0);
+            a.speed = ReadSavedFinite(item, "anim", 0);
             animation = std::move(a);
         } else if (Is(key, "animMotion")) {
-            animSpeedFactor = item.NextFloat(true, 1);
-            speedTarget = item.NextFloat(true, -1);
-            speedChangeTime = item.NextFloat(true, 1);
-            speedHoldTime = item.NextFloat(true, 0);
+            animSpeedFactor = ReadSavedFinite(item, "animMotion", 1);
+            speedTarget = ReadSavedFinite(item, "animMotion", -1);
+            speedChangeTime = ReadSavedFinite(item, "animMotion", 1);
+            speedHoldTime = ReadSavedFinite(item, "animMotion", 0);
         } else {
             break;
         }
@@ -287,7 +287,7 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'o':
         if (!Is(key, "outOfScreen")) break;
-        timeOffScreen = item.NextFloat(true, 0);
+        timeOffScreen = ReadSavedFinite(item, "outOfScreen", 0);
         return true;
     case 'p':
         if (!Is(key, "pos")) break;
@@ -295,9 +295,9 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'r':
         if (Is(key, "radius")) {
-            walkerRadius = item.NextFloat(true, 0);
+            walkerRadius = ReadSavedFinite(item, "radius", 0);
         } else if (Is(key, "rotate")) {
-            spin = item.NextFloat(true, 0);
+            spin = ReadSavedFinite(item, "rotate", 0);
         } else {
             break;
         }
@@ -313,8 +313,8 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         return true;
     case 't':
         if (Is(key, "timeRemove")) {
-            removeLimit = item.NextFloat(true, 0);
-            removeElapsed = item.NextFloat(true, 0);
+            removeLimit = ReadSavedFinite(item, "timeRemove", 0);
+            removeElapsed = ReadSavedFinite(item, "timeRemove", 0);
         } else if (Is(key, "throw")) {
             ReadRecordThrow(*this, item);
         } else {
@@ -374,15 +374,15 @@ HologramState ReadHologram(ParconCursor& list) {
         if (Is(key, "pos")) {
             h.position = ReadParconVector(item);
         } else if (Is(key, "lifeTime")) {
-            h.lifeTime = item.NextFloat(true, 0);
+            h.lifeTime = ReadSavedFinite(item, "lifeTime", 0);
         } else if (Is(key, "alpha")) {
-            h.alpha = item.NextFloat(true, 0);
+            h.alpha = ReadSavedFinite(item, "alpha", 0);
         } else if (Is(key, "timeRemove")) {
-            h.removeLimit = item.NextFloat(true, 0);
-            h.removeElapsed = item.NextFloat(true, 0);
+            h.removeLimit = ReadSavedFinite(item, "timeRemove", 0);
+            h.removeElapsed = ReadSavedFinite(item, "timeRemove", 0);
         } else if (Is(key, "alphaChange")) {
-            h.fadeTarget = item.NextFloat(true, 0);
-            h.fadeTime = item.NextFloat(true, 0);
+            h.fadeTarget = ReadSavedFinite(item, "alphaChange", 0);
+            h.fadeTime = ReadSavedFinite(item, "alphaChange", 0);
         } else if (Is(key, "fromHiTech")) {
             h.fromHiTech = ParseSavedId(item.NextString(true, ""));
         }
@@ -406,8 +406,9 @@ bool ToDestroyRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'h':
         if (Is(key, "hp")) {
-            hp = item.NextFloat(true, 0);
-            maxHp = item.NextFloat(true, 0);
+            hp = ReadSavedFinite(item, "hp", 0);
+            maxHp = ReadSavedFinite(item, "hp", 0);
+            hpRead = true;
         } else if (Is(key, "holograms")) {
             // Only the "hol" lists are holograms.
             while (item.Next()) {
@@ -468,7 +469,7 @@ bool MovingObjectRecord::ReadItem(ParconCursor& item) {
         if (Is(key, "movState")) {
             moveState = ParseSavedId(item.NextString(true, ""));
         } else if (Is(key, "movSpeed")) {
-            movingSpeed = item.NextFloat(true, 0);
+            movingSpeed = ReadSavedFinite(item, "movSpeed", 0);
         } else if (Is(key, "movDest")) {
             target = ReadParconVector(item);
         } else if (Is(key, "movDir")) {
@@ -479,8 +480,8 @@ bool MovingObjectRecord::ReadItem(ParconCursor& item) {
         return true;
     case 'a':
         if (!Is(key, "ang")) break;
-        heading = item.NextFloat(true, 90);
-        targetHeading = item.NextFloat(true, 90);
+        heading = ReadSavedFinite(item, "ang", 90);
+        targetHeading = ReadSavedFinite(item, "ang", 90);
         return true;
     case 's':
         if (!Is(key, "stopOnEnd")) break;

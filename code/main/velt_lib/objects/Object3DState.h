@@ -136,6 +136,7 @@ struct ToDestroyRecord : Object3DRecord {
 
     uint32_t state = 0;
     float hp = 0, maxHp = 0;
+    bool hpRead = false;  // the text held an "hp" line
     int32_t hologramCount = 0;
     std::vector<HologramState> holograms;
     std::optional<DelayedDamage> delayedDamage;

@@ -118,6 +118,21 @@ void LogUnusable(const char* key) {
 
 }  // namespace
 
+float ReadSavedFinite(ParconCursor& item, const char* key, float fallback) {
+    const float value = item.NextFloat(true, fallback);
+    if (std::isfinite(value)) return value;
+    LogUnusable(key);
+    return fallback;
+}
+
+int32_t ReadSavedWhole(ParconCursor& item, const char* key, int32_t low, int32_t high, bool required) {
+    const int32_t value = item.NextInt(required, low);
+    if (value >= low && value <= high) return value;
+    if (appLog)
+        appLog->Printf("A saved \"%s\" of %d lies outside %d..%d: it is taken as the nearest\n", key, value, low, high);
+    return std::clamp(value, low, high);
+}
+
 float ReadSavedNumber(ParconCursor& item, const char* key, float fallback) {
     const float value = item.NextFloat(true, fallback);
     if (Usable(value)) return value;
@@ -208,7 +223,14 @@ void WriteStateRecord(std::string& out, const StateRecord& record, int indent) {
 }
 
 std::unique_ptr<StateRecord> ReadStateRecord(ParconCursor& list) {
-    std::unique_ptr<StateRecord> record = StateRecordFactory(StateTypeFromName(list.NextString(true, "")));
+    const char* tag = list.NextString(true, "");
+    std::unique_ptr<StateRecord> record = StateRecordFactory(StateTypeFromName(tag));
+    const bool known = std::any_of(Kinds().begin(), Kinds().end(),
+                                   [tag](const StateRecordKind& kind) { return EqualNoCase(kind.tag, tag); });
+    if (!known && appLog)
+        appLog->Printf(record ? "A saved object of the unknown kind \"%s\" comes back as a plain one\n"
+                              : "A saved object of the unknown kind \"%s\" is left out\n",
+                       tag);
     if (record) record->Read(list);
     return record;
 }

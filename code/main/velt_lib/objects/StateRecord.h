@@ -100,6 +100,13 @@ int32_t ParseSavedId(const char* text);
 // A saved game's numbers of places, directions, sizes and angles: a value that is no finite number or lies
 // beyond 100000 (no place of a location) cannot be drawn or moved, and stands for the fallback, the key logged.
 float ReadSavedNumber(ParconCursor& item, const char* key, float fallback);
+// Any other number of a record (a time, a speed, a life): one that is no finite number stands for the fallback,
+// the key logged.
+float ReadSavedFinite(ParconCursor& item, const char* key, float fallback);
+// A whole number of a range (characteristic points): one outside it is taken as the nearest end, logged.
+int32_t ReadSavedWhole(ParconCursor& item, const char* key, int32_t low, int32_t high, bool required);
+// The largest number a record's place or count may hold.
+constexpr int32_t kMaxSavedWhole = 100000;
 Vector3 ReadSavedVector(ParconCursor& item, const char* key, const Vector3& fallback);
 // The same for a direction, which has no way to point without a length either.
 Vector3 ReadSavedDirection(ParconCursor& item, const char* key, const Vector3& fallback);

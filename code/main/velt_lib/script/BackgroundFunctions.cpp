@@ -1,5 +1,8 @@
 #include "script/BackgroundFunctions.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -42,8 +45,12 @@ void ReadViewport(lua4::State* state, int first, Camera* camera) {
     int top = lua4::GetTop(state);
     int x0 = GetIntArg(state, first, top);
     int y0 = GetIntArg(state, first + 1, top);
-    int x1 = top >= first + 2 ? GetIntArg(state, first + 2, top) : x0 + DeviceWidth();
-    int y1 = top >= first + 3 ? GetIntArg(state, first + 3, top) : y0 + DeviceHeight();
+    // A far edge past the int range stays at its end.
+    const auto offset = [](int from, int size) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t{from} + size, INT_MIN, INT_MAX));
+    };
+    int x1 = top >= first + 2 ? GetIntArg(state, first + 2, top) : offset(x0, DeviceWidth());
+    int y1 = top >= first + 3 ? GetIntArg(state, first + 3, top) : offset(y0, DeviceHeight());
     camera->viewLeft = x0;
     camera->viewTop = y0;
     camera->viewRight = x1;

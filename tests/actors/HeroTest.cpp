@@ -259,7 +259,7 @@ struct StubPanel : GuiPanelView {
 std::vector<GuiPanelView*> registeredPanels;
 
 TEST_F(HeroTest, PanelsJoinTheGuiOnArrivalAndLeaveItWhenTheLocationStops) {
-    guiPanelHooks.newPanel = [](const char*, const ParconList*) -> GuiPanelView* { return new StubPanel; };
+    guiPanelHooks.newPanel = [](const char*, const ParconList*, Actor*) -> GuiPanelView* { return new StubPanel; };
     guiPanelHooks.registerPanel = [](GuiPanelView* panel) {
         if (std::find(registeredPanels.begin(), registeredPanels.end(), panel) == registeredPanels.end())
             registeredPanels.push_back(panel);

@@ -304,6 +304,10 @@ TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {
     ASSERT_EQ(Run("GUIActMemoSetText()\n"), 0);
     EXPECT_TRUE(memo->Lines().empty()) << "without a text the memo is emptied";
     ExpectScriptError("GUIActMemoSetFont()", "bad argument #1 to \"GUIActMemoSetFont\"");
+    ASSERT_EQ(Run("GUISetActMemo('w', 'm')\nGUISetActMemo('gone', 'm')\nGUIActMemoSetText('kept')\n"), 0);
+    EXPECT_EQ(memo->Lines().size(), 1u) << "a window that does not exist leaves the active memo";
+    ASSERT_EQ(Run("GUISetActMemo('w', 'b')\nGUIActMemoSetText('lost|lost')\n"), 0);
+    EXPECT_EQ(memo->Lines().size(), 1u) << "an object that is no memo clears it";
 
     // The picture window: drawn by the script, not by the manager; the words combine without case.
     ASSERT_EQ(Run("SetGUIImage('data\\\\gui\\\\wide', 'STRETCH_WIDTH')\n"

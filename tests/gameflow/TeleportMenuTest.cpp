@@ -88,6 +88,21 @@ protected:
     DevTeleport* open = nullptr;
 };
 
+// A game without the frame template still chooses its destination: the menu opens with the plain frame.
+TEST_F(TeleportMenuTest, WithoutTheFrameTemplateTheMenuStillOpens) {
+    GuiWindow* frame = gui.FindTemplate("sizeable");
+    ASSERT_NE(frame, nullptr);
+    gui.DeleteWindow(frame);
+    ASSERT_EQ(gui.FindTemplate("sizeable"), nullptr);
+    OfferFour();
+    TeleportMenu* menu = OpenTeleportMenu(*open, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsVisible() && menu->IsModal());
+    EXPECT_EQ(menu->Rows().size(), 4u) << "title, the bio group, the lone location, cancel";
+    Esc();
+    EXPECT_EQ(Menu(kGuiWindowTeleportMenu), nullptr);
+}
+
 TEST_F(TeleportMenuTest, TheFirstMenuGroupsTheOtherLocationsByBio) {
     struct Case {
         const char* what;

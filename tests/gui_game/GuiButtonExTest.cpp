@@ -193,13 +193,17 @@ TEST_F(GuiButtonSoundTest, EachPressPlaysOrStopsTheSpeechAndAFailedStartHoldsNoC
     EXPECT_LT(Energy(0.05), 1.0);
     ManagerFrame({synthetic::Button(false, SDL_BUTTON_LEFT, 5, 5)});
 
-    // A sound the manager cannot start: no channel is kept, so the next press does not stop every channel.
+    // A sound the manager cannot start: the update finds nothing playing and drops the "play" look, and no
+    // press stops another sound.
     const int other = soundManager->PlaySample("data/sounds/loop.wav", true, 10, 0);
     ASSERT_GT(other, 0);
     sound->SetSoundFile("data/sounds/none.wav");
     for (int i = 0; i < 2; ++i) {
         ManagerFrame({synthetic::Button(true, SDL_BUTTON_LEFT, 5, 5)});
+        ManagerFrame();
         EXPECT_EQ(sound->channel, 0);
+        EXPECT_EQ(sound->State(), nullptr) << "the failed start's play look cleared";
+        EXPECT_EQ(Shown(*sound), "on_over");
         ManagerFrame({synthetic::Button(false, SDL_BUTTON_LEFT, 5, 5)});
     }
     EXPECT_TRUE(soundManager->IsChannelPlaying(other));

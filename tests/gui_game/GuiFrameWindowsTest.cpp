@@ -16,8 +16,9 @@ using synthetic::Motion;
 
 class GuiFrameWindowsTest : public GuiManagerTest {
 protected:
-    static std::string Part(const char* key, const char* colour) {
-        return std::string("(") + key + " (size 8 8) (def (fileName data\\gui\\" + colour + ") (screenSize 64 64)))";
+    static std::string Part(const char* key, const char* colour, bool shown = true) {
+        return std::string("(") + key + " (size 8 8)" + (shown ? " (alpha 255)" : "") + " (def (fileName data\\gui\\" +
+               colour + ") (screenSize 64 64)))";
     }
     GuiSizeable* MakeFrame(const std::string& keys) {
         ScratchDirectory::Write("data/gui/frame.gui", "(name frame) (screenSize 64 64) " + keys);
@@ -50,6 +51,22 @@ TEST_F(GuiFrameWindowsTest, AFrameIsAtLeastTwiceItsBorderAndItsEdgesReachUnderTh
     EXPECT_EQ(frame->bkgColor, 0xFF0000FFu);
     EXPECT_FLOAT_EQ(frame->frameSize, 8.0f);
     EXPECT_EQ(frame->frame[GuiSizeable::kLeftTop].Defs().size(), 1u);
+}
+
+// A frame picture is drawn as any picture once its "alpha" key gives it one: without, only the background.
+TEST_F(GuiFrameWindowsTest, FramePicturesWithoutAnAlphaKeyAreNotDrawn) {
+    std::string parts;
+    for (const char* key : {"fr_lt", "fr_lb", "fr_rt", "fr_rb", "fr_l", "fr_r", "fr_t", "fr_b"})
+        parts += Part(key, "red", std::string(key) != "fr_lt");
+    GuiSizeable* frame = MakeFrame("(frameSize 8) (bkgColor 0 0 1 1)" + parts + "(ps 4 4 16 40)");
+    ASSERT_NE(frame, nullptr);
+    gui.ShowWindow(frame, true);
+    DrawManager();
+    // The frame covers columns 4..19, rows 20..59: the left-top corner (columns 4..11, rows 20..27) shows the
+    // blue background behind it; the left-bottom corner is drawn.
+    EXPECT_EQ(Pixel(8, 24), 0x0000FFu) << "the corner without an alpha";
+    EXPECT_EQ(Pixel(8, 56), 0xFF0000u) << "the corner with one";
+    EXPECT_LT(CountPixels(0xFF0000), 16 * 40);
 }
 
 TEST_F(GuiFrameWindowsTest, WithoutABorderTheBackgroundStopsTwoPixelsInside) {
@@ -152,6 +169,20 @@ TEST_F(GuiRowDialogTest, AnEmptyDialogKeepsItsMinimumAndRowsAreCentredWithinTheM
     EXPECT_EQ(title->ScreenRect().bottom, 64 - (10 + static_cast<int>(h) - 3 - 12));
     EXPECT_EQ(choice->ScreenRect().bottom, title->ScreenRect().bottom + 4 + 2 + 12)
         << "itemSpace and the row's extra gap";
+}
+
+// On a screen twice the design size each row is still as tall as its text line, and stacked rows do not
+// overlap: a click lands on the row whose text is under it.
+TEST_F(GuiRowDialogTest, RowsAreAsTallAsTheirLineOnAnyScreen) {
+    UseTestFont();
+    GuiRowDialog* dialog = MakeDialog("(screenSize 32 32) (fontSize 1)");
+    dialog->Resize(kSize, kSize, false);
+    ASSERT_FLOAT_EQ(dialog->Scale().y, 2.0f);
+    GuiLabel* first = dialog->AddRow(GuiRowDialog::kRowButton, "%", 0, 0, 0);
+    GuiLabel* second = dialog->AddRow(GuiRowDialog::kRowButton, "%", 0, 0, 0);
+    dialog->SetScreenRect(0, 0, dialog->MinWidth(), dialog->MinHeight());
+    for (const GuiLabel* row : {first, second}) EXPECT_FLOAT_EQ(row->ScreenSize().y, font->Height());
+    EXPECT_LE(first->ScreenRect().bottom, second->ScreenRect().top);
 }
 
 TEST_F(GuiRowDialogTest, RowButtonsClearTheFocusOnHoverAndRunTheirCommand) {

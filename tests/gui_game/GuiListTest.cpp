@@ -1,11 +1,13 @@
 // Lists, scroll bars and tabs: selection by keys and the wheel, the layout of whole entries, tag pictures
-// named after the selection, the mouse and the entry state, a list refilled shorter, a bar's held arrow
-// stepping on a fixed frame time, its indicator dragged, its ranges, and tabs with their pages.
+// named after the selection, the mouse and the entry state, page up, a list cleared and refilled shorter, a
+// click choosing the selected entry, a bar's held arrow stepping on a fixed frame time, its indicator
+// dragged, its ranges, and tabs with their pages.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "gui/GuiHooks.h"
 #include "gui_kit/GuiList.h"
 #include "gui_kit/GuiScrollBar.h"
 #include "lua4/Lua4.h"
@@ -21,8 +23,10 @@ using synthetic::Wheel;
 class GuiListTest : public GuiManagerTest {
 protected:
     // A list over the whole window: entries 10 rows high, six fit.
-    GuiList& MakeList(int entries, const std::string& keys = "", const std::string& windowKeys = "") {
-        std::string body = "(size 64 64)" + windowKeys + "(field LIST (name list) (pos 0 64) (size 54 64) " + keys;
+    GuiList& MakeList(int entries, const std::string& keys = "", const std::string& windowKeys = "",
+                      const char* kind = "LIST") {
+        std::string body =
+            "(size 64 64)" + windowKeys + "(field " + kind + " (name list) (pos 0 64) (size 54 64) " + keys;
         for (int i = 0; i < entries; ++i) body += "(field BUTTON (name e" + std::to_string(i) + ") (size 54 10))";
         body += ")";
         window.reset();
@@ -118,18 +122,76 @@ TEST_F(GuiListTest, TagsShowThePictureOfSelectionMouseAndStateAndCentreOnARightT
     EXPECT_EQ(Pixel(48, 11), 0x000000u);
 }
 
-TEST_F(GuiListTest, AListRefilledShorterShowsItsEntriesAtOnce) {
+TEST_F(GuiListTest, PageUpSelectsTheFirstVisibleEntryBeforeScrolling) {
+    struct Case {
+        int first, selected;  // the view and selection before
+        int wantSelected, wantFirst;
+    } cases[] = {
+        {6, 9, 6, 6},   // the selection below the first visible row: up to it, the view stays
+        {6, 11, 6, 6},  // from the last visible row as well
+        {6, 6, 0, 0},   // on the first visible row: a page up, the view follows
+        {0, 3, 0, 0},   // at the top
+    };
+    for (const Case& c : cases) {
+        GuiList& list = MakeList(20);
+        list.SelectIndex(c.first + 5);
+        list.SelectIndex(c.selected);
+        ManagerFrame();
+        ASSERT_EQ(list.FirstVisible(), c.first);
+        ASSERT_EQ(list.Selected(), c.selected);
+        Strike(SDL_SCANCODE_PAGEUP);
+        EXPECT_EQ(list.Selected(), c.wantSelected) << c.first << " " << c.selected;
+        EXPECT_EQ(list.FirstVisible(), c.wantFirst) << c.first << " " << c.selected;
+    }
+}
+
+TEST_F(GuiListTest, ClearKeepsTheViewAndSelectionUntilTheSelectionMoves) {
     GuiList& list = MakeList(20);
     list.SelectIndex(19);
     ManagerFrame();
     ASSERT_EQ(list.FirstVisible(), 14);
     list.Clear();
-    EXPECT_EQ(list.Selected(), -1);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Selected(), 19);
+    EXPECT_EQ(list.FirstVisible(), 14);
     for (int i = 0; i < 3; ++i) Add(list, 10);
     ManagerFrame();
-    EXPECT_EQ(list.FirstVisible(), 0);
-    EXPECT_EQ(list.VisibleCount(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(list.Entry(i)->object->IsVisible());
+    EXPECT_EQ(list.VisibleCount(), 0) << "refilled shorter than the old view: nothing shows yet";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(list.Entry(i)->object->IsVisible());
+    Strike(SDL_SCANCODE_UP);
+    EXPECT_EQ(list.Selected(), 2) << "the selection pulled back into the list";
+    EXPECT_EQ(list.FirstVisible(), 2) << "and the view scrolled back to it";
+    ManagerFrame();
+    EXPECT_TRUE(list.Entry(2)->object->IsVisible());
+}
+
+int chosenQuests = 0;
+void CountChosen(const void*) { ++chosenQuests; }
+
+// A click on the selected entry chooses it whenever the list hears the keyboard, even in a frame that gives
+// the mouse to another window: the click does not select there, it only chooses the entry already selected.
+TEST_F(GuiListTest, AClickOnTheSelectedEntryChoosesItWithoutTheMouseFlag) {
+    GuiList& list = MakeList(4, "", "", "TASK_LIST");
+    const auto savedHook = guiHooks.chooseQuest;
+    guiHooks.chooseQuest = CountChosen;
+    chosenQuests = 0;
+    list.SelectIndex(1);
+    ManagerFrame();
+    synthetic::Feed(Motion(5, 15));
+    synthetic::Feed(Button(true, SDL_BUTTON_LEFT, 5, 15));
+    mouse.Update();
+    keyboard.Update();
+    list.Update(GuiInputFrame::Devices(), false, true);
+    EXPECT_EQ(chosenQuests, 1) << "the selected entry under the click";
+    synthetic::Feed(Button(false, SDL_BUTTON_LEFT, 5, 15));
+    synthetic::Feed(Motion(5, 25));
+    synthetic::Feed(Button(true, SDL_BUTTON_LEFT, 5, 25));
+    mouse.Update();
+    keyboard.Update();
+    list.Update(GuiInputFrame::Devices(), false, true);
+    EXPECT_EQ(chosenQuests, 1) << "another entry: no selection without the mouse flag, nothing chosen";
+    EXPECT_EQ(list.Selected(), 1);
+    guiHooks.chooseQuest = savedHook;
 }
 
 GuiList* refilledList = nullptr;

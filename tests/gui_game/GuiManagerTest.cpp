@@ -17,6 +17,7 @@
 #include "gui_kit/GuiFactory.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -76,6 +77,35 @@ TEST_F(GuiManagerWindowsTest, AWindowsClassComesFromItsArgumentOrElseItsFileExte
         EXPECT_NE(std::type_index(typeid(*made)), std::type_index(typeid(GuiWindow))) << rows[i].name;
         EXPECT_EQ(FindGuiWindowClass(rows[i].name), &rows[i]);
     }
+}
+
+// The cursor pictures: one shown at a time; hiding by a name the set has hides them all, by a name it lacks
+// nothing, and without a name everything.
+TEST_F(GuiManagerWindowsTest, CursorPicturesShowOneAtATimeAndHideTogether) {
+    ScratchDirectory::Write(
+        "data/gui/cursors.txt",
+        "(name cursors) (screenSize 64 64) (size 8 8)"
+        " (img (name go) (size 8 8) (pos 0 8) (def (fileName data\\gui\\cursor_go) (screenSize 64 64)))"
+        " (img (name stop) (size 8 8) (pos 0 8) (def (fileName data\\gui\\cursor_stop) (screenSize 64 64)))");
+    gui.LoadCursors("data\\gui\\cursors.txt");
+    const auto alphaOf = [](const char* name) { return gui.CursorWindow().Images().Find(name)->alpha; };
+    struct Case {
+        const char* shown;  // SetCursor first
+        bool hide;
+        const char* hidden;  // then HideCursor
+        int go, stop;
+    } cases[] = {
+        {"go", false, nullptr, 255, 0},  {"stop", false, nullptr, 0, 255}, {"go", true, "stop", 0, 0},
+        {"go", true, "missing", 255, 0}, {"stop", true, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gui.SetCursor(c.shown);
+        if (c.hide) gui.HideCursor(c.hidden);
+        EXPECT_EQ(alphaOf("go"), c.go) << c.shown << " " << (c.hidden ? c.hidden : "null");
+        EXPECT_EQ(alphaOf("stop"), c.stop) << c.shown << " " << (c.hidden ? c.hidden : "null");
+    }
+    // The manager outlives the test: its cursor pictures go before the device does.
+    gui.CursorWindow().Release();
 }
 
 TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWhenUnnamed) {

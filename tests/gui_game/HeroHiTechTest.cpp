@@ -15,7 +15,10 @@
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/AppState.h"
+#include "foundation/KeyMap.h"
+#include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
+#include "foundation/Parcon.h"
 #include "gui/GuiManager.h"
 #include "gui_game/GuiHiTech.h"
 #include "gui_game/GuiPanels.h"
@@ -419,6 +422,65 @@ TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
     EXPECT_EQ(slot0->offAlpha, 0);
     slot1->OnGadgetRunning(true);
     EXPECT_EQ(slot1->onAlpha, 0) << "no \"on\" picture: nothing changes";
+}
+
+// The hero owns its panels from before they load: an item a panel's file puts into a place is the hero's,
+// and a quick slot the hi-tech panel makes later joins the hero's slots.
+TEST_F(HeroHiTechTest, PanelsOwnedBeforeLoadingGiveTheHeroTheirItemsAndLaterSlots) {
+    Hero* hero = MakeHero(
+        "(inventory (field HITECHPLACE (name p0) (acceptClass HITECH) (cells 1 1 1)"
+        " (item \"data\\items\\gadget.hiTech\")))\n"
+        "(hiTech (field HITECHPLACE (name q0) (acceptClass HITECH) (cells 1 1 1)))");
+    ASSERT_EQ(hero->HiTechPlaces().size(), 1u);
+    auto* place = dynamic_cast<GuiHiTechPlace*>(hero->HiTechPlaces()[0]);
+    ASSERT_NE(place, nullptr);
+    ASSERT_EQ(place->pictures.size(), 1u) << "the file's item in its place";
+    ItemView* item = place->pictures[0]->pItem;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->pOwner, hero) << "the item joined the panel's owner";
+
+    ASSERT_EQ(hero->HiTechSlots().size(), 1u);
+    auto* panel = dynamic_cast<GuiWindow*>(hero->GetPanel("hiTech"));
+    ASSERT_NE(panel, nullptr);
+    ScratchDirectory::Write("data/slot.txt", "(name q1) (acceptClass HITECH) (cells 1 1 1)\n");
+    Parcon slotKeys;
+    ASSERT_TRUE(slotKeys.Parse("data\\slot.txt", false));
+    ParconCursor cursor(slotKeys.root);
+    GuiObject* made = panel->CreateObject(cursor, "HITECHPLACE");
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(hero->HiTechSlots().size(), 2u) << "the slot made at run time reaches the hero";
+    EXPECT_EQ(hero->HiTechSlots()[1], dynamic_cast<GuiHiTechPlace*>(made));
+    EXPECT_EQ(dynamic_cast<GuiHiTechPlace*>(made)->owner, hero);
+}
+
+// A quick slot's "shortcutKey" words read in any case: the inactive mark, a key map action or key names.
+TEST_F(HeroHiTechTest, QuickSlotShortcutWordsInAnyCase) {
+    ScratchDirectory::Write("data/keys.txt", "(shortCutKeys (use_gadget f7 f8))\n");
+    Parcon keys;
+    ASSERT_TRUE(keys.Parse("data\\keys.txt", false));
+    keyMap.LoadConfig(keys.root);
+    struct Case {
+        const char* words;
+        bool active;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {"INACTIVE f2", false, {Keyboard::KeyCode("f2")}},
+        {"inactive f2", false, {Keyboard::KeyCode("f2")}},
+        {"Inactive local_key use_gadget", false, {Keyboard::KeyCode("f7"), Keyboard::KeyCode("f8")}},
+        {"LOCAL_KEY use_gadget", true, {Keyboard::KeyCode("f7"), Keyboard::KeyCode("f8")}},
+        {"f3 f4", true, {Keyboard::KeyCode("f3"), Keyboard::KeyCode("f4")}},
+    };
+    for (const Case& c : cases) {
+        Hero* hero = MakeHero(std::string("(hiTech (field HITECHPLACE (name q) (acceptClass HITECH) (cells 1 1 1)"
+                                          " (shortcutKey ") +
+                              c.words + ")))");
+        ASSERT_EQ(hero->HiTechSlots().size(), 1u) << c.words;
+        auto* slot = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[0]);
+        ASSERT_NE(slot, nullptr) << c.words;
+        EXPECT_EQ(slot->shortcut.active, c.active) << c.words;
+        EXPECT_EQ(slot->shortcut.Keys(), c.keys) << c.words;
+    }
+    keyMap.Clear();
 }
 
 // The running-gadget panel: its slots show the places of the first running gadgets, refill when one stops,

@@ -658,6 +658,7 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
     goods->maxDurability = 10;
     goods->durability = 5;
     goods->fullPrice = 40;
+    goods->SetDisplayName("sword");
     GuiWindow shop;
     struct Line {
         std::string text;

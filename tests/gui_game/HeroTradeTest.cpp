@@ -94,20 +94,35 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     gui.ShowWindow(window, false);
     EXPECT_EQ(services->Count(), 0) << "the window's close empties the list";
 
-    // A shop window with buttons for the charge and identify cursors names those services in the trade line.
-    ScratchDirectory::Write("data/c.npc",
-                            "(shop (field BUTTON_EX (name c) (cursorMode charge))"
-                            " (field BUTTON_EX (name i) (cursorMode identify)))\n");
-    auto* charger = new Npc();
-    ASSERT_TRUE(charger->Load("data\\c.npc", false));
-    location.Objects()->Add(charger, -1);
-    for (const auto& [localised, key] : {std::pair{false, "c.trade"}, {true, "c.tradeChargeIdent"}}) {
+    // The trade line names the services of the shop window's cursor-mode buttons, and only those: the NPC's
+    // own repair and identify flags do not change it.
+    struct Case {
+        const char* npc;
+        bool localised;
+        const char* key;
+    } cases[] = {
+        {"(shop (field BUTTON_EX (name c) (cursorMode charge)) (field BUTTON_EX (name i) (cursorMode identify)))",
+         false, "c.trade"},
+        {"(shop (field BUTTON_EX (name c) (cursorMode charge)) (field BUTTON_EX (name i) (cursorMode identify)))", true,
+         "c.tradeChargeIdent"},
+        {"(repair 1) (identify 1) (shop (field BUTTON_EX (name c) (cursorMode charge)))", true, "c.tradeCharge"},
+        {"(repair 1) (identify 1) (shop (field PLACE (name shelf) (acceptClass ALL) (cells 1 1 1)))", true, "c.trade"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory::Write("data/c.npc", std::string(c.npc) + "\n");
+        auto* trader = new Npc();
+        ASSERT_TRUE(trader->Load("data\\c.npc", false)) << c.npc;
+        location.Objects()->Add(trader, -1);
         localTable.Clear();
-        if (localised) localTable.Add("c.tradeChargeIdent", "Trade, charge, identify");
-        ShowActorList("actor_list", charger, buyer);
-        ASSERT_EQ(services->Count(), 1);
-        EXPECT_EQ(services->Key(0), key);
+        if (c.localised)
+            for (const char* k :
+                 {"c.tradeChargeIdent", "c.tradeCharge", "c.tradeRepairChargeIdent", "c.tradeRepairIdent"})
+                localTable.Add(k, k);
+        ShowActorList("actor_list", trader, buyer);
+        ASSERT_EQ(services->Count(), 1) << c.npc;
+        EXPECT_EQ(services->Key(0), c.key) << c.npc;
         gui.ShowWindow(window, false);
+        location.Objects()->Remove(trader, true);
     }
     localTable.Clear();
 

@@ -679,6 +679,19 @@ TEST_F(ItemDragTest, TheItemHintShowsNameDescriptionDurabilityAndProperty) {
         Step({synthetic::Motion(40, 60)});
     }
     guiHooks.itemQuestName = nullptr;
+    {
+        // No display name: no name line (the item's file name is not the player's text).
+        auto item = MakeItem("s.item", "(itemType WEAPON)\n(guiObject (name s) (size 16 16))\n");
+        item->SetName("sword");
+        item->maxDurability = 10;
+        item->durability = 7;
+        ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(item->pGuiObject)), 1);
+        Step({synthetic::Motion(8, 8)});
+        Lines shown;
+        for (const GuiMemo::Paragraph& p : memo.Paragraphs()) shown.emplace_back(p.text, p.colour);
+        EXPECT_EQ(shown, (Lines{{"Durability 7/10", 0xFFC0D6F5}}));
+        Step({synthetic::Motion(40, 60)});
+    }
 
     // A mirror view showing the bag gives the hint of the first picture it shows.
     GuiWindow* viewer =

@@ -350,11 +350,11 @@ TEST_F(ItemServiceDialogsTest, AChoiceAfterTheItemOrTheActorWentChangesNothing) 
         if (sword) {
             EXPECT_FLOAT_EQ(sword->durability, 3) << c.what;
         }
-        EXPECT_EQ(Dialog(kGuiWindowRepair) == nullptr, c.gone != 2) << c.what << ": gone, the choice only closes";
+        EXPECT_NE(Dialog(kGuiWindowRepair), nullptr) << c.what << ": the choice does nothing, the dialog stays";
         if (c.gone == 2) {
             ASSERT_EQ(bag->PlaceItem(dynamic_cast<GuiDynamic*>(other->pGuiObject)), 1);
-            Esc();
         }
+        Esc();
         EXPECT_EQ(Dialog(kGuiWindowRepair), nullptr);
         actor->Equipment().DeleteBackpack();
         GiveBatteries(100);

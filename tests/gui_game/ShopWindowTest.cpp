@@ -172,11 +172,15 @@ TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {
         int32_t extra;  // batteries beyond the price
         bool dialog;    // the left button and the dialog's "now" row
         bool bought;
+        bool fullPack = false;  // swords in every free cell of the pack
     };
     const Case cases[] = {
         {"one battery short", -1, false, false},
         {"the right button with the price", 0, false, true},
         {"the dialog with more than the price", 10, true, true},
+        // The right button lifts the picture to the mouse first, then the pack takes it: a full pack leaves
+        // it hanging there, bought and paid for, for the player to put down.
+        {"the right button with a full pack", 2, false, true, true},
     };
     for (const Case& c : cases) {
         shop->Restock();
@@ -185,8 +189,22 @@ TEST_F(ShopWindowTest, BuyingWithTheRightButtonOrTheDialogCostsThePrice) {
         const int32_t price = dynamic_cast<Item*>(item)->GetPrice();
         ASSERT_GT(price, 0);
         GiveBatteries(price + c.extra);
+        for (int i = 0; c.fullPack && i < 16; ++i) {
+            ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
+            if (hero->TakeItem(sword)) continue;
+            delete sword;
+            break;
+        }
         const int cell = shelf->CellAt(0, 0)->pPicture == goods ? 0 : 1;
+        const int32_t before = Batteries();
         Click(CellX(cell), kShelfY, c.dialog ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT);
+        if (c.fullPack) {
+            EXPECT_EQ(goods->Window(), &gui.DragWindow()) << c.what << ": the bought item hangs at the mouse";
+            EXPECT_EQ(Batteries(), before - price) << c.what << ": paid";
+            EXPECT_FALSE(Carries(item)) << c.what;
+            EXPECT_EQ(goods->pPlace, nullptr) << c.what;
+            continue;
+        }
         if (c.dialog) {
             GuiRowDialog* dialog = nullptr;
             for (GuiWindow* window : gui.VisibleWindows())
@@ -320,7 +338,18 @@ TEST_F(ShopWindowTest, BatteriesSoldJoinTheShopsPileAndArePaidFor) {
         cells->SetQuantity(quantity);
         ASSERT_TRUE(hero->TakeItem(cells));
         ASSERT_TRUE(gui.DragWindow().PickUpFromPlace(PictureOf(cells)));
-        EXPECT_TRUE(bank->PutItem(pile, PictureOf(cells), nullptr));
+        if (quantity == 8) {
+            EXPECT_TRUE(bank->PutItem(pile, PictureOf(cells), nullptr));
+            continue;
+        }
+        // The second dropped by a click on the pile: the frame of the drop already hints the pile under the
+        // mouse.
+        Step({synthetic::Motion(8, 8)});
+        hint.Clear();
+        Step({synthetic::Button(true, SDL_BUTTON_LEFT, 8, 8)});
+        EXPECT_FALSE(gui.DraggingItem());
+        EXPECT_FALSE(hint.Paragraphs().empty()) << "the hint in the frame of the drop";
+        Step({synthetic::Button(false, SDL_BUTTON_LEFT, 8, 8)});
     }
     EXPECT_EQ(Batteries(), 20) << "a quarter of 40, twice";
     ASSERT_EQ(pile->pictures.size(), 1u);
@@ -413,6 +442,7 @@ TEST_F(ShopWindowTest, APackOutlivesItsShopDeletedWithoutHiding) {
     EXPECT_EQ(pack->TradeWindow(), nullptr);
     EXPECT_TRUE(pack->BlocksGameInput());
     ItemView* kit = LoadItemFile("data\\items\\kit.item");
+    dynamic_cast<Item*>(kit)->SetDisplayName("Kit");
     ASSERT_TRUE(hero->TakeItem(kit));
     gui.SetHintMemo(&hint);
     hint.Clear();

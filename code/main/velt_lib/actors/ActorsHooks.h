@@ -10,6 +10,7 @@
 struct ParconList;
 struct Vector3;
 class ItemView;
+class Actor;
 class GuiPanelView;
 class ItemPictureView;
 
@@ -21,9 +22,10 @@ struct GuiViewHooks {
 extern GuiViewHooks guiViewHooks;
 
 struct GuiPanelHooks {
-    // A new panel of the kind ("inventory", "characteristics", "hiTech", "shop") read from the list; null when
-    // none can be made. Filled by gui.
-    GuiPanelView* (*newPanel)(const char* kind, const ParconList* list) = nullptr;
+    // A new panel of the kind ("inventory", "characteristics", "hiTech", "shop") read from the list, owned by
+    // the actor from before its load (so what its file puts into its places is the owner's); null when none
+    // can be made. Filled by gui.
+    GuiPanelView* (*newPanel)(const char* kind, const ParconList* list, Actor* owner) = nullptr;
     // Takes the panel out of the GUI manager before its owner deletes it.
     void (*forgetPanel)(GuiPanelView* panel) = nullptr;
     // Registers the panel with the GUI manager (once).

@@ -175,9 +175,10 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
         delete *panel;
         // Cleared first: a list that ends the load with a fatal error must leave no dangling panel.
         *panel = nullptr;
-        *panel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel(key, cursor.list) : nullptr;
+        // The old panel's places forgotten: the new one tells of each quick slot as it makes it.
+        if (panel == &inventoryPanel || panel == &hiTechPanel) RegisterHiTechPlaces(nullptr, panel == &inventoryPanel);
+        *panel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel(key, cursor.list, this) : nullptr;
         if (*panel) (*panel)->SetOwner(this);
-        if (panel == &inventoryPanel || panel == &hiTechPanel) RegisterHiTechPlaces(*panel, panel == &inventoryPanel);
         return true;
     }
     if (std::strcmp(key, "freePoints") == 0) {

@@ -36,7 +36,7 @@ bool Npc::LoadProperty(ParconCursor& cursor) {
          [](Npc& o, ParconCursor& c) {
              // A later key replaces the earlier panel.
              o.DeleteShop();
-             o.shopPanel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel("shop", c.list) : nullptr;
+             o.shopPanel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel("shop", c.list, &o) : nullptr;
              if (o.shopPanel) o.shopPanel->SetOwner(&o);
          }},
         {"repair", [](Npc& o, ParconCursor& c) { o.repair = c.NextInt(true, 0) != 0; }},

@@ -97,8 +97,8 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     const ItemView& item = *ItemOf(picture);
     gui.SetHint(nullptr, kHintNameColour, 0);
     // The localised name, else the item's own.
+    // The localised name only: an item without one gets no name line.
     const char* shown = item.DisplayName();
-    if (!shown || !*shown) shown = item.name;
     if (shown && *shown) {
         std::string line = shown;
         if (GuiPlace* place = HolderOf(picture)) {
@@ -270,17 +270,18 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
                 break;
             }
         }
-        // Picking up and the hints.
-        if (!dropped && !DraggingItem() && !picturesUnderMouse.empty()) {
+        // Picking up and the hints, also in the frame of a drop: its click was spent with the mouse, so the
+        // hint of what lies under the mouse shows at once and nothing is picked up again.
+        if (!DraggingItem() && !picturesUnderMouse.empty()) {
             const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
             for (auto it = under.rbegin(); it != under.rend(); ++it)
                 if (StillUnder(picturesUnderMouse, AsObject(*it)) && AsObject(*it)->Window() &&
                     AsObject(*it)->Window()->ShowItemInfo(*it, shortInfo))
                     break;
-            if (leftClick || rightClick)
+            if (input.Clicked(1) || input.Clicked(2))
                 for (GuiDynamic* picture : under)
                     if (StillUnder(picturesUnderMouse, AsObject(picture)) && AsObject(picture)->Window() &&
-                        AsObject(picture)->Window()->PickUpItem(picture, rightClick))
+                        AsObject(picture)->Window()->PickUpItem(picture, input.Clicked(2)))
                         break;
         }
     }

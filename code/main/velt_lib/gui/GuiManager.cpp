@@ -586,10 +586,8 @@ void GuiManager::SetCursor(const char* name) {
 }
 
 void GuiManager::HideCursor(const char* name) {
-    for (size_t i = 0; i < cursorWindow.Images().Count(); ++i) {
-        GuiImage* image = cursorWindow.Images().At(i);
-        if (!name || EqualNoCase(image->name, name)) image->SetAlpha(0, 0);
-    }
+    // A name hides the whole set when the set has that picture, as SetCursor shows one only when it has it.
+    cursorWindow.Images().SetAlpha(name, 0, 0, false);
 }
 
 void GuiManager::RenderCursorWindow() { cursorWindow.Render(); }
@@ -609,8 +607,9 @@ void GuiManager::AddHint(const char* text, uint32_t color, int flag) {
 }
 
 void GuiManager::SetActiveMemo(const char* windowName, const char* objectName) {
+    // A window that does not exist leaves the active memo as it is.
     GuiWindow* window = FindWindow(windowName);
-    guiActiveMemo = window ? window->FindObject(objectName, kGuiKindMemo) : nullptr;
+    if (window) guiActiveMemo = window->FindObject(objectName, kGuiKindMemo);
 }
 
 void GuiManager::AddHudObject(HudList list, GuiObject* object) {

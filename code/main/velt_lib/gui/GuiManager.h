@@ -168,7 +168,7 @@ public:
     void LoadCursors(const char* fileName);
     // Shows the named picture of the cursor window (every other one hidden).
     void SetCursor(const char* name);
-    // Hides the named picture, or every one for null.
+    // Hides every cursor picture: for null always, for a name when the set has a picture of that name.
     void HideCursor(const char* name);
     // The hint memo's text replaced, or added to; nothing without a hint memo.
     void SetHint(const char* text, uint32_t color, int flag) override;

@@ -51,7 +51,7 @@ bool GuiSizeable::ParseKeyword(ParconCursor& key) {
                                                       "fr_l",  "fr_r",  "fr_t",  "fr_b"};
     for (int i = 0; i < kParts; ++i) {
         if (std::strcmp(k, kPartKeys[i]) != 0) continue;
-        frame[i].alpha = 255;
+        // As every picture: drawn once its "alpha" key gives it an alpha.
         frame[i].ParseList(key);
         return true;
     }

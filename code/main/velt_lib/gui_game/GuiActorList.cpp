@@ -11,15 +11,15 @@
 
 namespace {
 
-// "c.trade" with the item services the trader also offers (its own flags, or a button of its shop window
-// that switches to the service's cursor mode); the plain key when the language lacks the longer one.
+// "c.trade" with the item services the trader's shop window offers (a button of it that switches to the
+// service's cursor mode); the plain key when the language lacks the longer one.
 std::string TradeKey(const Npc& trader) {
     const auto* shop = dynamic_cast<const ItemContainerWindow*>(trader.ShopPanel());
     const auto offers = [shop](uint32_t mode) { return shop && shop->HasCursorModeButton(mode); };
     std::string key = "c.trade";
-    if (trader.repair || offers(1)) key += "Repair";
+    if (offers(1)) key += "Repair";
     if (offers(2)) key += "Charge";
-    if (trader.identify || offers(4)) key += "Ident";
+    if (offers(4)) key += "Ident";
     return localTable.Get(key.c_str(), true) ? key : "c.trade";
 }
 

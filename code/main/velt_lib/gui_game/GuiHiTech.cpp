@@ -6,6 +6,7 @@
 
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
+#include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiManager.h"
@@ -121,12 +122,12 @@ bool HiTechRunning::SetOwner(GameObject* owner) {
 
 void GuiHiTechPlace::LoadShortcut(ParconCursor& values) {
     const char* word = values.NextString(false, nullptr);
-    if (word && std::strcmp(word, "INACTIVE") == 0) {
+    if (word && EqualNoCase(word, "INACTIVE")) {
         shortcut.active = false;
         word = values.NextString(false, nullptr);
     }
     if (!word) return;
-    if (std::strcmp(word, "LOCAL_KEY") == 0) {
+    if (EqualNoCase(word, "LOCAL_KEY")) {
         if (const char* action = values.NextString(false, nullptr)) keyMap.Find(&shortcut, action, false);
         return;
     }

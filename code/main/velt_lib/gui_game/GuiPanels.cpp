@@ -207,8 +207,8 @@ void GuiPanel::Hide() { gui.ShowWindow(this, false); }
 
 void GuiPanel::RefreshLine(const char* line) { refreshedLines.emplace_back(line ? line : ""); }
 
-GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
-    if (kind && std::strcmp(kind, "shop") == 0) return NewShopWindow(list);
+GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list, Actor* owner) {
+    if (kind && std::strcmp(kind, "shop") == 0) return NewShopWindow(list, owner);
     const std::string_view k = kind ? kind : "";
     std::unique_ptr<ItemContainerWindow> window;
     const char* defaultName = nullptr;
@@ -219,12 +219,14 @@ GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
     else if (k == "hiTech")
         window = std::make_unique<HiTechWindow>(), defaultName = "hiTech";
     if (window) {
+        window->SetOwner(owner);
         window->Load(ParconCursor(list));
         // The saved games find the hero's items again by the panel's name.
         if (!window->Name()) window->SetName(defaultName);
         return window.release();
     }
     auto panel = std::make_unique<GuiPanel>(kind);
+    panel->SetOwner(owner);
     panel->Load(list);
     return panel.release();
 }

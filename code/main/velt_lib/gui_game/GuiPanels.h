@@ -64,7 +64,7 @@ public:
 // guiPanelHooks.newPanel: a panel of the kind read from the list: the hero's "inventory", "characteristics"
 // and "hiTech" are windows (gui_game/HeroPanels.h), named "inv", "char" and "hiTech" when the list names them not;
 // a "shop" is a ShopWindow; any other kind a panel of this least form. forgetPanel and registerPanel take either.
-GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
+GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list, Actor* owner);
 // guiPanelHooks.forgetPanel, registerPanel and hideDocked: the GUI manager's RemoveWindow, RegisterWindow and
 // HideDocked (exact).
 void ForgetGuiPanel(GuiPanelView* panel);

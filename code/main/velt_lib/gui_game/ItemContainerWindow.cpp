@@ -45,7 +45,13 @@ void ItemContainerWindow::AddObject(GuiObject* object) {
 GuiObject* ItemContainerWindow::CreateObject(ParconCursor& cursor, const char* kindName) {
     GuiObject* object = GuiWindow::CreateObject(cursor, kindName);
     if (object && owner && object->IsKind(kGuiKindHiTechPlace))
-        if (auto* slot = dynamic_cast<GuiHiTechPlace*>(object)) AdoptHiTechPlace(*slot);
+        if (auto* slot = dynamic_cast<GuiHiTechPlace*>(object)) {
+            AdoptHiTechPlace(*slot);
+            // The hero's panels tell it of every quick slot they make, while loading or later: the inventory's
+            // places and the hi-tech panel's slots are its two lists.
+            if (slot->owner && IsKind(kGuiWindowInventory | kGuiWindowHiTech))
+                slot->owner->OnHiTechObjectCreated(slot, IsKind(kGuiWindowInventory));
+        }
     return object;
 }
 

@@ -77,8 +77,9 @@ public:
         Actor* actor = target.FindActor();
         GuiDynamic* picture = target.FindPicture();
         auto* item = picture ? dynamic_cast<Item*>(picture->pItem) : nullptr;
-        // The item or the actor is gone: nothing is left to do but close.
-        if (!actor || !item || Perform(*item, *picture, *actor)) Close();
+        // The item or the actor is gone: the choice does nothing; cancel still closes the dialog.
+        if (!actor || !item) return;
+        if (Perform(*item, *picture, *actor)) Close();
     }
 
 protected:

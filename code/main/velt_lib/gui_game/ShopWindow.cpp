@@ -145,20 +145,11 @@ bool ShopWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) {
     if (!item) return true;
     Actor* buyer = Buyer();
     if (rightClicked) {
-        GuiPlace* from = picture->pPlace;
-        CellRect cells;
-        const bool hadCells = from && from->GetItemCells(picture, &cells);
         const int32_t price = PriceOf(item);
-        // A stacking place keeps its pictures.
-        if (!buyer || buyer->Equipment().CountBatteries() < price || !from || from->IsKind(kGuiKindMultiPlace))
-            return true;
-        // Off the shelf and straight into the buyer's pack, which takes it from wherever it waits; a pack with
-        // no room leaves the batteries with the buyer and the item on the shelf.
-        from->RemoveItem(picture);
-        if (!buyer->TakeItem(item)) {
-            from->PlaceItem(picture, hadCells ? &cells : nullptr);
-            return true;
-        }
+        // Lifted to the mouse (a stacking place keeps its pictures), then into the buyer's pack, which takes it
+        // from the mouse; a pack with no room leaves it hanging there, bought, for the player to put down.
+        if (!buyer || buyer->Equipment().CountBatteries() < price || !PickUpFromPlace(picture)) return true;
+        buyer->TakeItem(item);
         buyer->Equipment().AddBatteries(-price);
         return true;
     }
@@ -253,8 +244,9 @@ void ShopWindow::OpenTrade(GuiPanelView* inventory, Actor* customer) {
     TintItemPictures(customer);
 }
 
-GuiPanelView* NewShopWindow(const ParconList* list) {
+GuiPanelView* NewShopWindow(const ParconList* list, Actor* owner) {
     auto shop = std::make_unique<ShopWindow>();
+    shop->SetOwner(owner);
     shop->Load(ParconCursor(list));
     return shop.release();
 }

@@ -37,7 +37,8 @@ public:
     // Hidden, the shop forgets its buyer; what the buyer bought and still holds at the mouse goes into the
     // buyer's pack first (it stays at the mouse when the pack has no room).
     void OnVisibilityChanged(bool fireEvent) override;
-    // Goods on the shelves are nobody's: placing and taking them changes no actor's items.
+    // Goods on the shelves are nobody's: placing and taking them changes no actor's items. Were they the
+    // trader's worn items, a weapon sold to the shop would take the place of the trader's own, which it drops.
     void OnItemPlaced(GuiPlace* place, GuiDynamic* picture) override;
     void OnItemRemoved(GuiPlace* place, GuiDynamic* picture) override;
     void OnItemAdded(ItemView* item) override;
@@ -48,8 +49,8 @@ public:
     // item's current price; taken but with no room anywhere, the item is sold and destroyed. False when
     // refused (the picture goes back) or sold without a place.
     bool PutItem(GuiPlace* place, GuiDynamic* picture, const CellRect* cells) override;
-    // Buying: the right button buys at once when the buyer can pay and has room; the left opens the buy
-    // dialog at the mouse.
+    // Buying: the right button buys at once when the buyer can pay (the item goes to the pack, or stays at
+    // the mouse when the pack is full); the left opens the buy dialog at the mouse.
     bool PickUpItem(GuiDynamic* picture, bool rightClicked) override;
     // The item's hint, its requirement (red when the buyer fails it) and, outside the cursor modes, its
     // price (red when the buyer's batteries do not pay it).
@@ -86,5 +87,5 @@ private:
     bool hasBuyer = false;
 };
 
-// A trader's shop read from its "shop" list (window keywords), not yet registered.
-GuiPanelView* NewShopWindow(const ParconList* list);
+// A trader's shop read from its "shop" list (window keywords) with the trader as owner, not yet registered.
+GuiPanelView* NewShopWindow(const ParconList* list, Actor* owner);

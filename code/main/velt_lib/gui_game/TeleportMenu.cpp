@@ -117,7 +117,6 @@ void TeleportMenu::Setup(DevTeleport& teleport, GameObject* traveller) {
 }
 
 TeleportMenu* OpenTeleportMenu(DevTeleport& teleport, GameObject* traveller) {
-    if (!gui.FindTemplate("sizeable")) return nullptr;
     auto* menu = new TeleportMenu();
     Prepare(gui, menu, "teleportMenu");
     menu->Setup(teleport, traveller);

@@ -77,5 +77,6 @@ private:
     std::string file;
 };
 
-// Made, filled from the available locations and shown modal; null when no frame template "sizeable" exists.
+// Made, filled from the available locations and shown modal, with the look of the frame template "sizeable"
+// (plain without one).
 TeleportMenu* OpenTeleportMenu(DevTeleport& teleport, GameObject* traveller);

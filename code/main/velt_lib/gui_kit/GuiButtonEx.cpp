@@ -198,23 +198,23 @@ bool GuiButtonSound::SetSoundFileChecked(const char* fileName) {
 void GuiButtonSound::Play() {
     Stop();
     if (soundFile.empty()) return;
-    // A failed start answers -1: that is no channel, and the next press plays again rather than stopping
-    // every channel.
-    const int id = soundManager ? soundManager->PlaySample(soundFile.c_str(), false, 10, 0) : -1;
-    channel = id > 0 ? id : 0;
+    // A failed start answers -1: the button shows "play" until its update finds nothing playing. The -1 is
+    // never handed to the sound manager, which would take it for every channel.
+    channel = soundManager ? soundManager->PlaySample(soundFile.c_str(), false, 10, 0) : -1;
+    if (channel < 0) channel = -1;
     SetState("play", true);
 }
 
 void GuiButtonSound::Stop() {
     if (channel == 0) return;
-    if (soundManager) soundManager->StopChannel(channel);
+    if (channel > 0 && soundManager) soundManager->StopChannel(channel);
     channel = 0;
     SetState(nullptr, true);
 }
 
 void GuiButtonSound::Update(const GuiInputFrame& input, bool mouseActive, bool inputActive) {
     GuiButtonEx::Update(input, mouseActive, inputActive);
-    if (channel != 0 && !(soundManager && soundManager->IsChannelPlaying(channel))) {
+    if (channel != 0 && !(channel > 0 && soundManager && soundManager->IsChannelPlaying(channel))) {
         channel = 0;
         SetState(nullptr, true);
     }

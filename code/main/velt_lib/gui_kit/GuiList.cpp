@@ -164,11 +164,9 @@ void GuiList::OnChildDeleted(GuiObject* child) {
 }
 
 void GuiList::Clear() {
+    // The view and the selection stay: a list refilled shorter than its first visible row shows nothing
+    // until the selection moves, which scrolls the view back to it.
     while (!entries.empty()) RemoveItem(0, true);
-    // The view back at the top: a list refilled shorter shows its entries at once.
-    firstVisible = 0;
-    visibleCount = 0;
-    selected = -1;
 }
 
 int GuiList::ClampMove(int delta) {
@@ -275,7 +273,6 @@ void GuiList::Relayout() {
     const float x = screenPos.x + (tagLeft ? tagLeft->ScreenSize().x : 0.0f);
     float cursor = screenPos.y - screenSize.y;
     const int count = Count();
-    firstVisible = std::clamp(firstVisible, 0, std::max(count - 1, 0));
     for (int i = 0; i < std::min(firstVisible, count); ++i)
         if (GuiObject* o = entries[static_cast<size_t>(i)]->object) o->SetVisible(false);
     int placed = 0;
@@ -343,7 +340,7 @@ void GuiList::Update(const GuiInputFrame& input, bool mouseActive, bool inputAct
         } else if (input.KeyStruck(kEnd)) {
             SelectIndex(Count());
         } else if (input.KeyStruck(kPageUp)) {
-            if (firstVisible > selected)
+            if (firstVisible < selected)
                 SelectIndex(firstVisible);
             else
                 ScrollUp(visibleCount);
@@ -355,7 +352,7 @@ void GuiList::Update(const GuiInputFrame& input, bool mouseActive, bool inputAct
         }
         if (selected >= 0 && selected < Count()) {
             GuiObject* o = entries[static_cast<size_t>(selected)]->object;
-            if (input.KeyStruck(kEnter) || (mouseActive && struck && o && o->IsMouseOver(input))) activate = selected;
+            if (input.KeyStruck(kEnter) || (struck && o && o->IsMouseOver(input))) activate = selected;
         }
     }
     if (--updating == 0) FlushRemoved();

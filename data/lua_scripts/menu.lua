@@ -764,10 +764,12 @@ end
 
 -- The windows stand over everything the scripts draw (the title's fire and ember and its lines, the rain,
 -- the lines of the HUD): the game draws them itself once those are drawn, lowest first, and the GUI leaves
--- them to it.
-frameWindows = {"hud", "hud_menu", "sizeable", "menu", "tasks", "quests_list", "dialogs_list", "actor_list",
-                "text_view", "inv", "hiTech", "characteristics", "saves", "options", "overwrite", "note", "hint",
-                "quit", "worn_items", "talk_alert", "hitech_running"}
+-- them to it. Lowest first is by the windows' render levels (written in their files), the order in which the
+-- GUI gives them the mouse too, so that the window seen on top is the one that is clicked: the hero's panels
+-- (0 to 2), the talk windows (3 and 4), the HUD (5), the menus (6 up).
+frameWindows = {"hiTech", "tasks", "characteristics", "inv", "actor_list", "quests_list", "dialogs_list",
+                "text_view", "hud", "hud_menu", "worn_items", "talk_alert", "hitech_running", "sizeable", "menu",
+                "saves", "options", "hint", "quit", "overwrite", "note"}
 
 function DrawWindows()
     HUDBegin()

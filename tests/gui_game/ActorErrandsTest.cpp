@@ -135,6 +135,38 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
     EXPECT_TRUE(actor->taken.empty());
 }
 
+// An item the actor held and then dropped lies on the ground for anyone: taken at once beside it, walked to
+// from afar, as if it had never been carried.
+TEST_F(ActorErrandsTest, AnItemDroppedByItsHolderCanBeTakenAgain) {
+    struct Case {
+        const char* what;
+        Vector3 dropOffset;  // from the actor
+        bool takenAtOnce;
+    };
+    const Case cases[] = {{"dropped beside him", {5, 0, 0}, true}, {"dropped a way off", {60, 0, 0}, false}};
+    for (const Case& c : cases) {
+        actor->GoIdle(0.2f, true, false, true);
+        actor->taken.clear();
+        Item* item = ItemAt({5, 0, 0});
+        actor->Errand().GoPickUp(item, false);
+        ASSERT_EQ(actor->taken, std::vector<ItemView*>{item}) << c.what;
+        ASSERT_EQ(item->ownerId, actor->id) << c.what;
+        // Out of the pack onto the ground (no throw height: it lands where it is put).
+        ASSERT_TRUE(item->Drop(actor->GetPosition() + c.dropOffset, 0, 1, nullptr)) << c.what;
+        ASSERT_EQ(item->pOwner, nullptr) << c.what;
+
+        actor->taken.clear();
+        actor->Errand().GoPickUp(item, false);
+        EXPECT_EQ(actor->taken.size(), c.takenAtOnce ? 1u : 0u) << c.what;
+        EXPECT_EQ(Going(), !c.takenAtOnce) << c.what;
+        if (c.takenAtOnce) continue;
+        // Walked onto it: taken on arrival.
+        actor->PlaceOnArea(item->GetPosition(), false);
+        actor->Think();
+        EXPECT_EQ(actor->taken, std::vector<ItemView*>{item}) << c.what;
+    }
+}
+
 TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     Item* item = ItemAt({40, 0, 0});
     actor->Errand().GoPickUp(item, false);

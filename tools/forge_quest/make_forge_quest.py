@@ -173,12 +173,12 @@ def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1", centred=Fa
             % (name, x, y, width, height, size, colour, " (alignH center)" if centred else ""))
 
 
-def close_button(x, y):
-    """The button that closes a talk window: Enter or Esc too. Its picture is placed in the window, as the
-    button is."""
-    return ("(field BUTTON (name bClose) (pos %d %d) (size 110 28) (kindModal ok) (shortcutKey enter esc)\n"
+def close_button(x, y, keys="enter esc"):
+    """The button that closes a talk window: Enter or Esc too (a list's Enter is its own: Esc alone closes it).
+    Its picture is placed in the window, as the button is."""
+    return ("(field BUTTON (name bClose) (pos %d %d) (size 110 28) (kindModal ok) (shortcutKey %s)\n"
             " (img (name normal) (size 110 28) (pos %d %d) (alpha 255) (def (fileName \"data\\gui\\close\") "
-            "(screenSize 1024 768))))\n" % (x, y, x, y))
+            "(screenSize 1024 768))))\n" % (x, y, keys, x, y))
 
 
 def lines_template():
@@ -210,15 +210,24 @@ def windows():
                  "(field TASK_LIST (name tasks) (pos 10 150) (size 320 100)\n" + tags() + lines_template() + ")\n" +
                  "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 320 60)\n" + tags() + lines_template() +
                  ")\n",
-        "quests_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                       memo("caption", 40, 60, 320, 40, 1, centred=True) +
-                       "(field TASK_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
+        # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
+        # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")
+        # smaller, clear of the face at its left.
+        "quests_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
+                       memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 290, "esc") +
+                       "(field TASK_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                        ")\n",
-        "dialogs_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                        memo("caption", 40, 60, 320, 40, 1, centred=True) +
-                        "(field DIALOG_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
+        "dialogs_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
+                        memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 290, "esc") +
+                        "(field DIALOG_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                         ")\n",
     }
+    # The order the windows stand in, for the mouse as on the screen (data/lua_scripts/menu.lua draws them by
+    # it): the tasks under the hero's sheet and pack (2), a speaker's offers under the lists and texts they open,
+    # all under the HUD (5) and the engine's menus (6).
+    levels = {"tasks": 1, "actor_list": 3, "quests_list": 4, "dialogs_list": 4, "text_view": 4}
+    for name, level in levels.items():
+        windows[name] = "(renderLevel %d) " % level + windows[name]
     for name, body in sorted(windows.items()):
         write(os.path.join(gui, name + ".gui"),
               "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"

@@ -56,7 +56,7 @@ def point_row(title_key, characteristic, y):
 
 CHARACTERISTICS = (
     "(characteristics\n"
-    " (name characteristics) (screenSize 1024 768) (screenPos 16 220) (size 360 420)\n"
+    " (name characteristics) (screenSize 1024 768) (screenPos 16 220) (size 360 420) (renderLevel 2)\n"
     " (fontColor 1 0.92 0.78 1) (fontColorBase 1 0.92 0.78 1) (fontColorNow 0.6 1 0.6 1)"
     " (fontColorInactive 0.7 0.66 0.6 1)\n"
     " (img (name bkg) (size 360 420) (pos 0 420) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
@@ -74,7 +74,7 @@ CHARACTERISTICS = (
 
 HERO_PANELS = (
     "(inventory\n"
-    " (name inv) (screenSize 1024 768) (screenPos 700 300) (size 300 320)\n"
+    " (name inv) (screenSize 1024 768) (screenPos 700 300) (size 300 320) (renderLevel 2)\n"
     " (fontColor 1 0.92 0.78 1)\n"
     " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"

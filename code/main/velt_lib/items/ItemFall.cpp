@@ -41,6 +41,9 @@ int32_t Trunc(float v) {
 
 bool Item::Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) {
     if (pOwner) pOwner->Equipment().RemoveItem(this);
+    // On the ground nobody holds it: the id of the last holder (kept while the item hung at the mouse, to
+    // throw it from there or give it back) would keep anyone from picking it up again.
+    ownerId = GameObjectId();
     if (!location && CurrentLocation()) SetLocation(CurrentLocation());
     if (id.Value() <= 0) {
         GoList* list = location ? location->Objects() : goList;

@@ -54,8 +54,8 @@ std::string Play(const char* player, int seconds, int width = 1024, int height =
         std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld + player_steps::kShots + player,
         "2.5 key enter\n0.5 key enter\n0.5 key enter\n", width, height);
     const ProgramRun run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({}, width, height),
-                                        player_steps::SilentEnvironment(std::filesystem::current_path()),
-                                        {SIGKILL}, player_steps::Picking(), std::chrono::seconds(seconds));
+                                        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+                                        player_steps::Picking(), std::chrono::seconds(seconds));
     EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     return run.output;
@@ -79,8 +79,7 @@ TEST(ForgeWindowsTest, TheWindowsAreDrawnInTheOrderTheyHearTheMouse) {
     const std::string hero = ScratchDirectory::Read((title::GameData() / "objects" / "apprentice.hero").string());
     for (const char* panel : {"inv", "characteristics"}) {
         std::smatch line;
-        ASSERT_TRUE(std::regex_search(hero, line, std::regex(std::string("\\(name ") + panel + "\\)[^\\n]*")))
-            << panel;
+        ASSERT_TRUE(std::regex_search(hero, line, std::regex(std::string("\\(name ") + panel + "\\)[^\\n]*"))) << panel;
         std::smatch found;
         const std::string text = line.str();
         levels[panel] = std::regex_search(text, found, level) ? std::stoi(found[1]) : 0;
@@ -99,8 +98,8 @@ TEST(ForgeWindowsTest, TheWindowsAreDrawnInTheOrderTheyHearTheMouse) {
         ASSERT_TRUE(levels.count(order[i])) << order[i] << ": no such window";
         if (i == 0) continue;
         EXPECT_LE(levels[order[i - 1]], levels[order[i]])
-            << order[i - 1] << " (" << levels[order[i - 1]] << ") drawn under " << order[i] << " ("
-            << levels[order[i]] << ")";
+            << order[i - 1] << " (" << levels[order[i - 1]] << ") drawn under " << order[i] << " (" << levels[order[i]]
+            << ")";
     }
 }
 

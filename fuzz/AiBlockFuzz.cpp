@@ -14,7 +14,8 @@
 
 namespace {
 
-// The first list of the text read into the AI; a missing include is the engine exception: nothing read.
+// The first list of the text read into the AI; a missing include, or a walking path that lacks a value it
+// must have, is the engine exception: what was read before it stays.
 void ReadBlock(Ai& ai, const std::string& text) {
     const std::map<std::string, std::string> files{{"t", text}};
     Parcon parcon(MemoryFileOpener(&files));
@@ -26,7 +27,9 @@ void ReadBlock(Ai& ai, const std::string& text) {
     ParconCursor root(parcon.root);
     while (root.Next()) {
         if (!root.IsList()) continue;
-        ai.LoadSaved(ParconCursor(root.GetList()));
+        try {
+            ai.LoadSaved(ParconCursor(root.GetList()));
+        } catch (const Exception&) {}
         break;
     }
 }

@@ -14,24 +14,27 @@
 
 namespace {
 
-// The first list of the text read into the AI; a missing include, or a walking path that lacks a value it
-// must have, is the engine exception: what was read before it stays.
-void ReadBlock(Ai& ai, const std::string& text) {
+// The first list of the text read into the AI; a missing include is the engine exception: nothing read. A
+// walking path that lacks a value it must have stops the game with the engine's fatal error: false.
+bool ReadBlock(Ai& ai, const std::string& text) {
     const std::map<std::string, std::string> files{{"t", text}};
     Parcon parcon(MemoryFileOpener(&files));
     try {
-        if (!parcon.Parse("t", false)) return;
+        if (!parcon.Parse("t", false)) return true;
     } catch (const Exception&) {
-        return;
+        return true;
     }
     ParconCursor root(parcon.root);
     while (root.Next()) {
         if (!root.IsList()) continue;
         try {
             ai.LoadSaved(ParconCursor(root.GetList()));
-        } catch (const Exception&) {}
+        } catch (const Exception&) {
+            return false;
+        }
         break;
     }
+    return true;
 }
 
 }  // namespace
@@ -39,11 +42,11 @@ void ReadBlock(Ai& ai, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Actor owner;
     Ai first(owner);
-    ReadBlock(first, std::string(reinterpret_cast<const char*>(data), size));
+    if (!ReadBlock(first, std::string(reinterpret_cast<const char*>(data), size))) return 0;
     std::string text;
     first.Save(text);
     Ai second(owner);
-    ReadBlock(second, text);
+    if (!ReadBlock(second, text)) std::abort();  // what the AI writes must read back
     std::string again;
     second.Save(again);
     if (again != text) std::abort();

@@ -105,20 +105,28 @@ namespace {
 
 constexpr size_t kTextBufferSize = 2048;
 
+}  // namespace
+
+void SetTextScaling(const Font* font, Vector3* position, float scaleX, float scaleY) {
+    const float sx = font->ScaleX(scaleX), sy = font->ScaleY(scaleY);
+    position->x /= sx;
+    position->y /= sy;
+    Matrix4x3 scaling;
+    scaling.m[0][0] = sx;
+    scaling.m[1][1] = sy;
+    scaling.m[2][2] = 1;
+    Matrix4x3 world;
+    Matrix4x3::Multiply(world, identityMatrix, scaling);
+    renderDevice->SetWorldMatrix(&world);
+}
+
+namespace {
+
 // The font's drawing under a scale, sized from the font's reference screen to the device's.
 class ScaledText {
 public:
     ScaledText(const Font* font, Vector3* pPosition, float scaleX, float scaleY) {
-        float sx = font->ScaleX(scaleX), sy = font->ScaleY(scaleY);
-        pPosition->x /= sx;
-        pPosition->y /= sy;
-        Matrix4x3 scaling;
-        scaling.m[0][0] = sx;
-        scaling.m[1][1] = sy;
-        scaling.m[2][2] = 1;
-        Matrix4x3 world;
-        Matrix4x3::Multiply(world, identityMatrix, scaling);
-        renderDevice->SetWorldMatrix(&world);
+        SetTextScaling(font, pPosition, scaleX, scaleY);
     }
     ~ScaledText() { renderDevice->SetWorldMatrix(&identityMatrix); }
     ScaledText(const ScaledText&) = delete;

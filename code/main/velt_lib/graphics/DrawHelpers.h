@@ -39,6 +39,9 @@ uint32_t PackColor(float r, float g, float b, float a);
 
 // Text scaled by scaleX, scaleY (and the font's reference screen size) with its first glyph's
 // bottom-left corner at the position; at most 2047 characters are formatted, the font draws 511.
+// Sets the world transform to the font's scale, sized from its reference screen to the device's, and moves the
+// position into the scaled space; the transform stays set until the caller sets another.
+void SetTextScaling(const Font* font, Vector3* position, float scaleX, float scaleY);
 void DrawTextf(Font* font, Vector3 position, float scaleX, float scaleY, float spacing, uint32_t colour,
                const char* format, ...) __attribute__((format(printf, 7, 8)));
 void DrawTextW(Font* font, Vector3 position, float scaleX, float scaleY, float spacing, uint32_t colour,

@@ -372,16 +372,7 @@ int DrawText(lua4::State* state) {
     if (!HaveDevice()) return 0;
     if (scaled) {
         // The scaling stays the world transform after the text: every other drawing function sets its own.
-        const float sx = font->ScaleX(scaleX), sy = font->ScaleY(scaleY);
-        position.x /= sx;
-        position.y /= sy;
-        Matrix4x3 scaling;
-        scaling.m[0][0] = sx;
-        scaling.m[1][1] = sy;
-        scaling.m[2][2] = 1;
-        Matrix4x3 world;
-        Matrix4x3::Multiply(world, identityMatrix, scaling);
-        renderDevice->SetWorldMatrix(&world);
+        SetTextScaling(font, &position, scaleX, scaleY);
     } else {
         ResetWorld();
     }

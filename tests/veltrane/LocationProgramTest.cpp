@@ -72,14 +72,16 @@ void WriteWallLocation() {
     ScratchDirectory::Write("data/locations/court.trn", trn);
 }
 
-// A few frames after the load, where the wall's middle and the ground beside it are on the screen, and the
-// screen's picture.
-const char* const kShot = R"(
+// A script that loads the location, and a few frames later, where its spots are on the screen (its
+// Report calls, one line each), saves the screen's picture and ends the program.
+std::string ShotScript(const char* location, const char* reports, const char* picture) {
+    return std::string(R"(
 frames = 0
 function Update()
     frames = frames + 1
     if frames == 1 then
-        TerrainLoad("data\\locations\\court.trn")
+        TerrainLoad("data\\locations\\)") +
+           location + R"(")
         TerrainEnableEditor(0)
     end
 end
@@ -90,13 +92,20 @@ end
 function Render()
     if frames >= 10 and not taken then
         taken = 1
-        Report("wall", 0, 15, 0)
-        Report("ground", 80, 0, 0)
-        SaveBitmap("court.tga", GetScreenBitmap())
+)" + reports +
+           R"(
+        SaveBitmap(")" +
+           picture + R"(", GetScreenBitmap())
         Exit()
     end
 end
 )";
+}
+
+// The wall's middle and the ground beside it, and the screen's picture.
+const std::string kShot = ShotScript("court.trn", R"(        Report("wall", 0, 15, 0)
+        Report("ground", 80, 0, 0))",
+                                     "court.tga");
 
 TEST(LocationProgramTest, AScriptsPictureOfTheLocationShowsItsGroundAndItsPlacedModel) {
     ScratchDirectory game;
@@ -136,32 +145,12 @@ TEST(LocationProgramTest, AScriptsPictureOfTheLocationShowsItsGroundAndItsPlaced
 // pool and the race south of it, and of the bank between them, where each shows on the screen. The bank's
 // crest stands at height 0, the water 0.3 of a step (20) above its level -1: at -14, a strip of bank shows
 // between them; water standing a step higher (at 6) would cover the crest.
-const char* const kQuarryShot = R"(
-frames = 0
-function Update()
-    frames = frames + 1
-    if frames == 1 then
-        TerrainLoad("data\\locations\\forge_quarry.trn")
-        TerrainEnableEditor(0)
-    end
-end
-function Report(name, x, y, z)
-    local s = MapWorldToScreen({x = x, y = y, z = z})
-    write(_STDERR, format("%s at %d %d\n", name, s.x, s.y))
-end
-function Render()
-    if frames >= 10 and not taken then
-        taken = 1
-        for x = -60, 60, 20 do
+const std::string kQuarryShot = ShotScript("forge_quarry.trn", R"(        for x = -60, 60, 20 do
             Report("pool", x, -14, 60)
             Report("crest", x, 0, 160)
             Report("race", x, -14, 250)
-        end
-        SaveBitmap("quarry.tga", GetScreenBitmap())
-        Exit()
-    end
-end
-)";
+        end)",
+                                           "quarry.tga");
 
 TEST(LocationProgramTest, TheQuarrysWaterStandsAtItsLevelLeavingTheBankBetweenPoolAndRaceDry) {
     ScratchDirectory game;

@@ -116,13 +116,19 @@ void LogUnusable(const char* key) {
     if (appLog) appLog->Printf("A saved \"%s\" holds no number the game can use: its default stands\n", key);
 }
 
+// The next number of a saved record when it passes the test, else the fallback with a log line naming its key.
+template <typename Test>
+float ReadSavedChecked(ParconCursor& item, const char* key, float fallback, Test usable) {
+    const float value = item.NextFloat(true, fallback);
+    if (usable(value)) return value;
+    LogUnusable(key);
+    return fallback;
+}
+
 }  // namespace
 
 float ReadSavedFinite(ParconCursor& item, const char* key, float fallback) {
-    const float value = item.NextFloat(true, fallback);
-    if (std::isfinite(value)) return value;
-    LogUnusable(key);
-    return fallback;
+    return ReadSavedChecked(item, key, fallback, [](float value) { return std::isfinite(value); });
 }
 
 int32_t ReadSavedWhole(ParconCursor& item, const char* key, int32_t low, int32_t high, bool required) {
@@ -134,10 +140,7 @@ int32_t ReadSavedWhole(ParconCursor& item, const char* key, int32_t low, int32_t
 }
 
 float ReadSavedNumber(ParconCursor& item, const char* key, float fallback) {
-    const float value = item.NextFloat(true, fallback);
-    if (Usable(value)) return value;
-    LogUnusable(key);
-    return fallback;
+    return ReadSavedChecked(item, key, fallback, Usable);
 }
 
 Vector3 ReadSavedVector(ParconCursor& item, const char* key, const Vector3& fallback) {

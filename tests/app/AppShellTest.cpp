@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/AppShell.h"
+#include "app/TarnMain.h"
 #include "foundation/Clock.h"
 #include "gameflow/GameFrame.h"
 #include "lua4/Lua4.h"
@@ -97,9 +98,9 @@ TEST_F(AppShellTest, CutsceneCatchUpOncePerMultipleOf15) {
     EXPECT_FALSE(CutsceneCatchUp());
 }
 
-// The loop draws the catch-up pass's frame in its own render stage, then starts the clock again: no
-// second frame is drawn from inside the update.
-TEST_F(AppShellTest, ACatchUpPassStartsTheClockAgainAfterItsFrame) {
+// A cutscene pass that reaches a new multiple of 15 steps shows a frame from inside its update and starts
+// the clock again, then draws its own frame as every pass does; a pass that stays at that count draws once.
+TEST_F(AppShellTest, ACatchUpPassShowsAFrameAtOnceAndStartsTheClockAgain) {
     ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
     cutsceneMode = true;
     frameClock.frameCount = 14;
@@ -108,8 +109,27 @@ TEST_F(AppShellTest, ACatchUpPassStartsTheClockAgainAfterItsFrame) {
     ASSERT_TRUE(RunFrame(game));
     ASSERT_EQ(frameClock.frameCount, 15);
     EXPECT_EQ(frameClock.cutsceneCatchUpStep, 15);
-    EXPECT_EQ(fpsCounter.frames, 1);  // one frame, drawn once
-    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.renderFrameTime), 0.1f);
+    EXPECT_EQ(fpsCounter.frames, 2);  // the catch-up frame and the pass's own
+    // The clock started again between the two: the pass's own frame follows the reset at once.
+    EXPECT_LT(frameClock.renderFrameTime, 0.05);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
+
+    ASSERT_TRUE(RunFrame(game));
+    ASSERT_EQ(frameClock.frameCount, 15);
+    EXPECT_EQ(fpsCounter.frames, 3);
+}
+
+// The pass is measured before its messages are taken: when the window comes back in them (the frame timer
+// reset), the pass still counts the time measured up to it, and the next pass measures from the reset.
+TEST_F(AppShellTest, APassIsMeasuredBeforeItsMessages) {
+    ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
+    frameClock.lastFrameClock = GetTime() - 0.1;
+    frameClock.gameTime = 0;
+    messagePumpHook = [] { ResetFrameTimer(); };
+    ASSERT_TRUE(RunFrame(game));
+    messagePumpHook = nullptr;
+    EXPECT_GE(frameClock.gameTime, 0.1);
+    EXPECT_LE(frameClock.gameTime, static_cast<double>(0.2f));
     EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
 }
 

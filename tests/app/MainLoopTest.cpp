@@ -20,6 +20,7 @@
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/Keyboard.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
@@ -203,9 +204,9 @@ TEST_F(MainLoopTest, ClosingTheWindowDuringAVideoEndsTheScriptThere) {
     EXPECT_EQ(GetScriptNumber("after"), 0);
 }
 
-// Ctrl+C struck in a pass switches the objects' collision cylinders on and off, Ctrl+Shift+C the bounds of the
-// location's objects and effects; without Ctrl it does nothing.
-TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylindersAndWithShiftTheBounds) {
+// The game's update takes no debug keys: Ctrl+C and Ctrl+Shift+C struck in play leave the objects' collision
+// cylinders and the location's bounds undrawn.
+TEST_F(MainLoopTest, CtrlCInPlaySwitchesNoDebugDrawing) {
     Start("function Update() end function Render() end");
     Game game;
     ASSERT_TRUE(RunFrame(game));
@@ -215,29 +216,20 @@ TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylindersAndWithShiftTheBounds) {
         SDL_Event event = synthetic::Key(down, key, mod);
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     };
-    auto strikeC = [&](Uint16 mod) {
+    for (bool shift : {false, true, false}) {
+        const Uint16 mod = KMOD_LCTRL | (shift ? KMOD_LSHIFT : 0);
+        press(SDL_SCANCODE_LCTRL, true, mod);
+        if (shift) press(SDL_SCANCODE_LSHIFT, true, mod);
         press(SDL_SCANCODE_C, true, mod);
         press(SDL_SCANCODE_C, false, mod);
         ASSERT_TRUE(RunFrame(game));
-    };
-    struct Step {
-        bool ctrl, shift;
-        uint8_t cylinders, bounds;
-    } steps[] = {{true, false, 1, 0}, {true, false, 0, 0}, {false, false, 0, 0}, {true, true, 0, 1},
-                 {false, true, 0, 1}, {true, false, 1, 1}, {true, true, 1, 0}};
-    for (const Step& step : steps) {
-        const Uint16 mod = (step.ctrl ? KMOD_LCTRL : 0) | (step.shift ? KMOD_LSHIFT : 0);
-        if (step.ctrl) press(SDL_SCANCODE_LCTRL, true, mod);
-        if (step.shift) press(SDL_SCANCODE_LSHIFT, true, mod);
-        strikeC(mod);
-        if (step.shift) press(SDL_SCANCODE_LSHIFT, false, 0);
-        if (step.ctrl) press(SDL_SCANCODE_LCTRL, false, 0);
+        ASSERT_TRUE(keyboard.IsDown(kKeyCtrl) && keyboard.IsStruck(Keyboard::KeyCode("c")));
+        if (shift) press(SDL_SCANCODE_LSHIFT, false, 0);
+        press(SDL_SCANCODE_LCTRL, false, 0);
         ASSERT_TRUE(RunFrame(game));
-        EXPECT_EQ(showCollisionCylinders, step.cylinders) << step.ctrl << step.shift;
-        EXPECT_EQ(showBounds, step.bounds) << step.ctrl << step.shift;
+        EXPECT_EQ(showCollisionCylinders, 0) << shift;
+        EXPECT_EQ(showBounds, 0) << shift;
     }
-    showCollisionCylinders = 0;
-    showBounds = 0;
 }
 
 // The scripts' render pass on demand goes through the shell's: a screenshot asked for is taken in it. A line

@@ -37,7 +37,6 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
-#include "objects/Object3D.h"
 #include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/CoreFunctions.h"
@@ -266,19 +265,10 @@ bool TakeMessages(FrameInput* input) {
         CopyText(screenshotName, sizeof screenshotName, NextScreenshotName(screenshotName).c_str());
         screenshotRequested = true;
     }
-    // Ctrl+C shows or hides the objects' collision cylinders; with Shift, the bounds of the objects and effects
-    // of the location (their boxes drawn as lines).
-    static const int keyC = Keyboard::KeyCode("c");
-    if (keyboard.IsStruck(keyC) && keyboard.IsDown(kKeyCtrl)) {
-        if (keyboard.IsDown(kKeyShift))
-            showBounds = !showBounds;
-        else
-            showCollisionCylinders = !showCollisionCylinders;
-    }
     return true;
 }
 
-void AdvanceClock() {
+double MeasurePass() {
     // A pass shorter than the shortest frame time would still count as that much game time, so game
     // time would run ahead of the clock (by up to a hundred times while nothing is drawn yet): such a
     // pass waits out the rest first.
@@ -287,7 +277,10 @@ void AdvanceClock() {
         std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameTime - elapsed));
         now = GetTime();
     }
-    double dt = MeasureFrame(now);
+    return MeasureFrame(now);
+}
+
+void AdvanceClock(double dt) {
     SetScriptNumber("currentTime", frameClock.gameTime);
     SetScriptNumber("frameCount", frameClock.frameCount);
     SetScriptNumber("saveAllFrames", 0);
@@ -307,6 +300,14 @@ bool UpdateFrame(Game& game, const FrameInput& input) {
     if (input.skipCutscene) {
         frameClock.renderFrameTime = FrameClock::kFixedStepTime;
         SetScriptNumber("renderFrameTime", frameClock.renderFrameTime);
+    }
+    // In a cutscene the frame of every 15th step is shown at once and the clock starts again after it, so
+    // a cutscene's slow frames never leave a burst of steps owed.
+    if (CutsceneCatchUp()) {
+        PresentRenderedFrame(RenderFrame(game));
+        ResetFrameTimer();
+    }
+    if (input.skipCutscene) {
         if (!EndFrameCheck()) return false;
         // Striking the skip key during a cutscene acts as a click: down on even steps, up on odd ones.
         mouse.FeedLeftButton(frameClock.frameCount % 2 == 0, mouse.x, mouse.y);
@@ -344,24 +345,24 @@ void PresentRenderedFrame(RenderedFrame frame) {
 }
 
 bool RunFrame(Game& game) {
+    double dt = 0;
+    {
+        ProfileScope scope("clock");
+        dt = MeasurePass();
+    }
     FrameInput input;
     {
         ProfileScope scope("messages");
         if (!TakeMessages(&input)) return false;
     }
-    {
-        ProfileScope scope("clock");
-        AdvanceClock();
-    }
+    AdvanceClock(dt);
     {
         ProfileScope scope("step");
         TakeFixedSteps(game);
     }
-    bool catchUp = false;
     {
         ProfileScope scope("update");
         if (!UpdateFrame(game, input)) return false;
-        catchUp = CutsceneCatchUp();
     }
     RenderedFrame frame = RenderedFrame::kNone;
     {
@@ -372,9 +373,6 @@ bool RunFrame(Game& game) {
         ProfileScope scope("present");
         PresentRenderedFrame(frame);
     }
-    // In a cutscene the clock starts again after the frame of every 15th step, so a cutscene's slow
-    // frames never leave a burst of steps owed.
-    if (catchUp) ResetFrameTimer();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The application shell: brings the engine up and down in a fixed order and runs the frame. RunFrame is
-// the main loop's one pass and the place that tells its order: messages, clock, fixed steps, update,
-// render, present. The shell also keeps the frame clock and publishes it to the scripts every pass.
+// the main loop's one pass and the place that tells its order: the pass measured, messages, clock, fixed
+// steps, update, render, present. The shell also keeps the frame clock and publishes it to the scripts every pass.
 
 #include <memory>
 #include <string>
@@ -30,12 +30,14 @@ struct FrameInput {
     bool skipCutscene = false;  // the cutscene's skip key was struck this pass
 };
 // Messages: the window's messages and the quit check, then this pass's keyboard and mouse, the
-// screenshot key, the cutscene's skip key and the collision-cylinder switch (Ctrl+C). False when quitting.
+// screenshot key and the cutscene's skip key. False when quitting.
 bool TakeMessages(FrameInput* input);
 
-// Clock: measures the pass (waiting out one shorter than the shortest frame time), publishes the clock
-// to the scripts and moves the game time on.
-void AdvanceClock();
+// Measures the pass (waiting out one shorter than the shortest frame time) before its messages are taken;
+// returns the clamped raw frame time.
+double MeasurePass();
+// Clock: publishes the clock to the scripts and moves the game time on by the pass's measured time.
+void AdvanceClock(double dt);
 
 // Measures the frame ending at 'now' (seconds of GetTime): clamps it, smooths it over three frames,
 // scales it and publishes it. Returns the clamped raw frame time.
@@ -48,12 +50,13 @@ struct FixedSteps {
 // Steps: takes every 50 ms step the step timer owes, the game's step in each.
 FixedSteps TakeFixedSteps(Game& game);
 
-// Update: the GUI's cursor and hint, the game's update, the sound system; a struck cutscene skip key
-// then acts as a click. False when quitting.
+// Update: the GUI's cursor and hint, the game's update, the sound system; in a cutscene, the catch-up
+// frame (rendered and presented, then the clock started again); a struck cutscene skip key then acts as
+// a click. False when quitting.
 bool UpdateFrame(Game& game, const FrameInput& input);
 
-// In cutscene mode the frame clock starts again after the frame each time the step count reaches a new
-// multiple of 15; true when this pass is such a one.
+// In cutscene mode a frame is shown and the frame clock starts again each time the step count reaches a
+// new multiple of 15; true when this pass is such a one.
 bool CutsceneCatchUp();
 
 // Render: what it leaves to the present stage.

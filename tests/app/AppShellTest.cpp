@@ -133,6 +133,26 @@ TEST_F(AppShellTest, APassIsMeasuredBeforeItsMessages) {
     EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
 }
 
+// The engine's own work shows in the scripts' "_profile" only as the collection of the steps ("gc") and the
+// render ("granny"): a pass that steps and renders adds no other section.
+TEST_F(AppShellTest, APassProfilesOnlyTheCollectionAndTheRender) {
+    ASSERT_EQ(lua4::DoString(luaState, "function Update() end _profile = {}"), 0);
+    stepTimer.startTime -= 0.051;
+    ASSERT_TRUE(RunFrame(game));
+    ASSERT_GT(frameClock.frameCount, 0);
+    ASSERT_EQ(lua4::DoString(luaState,
+                             "names = 0 hasGc = 0 hasGranny = 0\n"
+                             "for k, v in _profile do\n"
+                             "  if type(v) == 'table' then names = names + 1 end\n"
+                             "  if k == 'gc' then hasGc = 1 end\n"
+                             "  if k == 'granny' then hasGranny = 1 end\n"
+                             "end"),
+              0);
+    EXPECT_EQ(GetScriptNumber("hasGc"), 1);
+    EXPECT_EQ(GetScriptNumber("hasGranny"), 1);
+    EXPECT_EQ(GetScriptNumber("names"), 2);
+}
+
 TEST_F(AppShellTest, ScreenshotNames) {
     EXPECT_EQ(NextScreenshotName("scr"), "scr_00001");
     EXPECT_EQ(NextScreenshotName("scr_00001"), "scr_00002");

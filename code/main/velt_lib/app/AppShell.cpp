@@ -114,18 +114,6 @@ void ProfileSection(bool enter, const char* section) {
         ProfileLeave(luaState, section, GetTime());
 }
 
-// One stage of the frame, measured for the scripts' "_profile" under its name.
-class ProfileScope {
-public:
-    explicit ProfileScope(const char* section) : section(section) { ProfileSection(true, section); }
-    ~ProfileScope() { ProfileSection(false, section); }
-    ProfileScope(const ProfileScope&) = delete;
-    ProfileScope& operator=(const ProfileScope&) = delete;
-
-private:
-    const char* section;
-};
-
 }  // namespace
 
 void ResetFrameTimer() {
@@ -345,34 +333,13 @@ void PresentRenderedFrame(RenderedFrame frame) {
 }
 
 bool RunFrame(Game& game) {
-    double dt = 0;
-    {
-        ProfileScope scope("clock");
-        dt = MeasurePass();
-    }
+    const double dt = MeasurePass();
     FrameInput input;
-    {
-        ProfileScope scope("messages");
-        if (!TakeMessages(&input)) return false;
-    }
+    if (!TakeMessages(&input)) return false;
     AdvanceClock(dt);
-    {
-        ProfileScope scope("step");
-        TakeFixedSteps(game);
-    }
-    {
-        ProfileScope scope("update");
-        if (!UpdateFrame(game, input)) return false;
-    }
-    RenderedFrame frame = RenderedFrame::kNone;
-    {
-        ProfileScope scope("render");
-        frame = RenderFrame(game);
-    }
-    {
-        ProfileScope scope("present");
-        PresentRenderedFrame(frame);
-    }
+    TakeFixedSteps(game);
+    if (!UpdateFrame(game, input)) return false;
+    PresentRenderedFrame(RenderFrame(game));
     return true;
 }
 

@@ -63,11 +63,15 @@ TEST(ScreenshotTest, RequestedShotWritesTheFrameAsTga) {
     ASSERT_GT(console->NumLines(), 0);
     EXPECT_STREQ(console->Line(0), "Saved screenshot to scr_00001.tga");
 
-    // A name that would leave the game folder is refused: nothing is written anywhere.
+    // A name that would leave the game folder is refused: nothing is written anywhere, and no shot is
+    // announced.
     std::snprintf(screenshotName, sizeof screenshotName, "%s", "..\\outside");
     screenshotRequested = true;
+    const int linesBefore = console->NumLines();
     PresentRenderedFrame(RenderFrame(game));
+    EXPECT_FALSE(screenshotRequested);
     EXPECT_FALSE(fs::exists(folder.parent_path() / "outside.tga"));
+    EXPECT_EQ(console->NumLines(), linesBefore);
 
     fs::current_path(previous);
     fs::remove_all(folder);

@@ -431,6 +431,28 @@ TEST_F(DisplayModeTest, RefusedModeChangesNothing) {
     EXPECT_EQ(w, 800);
 }
 
+// A change that is not to be remembered (a video's mode and the way back from it) sets the mode and leaves the
+// settings as they were; an ordinary change writes the mode set.
+TEST_F(DisplayModeTest, OnlyARememberedChangeWritesTheSettings) {
+    videoWidth = 800;
+    videoHeight = 600;
+    BringUp(true);
+    ASSERT_TRUE(WriteVideoSettings(800, 600, 32, 0));
+    const int32_t small = ModeIndex(640, 480, 32);
+    ASSERT_GE(small, 0);
+    struct Case {
+        bool remember;
+        int settingsWidth;
+    } cases[] = {{false, 800}, {true, 640}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ChangeDisplayMode(small, false, false, c.remember));
+        EXPECT_EQ(videoWidth, 640);
+        int w = 0, h = 0, bits = 0, fsaa = -1;
+        ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
+        EXPECT_EQ(w, c.settingsWidth) << c.remember;
+    }
+}
+
 // A reload gives the texture cache the new device and has it load its textures again, and empties the
 // game's lights; any change shows the load screen first when more than 200 textures are cached.
 TEST_F(DisplayModeTest, ReloadFollowsTheDisplayAndAnyChangeShowsTheLoadScreenAboveTwoHundredTextures) {

@@ -9,6 +9,7 @@
 #include "bindings/ObjectBindings.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
+#include "foundation/Exception.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "objects/Object3D.h"
@@ -99,7 +100,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
     EXPECT_FALSE(barrel->Throw().InFlight());
 }
 
-TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
+TEST_F(Object3DMethodsTest, UnknownAnimationStopsTheProgram) {
     CoreModelCache cache;
     cache.Init();
     CoreModelCache* previous = coreModelCache;
@@ -115,8 +116,14 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     ASSERT_EQ(Run("go(" + self + ", \"stopAnim\")\nr = go(" + self + ", \"isAnimating\")\n"), 0) << ErrorLog();
     EXPECT_EQ(Global("r"), "nil") << "the model stopped";
     EXPECT_STREQ(walker->Animation().Name(), "idle") << "the object keeps what it last played";
-    ExpectScriptError("go(" + self + ", \"anim\", \"dance\")",
-                      "bad argument #3 to \"go -> anim\" (animation \"dance\" not found)");
+    // As the game function Anim and an actor's anim: the model's error, naming the animation.
+    std::string fatal;
+    try {
+        Run("go(" + self + ", \"anim\", \"dance\")");
+    } catch (const Exception& e) {
+        fatal = e.message;
+    }
+    EXPECT_EQ(fatal, "Object3D:Cal3D: Cannot find animation- dance");
     EXPECT_STREQ(walker->Animation().Name(), "idle") << "the failed call changed nothing";
     goList->Remove(walker, true);
     cache.Shutdown();

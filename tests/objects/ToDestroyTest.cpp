@@ -106,6 +106,18 @@ TEST(ToDestroy, DelayedDamageTiming) {
     late.Update();
     EXPECT_EQ(late.Delayed(), nullptr) << "an interval longer than the duration never hurts";
     EXPECT_FLOAT_EQ(late.Vitals().Hp(), 10);
+
+    // The update whose remove timer runs out still steps the delayed damage: its interval ends in it too.
+    Counted leaving;
+    leaving.Vitals().SetHp(10);
+    leaving.StartDelayedDamage(5, 1, 1, 4, 4, 0);
+    leaving.SetTimeRemove(1);
+    leaving.Update();
+    ASSERT_FALSE(leaving.removeRequested);
+    leaving.Update();
+    ASSERT_TRUE(leaving.removeRequested);
+    EXPECT_FLOAT_EQ(leaving.Vitals().Hp(), 6);
+    EXPECT_EQ(leaving.hits, 1);
 }
 
 TEST(ToDestroy, DelayedDamageLineRoundTrip) {

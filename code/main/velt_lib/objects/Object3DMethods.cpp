@@ -1,7 +1,5 @@
 // Object3D: the methods scripts call through "go".
 
-#include <string>
-
 #include "foundation/Angles.h"
 #include "models/ModelInstance.h"
 #include "objects/Object3D.h"
@@ -25,12 +23,10 @@ void PlacePos(void* o, ScriptValues& p, ScriptValues&) {
     if (ScriptPointArg(p, 0, GetArgInt(p, 1), GetArgInt(p, 2), &at)) Self(o)->PlaceOnArea(at, false);
 }
 void Rotate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RotateBy(GetArgFloat(p, 0)); }
+// An animation the object's model lacks stops the program with the model's error, as the game function Anim
+// and an actor's anim do.
 void Anim(void* o, ScriptValues& p, ScriptValues&) {
-    const char* name = GetArgString(p, 0);
-    if (!Self(o)->PlayAnimByName(name, GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), false)) {
-        std::string reason = std::string("animation \"") + (name ? name : "") + "\" not found";
-        FailScriptMethod(reason.c_str());
-    }
+    Self(o)->PlayAnimByName(GetArgString(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3));
 }
 void AnimVariant(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->PlayAnim(GetArgString(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), 0, 0, -1, -1);

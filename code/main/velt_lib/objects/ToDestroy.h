@@ -21,10 +21,10 @@ public:
     bool Load(const char* file, bool skipProperties) override;
     bool LoadProperty(ParconCursor& cursor) override;
     void Unload() override;
-    // Defined here, as the moving object's (see MovingObject::Update).
+    // Defined here, as the moving object's (see MovingObject::Update). The bounds and the delayed damage are
+    // stepped also in the update that asks for removal.
     void Update() override {
         Object3D::Update();
-        if (removeRequested) return;
         UpdateBoundsData();
         if (vitals.Delayed()) StepDelayedDamage();
     }

@@ -421,13 +421,6 @@ void PushResult(lua4::State* state, const ScriptValue& value, int* count) {
 }  // namespace
 
 namespace {
-// The reason a running callback failed its call with; empty while none did.
-std::string pendingMethodFailure;
-}  // namespace
-
-void FailScriptMethod(const char* reason) { pendingMethodFailure = reason && reason[0] ? reason : "failed"; }
-
-namespace {
 // The binding's name for an error: the name and its suffix, joined in the caller's buffer.
 const char* JoinedName(const char* bindingName, const char* nameSuffix, char (&buffer)[kMaxArgErrorText + 1]) {
     if (!nameSuffix) return bindingName;
@@ -455,17 +448,7 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
             ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), index, reason);
         }
     }
-    pendingMethodFailure.clear();
     if (method->callback) method->callback(object, method->params, method->results);
-    if (!pendingMethodFailure.empty()) {
-        // Raised from here, which owns nothing: the text goes on the stack frame of the error itself.
-        char reason[kMaxArgErrorText + 1];
-        std::snprintf(reason, sizeof reason, "%s", pendingMethodFailure.c_str());
-        pendingMethodFailure.clear();
-        ScriptClassRegistry::ClearMethodValues(method, false);
-        char name[kMaxArgErrorText + 1];
-        ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), firstArg, reason);
-    }
     // A host function may push this many without asking; tables of vectors take a few more.
     constexpr size_t kGuaranteedSlots = 16;
     if (method->results.size() > kGuaranteedSlots)

@@ -230,11 +230,6 @@ void SetResultFloat(ScriptValues& values, int i, float v);
 void SetResultString(ScriptValues& values, int i, const char* v);
 void SetResultVector(ScriptValues& values, int i, const Vector3& v);
 
-// Called by a method's callback to fail the script call that runs it: once the callback returns, the call
-// raises the argument error of the method's first parameter with this reason. The callback must have
-// changed nothing it means to undo.
-void FailScriptMethod(const char* reason);
-
 // Runs a found method for a script call: parameter i takes the argument firstArg + i by its declared type or
 // the first alternative that accepts it; a parameter that takes nothing and has no default raises the
 // argument error under bindingName. Then the callback runs and each result is pushed (nil when unset).

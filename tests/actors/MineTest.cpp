@@ -119,6 +119,9 @@ TEST_F(MineTest, DetectionByHorizontalDistanceAndKindAtTheMinesInterval) {
         }
         location.Objects()->Clear();
     }
+    // A mine that listens for mines does not hear itself.
+    Mine* alone = PlaceMine("(model \"m\\\\mine.mdl\") (detectType MINE) (updateTime 1)");
+    EXPECT_EQ(FramesUntilArmed(*alone, 25), -1);
 }
 
 TEST_F(MineTest, TheLowestIdAmongThoseHeardSetsItOff) {

@@ -4,7 +4,7 @@
 // time; a chest; a hammer lying about; a 3D object with a flip-book effect held over it; a missile of the hero's
 // aimed at the hound with the chest in its hit list. The loading program finds every record as the saving one
 // wrote it (ids apart, handed out afresh), the links mapped to the new objects, the camera tracing the hero, and
-// the same picture from the same camera.
+// the same picture from the same camera, the flip-book's frames begun again.
 
 #include <gtest/gtest.h>
 
@@ -80,25 +80,36 @@ TEST(WholeLocationSaveTest, EveryObjectComesBackInAFreshProgramAsItWasSavedAndLo
     EXPECT_EQ(after, before);
 
     // The same picture: every pixel within a few steps of its first self, and the objects in sight (the pixels
-    // neither the ground's green nor the empty black around it).
+    // neither the ground's green nor the empty black around it). The restored flip-book alone starts its frames
+    // over: where the saving program showed its third frame (yellow), the loading one shows its first (red).
     const title::BitmapPtr first = title::LoadRgb("save.tga");
     const title::BitmapPtr second = title::LoadRgb("load.tga");
     ASSERT_TRUE(first && second);
     ASSERT_EQ(first->sx, second->sx);
     ASSERT_EQ(first->sy, second->sy);
-    size_t differing = 0, objects = 0;
+    // The flip-book's pixels as the scene's light shades them: red and blue kept, the green of yellow gone.
+    const auto restartedAt = [](uint32_t then, uint32_t now) {
+        const int r = int(then >> 16 & 0xFF), g = int(then >> 8 & 0xFF), b = int(then & 0xFF);
+        const int r2 = int(now >> 16 & 0xFF), g2 = int(now >> 8 & 0xFF), b2 = int(now & 0xFF);
+        return r > 60 && std::abs(r - r2) <= 8 && std::abs(b - b2) <= 8 && 2 * b < r && 4 * g >= 3 * r && 2 * g2 <= r2;
+    };
+    size_t differing = 0, objects = 0, restarted = 0;
     const size_t all = size_t{first->sx} * first->sy;
     for (uint32_t y = 0; y < first->sy; ++y)
         for (uint32_t x = 0; x < first->sx; ++x) {
             const uint32_t a = fixtures::PixelAt(*first, x, y), b = fixtures::PixelAt(*second, x, y);
+            const int r = int(a >> 16 & 0xFF), g = int(a >> 8 & 0xFF), bl = int(a & 0xFF);
             for (int shift : {0, 8, 16})
                 if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 8) {
-                    ++differing;
+                    if (restartedAt(a, b))
+                        ++restarted;
+                    else
+                        ++differing;
                     break;
                 }
-            const int r = int(a >> 16 & 0xFF), g = int(a >> 8 & 0xFF), bl = int(a & 0xFF);
             if (r + g + bl > 60 && !(g > r + 20 && g > bl + 20)) ++objects;
         }
+    EXPECT_GT(restarted, all / 1000);
     EXPECT_GT(objects, all / 50);
     EXPECT_LE(differing, all / 1000);
 }

@@ -114,6 +114,23 @@ TEST_F(FxAnimTest, ItsBoundsAreDrawnInWhiteWhereTheQuadStands) {
     EXPECT_GT(CountPixels(0xFFFFFF), 20);
 }
 
+// The view's right edge runs along x = -z (a quarter turn of view). An oriented quad turned to lie along that
+// edge is visible exactly when it stands inside it: the box round it in world axes reaches into the view
+// from just outside, the quad itself does not.
+TEST_F(FxAnimTest, AQuadTurnedAlongTheViewsEdgeIsVisibleOnlyWhereItStands) {
+    struct Case {
+        float x;  // the foot point's x at z = -10: the edge is at 10
+        bool inside;
+    } cases[] = {{9.0f, true}, {10.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        FxAnim& fx = Make("(lifeTime 1)(width 8)(height 8)(twosided 1)\n", {c.x, -5, -10});
+        fx.SetDirection({1, 0, 1});  // the quad spreads along (1, 0, -1), as the edge does
+        EXPECT_EQ(fx.IsVisible(), c.inside);
+        EXPECT_EQ(Drawn(0xFFFFFF) > 0, c.inside);
+    }
+}
+
 TEST_F(FxAnimTest, TheFileSaysWhetherItMovesWithItsModel) {
     EXPECT_EQ(Make("(lifeTime 1)(moveWithModel 1)\n").moveWithModel, 1);
     EXPECT_EQ(Make("(lifeTime 1)\n").moveWithModel, 0);
@@ -243,24 +260,21 @@ TEST_F(FxAnimTest, ARestoredEffectEndsWithTheLifeItHadLeft) {
     EXPECT_EQ(advances, 6);  // 3 s
 }
 
-// A restored effect shows the frame, the size and the scroll its saved age had, not its first ones: three
-// frames of 0.1 s (red, green, blue), a size ramp of 10 to 20 over its 1.05 s of animated life, held on
-// screen after it by a global life.
-TEST_F(FxAnimTest, ARestoredEffectResumesItsFramesAndRampsAtItsAge) {
+// A restored effect takes up only the life it had left: its flip-book, scroll and spin start over from the
+// first frame, and the size ramp follows the saved age from the next advance on. Three frames of 0.1 s (red,
+// green, blue), a size ramp of 10 to 20 over 1.05 s of animated life, held on screen after it by a global
+// life: past its animated life it stays frozen as it was restored.
+TEST_F(FxAnimTest, ARestoredEffectStartsItsFramesAndScrollOverAndRampsFromItsAge) {
     struct Case {
         float age;
-        uint32_t rgb;
-        int size;
+        int sizeAfterAdvance;
     };
-    const Case cases[] = {
-        {0.05f, 0xFF0000, 10}, {0.25f, 0x0000FF, 12}, {0.35f, 0xFF0000, 13},
-        {0.45f, 0x00FF00, 14}, {2.0f, 0x00FF00, 20},  // past its animated life: where that ended
-    };
+    const Case cases[] = {{0.25f, 12}, {0.45f, 14}, {2.0f, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.age);
         ScratchDirectory::Write("a.fxanim",
                                 "(lifeTime 1.05)(globalLifeTime 5)(width 8)(height 8)(twosided 1)"
-                                "(sourceSize 10)(destSize 20)(moveSide 1)"
+                                "(sourceSize 10)(destSize 20)(moveSide 1)(rotate 2)"
                                 "(fileNameMask \"f/frame%d\" 3 5)(frameRate 10)\n");
         anim.reset(dynamic_cast<FxAnim*>(maker.CreateFx("a.fxanim", false)));
         ASSERT_NE(anim, nullptr);
@@ -269,9 +283,12 @@ TEST_F(FxAnimTest, ARestoredEffectResumesItsFramesAndRampsAtItsAge) {
         record.position = {0, -5, -10};
         record.time = c.age;
         ASSERT_TRUE(anim->Resume(record, nullptr));
-        EXPECT_EQ(anim->width, c.size);
-        EXPECT_FLOAT_EQ(anim->uScroll, std::min(c.age, 1.05f));
-        EXPECT_GT(Drawn(c.rgb), 50);
+        EXPECT_EQ(anim->width, 8);
+        EXPECT_EQ(anim->uScroll, 0);
+        EXPECT_EQ(anim->angle, 0);
+        EXPECT_GT(Drawn(0xFF0000), 50);
+        Advance(0.05);
+        EXPECT_EQ(anim->width, c.sizeAfterAdvance);
     }
 }
 

@@ -356,6 +356,25 @@ TEST_F(FxTrailTest, ABeamAlongItsReferenceAxisDrawsInItsColour) {
     }
 }
 
+// A vertical beam beside the view's right edge (x = -z): the box round it in its own frame (the side and
+// the up of its frame reaching 2 units toward the view, half the width on one side) is what is tested, not
+// the larger box round it in world axes. Just outside the edge the beam is not visible and draws nothing.
+TEST_F(FxTrailTest, ABeamIsVisibleByTheBoxRoundItInItsOwnFrame) {
+    struct Case {
+        float out;  // distance outside the edge, across it (negative: inside)
+        bool inside;
+    } cases[] = {{-1.0f, true}, {5.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const float across = c.out / std::sqrt(2.0f);
+        const Vector3 from{10 + across, -5, -10 + across};
+        FxWelder& beam = Make<FxWelder>("v.fxwelder", "(lifeTime 1)(width 10)(size 4)(color 0 1 0 1)\n", from);
+        beam.Start(from, {0, 1, 0}, nullptr);
+        EXPECT_EQ(beam.IsVisible(), c.inside);
+        EXPECT_EQ(Drawn(beam, 0x00FF00) > 0, c.inside);
+    }
+}
+
 TEST_F(FxTrailTest, TheKeysTrailKindsShareReadAlikeInEachKind) {
     // Every kind takes the keys it has from one file: sizes and steps within a million either way, lives
     // with no number as 0, a global life that switches the count-down on, colours as four parts.

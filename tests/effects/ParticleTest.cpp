@@ -16,6 +16,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Local.h"
 #include "foundation/Random.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderStates.h"
 #include "objects/ObjectEffects.h"
@@ -372,6 +373,24 @@ TEST_F(ParticleDrawTest, FilledQuadsAreDrawnUntilRefilled) {
     g->FillBuffer();
     Draw(*g, 0, 255);
     EXPECT_EQ(CountPixels(0x00FF00), 0);
+}
+
+// Where backgrounds are copied whole into the frame (no screen tiles to redraw), nothing is made ahead of
+// the drawing: the quads drawn are those of where the particles are then.
+TEST_F(ParticleDrawTest, WithBackgroundsCopiedWholeTheQuadsAreMadeWhenDrawn) {
+    auto g = OneParticle();
+    struct CopiedBackgrounds {
+        CopiedBackgrounds() { old2dMode = 1; }
+        ~CopiedBackgrounds() { old2dMode = 0; }
+    } copied;
+    g->FillBuffer();
+    EXPECT_EQ(g->quadCount, 0);
+    g->TranslateAll({20, 0, 0});  // moved off screen
+    Draw(*g, 0, 255);
+    EXPECT_EQ(CountPixels(0x00FF00), 0);
+    g->TranslateAll({-20, 0, 0});
+    Draw(*g, 0, 255);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x00FF00));
 }
 
 // The hammer's sparks in the sample game add their glow to what lies behind them and never darken it: drawn

@@ -193,18 +193,9 @@ bool FxAnim::Resume(const SavedEffectRecord& record, Location* where) {
     sound.Start(position);
     running = 1;
     if (hasGlobalLifeTime) globalLifeTime -= record.time;
-    // The size, the flip-book, the spin and the scroll where the saved age had them; they stop where the
-    // animated life ends, as they do in play.
-    const float before = elapsed;
+    // Only the life left follows the saved age: the flip-book, the spin and the scroll start over, and the
+    // size ramp takes its value at the next advance.
     elapsed += record.time;
-    const float animated = std::clamp(std::min(elapsed, lifeTime) - before, 0.0f, 1e6f);
-    if (animated > 0) {
-        SizeAt(std::min(elapsed, lifeTime) / lifeTime);
-        frames.StepThrough(animated);
-        if (rotate != 0) angle += rotate * animated;
-        if (moveSide != 0) uScroll += moveSide * animated;
-        if (moveDown != 0) vScroll += moveDown * animated;
-    }
     return true;
 }
 
@@ -250,30 +241,18 @@ const Matrix4x3& FxAnim::GetMatrix() {
     turn.m[1][2] = 1;
     turn.m[2][1] = -1;
     Matrix4x3::Multiply(worldMatrix, basis, turn);
-    worldBoxMin = {1e30f, 1e30f, 1e30f};
-    worldBoxMax = {-1e30f, -1e30f, -1e30f};
-    for (int corner = 0; corner < 8; ++corner) {
-        Vector3 p{corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y, corner & 4 ? boxMax.z : boxMin.z};
-        Matrix4x3::TransformPoint(worldMatrix, p);
-        worldBoxMin = {std::min(worldBoxMin.x, p.x), std::min(worldBoxMin.y, p.y), std::min(worldBoxMin.z, p.z)};
-        worldBoxMax = {std::max(worldBoxMax.x, p.x), std::max(worldBoxMax.y, p.y), std::max(worldBoxMax.z, p.z)};
-    }
     matrixValid = 1;
     return worldMatrix;
 }
 
 bool FxAnim::IsVisible() {
     if (!renderDevice) return false;
-    // The mode's box under the quad's matrix, tested as its world-space bounds (kept with the matrix): a
-    // little more than the box itself may count as visible, but the device's view planes stay valid from
-    // one effect to the next instead of being rebuilt for every effect's own matrix.
-    GetMatrix();
-    const Vector3 lo = worldBoxMin, hi = worldBoxMax;
-    if (std::memcmp(&renderDevice->world, &identityMatrix, sizeof(Matrix4x3)) != 0)
-        renderDevice->SetWorldMatrix(&identityMatrix);
-    if (renderDevice->TestBox(&lo, &hi, 0) == 0) return false;
+    // The mode's box under the quad's own matrix: a quad turned across the view is tested as it stands,
+    // not by the larger box round it in world axes.
+    renderDevice->SetWorldMatrix(&GetMatrix());
+    if (renderDevice->TestBox(&boxMin, &boxMax, 0) == 0) return false;
     ScreenRect rect;
-    BoxScreenRect(&lo, &hi, &rect);
+    BoxScreenRect(&boxMin, &boxMax, &rect);
     screenRect[0] = rect.left;
     screenRect[1] = rect.top;
     screenRect[2] = rect.right;

@@ -73,5 +73,4 @@ private:
     uint8_t running = 0;
     uint8_t matrixValid = 0;
     Matrix4x3 worldMatrix;
-    Vector3 worldBoxMin, worldBoxMax;  // the box's bounds under worldMatrix
 };

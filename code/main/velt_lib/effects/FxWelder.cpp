@@ -28,6 +28,8 @@ FxWelder* FxWelder::Clone() const {
     copy->size = size;
     copy->width = width;
     copy->changeTime = changeTime;
+    copy->boxMin = boxMin;
+    copy->boxMax = boxMax;
     return copy;
 }
 
@@ -52,12 +54,16 @@ void FxWelder::Load(const char* fileName) {
     ReadEffectFile(fileName, &sound, &frames,
                    [&](const char* key, ParconCursor& values) { ReadParconKey(kKeys, *this, key, values); });
     frames.EndLoad();
+    boxMin = {std::min(-size / 2, size), std::min(-width, 0.0f), std::min(size, -size)};
+    boxMax = {std::max(-size / 2, size), std::max(-width, 0.0f), std::max(size, -size)};
+    matrixValid = 0;
 }
 
 void FxWelder::SetPosition(const Vector3& p) {
     if (!std::isfinite(p.x + p.y + p.z)) return;
     position = p;
     endPoint = p + direction * width;
+    matrixValid = 0;
     sound.Update(p);
 }
 
@@ -65,6 +71,7 @@ void FxWelder::SetDirection(const Vector3& d) {
     // A direction of no length or no number would leave the beam nowhere: the one before stays.
     const float length = d.Length();
     if (length > 0 && std::isfinite(length)) direction = d;
+    matrixValid = 0;
 }
 
 void FxWelder::Start(const Vector3& p, const Vector3& d, Location* where) {
@@ -74,6 +81,7 @@ void FxWelder::Start(const Vector3& p, const Vector3& d, Location* where) {
     const float length = d.Length();
     if (length > 0 && std::isfinite(length)) direction = d * (1.0f / length);
     endPoint = p + direction * width;
+    matrixValid = 0;
     sound.Start(p);
 }
 
@@ -101,22 +109,42 @@ bool FxWelder::Advance() {
     return true;
 }
 
-void FxWelder::WorldBounds(Vector3* lo, Vector3* hi) const {
-    const float r = std::fabs(size);
-    *lo = {std::min(position.x, endPoint.x) - r, std::min(position.y, endPoint.y) - r,
-           std::min(position.z, endPoint.z) - r};
-    *hi = {std::max(position.x, endPoint.x) + r, std::max(position.y, endPoint.y) + r,
-           std::max(position.z, endPoint.z) + r};
+const Matrix4x3& FxWelder::GetMatrix() {
+    if (matrixValid) return matrix;
+    Vector3 d = direction;
+    d.Normalize();
+    // The side comes from a vector a little off the direction; along (2, 1, 0) the two meet and the
+    // vertical, or x for a vertical beam, stands in.
+    const Vector3 off{direction.x + 0.1f, direction.y + 0.05f, direction.z};
+    Vector3 s = Cross(off, d);
+    if (!(s.Length() > 1e-6f)) s = Cross(Vector3{0, 0, 1}, d);
+    if (!(s.Length() > 1e-6f)) s = Cross(Vector3{1, 0, 0}, d);
+    s.Normalize();
+    const Vector3 t = Cross(d, s);
+    Matrix4x3 basis;
+    const Vector3 columns[3] = {s, t, d};
+    for (int c = 0; c < 3; ++c) {
+        basis.m[0][c] = columns[c].x;
+        basis.m[1][c] = columns[c].y;
+        basis.m[2][c] = columns[c].z;
+    }
+    basis.t = position;
+    // A quarter turn back about local x: local -y runs along the beam.
+    Matrix4x3 turn;
+    turn.m[0][0] = 1;
+    turn.m[1][2] = 1;
+    turn.m[2][1] = -1;
+    Matrix4x3::Multiply(matrix, basis, turn);
+    matrixValid = 1;
+    return matrix;
 }
 
 bool FxWelder::IsVisible() {
     if (!(lifeTime > 0) || !renderDevice) return false;
-    Vector3 lo, hi;
-    WorldBounds(&lo, &hi);
-    renderDevice->SetWorldMatrix(&identityMatrix);
-    if (renderDevice->TestBox(&lo, &hi, 0) == 0) return false;
+    renderDevice->SetWorldMatrix(&GetMatrix());
+    if (renderDevice->TestBox(&boxMin, &boxMax, 0) == 0) return false;
     ScreenRect rect;
-    BoxScreenRect(&lo, &hi, &rect);
+    BoxScreenRect(&boxMin, &boxMax, &rect);
     screenRect[0] = rect.left;
     screenRect[1] = rect.top;
     screenRect[2] = rect.right;
@@ -126,11 +154,9 @@ bool FxWelder::IsVisible() {
 
 void FxWelder::DrawBounds() {
     if (!(lifeTime > 0) || !renderDevice) return;
-    Vector3 lo, hi;
-    WorldBounds(&lo, &hi);
-    renderDevice->SetWorldMatrix(&identityMatrix);
+    renderDevice->SetWorldMatrix(&GetMatrix());
     renderDevice->SetTexture(0, 0);
-    DrawBoxLines3D(&lo, &hi, 0xFFFFFFFF);
+    DrawBoxLines3D(&boxMin, &boxMax, 0xFFFFFFFF);
 }
 
 void FxWelder::Render(int pass, uint32_t tint) {

@@ -30,8 +30,9 @@ public:
     bool IsRunning() const override { return running != 0; }
     void MakeImmortal() override { lifeTime = 1e9f; }
 
-    // The bounds of the beam, its jitter and its width, in world space.
-    void WorldBounds(Vector3* lo, Vector3* hi) const;
+    // The beam's frame: local y runs back along the beam (0 at its start, -width at its far end), local x
+    // and z across it. Cached until the position or the direction changes.
+    const Matrix4x3& GetMatrix();
 
     float lifeTime = 0;
     Vector3 direction{0, 1, 0};
@@ -45,7 +46,12 @@ public:
     float changeTime = 0;
     FxFrames frames;
     FxSound sound;
+    // The beam's box in its frame: 0..width along the beam, -size/2..size and -size..size across it; the
+    // far end's jitter is not in it.
+    Vector3 boxMin, boxMax;
 
 private:
     uint8_t running = 0;
+    uint8_t matrixValid = 0;
+    Matrix4x3 matrix;
 };

@@ -16,6 +16,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
 #include "foundation/Tokenizer.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
@@ -521,7 +522,9 @@ void ParticleGenerator::FillBuffer() {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         ParticleGenerator* g = *it;
         g->quadCount = 0;
-        if (g->liveCount == 0 || !g->quadBuffer || !renderDevice) continue;
+        // Backgrounds copied whole (no screen tiles) have no tiles to redraw over the particles: their quads
+        // are made when they are drawn.
+        if (g->liveCount == 0 || !g->quadBuffer || !renderDevice || old2dMode) continue;
         renderDevice->SetWorldMatrix(&identityMatrix);
         renderDevice->UpdateWorldToScreen();
         Vector3 right, up;

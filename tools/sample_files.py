@@ -44,8 +44,9 @@ def magick(*args):
 
 def tga(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    # No creation date or software name in the header: the same bytes every run.
-    return ["-define", "tga:write-comment=false", "-compress", "None", "TGA:" + path]
+    # No creation date or software name in the header: the same bytes every run. The rows are written top row
+    # first, and the header must say so (ImageMagick leaves that bit clear unless told the orientation).
+    return ["-define", "tga:write-comment=false", "-compress", "None", "-orient", "TopLeft", "TGA:" + path]
 
 
 def sox(*args):

@@ -768,7 +768,7 @@ end
 -- GUI gives them the mouse too, so that the window seen on top is the one that is clicked: the hero's panels
 -- (0 to 2), the talk windows (3 and 4), the HUD (5), the menus (6 up).
 frameWindows = {"hiTech", "tasks", "characteristics", "inv", "actor_list", "quests_list", "dialogs_list",
-                "text_view", "hud", "hud_menu", "worn_items", "talk_alert", "hitech_running", "sizeable", "menu",
+                "text_view", "hud", "hud_menu", "worn_items", "talk_alert", "hitech_running", "map", "sizeable", "menu",
                 "saves", "options", "hint", "quit", "overwrite", "note"}
 
 function DrawWindows()
@@ -786,6 +786,9 @@ function DrawWindows()
         elseif GUIVisible(name) then
             GUISetRender(name, 0)
             GUIRender(name)
+            if name == "map" then
+                DrawMapMark()
+            end
         end
         i = i + 1
     end

@@ -57,19 +57,49 @@ end
 
 -- The map of the location (the key M): the whole place from above with what stands in it, over the game;
 -- the yard's painted map laid over its ground.
-yardMaps = {forge_yard = "data\\bitmap\\forge_yard\\map"}
+-- The map (the key M): a window of its own over the game (data\gui\map.txt), the place's picture laid flat as
+-- the place lies before the camera when a game begins, the apprentice's mark drawn over it where he stands.
+-- The places with a picture, and the span of ground each picture shows (centred on the place's middle).
+yardMaps = {forge_yard = 2560}
+-- The picture's rectangle on the 1024 x 768 design screen, as the window's file places it (from the top).
+yardMapPicture = {left = 302, top = 180, size = 420}
+AddGUI("data\\gui\\map.txt")
 
 function ToggleMap()
-    if MapEnable() then
-        MapEnable(0)
+    if GUIVisible("map") then
+        MapClosed()
+    elseif yardMaps[TrnName() or ""] then
+        GUISetObjText("map", "caption", Text("trnName." .. TrnName()))
+        GUIVisible("map", 1)
+    else
+        HudText(Text("map.none"), 3)
+    end
+end
+
+function MapClosed()
+    GUIVisible("map", 0)
+end
+
+-- The apprentice's mark on the map: a red square ringed in white where he stands, east to the left as the
+-- camera sees the yard.
+function DrawMapMark()
+    local span = yardMaps[TrnName() or ""]
+    local p = go("apprentice", "pos")
+    if not span or not p then
         return
     end
-    local picture = yardMaps[TrnName() or ""]
-    if picture then
-        MapBkgTexture(picture)
-        MapBkgAlpha(230)
+    local u, v = 0.5 - p.x / span, 0.5 + p.z / span
+    if u < 0 or u > 1 or v < 0 or v > 1 then
+        return
     end
-    MapEnable(1)
+    local sx, sy = ScreenWidth() / 1024, ScreenHeight() / 768
+    local picture = yardMapPicture
+    local x = (picture.left + u * picture.size) * sx
+    local y = ScreenHeight() - (picture.top + v * picture.size) * sy
+    local r = max(4, floor(7 * sx))
+    SprSetCurrentFrame()
+    DrawRectangle({x = floor(x) - r - 2, y = floor(y) - r - 2, z = 0}, 2 * r + 4, 2 * r + 4, RGBA(1, 1, 1))
+    DrawRectangle({x = floor(x) - r, y = floor(y) - r, z = 0}, 2 * r, 2 * r, RGBA(0.85, 0.1, 0.08))
 end
 
 -- The new game's first hint, once: who to find and where, and the map's key.
@@ -220,6 +250,13 @@ function YardUpdate()
     end
     if KbdStruck("m") and not GUIIsModal() then
         ToggleMap()
+    end
+    -- The map shows the place it was opened in; Esc closes it rather than asking whether to leave.
+    if GUIVisible("map") and not yardMaps[TrnName() or ""] then
+        MapClosed()
+    elseif GUIVisible("map") and KbdStruck("esc") and not GUIIsModal() then
+        MapClosed()
+        KbdReset()
     end
     FirstHintUpdate()
     CloseShopByEsc()

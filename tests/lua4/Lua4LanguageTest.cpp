@@ -14,6 +14,9 @@ struct ScriptCase {
 };
 
 const ScriptCase semanticCases[] = {
+    {"a call ending a concatenation gives it one value",
+     "function two() return 'a', 'b' end print('k.' .. two(), two() .. '!', 'x' .. two() .. 'y' .. two())",
+     "k.a\ta!\txaya\n"},
     {"and/or share one priority, left to right", "print(1 or nil and nil, nil and 1 or 2)", "nil\t2\n"},
     {"comparisons are 1 or nil as values", "local t = {1 < 2, 2 < 1, not nil, not 1} print(t[1], t[2], t[3], t[4])",
      "1\tnil\t1\tnil\n"},

@@ -405,10 +405,11 @@ def loading_pictures():
 
 
 def map_picture():
-    """The yard's map, as the game's map view lays it over the ground (the key M): 256 pixels for the yard's
-    2560 units each way, x to the right and z down the picture. The grass, the pond, the forge's raised floor
-    and its ramp, the fence, the well and the cottages, the beaten path from the gate; the smith a bright
-    ring, the gate a brass bar, the forge's door a glow."""
+    """The yard's map, as the game's map window shows it (the key M): 256 pixels for the yard's 2560 units each
+    way, laid out as the yard lies before the camera when a game begins: x to the left and z down the picture
+    (drawn x to the right, then mirrored). The grass, the pond, the forge's raised floor and its ramp, the fence,
+    the well and the cottages, the beaten path from the gate; the smith a bright ring, the gate a brass bar,
+    the forge's door a glow."""
     def px(x, z):
         return int((x + 1280) / 10), int((z + 1280) / 10)
 
@@ -446,7 +447,8 @@ def map_picture():
     draw += ["-fill", "#e0b070", "-draw", "rectangle %d,%d %d,%d" % (gx - 3, gz - 14, gx + 3, gz + 14)]
     draw += ["-fill", "none", "-stroke", "#ffe080", "-strokewidth", "3",
              "-draw", "circle %d,%d %d,%d" % (sx, sz, sx + 9, sz)]
-    magick("-size", "256x256", "xc:#4a7a34", *draw, "-alpha", "set", *tga(out("bitmap", "forge_yard", "map.tga")))
+    magick("-size", "256x256", "xc:#4a7a34", *draw, "-flop", "-alpha", "set",
+           *tga(out("bitmap", "forge_yard", "map.tga")))
 
 
 def magick(*args):
@@ -454,8 +456,10 @@ def magick(*args):
 
 
 def tga(path):
-    """Output options that keep the bytes the same: 32-bit uncompressed TGA, no comment."""
-    return ["-strip", "-depth", "8", "-type", "TrueColorAlpha", "-compress", "None", path]
+    """Output options that keep the bytes the same: 32-bit uncompressed TGA, no comment. The rows are written top
+    row first, and the header must say so (ImageMagick leaves that bit clear unless told the orientation, and a
+    reader that follows the header then shows the picture upside down)."""
+    return ["-strip", "-depth", "8", "-type", "TrueColorAlpha", "-compress", "None", "-orient", "TopLeft", path]
 
 
 GROUND_COLOURS = {"grass": ("#3f6b2a", "#5c8a3a"), "dirt": ("#6b5334", "#8a6d48"),
@@ -533,12 +537,12 @@ def sprite_pictures(folder):
            "-fill", "#d8e0e8", "-colorize", "100", *tga(os.path.join(folder, "mist.tga")))
     # Reeds (TE_PLANT): a few tapering blades, each leaning its own way, dark at the foot and pale at the tip.
     # The sway slides the picture's top sideways, so the blades keep clear of its side edges. A plant shows
-    # its picture's last row at the blades' tips: the picture is painted feet up and flipped.
+    # its picture's last row at the blades' tips: the picture is painted feet up.
     blades = "+".join("max(0,1-abs(i-(%s+%s*(1-j/h)*w))/(3.6*(j/h)+0.6))" % (x, lean)
                       for x, lean in ((9, 0.1), (15, -0.12), (20, 0.05), (25, 0.14)))
     magick("-size", "32x128", "gradient:#b8c878-#2e4a1c", "(", "-size", "32x128", "xc:black", "-fx",
            "min(1,%s)" % blades, ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
-           "-flip", *tga(os.path.join(folder, "reeds.tga")))
+           *tga(os.path.join(folder, "reeds.tga")))
     # The light before the forge's door (SHAFT): warm, fading along the picture; the shaft's corners take the
     # picture's corners and edges, so no edge is left clear.
     magick("-size", "64x64", "xc:black", "-fx", "0.45+0.55*(1-j/h)", "-alpha", "copy", "-fill",

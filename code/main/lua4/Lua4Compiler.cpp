@@ -1206,6 +1206,10 @@ private:
                     Push40(1 - pending);
                     ExprInfo right = SubExpr(op.left, Ctx::kValue);
                     ToValue(right);
+                    if (right.isCall) {  // the chain is the helper's arguments: a call ending it keeps one value
+                        out.Prefix(right.slot, "(");
+                        out.Put(")");
+                    }
                     pending = right.slots40;
                     ++total;
                     names += "\\n" + right.shown;

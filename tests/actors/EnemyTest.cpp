@@ -1,5 +1,5 @@
 // The enemy's definition ("charFactors"), its copies, its health-bar rules and its damage at each difficulty;
-// and the difficulty it reads from the game settings.
+// and the difficulty and resistance cap it reads from the game settings.
 
 #include <gtest/gtest.h>
 
@@ -197,12 +197,16 @@ void ReadSettingsText(const std::string& text) {
     ReadGameSettings(parcon.root);
 }
 
-TEST_F(EnemyTest, TheDifficultyAndTheResistanceCapComeFromTheConfiguration) {
+// The resistance cap comes from the configuration; the difficulty does not (the scripts set it).
+TEST_F(EnemyTest, TheResistanceCapComesFromTheConfigurationTheDifficultyDoesNot) {
+    const GameSettings saved = gameSettings;
+    gameSettings.difficulty = 1;
     ReadSettingsText("(difficulty 3) (maxResist 60)");
-    EXPECT_EQ(gameSettings.difficulty, 3);
+    EXPECT_EQ(gameSettings.difficulty, 1);
     EXPECT_FLOAT_EQ(gameSettings.maxResist, 60);
-    ReadSettingsText("(difficulty) (unknown 1)");
-    EXPECT_EQ(gameSettings.difficulty, 3) << "a missing value keeps the setting";
+    ReadSettingsText("(maxResist) (unknown 1)");
+    EXPECT_FLOAT_EQ(gameSettings.maxResist, 60) << "a missing value keeps the setting";
+    gameSettings = saved;
 }
 
 }  // namespace

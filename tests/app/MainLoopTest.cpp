@@ -265,4 +265,34 @@ TEST_F(MainLoopTest, ScriptsRenderThroughTheShellAndConsoleLinesReachTheCodeChec
     cheatMode = 0;
 }
 
+// A long operation restarts the frame timer as it ends, wherever in the frame it runs: before the game manager's
+// update (the scripts' Update) or after it (the scripts' Render). The next frame then takes the steps of its own
+// time, not one for every 50 ms the operation took. The operation's two seconds stand in the clock's marks
+// moved back by that much; it asks for the restart as every load does.
+TEST_F(MainLoopTest, ALongOperationLeavesTheNextFrameNoBurstOfSteps) {
+    static const auto stall = [](lua4::State*) {
+        stepTimer.startTime -= 2.0;
+        frameClock.lastFrameClock -= 2.0;
+        frameClock.lastRenderClock -= 2.0;
+        RequestTimerReset();
+        return 0;
+    };
+    for (const char* stage : {"Update", "Render"}) {
+        SCOPED_TRACE(stage);
+        const std::string stalling = std::string("function ") + stage +
+                                     "() if frameCount > 2 and not stalled then stalled = frameCount Stall() end end ";
+        const std::string other =
+            std::string("function ") + (std::string(stage) == "Update" ? "Render" : "Update") + "() end";
+        Start((stalling + other).c_str());
+        lua4::Register(luaState, "Stall", +stall);
+        Game game;
+        for (int pass = 0; pass < 10000 && GetScriptNumber("stalled") == 0; ++pass) ASSERT_TRUE(RunFrame(game));
+        ASSERT_GT(GetScriptNumber("stalled"), 0);
+        const int before = frameClock.frameCount;
+        ASSERT_TRUE(RunFrame(game));
+        EXPECT_LE(frameClock.frameCount - before, 2) << "steps taken by the frame after the operation";
+        AppShutdown(resources);
+    }
+}
+
 }  // namespace

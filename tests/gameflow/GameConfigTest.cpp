@@ -50,6 +50,8 @@ protected:
 };
 
 TEST_F(GameConfigTest, EveryKeyIsRead) {
+    // The difficulty is the scripts' to set: a "difficulty" line is no key of the file.
+    gameSettings.difficulty = 1;
     ReadConfigText(
         "(expLevel1 2500) (qExp 1.5) (pointsOnNewLevel 4) (pointsOnLevel1 10 11 12 13) (maxResist 60)\n"
         "(killSpeak \"sfx\\kill_%d.wav\" 1 4 2 6 1.5) (difficulty 3) (village \"loc\\v.trn\")\n");
@@ -58,7 +60,8 @@ TEST_F(GameConfigTest, EveryKeyIsRead) {
     EXPECT_EQ(gameSettings.pointsOnNewLevel, 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(gameSettings.pointsOnLevel1[i], 10 + i) << i;
     EXPECT_FLOAT_EQ(gameSettings.maxResist, 60);
-    EXPECT_EQ(gameSettings.difficulty, 3);
+    EXPECT_EQ(gameSettings.difficulty, 1);
+    gameSettings.difficulty = GameSettings{}.difficulty;
     EXPECT_EQ(killSpeak.format, "sfx\\kill_%d.wav");
     EXPECT_EQ(killSpeak.sampleMax, 4);
     EXPECT_EQ(killSpeak.delayMax, 6);

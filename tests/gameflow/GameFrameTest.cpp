@@ -166,6 +166,36 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     EXPECT_EQ(fullscreenBitmap, nullptr);
 }
 
+// With a location current the scene lies over the full-screen bitmap as over any background: the top margin
+// hides the bitmap's upper row, the half-transparent fade tints its lower row.
+TEST_F(DeviceScriptTest, TheSceneIsDrawnOverTheFullScreenBitmap) {
+    ScratchDirectory::Write("data/pic.bmp", fixtures::BmpFile(24, 3, 2, 0, {},
+                                                              {{255, 255, 255, 255, 255, 255, 255, 255, 255},
+                                                               {0, 0, 255, 0, 0, 255, 0, 0, 255}}));
+    ASSERT_EQ(Run("SetBkgBitmap(LoadBitmap(\"data\\\\pic.bmp\"))\n"), 0) << ErrorLog();
+    const int x = (kSize - 3) / 2, y = (kSize - 2) / 2;  // red upper row at y, white lower row at y + 1
+    Location location;
+    Location* const previous = CurrentLocation();
+    SetCurrentLocation(&location);
+    background.SetMarginTop(y + 1);
+    background.SetFade(0x8000FF00, 0);
+    Game().Render(InputFrame::Devices());
+    EXPECT_EQ(Pixel(x + 1, y), 0u) << "the margin over the bitmap's upper row";
+    const uint32_t tinted = Pixel(x + 1, y + 1);
+    const uint32_t red = tinted >> 16, green = (tinted >> 8) & 0xFF, blue = tinted & 0xFF;
+    EXPECT_GT(green, 0xF0u) << std::hex << tinted;
+    EXPECT_GT(red, 0x60u) << std::hex << tinted << ": the white row shows through the fade";
+    EXPECT_LT(red, 0xA0u) << std::hex << tinted << ": the fade lies over the bitmap";
+    EXPECT_EQ(red, blue);
+    const uint32_t around = Pixel(0, kSize - 1);
+    EXPECT_EQ(around & 0xFF00FFu, 0u) << std::hex << around << ": the fade over the black around the bitmap";
+    EXPECT_NEAR(static_cast<int>(around >> 8), 0x80, 2) << std::hex << around;
+    SetCurrentLocation(previous);
+    background.SetFade(0, 0);
+    background.SetMarginTop(0);
+    ASSERT_EQ(Run("SetBkgBitmap(nil)\n"), 0);
+}
+
 // The scene's screen fade lies under what the script "Render" draws; a location drawing its own picture
 // gets the scene without the script's drawing; with no location there is no fade.
 TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureLeavesItOut) {

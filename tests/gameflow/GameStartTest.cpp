@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Console.h"
 #include "foundation/InputFrame.h"
 #include "graphics/Background.h"
 #include "location/LocationHooks.h"
@@ -72,6 +73,39 @@ TEST_F(GameStartTest, ANewGameLeavesItsLocationToTheIntroUnlessTheEditorIsOn) {
     game.StartGame(InputFrame::Devices(), "loc\\b.trn");
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
     EXPECT_EQ(Global("introArg"), "nil");
+}
+
+// The intro of a new game and the menu after its end are called when their globals are set: missing, they are
+// passed over; set to anything that is no function, the call fails and stops the game's scripts.
+TEST_F(GameStartTest, TheIntroAndTheMenuAreCalledUnlessTheirGlobalsAreNil) {
+    const struct {
+        const char* globals;
+        bool end;  // EndGame calls Menu; StartGame calls Intro
+        int consoleState;
+    } cases[] = {
+        {"Intro = nil", false, Console::kClosed},
+        {"Intro = 5", false, Console::kScriptError},
+        {"Intro = 'TerrainLoad'", false, Console::kScriptError},
+        {"Menu = nil", true, Console::kClosed},
+        {"function Menu() menuCalled = 1 end", true, Console::kClosed},
+        {"Menu = {}", true, Console::kScriptError},
+    };
+    Console* const shared = console;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.globals);
+        Console caseConsole;
+        caseConsole.Init(256, 16384);
+        console = &caseConsole;
+        ASSERT_EQ(lua4::DoString(luaState, c.globals), 0);
+        if (c.end)
+            game.EndGame(InputFrame::Devices());
+        else
+            game.StartGame(InputFrame::Devices(), "loc\\a.trn");
+        EXPECT_EQ(console->GetState(), c.consoleState);
+        console = shared;
+        caseConsole.Free();
+    }
+    EXPECT_EQ(Global("menuCalled"), "1");
 }
 
 TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actors/ActorState.h"
+#include "foundation/Exception.h"
 #include "items/GadgetFixture.h"
 #include "items/Item.h"
 #include "items/Weapon.h"
@@ -112,6 +113,24 @@ TEST_F(OnDieItemRecordTest, AnUnknownKindGivesPlainValuesAndAFileOfNoItemGivesNo
         EXPECT_EQ(back != nullptr, c.made);
         EXPECT_EQ(back ? back->quantity : 0, c.quantity);
     }
+}
+
+// The kind name after the key is a required value: without one the record is the reader's missing-value error
+// (a saved game holding it is refused); a list standing in its place is taken for a kind of no name, so the
+// file it names is not read and nothing is made.
+TEST_F(OnDieItemRecordTest, TheKindNameIsTheRequiredValueAfterTheKey) {
+    RegisterObjectRecords();
+    RegisterActorRecords();
+    Write("data/items/coin.item", "(itemType MONEY)\n");
+    EXPECT_THROW(ReadStateRecordText("(obj D_TO_D (id 1) (file a) (state 1) (onDieItem))"), Exception);
+    auto read = ReadStateRecordText(
+        "(obj D_TO_D (id 1) (file a) (state 1) (onDieItem (file data\\\\items\\\\coin.item) (quantity 4)))");
+    auto* record = dynamic_cast<ToDestroyRecord*>(read.get());
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->onDieItem, nullptr);
+    Enemy* holder = Place<Enemy>(10, 10);
+    holder->RestoreState(*record);
+    EXPECT_EQ(holder->DropItem(), nullptr);
 }
 
 }  // namespace

@@ -42,10 +42,6 @@ void ReadGameSettings(const ParconList* root) {
          }},
         {"maxResist", [](GameSettings& o, ParconCursor& c) { ReadSetting(c, &o.maxResist, 0, 100); }},
         {"killSpeak", [](GameSettings& /*o*/, ParconCursor& c) { killSpeak.Read(c); }},
-        {"difficulty",
-         [](GameSettings& o, ParconCursor& c) {
-             ReadSetting(c, &o.difficulty, GameSettings::kMinDifficulty, GameSettings::kMaxDifficulty);
-         }},
     };
     static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(root);

@@ -14,8 +14,7 @@ struct GameSettings {
     // Every actor's starting characteristics, and the least value the actor key "points" can set.
     int32_t pointsOnLevel1[4] = {15, 15, 15, 20};
     float maxResist = 75.0f;
-    // 1 easy, 2 normal, 3 hard.
-    static constexpr int32_t kMinDifficulty = 1, kMaxDifficulty = 3;
+    // 1 easy, 2 normal, 3 hard: set by the scripts (Difficulty), never by the configuration file.
     int32_t difficulty = 2;
 };
 extern GameSettings gameSettings;

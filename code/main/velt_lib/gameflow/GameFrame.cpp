@@ -296,8 +296,8 @@ void Game::HandleDeveloperKeys() {
 
 namespace {
 
-// A full-screen bitmap replaces the scene: the back buffer is filled with black and the bitmap copied in
-// centred, clipped to the screen (converted first when its pixels differ from the screen's).
+// A full-screen bitmap replaces the background images: the back buffer is filled with black and the bitmap
+// copied in centred, clipped to the screen (converted first when its pixels differ from the screen's).
 void DrawFullscreenBitmap(const Bitmap* pBitmap) {
     Bitmap locked;
     if (!renderDevice->LockBackBuffer(&locked, true)) return;
@@ -374,8 +374,9 @@ void Game::RenderView() {
 
 bool Game::RenderScene() {
     if (console->GetState() == Console::kScriptError) return false;
-    // A full-screen bitmap replaces the scene; the windows still draw over it.
-    const bool scene = CurrentLocation() && !InBlockEditor() && !(fullscreenBitmap && renderDevice);
+    // A full-screen bitmap lies in the back buffer under the scene: the location, its margins, fade and overlay
+    // draw over it as over any background.
+    const bool scene = CurrentLocation() && !InBlockEditor();
     if (scene) CurrentLocation()->Render();
     // The margins, the screen fade and the overlays (health bars, labels, stencil shadows, the editor's
     // panels) are in screen pixels: under the scene's camera they would land nowhere on the screen.

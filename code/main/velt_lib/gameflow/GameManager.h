@@ -326,7 +326,7 @@ void DrawLoadProgress(int percent, int centreX, int centreY, int width, int heig
 // Shows the load screen for that many frames, each presented: black, the picture (as above), then the
 // script function hookName when it names one (its errors are ignored here).
 void ShowLoadScreen(const char* picture, int frames, const char* hookName = nullptr);
-// The frame timer starts again with the next frame.
+// The frame timer starts again now, so that the time of the long operation that asks is not made up for.
 void RequestTimerReset();
 // The console's code check of a confirmed line: no line is a code (false), so a line typed has no effect.
 bool CheckConsoleCode(const char* line);

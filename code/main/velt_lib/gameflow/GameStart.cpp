@@ -31,10 +31,10 @@ namespace {
 
 const char kLoadScreen[] = "data\\bitmap\\load_screen";
 
-// The script function of that name with the argument (none: without), when defined; its failure stops the
-// game's scripts.
+// The script global of that name called with the argument (none: without), unless it is nil; its failure (a
+// value that is no function among them) stops the game's scripts.
 void CallIfDefined(const char* name, const char* argument = nullptr) {
-    if (!ScriptFunctionExists(name)) return;
+    if (!ScriptGlobalIsSet(name)) return;
     const int status = argument ? CallScriptFunction(name, argument) : CallScriptFunction(name);
     if (status != 0) console->SetScriptError();
 }

@@ -120,6 +120,9 @@ void DrawLoadProgress(int percent, int centreX, int centreY, int width, int heig
     pacer.Shown(seconds());
 }
 
+// At once, not at the game manager's next update: a request made after that update in a frame (the location's
+// update, the scripts' Render) would be served only after the next frame had measured its time and taken a fixed
+// step for every 50 ms of the operation.
 void RequestTimerReset() {
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
 }

@@ -230,8 +230,9 @@ bool SavedObjectRef::ReadItem(ParconCursor& item) {
 }
 
 void SavedObjectRef::ReadList(ParconCursor& list) {
-    // A kind name the table does not know gives plain item values.
-    const char* kind = list.HasNextValue() ? list.NextString(false, "") : "";
+    // The element after the key is the kind name, required: a list there is passed over as a kind of no name, and
+    // a kind name the table does not know gives plain item values.
+    const char* kind = list.NextString(true, "");
     itemData = ItemStateData::ForKind(KindBitFromName(kind));
     while (list.Next()) {
         if (!list.IsList()) continue;

@@ -293,6 +293,14 @@ bool ScriptFunctionExists(const char* name) {
     return exists;
 }
 
+bool ScriptGlobalIsSet(const char* name) {
+    if (!luaState || !name) return false;
+    lua4::GetGlobal(luaState, name);
+    const bool set = !lua4::IsNil(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    return set;
+}
+
 bool ScriptDefinedFunction(const char* name) {
     if (!luaState || !name || !*name) return false;
     lua4::GetGlobal(luaState, name);

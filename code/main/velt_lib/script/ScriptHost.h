@@ -69,6 +69,8 @@ const char* ScriptStatusName(int status);
 int CallScriptFunction(const char* name);
 int CallScriptFunction(const char* name, const char* textArg);
 bool ScriptFunctionExists(const char* name);
+// The global of that name holds anything but nil.
+bool ScriptGlobalIsSet(const char* name);
 // A function the game's scripts defined under that global name: not the host's nor a library's.
 bool ScriptDefinedFunction(const char* name);
 

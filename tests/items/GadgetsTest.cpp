@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/PathBuffer.h"
 #include "foundation/Local.h"
 #include "items/GadgetFixture.h"
 #include "items/Gadgets.h"
@@ -210,6 +211,35 @@ TEST_F(WalledGadgetTest, AnUnreachablePointIsRefusedWithTheHudMessage) {
     EXPECT_TRUE(item->CanStartGadget({-30, 0, 20}, true, nullptr, nullptr)) << "this side is reachable";
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(item->charges, 5);
+}
+
+// The teleport reaches the squares its carrier may walk on: those whose zone shares a bit with any kind the
+// carrier is (its whole kind word, as its walker takes them), not only its own class's bit.
+TEST_F(WalledGadgetTest, TheTeleportReachesTheZonesItsCarriersKindsMayWalk) {
+    InstalledTexts texts{{"msg.cantTeleportHere", "Cannot teleport there"}};
+    struct Case {
+        int32_t zone;
+        bool reachable;
+    } cases[] = {
+        {kKindHero, true},
+        {kKindActor, true},  // every actor may pass: the hero is one
+        {kKindMovingObject | kKindEnemy, true},
+        {kKindEnemy, false},
+        {kKindNpc | kKindMissile, false},
+    };
+    const Vector3 point{-30, 0, 20};
+    for (const Case& c : cases) {
+        for (int row = 0; row < location->Grid().numRectsZ; ++row)
+            for (int column = 0; column < location->Grid().numRectsX; ++column) {
+                const TerrainRect* rect = location->Grid().RectAt(column, row);
+                for (const void* triangle : {rect->walkNode.pTriangle1, rect->walkNode.pTriangle2})
+                    if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = c.zone;
+            }
+        shown.clear();
+        HiTech* item = Give(*hero, "TELEPORT");
+        EXPECT_EQ(item->CanStartGadget(point, true, nullptr, nullptr), c.reachable) << std::hex << c.zone;
+        EXPECT_EQ(shown.size(), c.reachable ? 0u : 1u) << std::hex << c.zone;
+    }
 }
 
 TEST_F(GadgetTest, TheHologramGadgetRunsWhileOneOfItsDecoysLives) {

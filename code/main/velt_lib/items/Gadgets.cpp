@@ -204,8 +204,9 @@ void HiTechPortal::Stop(bool withEffects) {
 bool HiTechTeleport::CanStart(const GadgetUse& use) {
     Actor* carrier = Carrier();
     if (!carrier || !carrier->IsAlive() || !use.overWalkArea || !CurrentLocation()) return false;
+    // The squares its walker may take: any zone that shares a bit with one of the kinds the carrier is.
     if (CurrentLocation()->Paths().IsReachable(carrier->GetPosition(), use.point, kReachRadius,
-                                               static_cast<int>(carrier->KindBit())))
+                                               static_cast<int>(carrier->kind)))
         return true;
     const char* text = localTable.Get("msg.cantTeleportHere", true);
     if (text && locationHooks.hudText) locationHooks.hudText(text, -1.0f, 0xFFFFFFFF, true, nullptr);

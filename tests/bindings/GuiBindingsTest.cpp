@@ -377,4 +377,27 @@ TEST_F(GuiBindingsTest, ObjectEventFunctionsActOnTheObjectWhoseHandlerRuns) {
     EXPECT_EQ(CountPixels(0), kSize * kSize);
 }
 
+// A button hides another window: that window's visibility handler runs with the button as the current
+// object, as the button's own handler did, although the hidden window's objects fired their events first.
+TEST_F(GuiBindingsTest, AVisibilityHandlerActsOnTheObjectWhoseEventHidTheWindow) {
+    const std::string lit =
+        "(img (name lit) (pos 0 32) (size 64 32) (def (fileName data\\gui\\red) (screenSize 64 64)))";
+    AddWindow("menu", "(size 64 32) (field BUTTON (name b) (pos 0 32) (size 64 32) (onClick hidePanel)" + lit + ")");
+    AddWindow("panel",
+              "(size 64 32) (screenPos 0 32) (onChangeVis panelGone) (field OBJECT (name p) (pos 0 32) "
+              "(size 64 32) (onChangeOver over)" +
+                  lit + ")");
+    ASSERT_EQ(Run("function hidePanel() GUIVisible('panel', 0) end\n"
+                  "function over() end\n"
+                  "function panelGone(name, shown) if not shown then ObjEvSetOneImageAlpha('lit', 255) end end\n"),
+              0);
+    gui.ShowWindowByName("menu", true);
+    gui.ShowWindowByName("panel", true);
+    ManagerFrame({Motion(5, 48), Button(true, SDL_BUTTON_LEFT, 5, 48)});
+    ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 48)});
+    ASSERT_FALSE(gui.FindWindow("panel")->IsVisible());
+    DrawManager();
+    EXPECT_EQ(CountPixels(0xFF0000, 0, 32, 64, 64), 64 * 32) << "the button lit";
+}
+
 }  // namespace

@@ -25,8 +25,7 @@ protected:
     // A list over the whole window: entries 10 rows high, six fit.
     GuiList& MakeList(int entries, const std::string& keys = "", const std::string& windowKeys = "",
                       const char* kind = "LIST") {
-        std::string body =
-            "(size 64 64)" + windowKeys + "(field " + kind + " (name list) (pos 0 64) (size 54 64) " + keys;
+        std::string body = "(size 64 64)" + windowKeys + "(field " + kind + " (name list) " + listPlace + " " + keys;
         for (int i = 0; i < entries; ++i) body += "(field BUTTON (name e" + std::to_string(i) + ") (size 54 10))";
         body += ")";
         window.reset();
@@ -50,6 +49,7 @@ protected:
     }
 
     GuiWindow* shown = nullptr;
+    std::string listPlace = "(pos 0 64) (size 54 64)";
 };
 
 TEST_F(GuiListTest, KeysMoveTheSelectionAndThePageFollowsIt) {
@@ -102,24 +102,41 @@ TEST_F(GuiListTest, TagsShowThePictureOfSelectionMouseAndStateAndCentreOnARightT
     std::string pictures;
     for (const char* name : {"off", "on", "off_sel", "on_sel", "off_red", "on_red", "off_sel_red", "on_sel_red"})
         pictures += std::string("(img (name ") + name + ") (size 10 4) (pos 0 4) (def (fileName data\\gui\\" +
-                    (std::string(name).find("red") != std::string::npos ? "red" : "blue") + ") (screenSize 64 64)))";
-    GuiList& list = MakeList(3, "(tagRight (size 10 4)" + pictures + ") (alignTags center)");
-    ASSERT_NE(list.RightTag(), nullptr);
-    list.Entry(1)->SetState("red");
-    list.SelectIndex(1);
-    ManagerFrame({Motion(5, 25)});
-    struct Case {
-        int entry;
-        const char* state;
-    } cases[] = {{0, "off"}, {1, "on_red"}, {2, "off_sel"}};
-    for (const Case& c : cases) EXPECT_EQ(list.TagState(c.entry), c.state);
-    DrawManager();
-    // Each tag 10 x 4 at the list's right edge (columns 44..53), centred on its 10-row entry: rows 4..7 of
-    // each entry, red for the completed entry only.
-    EXPECT_EQ(CountPixels(0xFF0000, 44, 0, 54, 64), 40);
-    EXPECT_EQ(CountPixels(0x0000FF, 44, 0, 54, 64), 80);
-    EXPECT_EQ(Pixel(48, 14), 0xFF0000u);
-    EXPECT_EQ(Pixel(48, 11), 0x000000u);
+                    (std::string(name).find("red") != std::string::npos ? "red" : "blue") + ") (screenSize 64 64)))\n";
+    // The list's right edge at column 54 and its top at row 0 or 16, in a window at the screen's corner or
+    // one moved right or down: the tags, which belong to no window, follow their list all the same.
+    struct Place {
+        const char* window;
+        const char* list;
+        int top;
+    } places[] = {{"", "(pos 0 64) (size 54 64)", 0},
+                  {"(size 48 64) (screenPos 16 0)", "(pos 0 64) (size 38 64)", 0},
+                  {"(size 64 48) (screenPos 0 0)", "(pos 0 48) (size 54 48)", 16}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.window);
+        listPlace = place.list;
+        // Keys that act on a window do nothing on a tag.
+        GuiList& list = MakeList(
+            3, "(tagRight (size 10 4) (lifeObject) (default 1)" + pictures + ") (alignTags center)", place.window);
+        ASSERT_NE(list.RightTag(), nullptr);
+        EXPECT_TRUE(gui.HudObjects(GuiServices::HudList::kLife).empty());
+        EXPECT_EQ(shown->Focus(), nullptr);
+        list.Entry(1)->SetState("red");
+        list.SelectIndex(1);
+        ManagerFrame({Motion(5 + 16, 25 + place.top)});
+        struct Case {
+            int entry;
+            const char* state;
+        } cases[] = {{0, "off"}, {1, "on_red"}, {2, "off_sel"}};
+        for (const Case& c : cases) EXPECT_EQ(list.TagState(c.entry), c.state);
+        DrawManager();
+        // Each tag 10 x 4 at the list's right edge (columns 44..53), centred on its 10-row entry: rows 4..7 of
+        // each entry, red for the completed entry only.
+        EXPECT_EQ(CountPixels(0xFF0000, 44, 0, 54, 64), 40);
+        EXPECT_EQ(CountPixels(0x0000FF, 44, 0, 54, 64), 80);
+        EXPECT_EQ(Pixel(48, 14 + place.top), 0xFF0000u);
+        EXPECT_EQ(Pixel(48, 11 + place.top), 0x000000u);
+    }
 }
 
 TEST_F(GuiListTest, PageUpSelectsTheFirstVisibleEntryBeforeScrolling) {

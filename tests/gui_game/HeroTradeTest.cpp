@@ -16,6 +16,7 @@
 #include "gui_game/GuiPanels.h"
 #include "gui_game/ItemPlaces.h"
 #include "gui_game/ShopWindow.h"
+#include "gui_kit/GuiMemo.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -132,6 +133,41 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_EQ(gui.ShowActorList("actor_list", idle, buyer), nullptr);
     EXPECT_FALSE(window->IsVisible());
     EXPECT_EQ(services->Count(), 0);
+    location.Objects()->Clear();
+    SetCurrentLocation(nullptr);
+}
+
+TEST_F(HeroTradeTest, TheServiceWindowsCaptionIsTheSpeakersDisplayNameOrNothing) {
+    Location location;
+    SetCurrentLocation(&location);
+    Hero* buyer = hero.release();
+    location.Objects()->Add(buyer, -1);
+    auto* seller = new Npc();
+    ASSERT_TRUE(seller->Load("data\\t.npc", false));
+    location.Objects()->Add(seller, -1);
+    seller->RegisterPanels();
+    ScratchDirectory::Write("data/gui/actor_list.gui",
+                            "(name actor_list) (screenSize 64 64) (field MEMO (name caption) (size 60 8))\n"
+                            "(field ACTOR_LIST (name list) (pos 0 60) (size 60 50) (memoTmp (size 60 10)))\n");
+    GuiWindow* window = gui.CreateWindow("data\\gui\\actor_list.gui", nullptr, false);
+    ASSERT_NE(window, nullptr);
+    auto* caption = dynamic_cast<GuiMemo*>(window->FindObject("caption", kGuiKindMemo));
+    ASSERT_NE(caption, nullptr);
+    struct Case {
+        const char* displayName;  // the language's name of the speaker, or none
+        const char* caption;
+    } cases[] = {{nullptr, ""}, {"Old trader", "Old trader"}};
+    for (const Case& c : cases) {
+        localTable.Clear();
+        if (c.displayName) localTable.Add(("obDyn." + std::string(seller->name)).c_str(), c.displayName);
+        ShowActorList("actor_list", seller, buyer);
+        ASSERT_TRUE(window->IsVisible());
+        std::string shown;
+        for (const GuiMemo::Line& line : caption->Lines()) shown += GuiMemo::LineText(line);
+        EXPECT_EQ(shown, c.caption);
+        gui.ShowWindow(window, false);
+    }
+    localTable.Clear();
     location.Objects()->Clear();
     SetCurrentLocation(nullptr);
 }

@@ -775,3 +775,25 @@ TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
     EXPECT_EQ(spare->pGuiObject, nullptr) << "the item forgot the picture the item window freed";
     guiViewHooks = GuiViewHooks();
 }
+
+// A window designed for a 32 x 32 screen places at twice its units on the 64 x 64 one: a sword of 16 units
+// moved there from the inventory (designed for 64 x 64) covers that window's 16-unit cell, 32 pixels, at
+// once, for the drop test and the mouse.
+TEST_F(ItemDragTest, APictureTakesTheScaleOfTheWindowItIsPlacedIn) {
+    GuiWindow* small = AddWindow("small",
+                                 "(screenSize 32 32) (size 32 32)"
+                                 "(field PLACE (name box) (pos 0 16) (size 16 16) (acceptClass ALL) (cells 1 1 1))");
+    ASSERT_NE(small, nullptr);
+    auto* box = dynamic_cast<GuiPlace*>(small->FindObject("box", kGuiKindPlace));
+    GuiDynamic* sword = Picture("sword");
+    ASSERT_TRUE(box && sword);
+    ASSERT_EQ(Place("bag")->PlaceItem(sword), 1);
+    EXPECT_EQ(sword->ScreenSize().x, 16.0f);
+    ASSERT_EQ(box->PlaceItem(sword), 1);
+    EXPECT_EQ(sword->ScreenSize().x, 32.0f);
+    EXPECT_EQ(sword->ScreenRect().left, 0);
+    EXPECT_EQ(sword->ScreenRect().right, 31);
+    EXPECT_EQ(sword->ScreenRect().bottom, 32);
+    ASSERT_EQ(Place("bag")->PlaceItem(sword), 1);
+    EXPECT_EQ(sword->ScreenSize().x, 16.0f) << "and back in the inventory its own size again";
+}

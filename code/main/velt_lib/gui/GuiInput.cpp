@@ -96,7 +96,6 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     if (!picture || !guiItemDrag.item || !ItemOf(picture)) return false;
     const ItemView& item = *ItemOf(picture);
     gui.SetHint(nullptr, kHintNameColour, 0);
-    // The localised name, else the item's own.
     // The localised name only: an item without one gets no name line.
     const char* shown = item.DisplayName();
     if (shown && *shown) {

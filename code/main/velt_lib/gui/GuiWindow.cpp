@@ -344,10 +344,14 @@ void GuiWindow::Render() {
 }
 
 void GuiWindow::OnVisibilityChanged(bool fireEvent) {
+    // The objects' events change the current object; the window's handler runs with the one that was current
+    // before (the object whose event showed or hid the window).
+    const GuiCurrentObjectKept current;
     for (const auto* list : {&objects, &itemObjects})
         for (GuiObject* object : std::vector<GuiObject*>(*list)) object->OnOwnerVisibility(fireEvent);
     if (fireEvent) {
         guiCurrentWindow = this;
+        current.Restore();
         onChangeVis.Call(PushWindowEventArgs, this);
     }
     if (clearImgsOnClose) {

@@ -117,8 +117,8 @@ GuiWindow* GuiManager::ShowActorList(const char* windowName, Actor* npc, Actor* 
     window = FindWindow(windowName);
     if (!window || window->IsVisible()) return nullptr;
     const std::unique_ptr<GuiImage> face = MakeFacePicture(npc->name);
-    const char* displayName = GetObjectDisplayName(npc->name);
-    SetCaption(window, displayName ? displayName : npc->name, face.get());
+    // The speaker's display name, or no caption text: code names are not for the player.
+    SetCaption(window, GetObjectDisplayName(npc->name), face.get());
     auto* list = dynamic_cast<GuiActorList*>(window->FindObject("list", kGuiKindActorList));
     if (!list || !list->Fill(npc, other)) return nullptr;
     if (!ShowWindow(window, true, true, true, list ? ClearList : nullptr, list)) return nullptr;

@@ -245,11 +245,16 @@ void GuiImage::UpdateScreenPos(const GuiContainer* window, bool convert) {
 }
 
 void GuiImage::MoveTo(float x, float y, const GuiContainer* window) {
-    if (scale.x == 0 || scale.y == 0 || !window) return;
+    if (scale.x == 0 || scale.y == 0) return;
     pos.x += (x - screenPos.x + moveScaled.x) / scale.x;
     pos.y += (y - screenPos.y + moveScaled.y) / scale.y;
-    screenPos.x = window->PixelPos().x + pos.x * scale.x;
-    screenPos.y = GuiScreenHeight() - (window->PixelPos().y + window->PixelSize().y - pos.y * scale.y);
+    // A picture of an object in no window (a list's tags) is placed on the screen itself, as SelectDef
+    // places it: the result is the same pixel point either way.
+    screenPos = {pos.x * scale.x, pos.y * scale.y};
+    if (window) {
+        screenPos.x += window->PixelPos().x;
+        screenPos.y = GuiScreenHeight() - (window->PixelPos().y + window->PixelSize().y - screenPos.y);
+    }
 }
 
 void GuiImage::MoveToWindow(const GuiContainer* oldWindow, const GuiContainer* newWindow) {

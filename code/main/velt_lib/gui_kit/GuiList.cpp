@@ -75,7 +75,7 @@ void GuiList::Release() {
 }
 
 std::unique_ptr<GuiListTag> GuiList::MakeTag(ParconCursor& key) {
-    std::unique_ptr<GuiObject> made(GuiFactory(key, pWindow, "LIST_TAG"));
+    std::unique_ptr<GuiObject> made(GuiFactory(key, nullptr, "LIST_TAG"));
     auto* tag = dynamic_cast<GuiListTag*>(made.get());
     if (!tag) return nullptr;
     made.release();

@@ -59,7 +59,7 @@ struct GuiListEntry {
     bool hasState = false;
 };
 
-// The picture beside each visible entry; the list updates, resizes and draws it.
+// The picture beside each visible entry; it belongs to no window: the list updates, resizes and draws it.
 class GuiListTag : public GuiObject {
 public:
     GuiListTag() { kindFlags |= kGuiKindListTag; }

@@ -16,6 +16,8 @@ GuiServices* guiServices = nullptr;
 
 namespace {
 
+GuiCurrentObjectKept* keptCurrentObjects = nullptr;  // the innermost first
+
 // The HUD keys: the manager's list each one appends the object to.
 struct HudKey {
     const char* key;
@@ -41,6 +43,18 @@ GuiObject::~GuiObject() {
     // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
     if (guiServices) guiServices->ObjectGoes(this, inManagerLists);
     if (guiCurrentObject == this) guiCurrentObject = nullptr;
+    GuiCurrentObjectKept::Forget(this);
+}
+
+GuiCurrentObjectKept::GuiCurrentObjectKept() : object(guiCurrentObject), below(keptCurrentObjects) {
+    keptCurrentObjects = this;
+}
+
+GuiCurrentObjectKept::~GuiCurrentObjectKept() { keptCurrentObjects = below; }
+
+void GuiCurrentObjectKept::Forget(const GuiObject* gone) {
+    for (GuiCurrentObjectKept* kept = keptCurrentObjects; kept; kept = kept->below)
+        if (kept->object == gone) kept->object = nullptr;
 }
 
 void GuiObject::Release() {

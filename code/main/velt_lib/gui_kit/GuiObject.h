@@ -214,6 +214,23 @@ private:
 // CallObjectHandler alone; cleared when the object goes).
 extern GuiObject* guiCurrentObject;
 
+// Keeps the current object across events that change it and names it current again at Restore, unless it
+// went in between (then none is current).
+class GuiCurrentObjectKept {
+public:
+    GuiCurrentObjectKept();
+    ~GuiCurrentObjectKept();
+    GuiCurrentObjectKept(const GuiCurrentObjectKept&) = delete;
+    GuiCurrentObjectKept& operator=(const GuiCurrentObjectKept&) = delete;
+    void Restore() const { guiCurrentObject = object; }
+    // Called by an object that goes.
+    static void Forget(const GuiObject* gone);
+
+private:
+    GuiObject* object;
+    GuiCurrentObjectKept* below;
+};
+
 // The object's handler called with the object's event arguments, the object named current for the call.
 void CallObjectHandler(GuiHandler& handler, GuiObject* object);
 

@@ -39,6 +39,24 @@ void Fx::FillSaved(SavedEffectRecord* record) const {
     record->time = age;
 }
 
+Matrix4x3 QuarterTurnedFrame(const Vector3& side, const Vector3& up, const Vector3& along, const Vector3& position) {
+    Matrix4x3 basis;
+    const Vector3 columns[3] = {side, up, along};
+    for (int c = 0; c < 3; ++c) {
+        basis.m[0][c] = columns[c].x;
+        basis.m[1][c] = columns[c].y;
+        basis.m[2][c] = columns[c].z;
+    }
+    basis.t = position;
+    Matrix4x3 turn;
+    turn.m[0][0] = 1;
+    turn.m[1][2] = 1;
+    turn.m[2][1] = -1;
+    Matrix4x3 frame;
+    Matrix4x3::Multiply(frame, basis, turn);
+    return frame;
+}
+
 Location* Fx::GetLocation() const { return static_cast<Location*>(location); }
 
 void Fx::SetLocation(Location* where) { location = where; }

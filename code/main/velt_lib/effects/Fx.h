@@ -15,6 +15,11 @@
 
 class Location;
 
+// The world frame of an effect drawn along a direction: the axes side, up and along as its columns, standing at
+// position, turned a quarter back about its own x so that the picture's height (local z) stands along up and
+// local -y runs along the direction.
+Matrix4x3 QuarterTurnedFrame(const Vector3& side, const Vector3& up, const Vector3& along, const Vector3& position);
+
 class Fx : public SceneObject, public ObjectFx {
 public:
     Fx() {

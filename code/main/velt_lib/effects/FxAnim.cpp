@@ -226,21 +226,8 @@ const Matrix4x3& FxAnim::GetMatrix() {
     Vector3 s = Cross(Vector3{0, 1, 0}, d);
     if (!(s.Length() > 1e-6f)) s = Cross(Vector3{1, 0, 0}, d).Length() > 1e-6f ? Vector3{1, 0, 0} : Vector3{0, 0, 1};
     s.Normalize();
-    const Vector3 u = Cross(d, s);
-    Matrix4x3 basis;
-    const Vector3 columns[3] = {s, u, d};
-    for (int c = 0; c < 3; ++c) {
-        basis.m[0][c] = columns[c].x;
-        basis.m[1][c] = columns[c].y;
-        basis.m[2][c] = columns[c].z;
-    }
-    basis.t = position;
-    // A quarter turn back about local x: the quad's height (local z) stands along u.
-    Matrix4x3 turn;
-    turn.m[0][0] = 1;
-    turn.m[1][2] = 1;
-    turn.m[2][1] = -1;
-    Matrix4x3::Multiply(worldMatrix, basis, turn);
+    // The quad's height (local z) stands along the up axis across the direction.
+    worldMatrix = QuarterTurnedFrame(s, Cross(d, s), d, position);
     matrixValid = 1;
     return worldMatrix;
 }

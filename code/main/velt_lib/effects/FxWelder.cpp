@@ -120,21 +120,8 @@ const Matrix4x3& FxWelder::GetMatrix() {
     if (!(s.Length() > 1e-6f)) s = Cross(Vector3{0, 0, 1}, d);
     if (!(s.Length() > 1e-6f)) s = Cross(Vector3{1, 0, 0}, d);
     s.Normalize();
-    const Vector3 t = Cross(d, s);
-    Matrix4x3 basis;
-    const Vector3 columns[3] = {s, t, d};
-    for (int c = 0; c < 3; ++c) {
-        basis.m[0][c] = columns[c].x;
-        basis.m[1][c] = columns[c].y;
-        basis.m[2][c] = columns[c].z;
-    }
-    basis.t = position;
-    // A quarter turn back about local x: local -y runs along the beam.
-    Matrix4x3 turn;
-    turn.m[0][0] = 1;
-    turn.m[1][2] = 1;
-    turn.m[2][1] = -1;
-    Matrix4x3::Multiply(matrix, basis, turn);
+    // Local -y runs along the beam.
+    matrix = QuarterTurnedFrame(s, Cross(d, s), d, position);
     matrixValid = 1;
     return matrix;
 }

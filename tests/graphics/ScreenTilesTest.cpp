@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,21 @@ TEST_F(DrawHelpersTest, BackgroundWorldAndScreenCoordinates) {
     BkgToScreen(&out, 42, 36);
     EXPECT_FLOAT_EQ(out.x, 10);
     EXPECT_FLOAT_EQ(out.y, 30);
+
+    // A view as wide as the int range (a script's infinite edges): its middle is the screen's middle.
+    backgroundBottomMargin = 0;
+    cs.viewLeft = cs.viewTop = INT32_MIN;
+    cs.viewRight = cs.viewBottom = INT32_MAX;
+    BkgToScreen(&out, 0, 0);
+    EXPECT_NEAR(out.x, kSize / 2, 1);
+    EXPECT_NEAR(out.y, kSize / 2, 1);
+    ScreenToBkg(&out, kSize / 2, kSize / 2);
+    EXPECT_NEAR(out.x, 0, 1024) << "within a float's step of the middle";
+    EXPECT_NEAR(out.y, 0, 1024);
+    cs.viewLeft = cs.viewTop = 32;
+    cs.viewRight = 96;
+    cs.viewBottom = 48;
+    backgroundBottomMargin = 16;
 
     // Into the world and back: the depth given is the screen depth, and the background has none.
     Camera view;

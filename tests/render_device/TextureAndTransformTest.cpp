@@ -154,6 +154,41 @@ TEST_F(TextureTest, MadeMipChainsAverageLevelZero) {
     }
 }
 
+TEST_F(TextureTest, MadeMipLevelsAverageTheRowsTheyCover) {
+    // Rows of four colours, top to bottom: red, green, blue, white. The level below averages rows 0 and 1
+    // into yellow-grey, rows 2 and 3 into light blue; the last level is their mean, grey. Drawn at two
+    // texels per pixel the point mip filter samples level 1 (pixel rows alternate between its rows), at
+    // far more the last level.
+    const uint32_t rowColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    struct Case {
+        uint32_t width;
+    } cases[] = {{4}, {1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::vector<uint32_t> texels;
+        for (uint32_t colour : rowColours) texels.insert(texels.end(), c.width, colour);
+        Bitmap b;
+        b.format = kPixelFormatArgb32;
+        b.sx = c.width;
+        b.sy = 4;
+        b.numLevels = 1;
+        b.level[0] = {reinterpret_cast<uint8_t*>(texels.data()), c.width * 4};
+        const uint32_t texture = pDevice->CreateTexture(0, &b, -1, 0);
+        ASSERT_NE(texture, 0u);
+        pDevice->SetTexture(0, texture);
+        pDevice->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+        pDevice->SetTextureStageState(0, kTssMipFilter, kMipPoint);
+        // Level 1: two texels a pixel each way, the texture 32 times down the screen.
+        TexturedScreen(128.0f / static_cast<float>(c.width), 32);
+        EXPECT_TRUE(SameRgb(Pixel(20, 20), 0x808000)) << "level 1, its top row";
+        EXPECT_TRUE(SameRgb(Pixel(20, 21), 0x8080FF)) << "level 1, its bottom row";
+        TexturedScreen(64, 64);
+        EXPECT_TRUE(SameRgb(Pixel(20, 20), 0x808080)) << "the last level";
+        pDevice->SetTexture(0, 0);
+        pDevice->ReleaseTexture(texture);
+    }
+}
+
 TEST_F(TextureTest, LockedTextureWritesShowInLaterDrawing) {
     uint32_t texture = MakeTexture(2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
     ASSERT_NE(texture, 0u);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/Paths.h"
@@ -30,12 +31,13 @@ Vector3* UnprojectScreenToWorld(Vector3* out, const Vector3* screenPoint) {
 
 namespace {
 
-// Screen pixels per background pixel of the scene camera's view rectangle.
+// Screen pixels per background pixel of the scene camera's view rectangle. Its sides are counted wider than
+// an int: a script may set any edges, as far apart as the whole int range.
 void BkgScale(float* pScaleX, float* pScaleY) {
     const Camera& cs = background.cs;
-    *pScaleX = static_cast<float>(renderDevice->width) / static_cast<float>(cs.viewRight - cs.viewLeft);
-    *pScaleY = static_cast<float>(renderDevice->height - backgroundBottomMargin) /
-               static_cast<float>(cs.viewBottom - cs.viewTop);
+    const auto span = [](int32_t from, int32_t to) { return static_cast<float>(int64_t{to} - int64_t{from}); };
+    *pScaleX = static_cast<float>(renderDevice->width) / span(cs.viewLeft, cs.viewRight);
+    *pScaleY = static_cast<float>(renderDevice->height - backgroundBottomMargin) / span(cs.viewTop, cs.viewBottom);
 }
 
 }  // namespace

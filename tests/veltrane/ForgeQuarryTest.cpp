@@ -476,6 +476,7 @@ function SaySights(what)
     Say(format("sights %s: in %s, sluice %s, fall %s, foam %s, jets %d", what, TrnName() or "?",
                quarry.sluiceOpen and "open" or "shut", PlacedId("flume_fall") and "running" or "gone",
                PlacedId("fall_foam") and "foaming" or "gone", jets))
+    Say(format("hud %s: [%s]", what, yard.hud or ""))
 end
 function Settled(what, file)
     Step(function()
@@ -500,6 +501,7 @@ function LeverTried(what)
     end)
 end
 quarryLeverLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -230, z = -70}}
+decoy = {x = -120, y = 5, z = -430}
 )";
 
 // The first run: a new game to the quarry, by the lever; saved (A), the lever pulled, saved (B), home.
@@ -513,6 +515,10 @@ end)
 Step(LookUntil(function() return game.mode == "yard" end, "start.tga", 1), function() ClickOn(hammer) end)
 ToTheQuarry()
 Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
+-- The glass decoy by the arrival picked up: its keys are told, once a game.
+Step(Until(function() return go("apprentice", "isItem", "glass_decoy") end, function()
+    if Near(Hero(), decoy, 200) and OnScreen(Screen(decoy)) then ClickOn(decoy) else WalkStep(decoy) end
+end), function() Say("step: the decoy carried") end)
 Step(Walk(quarryLeverLegs, 80), function() Say("step: by the lever") end)
 SaveSlot(1, "save_a.tga")
 Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
@@ -610,13 +616,14 @@ TEST(ForgeQuarryTest, TheQuarrySavedBeforeAndAfterTheLeverComesBackAsSavedInNewR
     ScratchDirectory game;
     const QuarryRun saver = PlayQuarry(kSaver, 1024, 768);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectInOrder(saver.out, {"step: by the lever", "step: saved into slot 1", "step: the lever pulled",
-                                  "step: saved into slot 2", "step: home in the yard"}));
+        ExpectInOrder(saver.out, {"step: the decoy carried", "step: by the lever", "step: saved into slot 1",
+                                  "step: the lever pulled", "step: saved into slot 2", "step: home in the yard"}));
     // The saves' own files: A's kept the lever unpulled, B's and the autosave made at home kept it pulled.
     const std::string a = SideFile("save_0000.time"), b = SideFile("save_0001.time"),
                       autosave = SideFile("auto_save.time");
     ASSERT_NE(a.find("saved "), std::string::npos) << a;
     EXPECT_EQ(a.find("sluiceOpen"), std::string::npos) << a;
+    EXPECT_NE(a.find("\ntold_glass_decoy 1\n"), std::string::npos) << a;
     EXPECT_NE(b.find("\nsluiceOpen 1\n"), std::string::npos) << b;
     EXPECT_NE(autosave.find("\nsluiceOpen 1\n"), std::string::npos) << autosave;
 
@@ -627,6 +634,9 @@ TEST(ForgeQuarryTest, TheQuarrySavedBeforeAndAfterTheLeverComesBackAsSavedInNewR
         ExpectInOrder(ba.out, {"sights B, a new run: in forge_quarry, " + open, "lever B: sluice open, said no",
                                "sights A after B: in forge_quarry, " + shut, "lever A after B: sluice open, said yes",
                                "sights A pulled: in forge_quarry, " + open}));
+    // The decoy's keys were told in the game saved: a new run's load does not tell them again.
+    EXPECT_EQ(ba.out.find("\nhud B, a new run: [Glass decoy"), std::string::npos) << ba.out;
+    EXPECT_NE(ba.out.find("\nhud B, a new run: ["), std::string::npos) << ba.out;
     const Pool bNew = PoolIn(ba.out, "pool_b.tga"), aAfterB = PoolIn(ba.out, "pool_a_after_b.tga"),
                aPulled = PoolIn(ba.out, "pool_a_pulled.tga");
     ASSERT_GE(bNew.points, 3) << ba.out;

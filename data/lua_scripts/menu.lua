@@ -105,20 +105,34 @@ function MenuOver(name, over)
     end
 end
 
--- The newest save that loads: a damaged one is passed over for the one before it, and the game goes on from
--- the very file that loaded.
+-- The newest save that loads, as the engine chooses it: a damaged one is passed over for the one before it,
+-- and the game goes on from the very file the engine loaded.
 function MenuContinue()
     ChooseProfile()
-    local saves = SavesNewestFirst()
-    local n = 1
-    while saves[n] do
-        if LoadGame(saves[n]) then
-            GameLoaded(saves[n])
-            return
-        end
-        n = n + 1
+    local loaded, file = LoadGame()
+    if loaded then
+        GameLoaded(file)
+    else
+        Note(Text("menu.noSaves"))
     end
-    Note(Text("menu.noSaves"))
+end
+
+-- A save loaded from the menus; nil when it does not load, and the game goes on as it was. The locations the
+-- game under way keeps loaded would stay with what its scripts changed in them (a model taken away, the
+-- water's colour): once the save is known to load, they are let go and the save is loaded again, so that
+-- every location comes back as a new run of the program reads it.
+function LoadSave(file)
+    if not LoadGame(file) then
+        return nil
+    end
+    if game.mode == "yard" then
+        TrnMngrFree()
+        if not LoadGame(file) then
+            return nil
+        end
+    end
+    GameLoaded(file)
+    return 1
 end
 
 -- The load menu takes the start menu's place until it is closed.
@@ -210,17 +224,13 @@ function GameLoaded(file)
         menu.startedAt = currentTime
     end
     game.mode = "yard"
-    -- The forge burns as the loaded game left it: the smith's update lights it again when its quest was
-    -- handed in.
-    yard.forgeLit = nil
-    yard.litAt = nil
     -- A game taken up in a new session saves on each arrival too (the game's own autosave, with its time);
     -- the load itself is no arrival.
     AutoSave(0)
     menu.autoSaveIn = nil
-    -- The loaded location's areas know who stands in them already: whatever the game before had stepped on
-    -- is forgotten.
-    yard.backAtGate = nil
+    -- Every flag of the game's scripts as the save kept it (none left from the game before): the loaded
+    -- location's areas know who stands in them already, whatever the game before had stepped on is forgotten.
+    TakeFlags(file and SavedFlagsOf(file) or {})
     if TrnName() == "forge_path" then
         yard.onPath = 1
         StartRain()
@@ -389,9 +399,7 @@ function SavesSlot(name)
         end
     elseif GetGameInfo(file).time then
         SavesClose()
-        if LoadGame(file) then
-            GameLoaded(file)
-        end
+        LoadSave(file)
     else
         Note(format(Text("saves.noSave"), n))
     end
@@ -440,49 +448,38 @@ function PlayedSeconds()
     return floor(currentTime - (menu.startedAt or currentTime))
 end
 
-function AutoSaveFile()
-    return GetSaveDir() .. "auto_save.sav"
-end
-
--- The saves of the profile, newest first by the time their headers tell, as Continue tries them.
-function SavesNewestFirst()
-    local files = {AutoSaveFile()}
-    local n = 1
-    while n <= menuSlots do
-        tinsert(files, SlotFile(n))
-        n = n + 1
-    end
-    local saves = {}
-    n = 1
-    while files[n] do
-        local time = GetGameInfo(files[n]).time
-        if time then
-            tinsert(saves, {file = files[n], time = time})
-        end
-        n = n + 1
-    end
-    sort(saves, function(a, b) return a.time > b.time end)
-    local newestFirst = {}
-    n = 1
-    while saves[n] do
-        newestFirst[n] = saves[n].file
-        n = n + 1
-    end
-    return newestFirst
-end
-
 -- Beside save_0000.sav its save_0000.time (and beside the autosave its own): the seconds played when it was
--- made, and the save's own time, so that a time file left from an earlier save in the slot is not taken for
--- the save's.
+-- made, the save's own time, so that a file left from an earlier save in the slot is not taken for the save's,
+-- and every flag the game's scripts keep (KeepFlags, yard.lua), a word and a number a line.
 function PlayTimeFile(file)
     return strsub(file, 1, strlen(file) - 4) .. ".time"
 end
 
 function KeepPlayTime(file)
     local saved = GetGameInfo(file).time
-    if saved then
-        WriteSmallFile(PlayTimeFile(file), format("played %d\nsaved %d\n", PlayedSeconds(), saved))
+    if not saved then
+        return
     end
+    local kept = {}
+    KeepFlags(kept)
+    local text = format("played %d\nsaved %d\n", PlayedSeconds(), saved)
+    for word, value in kept do
+        if word ~= "played" and word ~= "saved" then
+            text = text .. format("%s %d\n", word, value)
+        end
+    end
+    WriteSmallFile(PlayTimeFile(file), text)
+end
+
+-- The flags kept beside a save, as KeepPlayTime wrote them; none for a save that has no such file of its own.
+function SavedFlagsOf(file)
+    local kept = ReadPairs(PlayTimeFile(file))
+    if not kept.saved or kept.saved ~= GetGameInfo(file).time then
+        return {}
+    end
+    kept.played = nil
+    kept.saved = nil
+    return kept
 end
 
 -- The game saves itself into the autosave two updates after each arrival the apprentice travelled to, by the

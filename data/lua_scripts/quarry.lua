@@ -63,8 +63,6 @@ function QuarryLeverClick(id, actor)
     end
     quarry.sluiceOpen = 1
     PlaySound("forge_quarry\\sluice.wav")
-    -- The race below the gate pulls the silt up: the pool runs brown.
-    WaterColor(255, 120, 20)
     HudText(Text("quarry.sluice"), 4)
 end
 
@@ -92,6 +90,24 @@ function EnterYard()
     quarry.sluiceOpen = nil
     quarry.toolsHome = nil
     QuarryRoutes()
+end
+
+-- The lever pulled and the tongs shown are the quarry's part of a saved game.
+quarry.keepFlags = KeepFlags
+function KeepFlags(kept)
+    quarry.keepFlags(kept)
+    kept.sluiceOpen = quarry.sluiceOpen
+    kept.toolsHome = quarry.toolsHome
+end
+
+quarry.takeFlags = TakeFlags
+function TakeFlags(kept)
+    quarry.takeFlags(kept)
+    quarry.sluiceOpen = kept.sluiceOpen and 1
+    quarry.toolsHome = kept.toolsHome and 1
+    -- Offered again, and the snow made again where the loaded game stands in the quarry.
+    quarry.routes = nil
+    quarry.snow = nil
 end
 
 quarry.teleportOut = TeleportOut

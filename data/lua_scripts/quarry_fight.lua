@@ -53,6 +53,29 @@ function EnterYard()
     quarryFight.door = nil
 end
 
+-- The gadgets whose keys were shown are part of a saved game.
+quarryFight.keepFlags = KeepFlags
+function KeepFlags(kept)
+    quarryFight.keepFlags(kept)
+    for name, told in quarryFight.told do
+        kept["told_" .. name] = 1
+    end
+end
+
+quarryFight.takeFlags = TakeFlags
+function TakeFlags(kept)
+    quarryFight.takeFlags(kept)
+    quarryFight.told = {}
+    local i = 1
+    while quarryFight.keys[i] do
+        local name = quarryFight.keys[i][1]
+        quarryFight.told[name] = kept["told_" .. name] and 1
+        i = i + 1
+    end
+    quarryFight.homeAt = nil
+    quarryFight.door = nil
+end
+
 -- Home through the way-stone's door: the arrival at the portal's arch in the yard, away from the gate (so the
 -- gate's ground is not waiting to be stepped off).
 quarryFight.teleportOut = TeleportOut

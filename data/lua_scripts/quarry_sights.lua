@@ -19,6 +19,8 @@ end
 
 function FlumeStop()
     quarrySights.dry = 1
+    -- The race below the gate pulls the silt up: the pool runs brown.
+    WaterColor(255, 120, 20)
     local fall, foam = PlacedId("flume_fall"), PlacedId("fall_foam")
     if fall then
         RemoveModel(fall)
@@ -55,6 +57,17 @@ function YardUpdate()
     quarrySights.yardUpdate()
     -- The quarry seen again after the lever was pulled: its flume still dry.
     if quarry.sluiceOpen and not quarrySights.dry and TrnName() == "forge_quarry" then
+        FlumeStop()
+    end
+end
+
+-- A loaded game's quarry stands as read from its file: its flume is stopped again at once when the save's lever
+-- was pulled.
+quarrySights.takeFlags = TakeFlags
+function TakeFlags(kept)
+    quarrySights.takeFlags(kept)
+    quarrySights.dry = nil
+    if quarry.sluiceOpen and TrnName() == "forge_quarry" then
         FlumeStop()
     end
 end

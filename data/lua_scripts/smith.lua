@@ -34,11 +34,18 @@ function LightForge()
     end
     yard.forgeLit = 1
     yard.litAt = currentTime
+    ShowForgeBurning()
+    PlaySound("forge_yard\\roar.wav")
+    HudText(Text("yard.forgeLit"), 4)
+end
+
+-- The yard shows the forge burning: its fire and its glow. Shown again in a yard read afresh from its file (a
+-- game loaded with the forge lit).
+function ShowForgeBurning()
+    yard.forgeShown = 1
     EnableTEObj("forge_fire", nil, 1)
     DevLightPointColor(forgeGlow, 255, 190, 90)
     DevLightPointRange(forgeGlow, 900)
-    PlaySound("forge_yard\\roar.wav")
-    HudText(Text("yard.forgeLit"), 4)
 end
 
 -- The forge has burnt a while and the apprentice is done talking (no window waits for him): the game ends.
@@ -51,6 +58,9 @@ end
 
 function SmithUpdate()
     if yard.forgeLit then
+        if not yard.forgeShown and TrnName() == "forge_yard" then
+            ShowForgeBurning()
+        end
         ForgeEndUpdate()
         return
     end

@@ -9,6 +9,7 @@
 yard = {
     editor = nil,       -- the location editor is on
     forgeLit = nil,     -- the forge burns again: the smith's quest was handed in
+    forgeShown = nil,   -- the yard as it stands shows the burning forge
     litAt = nil,        -- when it was lit: the game ends a while later
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
@@ -25,6 +26,27 @@ yard = {
 -- and each location's way out (the yard's gate, the teleport the path is entered by).
 forgeGlow = 3
 wayOut = {forge_yard = 5, forge_path = 1}
+
+-- What the game's scripts keep of a game is saved with it (menu.lua writes it beside each save): KeepFlags(kept)
+-- puts each flag into the table kept by its word, as a number; TakeFlags(kept) sets every flag from such a
+-- table on each load, a flag the save does not hold as a new game has it. Each part of the game adds its own.
+function KeepFlags(kept)
+    if yard.forgeLit then
+        -- The seconds the forge has burnt: the game ends as long after the load as it had left to burn.
+        kept.forgeLit = max(0, floor(currentTime - (yard.litAt or currentTime)))
+    end
+end
+
+function TakeFlags(kept)
+    yard.forgeLit = kept.forgeLit and 1
+    yard.litAt = kept.forgeLit and currentTime - kept.forgeLit
+    yard.forgeShown = nil
+    yard.firstHintAt = nil
+    yard.arrivedBy = nil
+    yard.backAtGate = nil
+    yard.rain = nil
+    yard.onPath = nil
+end
 
 dofile("data\\lua_scripts\\smith.lua")
 -- The frame of the teleports' destination menus.

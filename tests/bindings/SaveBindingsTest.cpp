@@ -80,6 +80,8 @@ TEST_F(SaveBindingsTest, SavesLoadsAndTheHeaderOfASave) {
     GameObject* hero = game.Current()->Objects()->CreateObject("data\\h.hero", nullptr, true);
     ASSERT_NE(hero, nullptr);
     game.Current()->Camera().tracedId = hero->id.Value();
+    // The newest save's load answers which file it was.
+    ASSERT_EQ(lua4::DoString(luaState, "function NewestLoaded() local loaded, file = LoadGame() return file end\n"), 0);
 
     RunCases(
         "{\"no save to load\", LoadGame() == nil},\n"
@@ -94,6 +96,7 @@ TEST_F(SaveBindingsTest, SavesLoadsAndTheHeaderOfASave) {
         "{\"no header, no save: the name only\", GetGameInfo(\"save\\\\gone.sav\").time == nil and\n"
         "   GetGameInfo(\"save\\\\gone.sav\").name == \"gone\"},\n"
         "{\"the newest save loads\", LoadGame() == 1},\n"
+        "{\"the newest save is the last written\", NewestLoaded() == \"save\\\\auto_save.sav\"},\n"
         "{\"a named save loads\", LoadGame(\"save\\\\save_0000.sav\") == 1},\n"
         "{\"the save folder\", GetSaveDir() == \"save\\\\\" and GetSaveDir(0) == \"save\\\\\"},\n"
         "{\"autosave switch\", AutoSave() == nil and AutoSave(1) == 1 and AutoSave() == 1 and AutoSave(0) == nil},\n"

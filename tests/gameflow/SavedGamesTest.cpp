@@ -246,8 +246,10 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     const std::string newest = FileBytes("save/b.sav");
     ScratchDirectory::Write("save/b.sav", newest.substr(0, newest.size() / 2));
     game.FreeLocations();
-    EXPECT_TRUE(game.LoadNewestGame());
+    std::string loaded;
+    EXPECT_TRUE(game.LoadNewestGame(&loaded));
     EXPECT_EQ(game.World().LastFile(), "save\\a.sav");
+    EXPECT_EQ(loaded, "save\\a.sav") << "the file loaded, not the newest";
     ASSERT_NE(game.Current(), nullptr);
     // The save just loaded, deleted: the copy the game keeps of it is no save to load.
     fs::remove("save/a.sav");

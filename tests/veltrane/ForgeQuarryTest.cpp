@@ -157,10 +157,9 @@ struct Eye {
     }
 };
 
-// The player: the game under it and its journey (PlayerSteps.h), legs walked one after another, the teleport's
-// menu shot with the line that asks for its row.
-constexpr const char* kPlayer = R"(
-limit = 420
+// The quarry's places: points across the pool and SayPool(file) saying where they show, the chest, the lever,
+// the arrival, and the legs walked to the chest and to the lever.
+constexpr const char* kQuarryPlaces = R"(
 -- Points across the pool, where the screen shows them: the test looks at their colour in a shot. The thrower
 -- may wade in after the apprentice and stand over one of them.
 poolPoints = {{x = 0, z = -40}, {x = -100, z = -40}, {x = 100, z = -40}, {x = 0, z = -140}, {x = 0, z = 60}}
@@ -186,6 +185,12 @@ function OnBridge()
     local a = Hero()
     return abs(a.x + 240) < 40 and a.z > 215 and a.z < 265 and a
 end
+)";
+
+// The player: the game under it and its journey (PlayerSteps.h), legs walked one after another, the teleport's
+// menu shot with the line that asks for its row.
+constexpr const char* kPlayer = R"(
+limit = 420
 
 Step(function() return GUIVisible("menu") end, function()
     Input("0 move 1000 60")
@@ -356,7 +361,8 @@ int TongsIcons(const Bitmap& shot) {
 TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
     ScratchDirectory game;
     player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
-                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney + kPlayer,
+                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney +
+                                kQuarryPlaces + kPlayer,
                             "2.5 key enter\n");
     Eye eye{"input.txt"};
     const ProgramRun run = RunProgramIn(
@@ -426,6 +432,229 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQua
     ASSERT_GE(after.points, 3) << out;
     EXPECT_GT(Channel(before.water, 0), Channel(before.water, 16)) << std::hex << before.water;
     EXPECT_GT(Channel(after.water, 16), Channel(after.water, 0) + 20) << std::hex << after.water;
+}
+
+// The quarry saved before and after the sluice's lever, and each save loaded by the menus in new runs of the
+// program and after the other. The player's steps: a save into slot n from the save menu (F5, its nth row
+// found in a shot); the save in slot n loaded from the load menu (F8) or, at the title, from the start menu's
+// Load; what the quarry shows a while after a load (the sluice, the flume's fall and foam, the jet, the water,
+// said and shot with the pool's points); the lever clicked for a while and whether its words came.
+constexpr const char* kSaveSteps = R"(
+function SaveSlot(n, file)
+    Step(Until(Visible("saves"), function() Input("0 key f5") end), function()
+        Input("0 move 1000 60")
+        Look(%file, %n)
+    end)
+    Step(LookUntil(function() return GetGameInfo(SlotFile(%n)).time and not GUIVisible("saves") end, file, n),
+         function() Say("step: saved into slot " .. %n) end)
+end
+function LoadFromTitle(n, file)
+    Step(Visible("menu"), function()
+        Input("0 move 1000 60")
+        Look("start.tga", 3)
+    end)
+    Step(LookUntil(Visible("saves"), "start.tga", 3), function()
+        Input("0 move 1000 60")
+        Look(%file, %n)
+    end)
+    Step(LookUntil(function() return game.mode == "yard" end, file, n), Always)
+end
+function LoadInPlay(n, file)
+    Step(Until(Visible("saves"), function() Input("0 key f8") end), function()
+        Input("0 move 1000 60")
+        Look(%file, %n)
+    end)
+    Step(LookUntil(Hidden("saves"), file, n), Always)
+end
+function SaySights(what)
+    local jets = 0
+    for id = 1, 200 do
+        if DevFxPointEnabled(id) then
+            jets = jets + 1
+        end
+    end
+    Say(format("sights %s: in %s, sluice %s, fall %s, foam %s, jets %d", what, TrnName() or "?",
+               quarry.sluiceOpen and "open" or "shut", PlacedId("flume_fall") and "running" or "gone",
+               PlacedId("fall_foam") and "foaming" or "gone", jets))
+    Say(format("hud %s: [%s]", what, yard.hud or ""))
+end
+function Settled(what, file)
+    Step(function()
+        return game.mode == "yard" and TrnName() and not GUIIsModal() and not GUIVisible("saves")
+    end, Always)
+    Step(function() return currentTime > at + 2 end, function()
+        SaySights(%what)
+        SayPool(%file)
+        Shoot(%file)
+    end)
+end
+function LeverTried(what)
+    Step(Until(function()
+        if yard.hud == Text("quarry.sluice") then
+            leverSaid = 1
+        end
+        return currentTime > at + 3.5
+    end, function() ClickOn(lever) end), function()
+        Say(format("lever %s: sluice %s, said %s", %what, quarry.sluiceOpen and "open" or "shut",
+                   leverSaid and "yes" or "no"))
+        leverSaid = nil
+    end)
+end
+quarryLeverLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -230, z = -70}}
+decoy = {x = -120, y = 5, z = -430}
+)";
+
+// The first run: a new game to the quarry, by the lever; saved (A), the lever pulled, saved (B), home.
+constexpr const char* kSaver = R"(
+limit = 420
+Step(Visible("menu"), function()
+    Input("0 move 1000 60")
+    Shoot("start.tga")
+    lookFor = 1
+end)
+Step(LookUntil(function() return game.mode == "yard" end, "start.tga", 1), function() ClickOn(hammer) end)
+ToTheQuarry()
+Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
+-- The glass decoy by the arrival picked up: its keys are told, once a game.
+Step(Until(function() return go("apprentice", "isItem", "glass_decoy") end, function()
+    if Near(Hero(), decoy, 200) and OnScreen(Screen(decoy)) then ClickOn(decoy) else WalkStep(decoy) end
+end), function() Say("step: the decoy carried") end)
+Step(Walk(quarryLeverLegs, 80), function() Say("step: by the lever") end)
+SaveSlot(1, "save_a.tga")
+Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
+    Say("step: the lever pulled")
+end)
+Step(function() return currentTime > at + 1 end, Always)
+SaveSlot(2, "save_b.tga")
+Step(Always, function() Choose("forge_quarry", "menu shot") end)
+Step(Until(function() return TrnName() == "forge_yard" end, function()
+    if not go("apprentice", "isMoving") and not GUIIsModal() then
+        if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
+    end
+end), function() Say("step: home in the yard") end)
+-- The arrival's autosave, made two updates after it.
+Step(function() return currentTime > at + 3 end, function() Exit() end)
+)";
+
+// A new run: B from the start menu, the lever tried; then A from the load menu, the lever pulled.
+constexpr const char* kLoaderBA = R"(
+limit = 200
+LoadFromTitle(2, "load_b.tga")
+Settled("B, a new run", "pool_b.tga")
+LeverTried("B")
+LoadInPlay(1, "load_a.tga")
+Settled("A after B", "pool_a_after_b.tga")
+LeverTried("A after B")
+Step(function() return currentTime > at + 1 end, function()
+    SaySights("A pulled")
+    SayPool("pool_a_pulled.tga")
+    Shoot("pool_a_pulled.tga")
+end)
+Step(Always, function() Exit() end)
+)";
+
+// Another new run, on a screen of 800 x 600: A from the start menu; then B, and the autosave made at home.
+constexpr const char* kLoaderAB = R"(
+limit = 200
+LoadFromTitle(1, "load_a.tga")
+Settled("A, a new run", "pool_a.tga")
+LoadInPlay(2, "load_b.tga")
+Settled("B after A", "pool_b_after_a.tga")
+LoadInPlay(5, "load_auto.tga")
+Step(function() return TrnName() == "forge_yard" and not GUIVisible("saves") end, function()
+    SaySights("the autosave")
+end)
+Step(Always, function() Exit() end)
+)";
+
+struct QuarryRun {
+    ProgramRun run;
+    std::string out;
+};
+
+QuarryRun PlayQuarry(const std::string& route, int width, int height) {
+    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney +
+                                kQuarryPlaces + kSaveSteps + route,
+                            "2.5 key enter\n", width, height);
+    Eye eye{"input.txt"};
+    QuarryRun played{RunProgramIn(
+                         VeltraneProgram(), {}, player_steps::PlayArgs({}, width, height),
+                         player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+                         [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+                         std::chrono::seconds(600)),
+                     {}};
+    played.out = played.run.output;
+    for (const std::string& miss : eye.misses) played.out += "missed: " + miss + "\n";
+    EXPECT_EQ(FaultLines(played.out), std::vector<std::string>{}) << played.out;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(played.out.find("stopped at step"), std::string::npos) << played.out;
+    return played;
+}
+
+// The lines a run said, in this order.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = out.find("\n" + line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after the lines before: " << line << "\n" << out.substr(at);
+        at = found + 1;
+    }
+}
+
+// The file a save keeps beside it, found in the save folder wherever the profile put it.
+std::string SideFile(const std::string& name) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.path().filename() == name) return ScratchDirectory::Read(entry.path().string());
+    return {};
+}
+
+bool Blue(uint32_t water) { return Channel(water, 0) > Channel(water, 16); }
+bool Brown(uint32_t water) { return Channel(water, 16) > Channel(water, 0) + 20; }
+
+TEST(ForgeQuarryTest, TheQuarrySavedBeforeAndAfterTheLeverComesBackAsSavedInNewRunsAndAfterAnotherLoad) {
+    ScratchDirectory game;
+    const QuarryRun saver = PlayQuarry(kSaver, 1024, 768);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectInOrder(saver.out, {"step: the decoy carried", "step: by the lever", "step: saved into slot 1",
+                                  "step: the lever pulled", "step: saved into slot 2", "step: home in the yard"}));
+    // The saves' own files: A's kept the lever unpulled, B's and the autosave made at home kept it pulled.
+    const std::string a = SideFile("save_0000.time"), b = SideFile("save_0001.time"),
+                      autosave = SideFile("auto_save.time");
+    ASSERT_NE(a.find("saved "), std::string::npos) << a;
+    EXPECT_EQ(a.find("sluiceOpen"), std::string::npos) << a;
+    EXPECT_NE(a.find("\ntold_glass_decoy 1\n"), std::string::npos) << a;
+    EXPECT_NE(b.find("\nsluiceOpen 1\n"), std::string::npos) << b;
+    EXPECT_NE(autosave.find("\nsluiceOpen 1\n"), std::string::npos) << autosave;
+
+    const std::string open = "sluice open, fall gone, foam gone, jets 0";
+    const std::string shut = "sluice shut, fall running, foam foaming, jets 1";
+    const QuarryRun ba = PlayQuarry(kLoaderBA, 1024, 768);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectInOrder(ba.out, {"sights B, a new run: in forge_quarry, " + open, "lever B: sluice open, said no",
+                               "sights A after B: in forge_quarry, " + shut, "lever A after B: sluice open, said yes",
+                               "sights A pulled: in forge_quarry, " + open}));
+    // The decoy's keys were told in the game saved: a new run's load does not tell them again.
+    EXPECT_EQ(ba.out.find("\nhud B, a new run: [Glass decoy"), std::string::npos) << ba.out;
+    EXPECT_NE(ba.out.find("\nhud B, a new run: ["), std::string::npos) << ba.out;
+    const Pool bNew = PoolIn(ba.out, "pool_b.tga"), aAfterB = PoolIn(ba.out, "pool_a_after_b.tga"),
+               aPulled = PoolIn(ba.out, "pool_a_pulled.tga");
+    ASSERT_GE(bNew.points, 3) << ba.out;
+    ASSERT_GE(aAfterB.points, 3) << ba.out;
+    ASSERT_GE(aPulled.points, 3) << ba.out;
+    EXPECT_TRUE(Brown(bNew.water)) << std::hex << bNew.water;
+    EXPECT_TRUE(Blue(aAfterB.water)) << std::hex << aAfterB.water;
+    EXPECT_TRUE(Brown(aPulled.water)) << std::hex << aPulled.water;
+
+    const QuarryRun ab = PlayQuarry(kLoaderAB, 800, 600);
+    ASSERT_NO_FATAL_FAILURE(ExpectInOrder(
+        ab.out, {"sights A, a new run: in forge_quarry, " + shut, "sights B after A: in forge_quarry, " + open,
+                 "sights the autosave: in forge_yard, sluice open"}));
+    const Pool aNew = PoolIn(ab.out, "pool_a.tga"), bAfterA = PoolIn(ab.out, "pool_b_after_a.tga");
+    ASSERT_GE(aNew.points, 3) << ab.out;
+    ASSERT_GE(bAfterA.points, 3) << ab.out;
+    EXPECT_TRUE(Blue(aNew.water)) << std::hex << aNew.water;
+    EXPECT_TRUE(Brown(bAfterA.water)) << std::hex << bAfterA.water;
 }
 
 }  // namespace

@@ -277,4 +277,62 @@ TEST(ForgeSaveRoundTripTest, ALoadedGameSavedAgainWritesWhatItRead) {
     EXPECT_EQ(after.size() - a, 0u) << "the save written again ends as the first";
 }
 
+// The forge lit, saved from the save menu into its first slot a couple of seconds later, and that slot loaded
+// from the start menu's load menu in a new run: the forge burns in the loaded game, its glow lit, though the
+// save's quest was never handed in (in the first run the smith's quest counts as done once the yard is
+// entered, so that the forge is lit without the whole errand; the second run plays the game as it is).
+const char* const kForgeLighter = R"(
+SmithQuestDone = function() return TrnName() == "forge_yard" end
+function Update()
+    gameUpdate()
+    RunSteps(60)
+end
+Step(Visible("menu"), Always)
+Step(Until(function() return game.mode == "yard" end, function() Input("0 key enter") end), Always)
+Step(function() return yard.forgeLit and currentTime > yard.litAt + 2 and not GUIIsModal() end, Always)
+Step(Until(Visible("saves"), function() Input("0 key f5") end), function() Click(330, 306) end)
+Step(function() return GetGameInfo(SlotFile(1)).time and not GUIVisible("saves") end, function()
+    Say("saved with the forge lit")
+    Exit()
+end)
+)";
+
+const char* const kForgeLoader = R"(
+function Update()
+    gameUpdate()
+    RunSteps(60)
+end
+function SayForge(when)
+    local r, g, b = DevLightPointColor(forgeGlow)
+    Say(format("%s: forge %s, glow %d %d %d", when, yard.forgeLit and "lit" or "cold", r, g, b))
+end
+Step(Visible("menu"), function() Click(512, 488) end)
+Step(Visible("saves"), function() Click(330, 306) end)
+Step(function() return game.mode == "yard" and not GUIVisible("saves") end, Always)
+Step(function() return currentTime > at + 1 end, function()
+    SayForge("loaded")
+    Exit()
+end)
+)";
+
+TEST(ForgeSaveRoundTripTest, AForgeLitAndSavedBurnsInTheGameLoadedInANewRun) {
+    ScratchDirectory game;
+    for (const char* route : {kForgeLighter, kForgeLoader}) {
+        player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                    player_steps::kShots + player_steps::kJourney + route,
+                                "2.5 key enter\n");
+        const ProgramRun run =
+            RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs(), player_steps::SilentEnvironment(game.Path()),
+                         {SIGTERM}, player_steps::Never, std::chrono::seconds(120));
+        EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
+        EXPECT_EQ(run.output.find("stopped at step"), std::string::npos) << run.output;
+        if (route == kForgeLighter) {
+            ASSERT_NE(run.output.find("\nsaved with the forge lit\n"), std::string::npos) << run.output;
+        } else {
+            EXPECT_NE(run.output.find("\nloaded: forge lit, glow 255 190 90\n"), std::string::npos) << run.output;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+}
+
 }  // namespace

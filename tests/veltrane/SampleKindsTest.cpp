@@ -1,9 +1,11 @@
-// Every kind the engine reads from a game's data is named somewhere in the sample game's files, so that a
-// run of the game reaches it. The kinds come from the engine's own tables; the sample's names from its text
-// files (comments left out) and the extensions of its files; a GUI kind that another kind's key makes (a
-// tab control's tabs, a list's scroll bar and tags) is named by that key. A kind the sample does not name
-// needs a line in the allow-list below that says why; a line for a kind that is named, or that the engine
-// no longer knows, is stale and fails too.
+// Every kind the engine reads from a game's data is used somewhere in the sample game's files, so that a
+// run of the game reaches it. The kinds come from the engine's own tables; the sample's uses from what its
+// files say (comments left out): the words of its texts, the file names written in its files (a file that
+// lies in the data and that nothing names is used by nothing), and the gadget class an item's
+// "hiTechObject" gives; a GUI kind that another kind's key makes (a tab control's tabs, a list's scroll bar
+// and tags, an item's picture, the running-gadget panel's slots) is used by that key. A kind the sample does
+// not use needs a line in the allow-list below that says why; a line for a kind that is used, or that the
+// engine no longer knows, is stale and fails too.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "items/Items.h"
 #include "location_objects/LocationEntries.h"
 #include "objects/GoList.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -39,21 +42,29 @@ std::string Lower(std::string text) {
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // What a folder of game data names: the words of its text files outside comments ("--" in scripts, "//"
-// elsewhere) and the file extensions, both of files on disk and of file names written in the texts.
+// elsewhere), the first word after each list's key ("(hiTechObject PORTAL" gives PORTAL to hiTechObject),
+// and the extensions of the file names written in its files, texts and binary ones alike (a location's
+// objects are named in its binary .dyn). A file's own name names nothing: a file nothing names is not used.
 struct DataNames {
-    std::set<std::string> words;       // as written
-    std::set<std::string> extensions;  // lower case
+    std::set<std::string> words;                             // as written
+    std::map<std::string, std::set<std::string>> keyValues;  // lower case values by key as written
+    std::set<std::string> extensions;                        // lower case
 
     void ReadFolder(const fs::path& folder) {
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
             const std::string extension = entry.path().extension().string();
-            if (extension.size() > 1) extensions.insert(Lower(extension.substr(1)));
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
             const std::string content = text.str();
-            if (content.find('\0') != std::string::npos) continue;  // a picture, a sound, a baked table
+            if (content.find('\0') != std::string::npos) {
+                // A picture, a sound, a baked table: only the file names its bytes spell count.
+                DataNames binary;
+                binary.ReadText(content, "");
+                extensions.insert(binary.extensions.begin(), binary.extensions.end());
+                continue;
+            }
             ReadText(content, Lower(extension) == ".lua" ? "--" : "//");
         }
     }
@@ -62,10 +73,12 @@ struct DataNames {
         std::istringstream lines(content);
         std::string line;
         while (std::getline(lines, line)) {
-            const size_t cut = line.find(comment);
+            const size_t cut = comment.empty() ? std::string::npos : line.find(comment);
             if (cut != std::string::npos) line.resize(cut);
+            std::string key;  // the list's key whose first value is still to come
             for (size_t i = 0; i < line.size();) {
                 if (!IsWordChar(line[i])) {
+                    if (line[i] == '(' || line[i] == ')') key.clear();
                     ++i;
                     continue;
                 }
@@ -74,6 +87,12 @@ struct DataNames {
                 const std::string word = line.substr(i, end - i);
                 words.insert(word);
                 if (i >= 2 && line[i - 1] == '.' && IsWordChar(line[i - 2])) extensions.insert(Lower(word));
+                if (!key.empty()) {
+                    keyValues[key].insert(Lower(word));
+                    key.clear();
+                } else if (i >= 1 && line[i - 1] == '(') {
+                    key = word;
+                }
                 i = end;
             }
         }
@@ -93,7 +112,7 @@ struct DataNames {
     }
 };
 
-enum class Match { kWord, kWordAnyCase, kWordStart, kExtension };
+enum class Match { kWord, kWordAnyCase, kWordStart, kExtension, kGadget };
 
 struct KindFamily {
     const char* family;
@@ -131,7 +150,7 @@ std::vector<KindFamily> EngineKinds() {
         {"location object type", LocationObjectTypeNames(), Match::kWord},
         {"GUI object kind", GuiKindNames(), Match::kWord},
         {"GUI window class", GuiWindowClassNames(), Match::kWordAnyCase},
-        {"gadget class", HiTechGadgetNames(), Match::kWord},
+        {"gadget class", HiTechGadgetNames(), Match::kGadget},
         {"item kind", ItemKindNames(), Match::kWordStart},
     };
 }
@@ -143,6 +162,8 @@ const std::map<std::string, std::vector<std::string>> kMadeByKey = {
     {"SCROLL_BAR", {"scrollBar"}},
     {"SCROLL_BAR_ELEMENT", {"scrollBar", "indicator"}},
     {"LIST_TAG", {"tagLeft"}},
+    {"DYNAMIC", {"guiObject"}},
+    {"HITECHPLACE_RUNNING", {"HiTechRunning", "place"}},
 };
 
 bool Named(const DataNames& data, const std::string& kind, Match match) {
@@ -158,6 +179,11 @@ bool Named(const DataNames& data, const std::string& kind, Match match) {
     case Match::kWordAnyCase: return data.HasWord(kind, true);
     case Match::kWordStart: return data.HasWordStartingWith(kind);
     case Match::kExtension: return data.extensions.count(Lower(kind)) != 0;
+    case Match::kGadget: {
+        // The item's gadget class, read without regard to case.
+        const auto values = data.keyValues.find("hiTechObject");
+        return values != data.keyValues.end() && values->second.count(Lower(kind)) != 0;
+    }
     }
     return false;
 }
@@ -171,14 +197,16 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
      "nothing gives the effect a model to sweep: it would only count its life down, drawing nothing"},
     {{"location object type", "TE_MOVINGOBJECT"},
      "the base of the moving effects: alone it draws nothing, and a location file's entry of it is dropped"},
-    {{"GUI object kind", "DYNAMIC"}, "an item's picture: each item's guiObject list makes one, no GUI file names it"},
     {{"GUI object kind", "PLACE_MIRROR"},
      "a view of another place's pictures (the HUD's view of the chosen charm): no window of the sample shows one "
      "yet"},
     {{"GUI object kind", "MULTIPLACE"}, "no place of the sample's panels stacks its items yet"},
-    {{"GUI object kind", "HITECHPLACE_RUNNING"},
-     "the running-gadget panel's slots are made by its window's \"place\" key, which names no kind"},
+    {{"effect kind", "fxstech"}, "no effect of the sample is of this kind yet: its one such file is named by nothing"},
+    {{"effect kind", "fxwshaftEx"},
+     "no effect of the sample is of this kind yet: its one such file is named by nothing"},
     {{"gadget class", "INVISIBLE"}, kNoGadget},
+    {{"gadget class", "TELEPORT"},
+     "no gadget of the sample is of this class yet (the location's teleports are another kind of the same name)"},
     {{"gadget class", "HEAL"}, kNoGadget},
     {{"gadget class", "BULLET_TIME"}, kNoGadget},
     {{"gadget class", "POSSESSION"}, kNoGadget},
@@ -238,6 +266,12 @@ TEST(SampleKinds, TheScanTakesWordsAndFileNamesOutsideComments) {
         {"(itemType WEAPON_HIT_MACE)", "//", "WEAPON_THROW", Match::kWordStart, false},
         {"(fx \"data\\fx_class\\a.fxGroup\")", "//", "fxgroup", Match::kExtension, true},
         {"a fxgroup without its dot", "//", "fxgroup", Match::kExtension, false},
+        {"(hiTechObject PORTAL (chargeCost 10 30))", "//", "PORTAL", Match::kGadget, true},
+        {"(hiTechObject portal)", "//", "PORTAL", Match::kGadget, true},
+        {"(devObj TELEPORT (id 5))", "//", "TELEPORT", Match::kGadget, false},
+        {"(hiTechObject (chargeCost 10 30)) (TELEPORT)", "//", "TELEPORT", Match::kGadget, false},
+        {"// (hiTechObject FLASH)", "//", "FLASH", Match::kGadget, false},
+        {"(guiObject (name medkit) (dClass MEDKIT))", "//", "DYNAMIC", Match::kWord, true},
         {"(field TAB_CONTROL (tab (name a)))", "//", "TAB_BUTTON", Match::kWord, true},
         {"(tab (name a))", "//", "TAB_BUTTON", Match::kWord, false},
         {"(field LIST (scrollBar (indicator (pos 1 2))))", "//", "SCROLL_BAR_ELEMENT", Match::kWord, true},
@@ -250,6 +284,19 @@ TEST(SampleKinds, TheScanTakesWordsAndFileNamesOutsideComments) {
         data.ReadText(c.text, c.comment);
         EXPECT_EQ(Named(data, c.kind, c.match), c.named) << c.text << " / " << c.kind;
     }
+}
+
+// A folder's files: a file names a kind by the names it writes, a binary one too, never by its own name.
+TEST(SampleKinds, AFileUsesTheKindsOfTheFilesItNamesNotItsOwn) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("data/fx/lying.fxstech", "(life 1)\n");
+    ScratchDirectory::Write("data/fx/named.fxanim", "(life 1)\n");
+    ScratchDirectory::Write("data/fx/named_in_a_comment.fxtube", "(life 1)\n");
+    ScratchDirectory::Write("data/items/a.item", "(fx \"data\\fx\\named.fxanim\")\n// data\\fx\\x.fxtube\n");
+    ScratchDirectory::Write("data/locations/a.dyn", std::string("\x02\0\0\0data\\objects\\smith.npc\0\x07", 28));
+    DataNames data;
+    data.ReadFolder("data");
+    EXPECT_EQ(data.extensions, (std::set<std::string>{"fxanim", "npc"}));
 }
 
 }  // namespace

@@ -63,9 +63,14 @@ int SaveGame(lua4::State* state) {
     return SaveAnswer(state, game.SaveGame(file.c_str(), title, SaveFlagArg(state, 3, false)));
 }
 
+// With no file the newest save that loads, and then the file it was as a second answer.
 int LoadGame(lua4::State* state) {
-    const char* file = SaveTextArg(state, 1);
-    return SaveAnswer(state, file ? game.LoadGame(file) : game.LoadNewestGame());
+    if (const char* file = SaveTextArg(state, 1)) return SaveAnswer(state, game.LoadGame(file));
+    std::string loaded;
+    if (!game.LoadNewestGame(&loaded)) return SaveAnswer(state, false);
+    PushTruth(state, true);
+    lua4::PushString(state, loaded.c_str());
+    return 2;
 }
 
 int GetSaveDir(lua4::State* state) {

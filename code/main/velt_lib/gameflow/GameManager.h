@@ -95,8 +95,9 @@ public:
     // Whether a world state read from a save can be played: false with the reason when not.
     bool IsPlayable(const WorldState& world, std::string* why) const;
     // The newest ".sav" of the save folder (the active user's first) that loads: one that does not gives way to
-    // the one before it, by file time.
-    bool LoadNewestGame();
+    // the one before it, by file time. loaded, when given, takes the file loaded (the save folder's path and
+    // the file's name), so that a script goes on from the very save the engine chose.
+    bool LoadNewestGame(std::string* loaded = nullptr);
     // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
     std::optional<std::string> NextSaveName() { return folders.NextSaveName(); }
     // The active user's folder (userFirst and a user active), else the save folder, with a trailing

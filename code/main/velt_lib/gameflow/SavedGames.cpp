@@ -501,7 +501,7 @@ void GameManager::RestoreSections(const SaveSections& sections) {
     dialogs.RestoreSaved(sections.dialogs);
 }
 
-bool GameManager::LoadNewestGame() {
+bool GameManager::LoadNewestGame(std::string* loaded) {
     const std::string dir = GetSaveDir(true);
     if (dir.empty()) return false;
     std::error_code error;
@@ -517,8 +517,12 @@ bool GameManager::LoadNewestGame() {
     std::sort(saves.begin(), saves.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
-    for (const auto& save : saves)
-        if (LoadGame((dir + save.first).c_str())) return true;
+    for (const auto& save : saves) {
+        const std::string file = dir + save.first;
+        if (!LoadGame(file.c_str())) continue;
+        if (loaded) *loaded = file;
+        return true;
+    }
     return false;
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the layout and include-order checks, the fuzz targets on their
-# seed corpora within one time budget (clang with AddressSanitizer and UndefinedBehaviorSanitizer; see
-# scripts/fuzz.sh), then the whole GoogleTest suite through CTest; last, that the run left the work tree as
-# it found it (tests and benchmarks write only under the build tree or a temporary folder). Each stage
-# prints its time, so a change that makes the run slow shows where.
+# Sets up, builds and runs every test: the layout and include-order checks, the documents' links and their
+# map of globals, the fuzz targets on their seed corpora within one time budget (clang with AddressSanitizer
+# and UndefinedBehaviorSanitizer; see scripts/fuzz.sh), then the whole GoogleTest suite through CTest; last,
+# that the run left the work tree as it found it (tests and benchmarks write only under the build tree or a
+# temporary folder). Each stage prints its time, so a change that makes the run slow shows where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree_before=$(git status --porcelain --untracked-files=all 2>/dev/null || true)
@@ -21,6 +21,8 @@ stage install
 
 bash scripts/check-format.sh
 python3 scripts/check-includes.py
+python3 scripts/check-links.py
+python3 scripts/globals-map.py --check
 stage checks
 
 bash scripts/build.sh

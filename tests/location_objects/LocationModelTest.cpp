@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/Parcon.h"
 #include "foundation/PtrArray.h"
+#include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/DevLightPoint.h"
@@ -20,6 +22,7 @@
 #include "models/ModelCache.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
+#include "support/ImageFixtures.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 
@@ -54,6 +57,44 @@ protected:
     ScratchDirectory scratch;
     Location location;
 };
+
+// A model whose definition gives a map icon shows it where the model stands: centred on its place, turned
+// with it and sized by its scale (a 4-pixel icon at scale 1 spans half a 6-unit square).
+TEST_F(LocationModelTest, TheMapIconFollowsTheModel) {
+    ScratchDirectory::Write("icons/tree.tga", fixtures::PlainTga(0xFF00FF00));
+    ScratchDirectory::Write("defs/marked.txt", "(mdl (fileName m\\wall.mdl) (size 2) (mapTexture icons\\tree))");
+    ExtModelDef* def = GetExtModelDef("defs\\marked.txt", &location);
+    ASSERT_NE(def, nullptr);
+    std::unique_ptr<PlacedModel> placed(def->NewModel(&location));
+    auto* model = dynamic_cast<ExtendedModel*>(placed.get());
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mapIcon.pTexture, nullptr);
+    ASSERT_EQ(model->mapIcon.pTexture->width, 4);
+    const auto centre = [&] {
+        Vector3 sum;
+        for (const Vector3& corner : model->mapIcon.corners) sum = sum + corner * 0.25f;
+        return sum;
+    };
+    const auto side = [&] { return model->mapIcon.corners[1] - model->mapIcon.corners[0]; };
+
+    model->SetScale({2, 2, 2});
+    model->SetDirection({0, 0, 1});
+    model->SetPosition({30, 7, 12});
+    EXPECT_NEAR(centre().x, 30, 1e-3);
+    EXPECT_NEAR(centre().z, 12, 1e-3);
+    EXPECT_NEAR(side().Length(), 3, 1e-3);
+    const Vector3 before = side();
+
+    // Turned a quarter round, the icon turns with it; twice the scale, twice the size.
+    model->SetDirection({1, 0, 0});
+    EXPECT_NEAR(side().x * before.x + side().z * before.z, 0, 1e-3) << "turned a quarter";
+    EXPECT_NEAR(centre().x, 30, 1e-3);
+    model->SetScale({4, 4, 4});
+    EXPECT_NEAR(side().Length(), 6, 1e-3);
+    model->SetPosition({-18, 0, 40});
+    EXPECT_NEAR(centre().x, -18, 1e-3);
+    EXPECT_NEAR(centre().z, 40, 1e-3);
+}
 
 TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
     ScratchDirectory::Write("defs/tree.txt",

@@ -24,14 +24,25 @@ void LocationModel::SetPosition(const Vector3& point) {
     LocationObject::SetPosition(point);
     part.position = {point.x, point.y + addY, point.z};
     part.Invalidate();
+    OnTransformChanged();
 }
 
 void LocationModel::SetDirection(const Vector3& direction) {
     part.direction = direction;
     part.Invalidate();
+    OnTransformChanged();
 }
 
-void LocationModel::SetAngle(float degrees) { part.SetHeading(degrees); }
+void LocationModel::OnTransformChanged() {
+    if (size > 0)
+        mapIcon.Place(part.position, HeadingDeg(part.direction) - 180.0f, (part.scale.x + part.scale.z) * 0.5f / size,
+                      location);
+}
+
+void LocationModel::SetAngle(float degrees) {
+    part.SetHeading(degrees);
+    OnTransformChanged();
+}
 
 bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) {
     // A model does not shade itself.

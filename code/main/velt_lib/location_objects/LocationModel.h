@@ -117,7 +117,11 @@ public:
     void SetScale(const Vector3& scale) override {
         part.scale = scale;
         part.Invalidate();
+        OnTransformChanged();
     }
+    // The map icon follows the model: at its place, turned with it, sized by its scale against the size its
+    // definition gives (a model without one shows no icon).
+    void OnTransformChanged() override;
 };
 
 class ExtendedModel : public LocationModel {

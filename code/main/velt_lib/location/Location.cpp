@@ -321,7 +321,9 @@ RayTestable* Location::RayTestObjects(const PtrArray* objects, const Vector3& st
     for (int i = 0; i < objects->count; ++i) {
         auto* object = static_cast<RayTestable*>((*objects)[i]);
         if (!object || (shadowTest && !object->CastsShadow())) continue;
-        if (object->RayTest(start, end, hit, &limit, skip)) nearest = object;
+        if (shadowTest ? object->ShadowRayTest(start, end, hit, &limit, skip)
+                       : object->RayTest(start, end, hit, &limit, skip))
+            nearest = object;
     }
     if (nearest && distance) *distance = limit;
     return nearest;

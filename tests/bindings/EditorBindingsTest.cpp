@@ -77,7 +77,7 @@ TEST_F(EditorBindingsTest, TheBrushSizeShapeAndFalloffAreReadAndSet) {
     ExpectGlobals({{"a", "unknow"}});
 }
 
-TEST_F(EditorBindingsTest, ComputeLightsWithANumberCastsTheSunsShadowsAndWithoutResets) {
+TEST_F(EditorBindingsTest, ComputeLightsWithAnArgumentCastsTheSunsShadowsAndWithoutResets) {
     // A wall 40 high along vertex column 3; the sun comes from -x and -z, so the ground behind it is shaded.
     Location location;
     location.CreateGrid(10, 10, 10, 10, 2);
@@ -89,10 +89,10 @@ TEST_F(EditorBindingsTest, ComputeLightsWithANumberCastsTheSunsShadowsAndWithout
         const char* script;
         float behind;
     } cases[] = {
-        {"ComputeLights(0)", location.ShadowLight()},
-        {"ComputeLights()", 1.0f},
-        {"ComputeLights(7)", location.ShadowLight()},
-        {"ComputeLights(\"x\")", 1.0f},
+        {"ComputeLights(0)", location.ShadowLight()},     {"ComputeLights()", 1.0f},
+        {"ComputeLights(7)", location.ShadowLight()},     {"ComputeLights()", 1.0f},
+        {"ComputeLights(\"x\")", location.ShadowLight()}, {"ComputeLights()", 1.0f},
+        {"ComputeLights({})", location.ShadowLight()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.script);

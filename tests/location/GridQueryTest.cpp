@@ -78,12 +78,12 @@ protected:
     Location location;
 };
 
-TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveThem) {
-    // Square (1, 1) runs over x and z 0..10; its corner 2 (10, 10) raised to 4.
+TEST_F(GridQuery, SurfaceHeightsBlendTheCornersUnderTheWalkSurfaceAboveThem) {
+    // Square (1, 1) runs over x and z 0..10; its corner 2 (10, 10) raised to 4. Without a walk surface the
+    // height is the corners' blend, as HeightAt gives it, not the drawn triangles' (2 on the 0-2 diagonal).
     location.Grid().VertexAt(2, 2)->position.y = 4;
-    EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 2, 1e-4) << "on the 0-2 diagonal";
-    // The vertical ray runs from 100000 down to -100000: heights come within float steps of that length.
-    EXPECT_NEAR(location.SurfaceHeightAt(9, 1), 0.4f, 1e-2) << "triangle 0-1-2";
+    EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 1, 1e-4) << "the mean of the four at the centre";
+    EXPECT_NEAR(location.SurfaceHeightAt(9, 1), 0.36f, 1e-4) << "0.9 across, 0.1 up";
     EXPECT_EQ(location.SurfaceHeightAt(50, 5), 0) << "outside the grid";
 
     // No walk triangles: nothing to drop onto, except the ground when it is asked for.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/SoundSystem.h"
+#include "foundation/AppState.h"
 #include "foundation/InputFrame.h"
 #include "foundation/Keyboard.h"
 #include "location/Location.h"
@@ -138,6 +139,36 @@ TEST_F(LocationFrame, FreezeKeyAndUpdateSwitchStopTheTicks) {
     location->Step();
     EXPECT_EQ(object->ticks, 1);
     EXPECT_EQ(object->steps, 1);
+}
+
+// A changed view rebuilds the visible set, except while a developer holds Scroll Lock: then the set stays as
+// it stood (here the object put in it by hand, which no rebuild would keep), and the change is spent.
+TEST_F(LocationFrame, ScrollLockHoldsTheVisibleSetForADeveloper) {
+    const uint8_t developer = devMode;
+    struct Case {
+        bool developer, held, kept;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        devMode = c.developer ? 1 : 0;
+        Counted* object = AddVisible(255, 0, 0, 10, 10);
+        KeepTheView();
+        location->Look().viewChanged = 1;
+        if (c.held) {
+            synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_SCROLLLOCK));
+            keyboard.Update();
+            ASSERT_TRUE(keyboard.IsDown(34));
+        }
+        location->Update(InputFrame::Devices());
+        const auto& list = location->Placed().renderList;
+        EXPECT_EQ(std::find(list.begin(), list.end(), object) != list.end(), c.kept) << c.developer << " " << c.held;
+        EXPECT_FALSE(location->Look().viewChanged) << c.developer << " " << c.held;
+        if (c.held) {
+            synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_SCROLLLOCK));
+            keyboard.Update();
+        }
+        location->Placed().renderList.clear();
+    }
+    devMode = developer;
 }
 
 TEST_F(LocationFrame, WaterFramesWrapAtTheirCount) {

@@ -104,6 +104,7 @@ protected:
         locationEditorEnabled = locationRenderEnabled = view3DShown = 1;
         fxDetailFlags = 31;
         locationHooks.renderFrame = nullptr;
+        locationHooks.pictureWindowsOnly = nullptr;
         EngineDrawingTest::TearDown();
     }
 
@@ -512,7 +513,14 @@ TEST_F(LocationRenderTest, WaveRingsDrawInTheWaterPassAndOnlyWithWavesOn) {
 TEST_F(LocationRenderTest, ASaveWritesThePictureOfTheLocation) {
     Paint("t\\green");
     locationRenderEnabled = 0;  // the picture is drawn all the same
+    // The windows: only those kept for pictures are drawn while the picture's frame renders, all again after.
+    static bool pictureWindows;
+    static int framesWithPictureWindows;
+    pictureWindows = false;
+    framesWithPictureWindows = 0;
+    locationHooks.pictureWindowsOnly = [](bool on) { pictureWindows = on; };
     locationHooks.renderFrame = [] {
+        framesWithPictureWindows += pictureWindows ? 1 : 0;
         renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
         CurrentLocation()->Render();
     };
@@ -520,6 +528,8 @@ TEST_F(LocationRenderTest, ASaveWritesThePictureOfTheLocation) {
     ASSERT_TRUE(location.SaveWithImage("maps\\field.trn", false, 267, 200));
     SetCurrentLocation(nullptr);
     EXPECT_EQ(location.Placed().mapImageMode, 0);
+    EXPECT_EQ(framesWithPictureWindows, 1);
+    EXPECT_FALSE(pictureWindows);
     EXPECT_FALSE(ScratchDirectory::Read("maps/field.trn").empty());
     const std::string tga = ScratchDirectory::Read("maps/field_image.tga");
     ASSERT_GE(tga.size(), 18u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,39 @@ TEST_F(AreaFileTest, TheCornersOfTheFileAreFoundAndTheOutlineIsFittedAtOnce) {
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->corners.size(), 4u);
     for (DevAreaPoint* corner : area->corners) EXPECT_NE(corner, nullptr);
+}
+
+// A corner added, put back in its place or set by its number changes what the location shows: the view is
+// worked out again at the next frame, so the editor draws the corner's model without waiting for the camera.
+TEST_F(AreaFileTest, ACornerJoiningTheOutlineHasTheViewWorkedOutAgain) {
+    Read(Corner(41, 11, -20, -20) + Corner(42, 12, 20, -20) +
+         "(obj DEV_MODEL (init \"m\\post.mdl\") (_id 40) (pos 0 0 0) (devObj AREA (id 10)"
+         " (pointFileName \"m\\post.mdl\") (points 41 42)))\n");
+    DevArea* area = Area();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->corners.size(), 2u);
+    DevAreaPoint* added = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"added", [&] { added = area->AddPoint(2); }},
+        {"put back",
+         [&] {
+             area->RemoveCorner(added);
+             area->InsertAt(added, 1);
+         }},
+        {"set by number", [&] { area->SetPoint(area->corners[0], 0); }},
+    };
+    for (const Case& c : cases) {
+        location.Look().viewChanged = 0;
+        c.change();
+        EXPECT_TRUE(location.Look().viewChanged) << c.what;
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(area->corners.size(), 3u);
+    EXPECT_EQ(area->corners[1], added);
 }
 
 TEST_F(AreaFileTest, ATurnedAreaAwayFromTheOriginKeepsItsCornersWhereTheyWereRead) {

@@ -181,7 +181,8 @@ TEST_F(LocationModelDraw, TheFlatShadowLiesOnTheGroundUnderTheModel) {
         return std::make_pair(count, count ? rows / count : 0.0);
     };
     const auto flat = shadowWith(0);
-    const auto raised = shadowWith(16);
+    // A corner raised by 32: the corners' blend at the middle of the square is a quarter of that.
+    const auto raised = shadowWith(32);
     ASSERT_NEAR(location.SurfaceHeightAt(5, 5), 8, 1e-3);
     EXPECT_GT(flat.first, 100);
     EXPECT_GT(raised.first, 100);

@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/Parcon.h"
 #include "foundation/PtrArray.h"
+#include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/DevLightPoint.h"
@@ -20,6 +22,7 @@
 #include "models/ModelCache.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
+#include "support/ImageFixtures.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 
@@ -54,6 +57,44 @@ protected:
     ScratchDirectory scratch;
     Location location;
 };
+
+// A model whose definition gives a map icon shows it where the model stands: centred on its place, turned
+// with it and sized by its scale (a 4-pixel icon at scale 1 spans half a 6-unit square).
+TEST_F(LocationModelTest, TheMapIconFollowsTheModel) {
+    ScratchDirectory::Write("icons/tree.tga", fixtures::PlainTga(0xFF00FF00));
+    ScratchDirectory::Write("defs/marked.txt", "(mdl (fileName m\\wall.mdl) (size 2) (mapTexture icons\\tree))");
+    ExtModelDef* def = GetExtModelDef("defs\\marked.txt", &location);
+    ASSERT_NE(def, nullptr);
+    std::unique_ptr<PlacedModel> placed(def->NewModel(&location));
+    auto* model = dynamic_cast<ExtendedModel*>(placed.get());
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mapIcon.pTexture, nullptr);
+    ASSERT_EQ(model->mapIcon.pTexture->width, 4);
+    const auto centre = [&] {
+        Vector3 sum;
+        for (const Vector3& corner : model->mapIcon.corners) sum = sum + corner * 0.25f;
+        return sum;
+    };
+    const auto side = [&] { return model->mapIcon.corners[1] - model->mapIcon.corners[0]; };
+
+    model->SetScale({2, 2, 2});
+    model->SetDirection({0, 0, 1});
+    model->SetPosition({30, 7, 12});
+    EXPECT_NEAR(centre().x, 30, 1e-3);
+    EXPECT_NEAR(centre().z, 12, 1e-3);
+    EXPECT_NEAR(side().Length(), 3, 1e-3);
+    const Vector3 before = side();
+
+    // Turned a quarter round, the icon turns with it; twice the scale, twice the size.
+    model->SetDirection({1, 0, 0});
+    EXPECT_NEAR(side().x * before.x + side().z * before.z, 0, 1e-3) << "turned a quarter";
+    EXPECT_NEAR(centre().x, 30, 1e-3);
+    model->SetScale({4, 4, 4});
+    EXPECT_NEAR(side().Length(), 6, 1e-3);
+    model->SetPosition({-18, 0, 40});
+    EXPECT_NEAR(centre().x, -18, 1e-3);
+    EXPECT_NEAR(centre().z, 40, 1e-3);
+}
 
 TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
     ScratchDirectory::Write("defs/tree.txt",
@@ -214,6 +255,35 @@ TEST_F(LocationModelTest, OtherModelsCastShadowsButNotOnThemselves) {
     EXPECT_LE(grey, 0x7Fu);
 }
 
+// Two posts with a gap between them: a model that casts its shadow from its box shades the gap for the sun's
+// rays of other objects; otherwise its triangles alone do, and the editor's pick goes through the gap either way.
+TEST_F(LocationModelTest, AModelCastingFromItsBoxShadesTheWholeBox) {
+    ScratchDirectory::Write(
+        "m/posts.mdl", WriteMdl2({Rectangle("wall.tga", -5, 0, -4, 10, 0), Rectangle("wall.tga", 4, 0, 5, 10, 0)}));
+    location.SetLightDir({0, 0, 1});  // along +z: the gap's shadow falls at z > 0
+    for (const bool fromBox : {false, true}) {
+        SCOPED_TRACE(fromBox);
+        LocationModel posts;
+        posts.SetLocation(&location);
+        posts.part.SetModelByName("m\\posts.mdl");
+        posts.SetPosition({0, 0, 0});
+        posts.shadowFromBox = fromBox;
+        PtrArray casters;
+        casters.Append(static_cast<RayTestable*>(&posts));
+        EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.LightDir(), 0.5f, nullptr, &casters, 0.1f),
+                        fromBox ? 0.5f : 1.0f);
+        EXPECT_FLOAT_EQ(TraceSunShadow({4.5f, 5, 5}, location.LightDir(), 0.5f, nullptr, &casters, 0.1f), 0.5f)
+            << "behind a post";
+        const PlacedModel* self = &posts;
+        EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.LightDir(), 0.5f, self, &casters, 0.1f), 1.0f)
+            << "not on itself";
+        float distance = 1e9f;
+        EXPECT_EQ(location.RayTestObjects(&casters, {0, 5, -10}, {0, 5, 10}, nullptr, &distance, false, nullptr),
+                  nullptr)
+            << "the pick";
+    }
+}
+
 TEST_F(LocationModelTest, LightPointsAndTriggersCopy) {
     DevLightPoint point;
     point.light = {0xFF0000FF, 10, 0.5f, 0.5f, 0, {}};
@@ -229,6 +299,49 @@ TEST_F(LocationModelTest, LightPointsAndTriggersCopy) {
     uint32_t before = (*model.part.bakedColours)[0][0];
     BakePointLights(*model.part.model, point.light, m, model.part.bakedColours.get(), nullptr, 0);
     EXPECT_GT((*model.part.bakedColours)[0][0] & 0xFF, before & 0xFF);
+}
+
+// A light point on a model: within its reach it lights a model that has no baked light yet (sun first), and a
+// sub-mesh that keeps one average colour keeps it with the light; out of reach nothing changes.
+TEST_F(LocationModelTest, ALightPointBakesAnUnlitModelFirstAndKeepsAverageColours) {
+    ScratchDirectory::Write("defs/even.txt",
+                            "(mdl (fileName m\\tree.mdl) (size 2) (subMesh base.tga (averageColor 1)))");
+    ExtModelDef* def = GetExtModelDef("defs\\even.txt", &location);
+    ASSERT_NE(def, nullptr);
+    std::unique_ptr<PlacedModel> placed(def->NewModel(&location));
+    auto* model = dynamic_cast<ExtendedModel*>(placed.get());
+    ASSERT_NE(model, nullptr);
+    model->SetPosition({0, 0, 0});
+    model->UpdateCells();
+    ASSERT_NE(model->submeshSet, nullptr);
+    PointLight near;
+    near.colour = 0xFF0000FF;
+    near.range = 10;
+    near.a1 = 0.2f;
+    near.position = {3, 1, 0};
+    PointLight far = near;
+    far.position = {300, 1, 0};
+
+    // Out of reach, an unlit model stays unlit.
+    model->part.FreeLighting();
+    model->AddStaticLight(far);
+    EXPECT_EQ(model->part.bakedColours, nullptr);
+
+    // Within reach: the sun's light, then the point's blue on top of it.
+    model->AddStaticLight(near);
+    ASSERT_NE(model->part.bakedColours, nullptr);
+    const BakedColours lit = *model->part.bakedColours;
+    model->part.FreeLighting();
+    model->ComputeLighting();
+    ASSERT_NE(model->part.bakedColours, nullptr);
+    const BakedColours sun = *model->part.bakedColours;
+    ASSERT_EQ(lit.size(), sun.size());
+    // Mesh 1 (the base) keeps one colour, the light's share included: every vertex of it alike, and bluer
+    // than the sun alone made it.
+    const size_t base = 1;
+    ASSERT_GT(lit[base].size(), 1u);
+    for (uint32_t colour : lit[base]) EXPECT_EQ(colour, lit[base][0]);
+    EXPECT_GT(lit[base][0] & 0xFF, sun[base][0] & 0xFF);
 }
 
 }  // namespace

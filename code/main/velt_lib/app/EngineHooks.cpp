@@ -201,6 +201,12 @@ void InstallLocationHooks() {
         Game frame;  // the game's frame stages keep no state of their own
         frame.Render(InputFrame::Pass());
     };
+    locationHooks.pictureWindowsOnly = [](bool on) {
+        if (on)
+            gui.BeginSavePicture(true);
+        else
+            gui.EndSavePicture();
+    };
     // the placed objects' kinds in the location's factory
     InstallLocationObjectHooks();
     locationLoadHooks.showLoadScreen = [](const char* picture, int frames) { ShowLoadScreen(picture, frames); };

@@ -15,10 +15,10 @@ bool NumberGiven(lua4::State* state, int index) {
     return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeNumber;
 }
 
-// Any number in argument 1, 0 included, asks for the full pass with the sun's shadows.
+// Any argument, 0 included, asks for the full pass with the sun's shadows; none only resets.
 int ComputeLights(lua4::State* state) {
     if (!CurrentLocation()) return 0;
-    CurrentLocation()->Lighting().Run(NumberGiven(state, 1));
+    CurrentLocation()->Lighting().Run(lua4::GetTop(state) >= 1);
     return 0;
 }
 

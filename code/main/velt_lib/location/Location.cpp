@@ -192,9 +192,7 @@ float Location::SurfaceHeightAt(float x, float z) const {
     float nearest = 1e30f;
     Vector3 hit;
     if (rect->walkNode.RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
-    nearest = 1e30f;
-    if (rect->RaySurface(top, bottom, &hit, &nearest)) return hit.y;
-    return rect->groundCorners[0].y;
+    return queries.GroundHeightUnderRect(rect, x, z);
 }
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
@@ -323,7 +321,9 @@ RayTestable* Location::RayTestObjects(const PtrArray* objects, const Vector3& st
     for (int i = 0; i < objects->count; ++i) {
         auto* object = static_cast<RayTestable*>((*objects)[i]);
         if (!object || (shadowTest && !object->CastsShadow())) continue;
-        if (object->RayTest(start, end, hit, &limit, skip)) nearest = object;
+        if (shadowTest ? object->ShadowRayTest(start, end, hit, &limit, skip)
+                       : object->RayTest(start, end, hit, &limit, skip))
+            nearest = object;
     }
     if (nearest && distance) *distance = limit;
     return nearest;

@@ -8,6 +8,7 @@
 #include "audio/SoundSystem.h"
 #include "collision/EditorView.h"
 #include "device_api/RenderDevice.h"
+#include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
 #include "foundation/InputFrame.h"
 #include "graphics/Background.h"
@@ -63,6 +64,8 @@ void Location::Update(const InputFrame& input, FrameCommands* commands) {
         locationFrameHooks.editorInput(*this, input);
     else if (locationEditorEnabled && Editor().EditedPath())
         EditPathFrame(input);
+    // A developer holds the visible set as it stands with Scroll Lock, to look round what it holds.
+    if (devMode && input.KeyDown(kKeyScrollLock)) look.viewChanged = 0;
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
         look.viewChanged = 0;

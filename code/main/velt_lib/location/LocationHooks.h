@@ -43,6 +43,9 @@ struct LocationHooks {
     void (*drawBoxSelection)(BoxSelection* selection, int pass) = nullptr;
     // One frame rendered and not presented (the map picture of a save). Filled by app.
     void (*renderFrame)() = nullptr;
+    // While on, the GUI draws only the windows kept for pictures ("renderOnSaving"): set around the frame of a
+    // location's picture. Filled by app.
+    void (*pictureWindowsOnly)(bool on) = nullptr;
 };
 extern LocationHooks locationHooks;
 

@@ -368,7 +368,9 @@ bool Location::SaveWithImage(const char* path, bool compact, int width, int heig
     // The picture of the last save made in the folder is kept as its backup.
     KeepLocationBackup(MapPicturePath(path).c_str(), LocationImageBackupPath(path).c_str());
     placed.mapImageMode = 1;
+    if (locationHooks.pictureWindowsOnly) locationHooks.pictureWindowsOnly(true);
     SaveFramePicture(path, width, height);
+    if (locationHooks.pictureWindowsOnly) locationHooks.pictureWindowsOnly(false);
     placed.mapImageMode = 0;
     return true;
 }

@@ -14,6 +14,12 @@ public:
     // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
     // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
     virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
+    // The same for a ray toward the sun from another object (skip): an object may stand in its shadow's way
+    // with its box alone.
+    virtual bool ShadowRayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance,
+                               const void* skip) {
+        return RayTest(start, end, hit, distance, skip);
+    }
     // The x/z rectangle (minimum x, z and maximum x, z) the object's shadow covers on the ground; false
     // when the object keeps none.
     virtual bool ShadowRect(float /*min*/[2], float /*max*/[2]) const { return false; }

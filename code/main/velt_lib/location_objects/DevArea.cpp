@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
+#include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/LocationEntries.h"
 
@@ -143,7 +144,7 @@ DevAreaPoint* DevArea::AddPoint(int index) {
     if (auto* own = dynamic_cast<LocationModel*>(pModel)) model->SetScale(own->GetScale());
     corner->pArea = this;
     corners.insert(corners.begin() + index, corner);
-    polygonDirty = true;
+    OutlineChanged();
     RenameCorners(index - 1);
     return corner;
 }
@@ -158,7 +159,7 @@ void DevArea::InsertAt(DevAreaPoint* corner, int index) {
     index = std::clamp(index, 0, static_cast<int>(corners.size()));
     corner->pArea = this;
     corners.insert(corners.begin() + index, corner);
-    polygonDirty = true;
+    OutlineChanged();
     RenameCorners(index - 1);
 }
 
@@ -184,7 +185,13 @@ void DevArea::SetPoint(DevAreaPoint* corner, int index) {
         old->pArea = nullptr;
     corner->pArea = this;
     corners[static_cast<size_t>(index)] = corner;
+    OutlineChanged();
+}
+
+void DevArea::OutlineChanged() {
     polygonDirty = true;
+    // A corner's model joined the location: what is in view is worked out again, so the editor shows it.
+    if (pLocation) pLocation->Look().viewChanged = 1;
 }
 
 void DevArea::RenameCorners(int from) {

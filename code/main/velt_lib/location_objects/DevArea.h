@@ -66,6 +66,8 @@ public:
     void ResolveFileIds(const std::vector<PlacedObject*>& read) override;
     // The trigger's outline from the corners' places.
     void RefitPolygon();
+    // The corners changed: the outline is fitted again, and the location's view worked out again.
+    void OutlineChanged();
     // Quest questions: the game object of that id is inside; how many living, enabled TO_DESTROY objects of
     // the kinds are inside (stopping at max).
     bool ContainsObject(int32_t objectId) const;

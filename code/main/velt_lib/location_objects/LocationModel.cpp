@@ -24,19 +24,43 @@ void LocationModel::SetPosition(const Vector3& point) {
     LocationObject::SetPosition(point);
     part.position = {point.x, point.y + addY, point.z};
     part.Invalidate();
+    OnTransformChanged();
 }
 
 void LocationModel::SetDirection(const Vector3& direction) {
     part.direction = direction;
     part.Invalidate();
+    OnTransformChanged();
 }
 
-void LocationModel::SetAngle(float degrees) { part.SetHeading(degrees); }
+void LocationModel::OnTransformChanged() {
+    if (size > 0)
+        mapIcon.Place(part.position, HeadingDeg(part.direction) - 180.0f, (part.scale.x + part.scale.z) * 0.5f / size,
+                      location);
+}
+
+void LocationModel::SetAngle(float degrees) {
+    part.SetHeading(degrees);
+    OnTransformChanged();
+}
 
 bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) {
     // A model does not shade itself.
     if (hidden || skip == static_cast<const PlacedModel*>(this)) return false;
     return part.IntersectRay(start, end, hit, false, distance);
+}
+
+bool LocationModel::ShadowRayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance,
+                                  const void* skip) {
+    if (!shadowFromBox) return RayTest(start, end, hit, distance, skip);
+    if (hidden || !part.model || skip == static_cast<const PlacedModel*>(this)) return false;
+    part.GetWorldMatrix();
+    float limit = distance ? *distance : 1e9f;
+    Vector3 point;
+    if (NearestBoxHit(start, end, part.corners, &point, &limit) == 0) return false;
+    if (distance) *distance = limit;
+    if (hit) *hit = point;
+    return true;
 }
 
 void LocationModel::UpdateBounds() {
@@ -231,8 +255,21 @@ void LocationModel::ComputeStaticLight(const PtrArray* casters) {
 }
 
 void LocationModel::AddStaticLight(const PointLight& light) {
-    if (!part.model || !part.bakedColours) return;
-    BakePointLights(*part.model, light, part.GetWorldMatrix(), part.bakedColours.get(), nullptr, 0);
+    if (!part.model) return;
+    // Out of the light's reach the model keeps what it has: the reach is measured to the world box round it.
+    const Matrix4x3& matrix = part.GetWorldMatrix();
+    Vector3 low = part.corners[0], high = part.corners[0];
+    for (const Vector3& corner : part.corners) {
+        low = {std::min(low.x, corner.x), std::min(low.y, corner.y), std::min(low.z, corner.z)};
+        high = {std::max(high.x, corner.x), std::max(high.y, corner.y), std::max(high.z, corner.z)};
+    }
+    if ((light.position - (low + high) * 0.5f).Length() - (high - low).Length() * 0.5f > light.range) return;
+    // A model not lit yet (the editor's held one) takes the sun's light first.
+    if (!part.bakedColours) ComputeLighting();
+    if (!part.bakedColours) return;
+    BakePointLights(*part.model, light, matrix, part.bakedColours.get(), nullptr, 0);
+    // The sub-meshes that keep one average colour take it again, light included.
+    if (submeshSet) submeshSet->ApplyAverageColour(part.bakedColours.get(), part.bakedSizes);
 }
 
 bool LocationModel::LoadLighting(DataStream* file) {

@@ -26,6 +26,9 @@ public:
     void SetDirection(const Vector3& direction) override;
     void SetAngle(float degrees) override;
     bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
+    // A model whose definition casts its shadow from its box stops the ray with that box.
+    bool ShadowRayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance,
+                       const void* skip) override;
     // Drawn with the object's current alpha (255 unless it fades over the hero).
     void Render(int pass, uint32_t tint) override;
     // In a visible bucket (a developer model is in none) and, through the device's view, with its model box
@@ -117,7 +120,11 @@ public:
     void SetScale(const Vector3& scale) override {
         part.scale = scale;
         part.Invalidate();
+        OnTransformChanged();
     }
+    // The map icon follows the model: at its place, turned with it, sized by its scale against the size its
+    // definition gives (a model without one shows no icon).
+    void OnTransformChanged() override;
 };
 
 class ExtendedModel : public LocationModel {

@@ -342,11 +342,11 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
     // The line under the name, told from the night's stars by its many pixels.
     EXPECT_GT(InkIn(*menu, 0xD9D9FF, {0, name.box.bottom, size.width, frameTop}, 8).count, 150) << "the tagline";
 
-    // The key M laid the yard's map over the game: its pond's blue where the yard showed grass and walls.
+    // The key M showed the yard's map in its window: its pond's blue where the yard showed grass and walls.
     const BitmapPtr map = LoadRgb("map.tga");
     ASSERT_TRUE(map);
-    const Rect screen{0, 0, size.width, size.height};
-    EXPECT_GT(InkIn(*map, 0x3A6A9A, screen, 28).count, InkIn(*hud, 0x3A6A9A, screen, 28).count + 3000)
+    const Rect mapWindow = Scaled({272, 120, 752, 660}, size.width, size.height);
+    EXPECT_GT(InkIn(*map, 0x3A6A9A, mapWindow, 28).count, InkIn(*hud, 0x3A6A9A, mapWindow, 28).count + 2000)
         << "the map's pond";
 
     // The yard's gate on the way to it: grey stone where its lintel's middle stands on the screen, over the

@@ -39,8 +39,8 @@ DevObject* ArgLocationSubObjectOpt(lua4::State* state, int groupIndex, int nameI
     LocationObject* object = ArgLocationObject(state, groupIndex, false);
     if (!object || !object->group) return nullptr;
     const int nameType = nameIndex <= lua4::GetTop(state) ? lua4::GetType(state, nameIndex) : lua4::kTypeNil;
-    if (nameType != lua4::kTypeString && nameType != lua4::kTypeNil) return nullptr;
-    const char* name = nameType == lua4::kTypeString ? lua4::ToString(state, nameIndex) : nullptr;
+    if (nameType != lua4::kTypeString && nameType != lua4::kTypeNumber && nameType != lua4::kTypeNil) return nullptr;
+    const char* name = nameType != lua4::kTypeNil ? lua4::ToString(state, nameIndex) : nullptr;
     for (const ObjectGroup::Member& member : object->group->Members()) {
         // The class bit first: most members are no dev models, and a cast that fails costs the most.
         if (!member.object->IsDevModel()) continue;

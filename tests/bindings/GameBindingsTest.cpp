@@ -357,6 +357,10 @@ TEST_F(LightningBindingsTest, DefaultsCapsAndRemovingEveryBolt) {
     ASSERT_EQ(Run("CreateLightning({x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0}) RemoveLightning()\n"), 0);
     EXPECT_TRUE(lightningBolts.bolts.empty());
     ExpectScriptError("RemoveLightning('all')", "bad argument #1 to \"RemoveLightning\"");
+    // A nil id (a variable never set) is no number either: the bolts stay.
+    ASSERT_EQ(Run("CreateLightning({x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0})\n"), 0) << ErrorLog();
+    ExpectScriptError("RemoveLightning(nil)", "bad argument #1 to \"RemoveLightning\"");
+    EXPECT_EQ(lightningBolts.bolts.size(), 1u);
 }
 
 TEST_F(LightningBindingsTest, ABoltWithoutLengthOrSegmentIsAnArgumentError) {

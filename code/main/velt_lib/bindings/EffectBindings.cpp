@@ -46,10 +46,10 @@ int CreateLightning(lua4::State* state) {
     return 1;
 }
 
-// RemoveLightning([id]): that bolt, or every bolt without an id.
+// RemoveLightning([id]): that bolt, or every bolt without an id; a nil given as the id is no number.
 int RemoveLightning(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    RemoveLightningBolts(top >= 1 && !lua4::IsNil(state, 1) ? GetIntArg(state, 1, top) : -1);
+    RemoveLightningBolts(top >= 1 ? GetIntArg(state, 1, top) : -1);
     return 0;
 }
 

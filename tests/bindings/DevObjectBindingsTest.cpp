@@ -363,6 +363,9 @@ TEST_F(DevObjectBindingsTest, PlacedReferencesNeedALocationBeforeTheirTypeAndTak
     ASSERT_EQ(Run("r = TeleportActive(12345, " + model + ", 1)\n", "member.lua"), 0) << ErrorLog();
     EXPECT_EQ(teleport->state, 1);
     EXPECT_EQ(Global("r"), "1");
+    // A text that converts to a number serves as the flag.
+    ASSERT_EQ(Run("TeleportActive(12345, " + model + ", '0')\n", "flag.lua"), 0) << ErrorLog();
+    EXPECT_EQ(teleport->state, 0);
 }
 
 TEST_F(DevObjectBindingsTest, UnderscoreTeleportRequestsTheSwitch) {

@@ -25,9 +25,8 @@ namespace {
 // A text argument: a string, or a number taken as its text.
 bool IsStringAt(lua4::State* state, int index) { return index <= lua4::GetTop(state) && lua4::IsString(state, index); }
 
-bool IsNumberAt(lua4::State* state, int index) {
-    return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeNumber;
-}
+// A number argument: a number, or a text that converts to one.
+bool IsNumberAt(lua4::State* state, int index) { return index <= lua4::GetTop(state) && lua4::IsNumber(state, index); }
 
 const char* StringAt(lua4::State* state, int index) {
     return IsStringAt(state, index) ? lua4::ToString(state, index) : nullptr;

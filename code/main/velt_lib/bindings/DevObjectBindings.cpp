@@ -345,9 +345,9 @@ int DevLightPointDynamic(lua4::State* state) {
 
 // (file, size 12, position, direction): a camera model in the current location, never selected; its id.
 int LoadCameraModelFunction(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!CurrentLocation()) return 0;
     const float size = IsNumberAt(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : CameraModel::kDefaultSize;
     CameraModel* model = LoadCameraModel(CurrentLocation(), lua4::ToString(state, 1), size);
     Vector3 v;

@@ -155,7 +155,7 @@ TEST_F(ModelBindingsTest, WithoutALocationBadArgumentsAreNoError) {
     ASSERT_EQ(Run("function pack(...) return arg end\n"), 0) << ErrorLog();
     const char* const calls[] = {
         "LoadModel({})",   "LoadModelExt({})", "LoadCameraModel({})", "LoadBridge({})", "ObjectPos('x', 1)",
-        "RemoveModel({})", "SetObjName('x')",  "TrnObjName({})",      "LoadGroup({})",
+        "RemoveModel({})", "SetObjName('x')",  "TrnObjName({})",      "LoadGroup({})",  "TerrainSave({})",
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);

@@ -149,13 +149,14 @@ TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {
     ExpectGlobals({{"c", "nil"}});
 }
 
-// Without a location the location-object functions answer nothing and raise nothing, whatever their
+// Without a location the functions that need one answer nothing and raise nothing, whatever their
 // arguments; with one the same calls are argument errors.
 TEST_F(ModelBindingsTest, WithoutALocationBadArgumentsAreNoError) {
     ASSERT_EQ(Run("function pack(...) return arg end\n"), 0) << ErrorLog();
     const char* const calls[] = {
-        "LoadModel({})",   "LoadModelExt({})", "LoadCameraModel({})", "LoadBridge({})", "ObjectPos('x', 1)",
-        "RemoveModel({})", "SetObjName('x')",  "TrnObjName({})",      "LoadGroup({})",  "TerrainSave({})",
+        "LoadModel({})",     "LoadModelExt({})", "LoadCameraModel({})", "LoadBridge({})",
+        "ObjectPos('x', 1)", "RemoveModel({})",  "SetObjName('x')",     "TrnObjName({})",
+        "LoadGroup({})",     "TerrainSave({})",  "SetOnLowLife({})",    "SetOnLowEnergy({})",
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);

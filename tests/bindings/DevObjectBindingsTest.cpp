@@ -331,6 +331,43 @@ TEST_F(DevObjectBindingsTest, TeleportFunctionsDriveATeleport) {
     EXPECT_EQ(Global("n"), "0");
 }
 
+// A reference of the wrong type (a table) is the argument error only while a location is loaded: without
+// one every placed-object function answers nothing first. A number given as a group member's name counts
+// as its text.
+TEST_F(DevObjectBindingsTest, PlacedReferencesNeedALocationBeforeTheirTypeAndTakeNumbersAsNames) {
+    ASSERT_EQ(Run("CreateDevObj('teleport', 'm\\\\dev.mdl', 12, 'tel\\\\gate.tel')\n"), 0) << ErrorLog();
+    auto* teleport = Last<DevTeleport>();
+    ASSERT_NE(teleport, nullptr);
+    auto* group = new ObjectGroup;  // kept by its members
+    group->Add(teleport->pModel);
+    const std::string model = std::to_string(teleport->pModel->locationId.Value());
+    ASSERT_EQ(Run("function pack(...) return arg end\n", "pack.lua"), 0) << ErrorLog();
+    const char* const calls[] = {
+        "TeleportActive({})", "TeleportQuick({}, nil, 1)", "SoundPlay({})",
+        "SoundStop({})",      "PlayMDLAnim({}, nil, 'a')", "EnableTEObj({})",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        SetCurrentLocation(location.get());
+        EXPECT_NE(Run(std::string(call) + "\n", "loaded.lua"), 0);
+        EXPECT_NE(ErrorLog().find("argument #1"), std::string::npos) << ErrorLog();
+        SetCurrentLocation(nullptr);
+        ASSERT_EQ(Run(std::string("n = pack(") + call + ").n\n", "none.lua"), 0) << ErrorLog();
+        EXPECT_EQ(Global("n"), "0");
+    }
+    SetCurrentLocation(location.get());
+    // The member named "12345" (no dev object has that id) is found by the number as its name.
+    ASSERT_EQ(Run("SetObjName(" + model + ", '12345')\nTeleportActive(12345, " + model + ", 0)\n", "member.lua"), 0)
+        << ErrorLog();
+    EXPECT_EQ(teleport->state, 0);
+    ASSERT_EQ(Run("r = TeleportActive(12345, " + model + ", 1)\n", "member.lua"), 0) << ErrorLog();
+    EXPECT_EQ(teleport->state, 1);
+    EXPECT_EQ(Global("r"), "1");
+    // A text that converts to a number serves as the flag.
+    ASSERT_EQ(Run("TeleportActive(12345, " + model + ", '0')\n", "flag.lua"), 0) << ErrorLog();
+    EXPECT_EQ(teleport->state, 0);
+}
+
 TEST_F(DevObjectBindingsTest, UnderscoreTeleportRequestsTheSwitch) {
     ASSERT_EQ(Run("_Teleport('loc\\\\c.trn', 'p')\n"), 0) << ErrorLog();
     EXPECT_TRUE(game.TravelPending());

@@ -159,6 +159,9 @@ TEST_F(DisplayBindingsTest, FramesAreRenderedPresentedAndClearedOnDemand) {
     EXPECT_NE(framePresentedParity, parity);  // three frames of the load screen, each presented
     ASSERT_EQ(Run("Flip()"), 0) << ErrorLog();
     EXPECT_EQ(framePresentedParity, parity);
+    // A number names the hook as its text.
+    ASSERT_EQ(Run("hooked = 0 setglobal('77', LoadHook)\nClearScene(nil, 2, 77)\n"), 0) << ErrorLog();
+    EXPECT_EQ(Global("hooked"), "2");
 }
 
 // The video plays to its end in the rectangle given, the whole screen by default.
@@ -290,7 +293,7 @@ TEST_F(DisplayBindingsTest, EngineValuesAndSwitches) {
         {"'no such key'", 255},
         {"", kNoKey},
         {"''", kNoKey},
-        {"5", kNoKey},
+        {"5", Keyboard::KeyCode("5")},  // a number counts as its text
         {"{}", kNoKey},
     };
     for (const auto& k : keys) {

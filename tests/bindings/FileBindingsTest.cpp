@@ -141,6 +141,8 @@ TEST_F(FileBindingsTest, FilesListsTimesAndTextFiles) {
         "  {'FindDir', FindDir('saves\\\\sub'), 1}, {'FindDir file', FindDir('saves\\\\a.txt'), nil},\n"
         "  {'IsFileInDir', IsFileInDir('saves\\\\*.txt'), 1}, {'IsFileInDir none', IsFileInDir('saves\\\\*.dat'), nil},\n"
         "  {'IsFileInDir below', IsFileInDir('saves\\\\*.dat', 1), 1},\n"
+        "  {'none at the top', IsFileInDir('*.dat'), nil},\n"
+        "  {'no folder: from the game folder down', IsFileInDir('*.dat', 1), 1},\n"
         "  {'only folders', IsFileInDir('only\\\\d*'), nil}, {'only folders below', IsFileInDir('only\\\\*.bin', 1), 1},\n"
         "  {'short save', NameSavedGame('saves\\\\short.sav'), nil}, {'named', NameSavedGame('saves\\\\named.sav'), 'Hero'},\n"
         "  {'no zero', NameSavedGame('saves\\\\full.sav'), strrep('z', 31)}, {'empty name', NameSavedGame(''), nil},\n"

@@ -339,7 +339,7 @@ TEST_F(LightningBindingsTest, BoltsAreMadeByIdAndRemovedOneOrAll) {
 // both remove every bolt.
 TEST_F(LightningBindingsTest, DefaultsCapsAndRemovingEveryBolt) {
     ASSERT_EQ(
-        Run("a = CreateLightning({x = 0, y = 0, z = 0}, {x = 20, y = 0, z = 0}, 'x', 5, 'y', {}, 0.01, 'red')\n"
+        Run("a = CreateLightning({x = 0, y = 0, z = 0}, {x = 20, y = 0, z = 0}, 'x', {}, 'y', {}, 0.01, 'red')\n"
             "b = CreateLightning({x = 0, y = 0, z = 0}, {x = 0, y = 10, z = 0}, 1, nil, 1, 1, 1, RGBA(1, 0, 0, 1))\n"),
         0)
         << ErrorLog();
@@ -349,14 +349,23 @@ TEST_F(LightningBindingsTest, DefaultsCapsAndRemovingEveryBolt) {
     EXPECT_FLOAT_EQ(a->third, 1);
     EXPECT_FLOAT_EQ(a->fifth, 10);
     EXPECT_EQ(a->color, 0x7FFFFFFFu) << "a text is no colour: the default stays";
+    EXPECT_EQ(a->textures, nullptr) << "a table names no texture";
     const LightningBolt* b = lightningBolts.Find(2);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->color, 0xFFFF0000u);
+    ASSERT_EQ(Run("c = CreateLightning({x = 0, y = 0, z = 0}, {x = 0, y = 10, z = 0}, 1, 5)\n"), 0) << ErrorLog();
+    const LightningBolt* c = lightningBolts.Find(3);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->textures, nullptr) << "a number names the texture as its text";
     ASSERT_EQ(Run("RemoveLightning(-1)\n"), 0) << ErrorLog();
     EXPECT_TRUE(lightningBolts.bolts.empty());
     ASSERT_EQ(Run("CreateLightning({x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0}) RemoveLightning()\n"), 0);
     EXPECT_TRUE(lightningBolts.bolts.empty());
     ExpectScriptError("RemoveLightning('all')", "bad argument #1 to \"RemoveLightning\"");
+    // A nil id (a variable never set) is no number either: the bolts stay.
+    ASSERT_EQ(Run("CreateLightning({x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0})\n"), 0) << ErrorLog();
+    ExpectScriptError("RemoveLightning(nil)", "bad argument #1 to \"RemoveLightning\"");
+    EXPECT_EQ(lightningBolts.bolts.size(), 1u);
 }
 
 TEST_F(LightningBindingsTest, ABoltWithoutLengthOrSegmentIsAnArgumentError) {

@@ -14,6 +14,7 @@
 #include "gui_kit/GuiMemo.h"
 #include "gui_kit/GuiObject.h"
 #include "lua4/Lua4.h"
+#include "support/FontFixtures.h"
 #include "support/GuiFixture.h"
 
 namespace {
@@ -363,6 +364,32 @@ TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {
     EXPECT_EQ(CountPixels(0xFF0000), 0) << "the manager leaves it to the script";
     ASSERT_EQ(Run("GUIRender('data\\\\gui\\\\wide')\n"), 0);
     EXPECT_GT(CountPixels(0xFF0000), 0);
+}
+
+// A font set without a colour leaves the memo's text colour: lines without a colour of their own are drawn
+// in it, not in colour 0 (fully transparent).
+TEST_F(GuiBindingsTest, AMemoFontSetWithoutAColourKeepsTheTextColour) {
+    AddWindow("w", "(size 64 64) (field MEMO (name m) (size 64 64) (fontColor 1 0 0))");
+    fontfix::FontImage image(32, 16);
+    image.Ruler(1, 12).Separator(7, 1).Separator(15, 1).Separator(23, 1);
+    image.Ink(2, 3, 5, 10).Ink(9, 2, 13, 4);
+    image.Write("memo.tga");
+    const auto* memo = dynamic_cast<const GuiMemo*>(gui.FindObject("w", "m", kGuiKindMemo));
+    ASSERT_NE(memo, nullptr);
+    const struct {
+        const char* call;
+        uint32_t colour;
+    } rows[] = {
+        {"GUIActMemoSetFont(f)", 0xFFFF0000u},
+        {"GUIActMemoSetFont(f, 1, 0, RGBA(0, 0, 1, 1))", 0xFF0000FFu},
+        {"GUIActMemoSetFont(f, 2)", 0xFF0000FFu},
+    };
+    ASSERT_EQ(Run("f = CreateFont('memo.tga', '%d ')\nGUISetActMemo('w', 'm')\n"), 0) << ErrorLog();
+    for (const auto& row : rows) {
+        ASSERT_EQ(Run(std::string(row.call) + "\nGUIActMemoSetText('d')\n"), 0) << row.call << ErrorLog();
+        ASSERT_EQ(memo->Lines().size(), 1u) << row.call;
+        EXPECT_EQ(memo->Lines()[0].colour, row.colour) << row.call;
+    }
 }
 
 // ObjEvGUISetVis from a button's own handler hides the button's window; the image functions act on it.

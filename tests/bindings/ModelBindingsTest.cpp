@@ -149,6 +149,25 @@ TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {
     ExpectGlobals({{"c", "nil"}});
 }
 
+// Without a location the functions that need one answer nothing and raise nothing, whatever their
+// arguments; with one the same calls are argument errors.
+TEST_F(ModelBindingsTest, WithoutALocationBadArgumentsAreNoError) {
+    ASSERT_EQ(Run("function pack(...) return arg end\n"), 0) << ErrorLog();
+    const char* const calls[] = {
+        "LoadModel({})",     "LoadModelExt({})", "LoadCameraModel({})", "LoadBridge({})",
+        "ObjectPos('x', 1)", "RemoveModel({})",  "SetObjName('x')",     "TrnObjName({})",
+        "LoadGroup({})",     "TerrainSave({})",  "SetOnLowLife({})",    "SetOnLowEnergy({})",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        SetCurrentLocation(location.get());
+        ExpectScriptError(call, "bad argument #");
+        SetCurrentLocation(nullptr);
+        ASSERT_EQ(Run(std::string("n = pack(") + call + ").n\n"), 0) << ErrorLog();
+        ExpectGlobals({{"n", "0"}});
+    }
+}
+
 TEST_F(ModelBindingsTest, AnimationsTexturesAndPathKindsOfModelsByIdNameOrGroupMember) {
     // 1 and 2 animated models, 2 named "Door" and grouped with 3; 4 named "lone", 5 no model at all.
     ASSERT_EQ(Run("for i = 1, 4 do LoadModelExt(\"defs\\\\anim.txt\") end"), 0) << ErrorLog();

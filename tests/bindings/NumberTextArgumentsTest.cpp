@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "location_objects/Bridge.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevObject.h"
+#include "location_objects/terrain_effects/TerrainEffect.h"
 #include "script/ScriptHooks.h"
 #include "support/TravelFixture.h"
 
@@ -78,6 +80,7 @@ TEST_F(NumberTextArgumentsTest, ANumberCountsAsItsText) {
     ScratchDirectory::Write("5", "(model m\\post.mdl)");                        // a bridge definition
     ScratchDirectory::Write("9", "(onIn \"In\") (onOut \"Out\") (quick 1)\n");  // a teleport's script file
     ScratchDirectory::Write("12/name", "Twelve");                               // a user's folder
+    ScratchDirectory::Write("61", "(width 8)\n");                               // a terrain effect's definition
     ASSERT_EQ(Script("function Intro() end\n"
                      "cam = LoadCameraModel('m\\\\post.mdl')\n"
                      "placed = LoadModel('m\\\\post.mdl', 12, 0)\n"
@@ -131,6 +134,12 @@ TEST_F(NumberTextArgumentsTest, ANumberCountsAsItsText) {
         {"SetMiniGameAvailable",
          "qz_savedGamesDir = 'save' SetMiniGameAvailable('3', 9) games = GetMiniGamesAvailable()[3]\n",
          [&] { return Global("games") == "9"; }},
+        {"CreateTerrainEffect", "effect = CreateTerrainEffect('TE_ANIM', 61)\n",
+         [&] {
+             const auto* effect = dynamic_cast<const TerrainEffect*>(
+                 location->Placed().Find(PlacedObjectId{std::atoi(Global("effect").c_str())}));
+             return effect && effect->fileName == "61";
+         }},
         {"_Teleport", "_Teleport(21, 22)\n", [] { return game.TravelPending(); }},
         // Last: a new game leaves the location.
         {"StartGame", "StartGame(8)\n", [] { return game.Session().StartLocation() == "8"; }},

@@ -143,8 +143,9 @@ int PlacedReferenceType(lua4::State* state, int index, bool raise) {
 }  // namespace
 
 LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
+    if (!CurrentLocation()) return nullptr;
     const int type = PlacedReferenceType(state, index, raise);
-    if (type == lua4::kTypeNil || !CurrentLocation()) return nullptr;
+    if (type == lua4::kTypeNil) return nullptr;
     PlacedObject* found =
         type == lua4::kTypeNumber
             ? CurrentLocation()->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
@@ -153,8 +154,9 @@ LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
 }
 
 DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
+    if (!CurrentLocation()) return nullptr;
     const int type = PlacedReferenceType(state, index, raise);
-    if (type == lua4::kTypeNil || !CurrentLocation()) return nullptr;
+    if (type == lua4::kTypeNil) return nullptr;
     DevObjectView* found =
         type == lua4::kTypeNumber
             ? CurrentLocation()->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
@@ -166,7 +168,8 @@ LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nam
                                      bool raise) {
     LocationObject* object = ArgLocationObject(state, groupIndex, false);
     if (!object || !object->group) return nullptr;
-    if (ArgType(state, nameIndex) != lua4::kTypeString) {
+    const int nameType = ArgType(state, nameIndex);
+    if (nameType != lua4::kTypeString && nameType != lua4::kTypeNumber) {
         if (raise) ScriptArgError(state, nameIndex, nullptr);
         return nullptr;
     }

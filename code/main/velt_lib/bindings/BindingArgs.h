@@ -54,11 +54,13 @@ void PushBBox2D(lua4::State* state, const int32_t box[4]);
 // ---- placed objects of the current location ----
 
 // The placed object the argument names: a number is an id, a text a name (any case). None without a
-// current location or for nothing found; another type raises the argument error when raise is set.
+// current location (whatever the argument) or for nothing found; another type raises the argument error
+// when raise is set.
 LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise);
 // The first member, in the group's order, of the group of the object at groupIndex (as ArgLocationObject,
 // never raising) that carries one of the class bits and whose name is the text at nameIndex (any case).
-// None when the object has no group or the name is no text (the error then when raise is set).
+// None when the object has no group or the name is no text, a number counting as its text (the error then
+// when raise is set).
 LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask, bool raise);
 
 // The developer object the argument names: an id or a name (any case), as ArgLocationObject.

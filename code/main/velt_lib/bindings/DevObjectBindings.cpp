@@ -25,9 +25,8 @@ namespace {
 // A text argument: a string, or a number taken as its text.
 bool IsStringAt(lua4::State* state, int index) { return index <= lua4::GetTop(state) && lua4::IsString(state, index); }
 
-bool IsNumberAt(lua4::State* state, int index) {
-    return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeNumber;
-}
+// A number argument: a number, or a text that converts to one.
+bool IsNumberAt(lua4::State* state, int index) { return index <= lua4::GetTop(state) && lua4::IsNumber(state, index); }
 
 const char* StringAt(lua4::State* state, int index) {
     return IsStringAt(state, index) ? lua4::ToString(state, index) : nullptr;
@@ -39,8 +38,8 @@ DevObject* ArgLocationSubObjectOpt(lua4::State* state, int groupIndex, int nameI
     LocationObject* object = ArgLocationObject(state, groupIndex, false);
     if (!object || !object->group) return nullptr;
     const int nameType = nameIndex <= lua4::GetTop(state) ? lua4::GetType(state, nameIndex) : lua4::kTypeNil;
-    if (nameType != lua4::kTypeString && nameType != lua4::kTypeNil) return nullptr;
-    const char* name = nameType == lua4::kTypeString ? lua4::ToString(state, nameIndex) : nullptr;
+    if (nameType != lua4::kTypeString && nameType != lua4::kTypeNumber && nameType != lua4::kTypeNil) return nullptr;
+    const char* name = nameType != lua4::kTypeNil ? lua4::ToString(state, nameIndex) : nullptr;
     for (const ObjectGroup::Member& member : object->group->Members()) {
         // The class bit first: most members are no dev models, and a cast that fails costs the most.
         if (!member.object->IsDevModel()) continue;
@@ -346,9 +345,9 @@ int DevLightPointDynamic(lua4::State* state) {
 
 // (file, size 12, position, direction): a camera model in the current location, never selected; its id.
 int LoadCameraModelFunction(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!CurrentLocation()) return 0;
     const float size = IsNumberAt(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : CameraModel::kDefaultSize;
     CameraModel* model = LoadCameraModel(CurrentLocation(), lua4::ToString(state, 1), size);
     Vector3 v;

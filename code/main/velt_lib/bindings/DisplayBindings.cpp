@@ -35,11 +35,9 @@ int DisplayOptionalInt(lua4::State* state, int index, int otherwise) {
     return DisplayHasNumber(state, index) ? TruncateToInt(lua4::ToNumber(state, index)) : otherwise;
 }
 
-// An optional text: null when absent or of another type.
+// An optional text (a number counting as its text): null when absent or of another type.
 const char* DisplayOptionalText(lua4::State* state, int index) {
-    return lua4::GetTop(state) >= index && lua4::GetType(state, index) == lua4::kTypeString
-               ? lua4::ToString(state, index)
-               : nullptr;
+    return lua4::GetTop(state) >= index && lua4::IsString(state, index) ? lua4::ToString(state, index) : nullptr;
 }
 
 // GameRender ([present]): the render pass at once, presented unless present is 0.

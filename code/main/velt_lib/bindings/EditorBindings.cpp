@@ -23,9 +23,10 @@ int ComputeLights(lua4::State* state) {
 }
 
 int LoadGroup(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* file = lua4::ToString(state, 1);
-    if (CurrentLocation() && *file) EditorGroups(*CurrentLocation()).Load(file);
+    if (*file) EditorGroups(*CurrentLocation()).Load(file);
     return 0;
 }
 

@@ -28,7 +28,7 @@ int CreateLightning(lua4::State* state) {
     CheckVectorArg(state, end, 2, top, true);
     const float third = OptionalNumber(state, 3, top, 1.0f);
     const char* textures = nullptr;
-    if (top >= 4 && lua4::GetType(state, 4) == lua4::kTypeString) textures = lua4::ToString(state, 4);
+    if (top >= 4 && lua4::IsString(state, 4)) textures = lua4::ToString(state, 4);
     const float fifth = OptionalNumber(state, 5, top, 10);
     const float sixth = OptionalNumber(state, 6, top, 3);
     const float segmentLength = OptionalNumber(state, 7, top, 8);
@@ -46,10 +46,10 @@ int CreateLightning(lua4::State* state) {
     return 1;
 }
 
-// RemoveLightning([id]): that bolt, or every bolt without an id.
+// RemoveLightning([id]): that bolt, or every bolt without an id; a nil given as the id is no number.
 int RemoveLightning(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    RemoveLightningBolts(top >= 1 && !lua4::IsNil(state, 1) ? GetIntArg(state, 1, top) : -1);
+    RemoveLightningBolts(top >= 1 ? GetIntArg(state, 1, top) : -1);
     return 0;
 }
 

@@ -9,8 +9,9 @@ namespace {
 
 // The handler's function name (argument 1, a text); nothing without a location.
 int SetHandler(lua4::State* state, EventHandler& (Location::*handler)()) {
+    if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (CurrentLocation()) (CurrentLocation()->*handler)().SetName(lua4::ToString(state, 1));
+    (CurrentLocation()->*handler)().SetName(lua4::ToString(state, 1));
     return 0;
 }
 

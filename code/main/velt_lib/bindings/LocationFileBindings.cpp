@@ -67,11 +67,11 @@ int Teleport(lua4::State* state) {
 // Saves the current location's files and its map picture; a path outside the game folder and the data
 // home is refused with a log line.
 int TerrainSave(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!CurrentLocation()) return 0;
     const std::string path = lua4::ToString(state, 1);
-    const bool compact = top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber && lua4::ToNumber(state, 2) != 0;
+    const bool compact = top >= 2 && lua4::IsNumber(state, 2) && lua4::ToNumber(state, 2) != 0;
     if (!MayScriptWrite(path.c_str())) return 0;
     CurrentLocation()->SaveWithImage(path.c_str(), compact, kMapImageWidth, kMapImageHeight);
     return 0;

@@ -17,8 +17,8 @@ namespace {
 // LoadModelExt (definition file): a new extended model of the definition placed in the current location;
 // its location id, or nothing when the definition gives no model.
 int LoadModelExt(lua4::State* state) {
-    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!CurrentLocation()) return 0;
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     DiscardHeldObject(*CurrentLocation());
     ExtModelDef* definition = GetExtModelDef(lua4::ToString(state, 1), CurrentLocation());
     PlacedModel* placed = definition->NewModel(CurrentLocation());
@@ -46,9 +46,9 @@ LocationModel* ModelArg(lua4::State* state) {
 
 // (file, size 12, select 1, position, direction): a new model in the current location; its id.
 int LoadModel(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     const int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
-    if (!CurrentLocation()) return 0;
     const float size = top >= 2 && lua4::IsNumber(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : 12.0f;
     const bool select = !(top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) == 0);
     PlacedObjects& placed = CurrentLocation()->Placed();
@@ -121,15 +121,17 @@ int SubFromAcceptPath(lua4::State* state) {
     return 0;
 }
 
-// The placed object of the id in argument 1 (object list, then dev models); null without a location.
+// The placed object of the id in argument 1 (object list, then dev models); null without a location, the
+// argument then not read.
 LocationObject* PlacedIdArg(lua4::State* state) {
-    const int id = GetIntArg(state, 1, lua4::GetTop(state));
     if (!CurrentLocation()) return nullptr;
+    const int id = GetIntArg(state, 1, lua4::GetTop(state));
     return dynamic_cast<LocationObject*>(CurrentLocation()->Placed().Find(PlacedObjectId{id}));
 }
 
 // (id, position): the object moved there; its position as it then stands, nothing for an unknown id.
 int ObjectPos(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     LocationObject* object = PlacedIdArg(state);
     double v[3];
     CheckVectorArg(state, v, 2, lua4::GetTop(state), true);
@@ -161,8 +163,8 @@ int RemoveModel(lua4::State* state) {
 // (bridge definition): the editor lets go of what it held and holds a new bridge of the definition, its deck
 // the current object. Answers the definition when the bridge was made, nil when it could not be.
 int LoadBridge(lua4::State* state) {
-    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!CurrentLocation()) return 0;
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     DiscardHeldObject(*CurrentLocation());
     BridgeView* view = CurrentLocation()->Bridges().LoadBridge(lua4::ToString(state, 1));
     if (!view) {
@@ -177,6 +179,7 @@ int LoadBridge(lua4::State* state) {
 
 // (id, name): the placed object of the id renamed.
 int SetObjName(lua4::State* state) {
+    if (!CurrentLocation()) return 0;
     LocationObject* object = PlacedIdArg(state);
     if (lua4::GetTop(state) < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, nullptr);
     if (object) CurrentLocation()->Placed().Rename(object, lua4::ToString(state, 2));

@@ -41,8 +41,7 @@ int CreateTerrainEffect(lua4::State* state) {
     if (!CurrentLocation()) return 0;
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const std::string type = lua4::ToString(state, 1);
-    const std::string file =
-        lua4::GetTop(state) >= 2 && lua4::GetType(state, 2) == lua4::kTypeString ? lua4::ToString(state, 2) : "";
+    const std::string file = lua4::GetTop(state) >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : "";
     DiscardHeldObject(*CurrentLocation());
     LocationObject* object = nullptr;
     for (const char* name : kTerrainEffectTypes)

@@ -46,6 +46,8 @@ TEST_F(AppShellTest, FrameTimeIsClampedAndSmoothedOverThreeFrames) {
     MeasureFrame(t += 0.02);
     EXPECT_EQ(frameClock.actFrameTime, 0.0);
     EXPECT_EQ(frameClock.frameSteps, 0.0);
+    // The smoothed time before the scale stays known for what walks at the player's pace.
+    EXPECT_NEAR(frameClock.smoothedFrameTime, (0.2 + 0.0001 + 0.02) / 3, 1e-7);
 }
 
 TEST_F(AppShellTest, StepsOwedPerPassAndGarbageEveryFifthStep) {

@@ -145,12 +145,13 @@ TEST_F(SoundManagerTest, ASampleWhoseFileCanNoLongerBeReadStops) {
 
 TEST_F(SoundManagerTest, BusyChannelsRefuseOneShotsAndQueueLoopsUntilAChannelIsFree) {
     int loops[3];
-    for (int& id : loops) {
-        id = PlaySample("loop.wav", true, 0, 0, 0, 0, 0);
-        ASSERT_NE(id, -1);
+    for (int i = 0; i < 3; ++i) {
+        // The loop on the channel freed below has a volume offset of its own, which the queued one must not take.
+        loops[i] = PlaySample("loop.wav", true, 0, 0, 0, i == 1 ? -700 : 0, 0);
+        ASSERT_NE(loops[i], -1);
     }
     EXPECT_EQ(PlaySample("beep.wav", false, 0, 0, 0, 0, 0), -1);
-    int queued = PlaySample("beep.wav", true, 0, -100, 0, 0, 0);
+    int queued = PlaySample("beep.wav", true, 0, -100, 0, -50, 0);
     ASSERT_NE(queued, -1);
     EXPECT_EQ(ChannelOf(queued), nullptr);
     EXPECT_TRUE(IsSamplePlaying(queued));
@@ -163,7 +164,7 @@ TEST_F(SoundManagerTest, BusyChannelsRefuseOneShotsAndQueueLoopsUntilAChannelIsF
     WaveChannel* channel = ChannelOf(queued);
     ASSERT_EQ(channel, waveChannels[1]);
     EXPECT_TRUE(channel->IsPlaying());
-    EXPECT_EQ(BufferVolume(channel), -100);
+    EXPECT_EQ(BufferVolume(channel), -150) << "its volume with its own offset from its first buffer level on";
     EXPECT_TRUE(channel->loop);
 }
 

@@ -100,6 +100,10 @@ TEST_P(ReadStreamTest, ReadLineCases) {
         {"long line cut at piece edge", longLine + "\nz", 61, {std::string(60, 'q'), "z"}},
         {"exact fit keeps line feed", "abc\n", 5, {"abc\n"}},
         {"lone CR kept", "a\rb\n", 16, {"a\rb\n"}},
+        // A cut line whose last kept character follows a carriage return ends there with a line feed.
+        {"CR before the cut folds", "a\rb\nz", 3, {"a\n", "z"}},
+        {"CR before the cut of a long line", "ab\rcdef\nz", 4, {"ab\n", "z"}},
+        {"CR as the last kept character stays", "ab\rcd\nz", 3, {"ab", "z"}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);

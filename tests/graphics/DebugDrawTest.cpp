@@ -309,7 +309,7 @@ TEST_F(DebugDrawTest, UprightQuadsNeedALocationAndTurnToTheGameCamera) {
     Vector3 base{0, -5, -10};
     DrawUprightQuadOneColor(&base, 10, 10, 0xFFFF0000, nullptr);
     Vector3 p0{0, 0, 0}, p1{0, 0, -20}, hit;
-    EXPECT_FALSE(RayTestUprightQuad(&p0, &p1, &base, 10, 10, &hit));
+    EXPECT_FALSE(SegmentHitsUprightQuad(&p0, &p1, &base, 10, 10, &hit));
     EXPECT_EQ(Find(0xFF0000).count, 0);
 
     drawingHooks.gameCameraEye = [](Vector3* out) {
@@ -319,7 +319,7 @@ TEST_F(DebugDrawTest, UprightQuadsNeedALocationAndTurnToTheGameCamera) {
     DrawUprightQuadOneColor(&base, 10, 10, 0xFFFF0000, nullptr);
     Box quad = Find(0xFF0000);
     EXPECT_EQ(quad.count, 32 * 32);  // it faces the camera, so culling keeps it
-    ASSERT_TRUE(RayTestUprightQuad(&p0, &p1, &base, 10, 10, &hit));
+    ASSERT_TRUE(SegmentHitsUprightQuad(&p0, &p1, &base, 10, 10, &hit));
     EXPECT_NEAR(hit.z, -10, 1e-4f);
     DrawUprightQuad(&base, 10, 10, nullptr, nullptr);
     EXPECT_EQ(Find(0xFFFFFF).count, 32 * 32);

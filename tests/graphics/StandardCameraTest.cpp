@@ -293,6 +293,29 @@ TEST_F(StandardCameraTest, ArrowKeysWalkOnlyWithoutAHeroAndUnblocked) {
     }
 }
 
+// The camera walks by the frame time before the time scale: at the player's pace in slow motion, and also
+// while the game stands still (scale 0), when the scaled time says nothing of the frame.
+TEST_F(StandardCameraTest, ArrowKeysWalkByTheFrameTimeWhateverTheTimeScale) {
+    const double scales[] = {1, 0.5, 0};
+    for (double scale : scales) {
+        SCOPED_TRACE(scale);
+        camera.Init();
+        location.objects.clear();
+        location.editor = true;
+        Frames(1);
+        frameClock.timeScale = scale;
+        frameClock.smoothedFrameTime = 0.1;  // two 50 ms steps
+        frameClock.actFrameTime = 0.1 * scale;
+        frameClock.renderFrameTime = 0.03;  // the last frame alone, unsmoothed: not the camera's pace
+        synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_UP));
+        keyboard.Update();
+        Vector3 before = camera.position;
+        Frames(1);
+        EXPECT_NEAR(before.z - camera.position.z, 40, 1e-3f);
+        keyboard.Reset();
+    }
+}
+
 // The camera hears only the frame it is handed: a key held or the wheel turned on devices of the caller's
 // own moves it; the same on the engine's devices, with the caller's frame handed, leaves it where it is.
 TEST_F(StandardCameraTest, TheCameraHearsOnlyTheFrameItIsHanded) {

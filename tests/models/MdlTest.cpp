@@ -427,6 +427,8 @@ TEST_F(MdlTest, ListsInPlaceOfNamesAndRepeatedKeysStayInBounds) {
     float u = 0, v = 0;
     ASSERT_TRUE(core->calCoreModel->GetTextureCoordinate(0, 0, 0, 0, &u, &v));
     EXPECT_FLOAT_EQ(u, 0.75f);
+    // No name before its event lists: the animation is named after its file and keeps its first event.
+    EXPECT_EQ(core->anims[0]->name, "l.raw.skl");
     EXPECT_EQ(static_cast<SoundEventData*>(core->anims[0]->events[0].data.get())->name, "");
 }
 

@@ -121,6 +121,7 @@ void ResetFrameTimer() {
     frameClock.lastRenderClock = GetTime();
     frameClock.renderFrameTime = 0.1f;
     frameClock.actFrameTime = 0.01f;
+    frameClock.smoothedFrameTime = frameClock.actFrameTime;
     for (double& entry : frameClock.history) entry = frameClock.actFrameTime;
     frameClock.lastFrameClock = GetTime() - frameClock.actFrameTime;
     frameClock.frameSteps = frameClock.actFrameTime / FrameClock::kFixedStepTime;
@@ -202,6 +203,7 @@ double MeasureFrame(double now) {
     clock.history[1] = clock.history[2];
     clock.history[2] = dt;
 
+    clock.smoothedFrameTime = clock.actFrameTime;
     clock.actFrameTime *= clock.timeScale;
     clock.frameSteps = clock.actFrameTime / FrameClock::kFixedStepTime;
     SetScriptNumber("actFrameTime", clock.actFrameTime);

@@ -36,8 +36,9 @@ char* DataStream::ReadLine(char* buf, int max) {
                 int m = std::min(i + 1, room);
                 std::memcpy(buf + written, piece, static_cast<size_t>(m));
                 written += m;
-                bool lineFeedCopied = m == i + 1;
-                if (lineFeedCopied && written > 1 && buf[written - 2] == '\r') {
+                // The character before the last one copied: a carriage return there becomes the line's end,
+                // also in a line cut short (its last character is dropped either way).
+                if (written > 1 && buf[written - 2] == '\r') {
                     buf[written - 2] = '\n';
                     buf[written - 1] = '\0';
                 } else if (m < room) {
@@ -67,8 +68,8 @@ char* DataStream::ReadLine(char* buf, int max) {
     return buf;
 }
 
-bool DataStream::LineWasCut(int lineStart, const char* line, size_t length, int max) {
-    if (length == 0 || length + 1 < static_cast<size_t>(max) || line[length - 1] == '\n') return false;
+bool DataStream::LineWasCut(int lineStart, size_t length, int max) {
+    if (length == 0 || length + 1 < static_cast<size_t>(max)) return false;
     const int consumed = Tell() - lineStart;
     if (consumed <= static_cast<int>(length) + 1) return false;  // the end of the stream, or only the line feed
     if (consumed > static_cast<int>(length) + 2) return true;

@@ -39,9 +39,9 @@ public:
     virtual char* ReadLine(char* buf, int max);
     // Writes text with every line feed turned into CR LF.
     virtual void WriteText(const char* text);
-    // After ReadLine(line, max) from lineStart returned a line of length characters: true when the line was
+    // After ReadLine(buf, max) from lineStart returned a line of length characters: true when the line was
     // cut and part of its text dropped (not merely its line feed), so that a reader can say where.
-    bool LineWasCut(int lineStart, const char* line, size_t length, int max);
+    bool LineWasCut(int lineStart, size_t length, int max);
     // Copies n bytes from src in 16 KB chunks; a failed source read copies zeros.
     virtual void CopyFrom(DataStream* src, unsigned n);
 

@@ -8,6 +8,7 @@ struct FrameClock {
     static constexpr float kFixedStepTime = 0.05f;
 
     double actFrameTime = 0.01f;                // smoothed over three frames and scaled ("actFrameTime")
+    double smoothedFrameTime = 0.01f;           // actFrameTime before the time scale
     double timeScale = 1.0;                     // multiplies the frame time; the game sets it
     double gameTime = 0;                        // the sum of the clamped raw frame times ("currentTime")
     int frameCount = 0;                         // fixed steps taken ("frameCount")

@@ -100,7 +100,7 @@ void Local::Read(DataStream& stream, const char* path) {
         ++lineNumber;
         const size_t length = std::strlen(line);
         // Shipped text files hold such lines: the text is read as far as the limit, and the log says where.
-        if (stream.LineWasCut(lineStart, line, length, kLineLimit))
+        if (stream.LineWasCut(lineStart, length, kLineLimit))
             appLog->Printf("Line %d of \"%s\" is longer than %d characters: cut there\n", lineNumber, path,
                            kLineLimit - 1);
 

@@ -178,7 +178,7 @@ bool Parcon::ReadNextLine(Include& level) {
     }
     ++level.lineNumber;
     lineStarted = true;
-    level.lineCut = file.LineWasCut(lineStart, level.line, std::strlen(level.line), kLineLimit);
+    level.lineCut = file.LineWasCut(lineStart, std::strlen(level.line), kLineLimit);
     if (level.lineCut)
         appLog->Printf("Parcon: line %d of \"%s\" is longer than %d characters; the rest of it is left out\n",
                        level.lineNumber, level.name, kLineLimit - 1);

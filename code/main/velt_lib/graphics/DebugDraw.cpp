@@ -353,8 +353,8 @@ void DrawUprightQuadOneColor(const Vector3* base, float width, float height, uin
     DrawUprightQuad(base, width, height, colours, uv);
 }
 
-bool RayTestUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
-                        Vector3* hit) {
+bool SegmentHitsUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
+                            Vector3* hit) {
     Vector3 c[4];
     if (!UprightCorners(base, width, height, c)) return false;
     return SegmentHitsQuad(p0, p1, &c[0], &c[1], &c[2], &c[3], hit);

@@ -47,5 +47,5 @@ void DrawBillboardQuad(const Vector3* bottomCentre, float width, float height, f
 // Vertical rectangles standing on base, turned about the vertical to face the game camera.
 void DrawUprightQuadOneColor(const Vector3* base, float width, float height, uint32_t colour, const float* uv);
 void DrawUprightQuad(const Vector3* base, float width, float height, const uint32_t* colours, const float* uv);
-bool RayTestUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
-                        Vector3* hit);
+bool SegmentHitsUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
+                            Vector3* hit);

@@ -44,10 +44,10 @@ void FlagCurrentLocation() {
 }
 
 // The frame time in 50 ms steps, without the game's time scale: the camera turns and walks at the
-// player's pace even in slow motion.
+// player's pace even in slow motion and while the game stands still (time scale 0).
 float FrameSteps() {
     double frame =
-        frameClock.timeScale > 0 ? frameClock.actFrameTime / frameClock.timeScale : frameClock.renderFrameTime;
+        frameClock.timeScale > 0 ? frameClock.actFrameTime / frameClock.timeScale : frameClock.smoothedFrameTime;
     return static_cast<float>(frame / 0.05);
 }
 

@@ -233,7 +233,7 @@ bool TeAnim::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, flo
     if (!billboard) return TerrainEffect::RayTest(start, end, hit, distance, skip);
     const Vector3 at = GetPosition();
     Vector3 point;
-    if (!RayTestUprightQuad(&start, &end, &at, width, height, &point)) return false;
+    if (!SegmentHitsUprightQuad(&start, &end, &at, width, height, &point)) return false;
     return TakeNearerHit(start, point, hit, distance);
 }
 

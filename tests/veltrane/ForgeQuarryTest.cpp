@@ -270,7 +270,10 @@ Step(Until(function() return GUIVisible("quit") end, function() Input("0 key esc
     Shoot("leave.tga")
     lookFor = 1
 end)
-Step(LookUntil(function() return nil end, "leave.tga", 1), Always)
+-- Leave brings the start menu, where Esc asks again and Enter leaves the program.
+Step(LookUntil(function() return game.mode == "title" and GUIVisible("menu") end, "leave.tga", 1),
+     function() Input("0 key esc") end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 
 int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }

@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ForgeMapTest, ::testing::Values(ScreenSize{1024,
 // ---- leaving a game ----
 
 // A new game; Esc in the yard: a shot of the question and its words said; its Leave picked from the shot (the
-// button's words in the window's lower left); then, at the start menu, Esc asks again and Enter leaves.
+// button's words in the window's lower left); at the start menu a new game again, left by Esc and Enter; then,
+// at the start menu, Esc asks again and Enter leaves the program.
 constexpr const char* kLeaveRoute = R"(
 function Update()
     gameUpdate()
@@ -199,7 +200,15 @@ Step(PickUntil(function() return game.mode == "title" and GUIVisible("menu") end
     Say("back at the start menu, " .. (TrnName() == "forge_yard" and "the yard still loaded" or "the yard gone"))
     Shoot("menu.tga")
 end)
-Step(Always, function() Input("0 key esc") end)
+Step(Always, function() D(512, 384) end)
+Step(function() return game.mode == "intro" end, function() Input("0.3 key space") end)
+Step(function() return game.mode == "yard" end, Always)
+Step(Always, function()
+    Say("a new game after leaving, in " .. (TrnName() or "?") .. (GUIVisible("hud") and ", the HUD up" or ""))
+    Input("0 key esc")
+end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
+Step(function() return game.mode == "title" and GUIVisible("menu") end, function() Input("0 key esc") end)
 Step(function() return GUIVisible("quit") end, function()
     Say("asked [" .. (GUIObjText("quit", "question") or "") .. "] [" .. (GUIObjText("quit", "warning") or "") .. "]")
     Input("0 key enter")
@@ -223,6 +232,7 @@ TEST_P(ForgeLeaveTest, EscInPlayAsksWithAWordOnWhatIsLostAndLeaveBringsTheStartM
     // In play the question names the start menu and what is lost; at the start menu, leaving the program.
     EXPECT_NE(out.find("asked [Leave for the start menu?] [What was not saved is lost.]"), std::string::npos) << out;
     EXPECT_NE(out.find("back at the start menu, the yard gone"), std::string::npos) << out;
+    EXPECT_NE(out.find("a new game after leaving, in forge_yard, the HUD up"), std::string::npos) << out;
     EXPECT_NE(out.find("asked [Leave the game?] []"), std::string::npos) << out;
 
     // Both lines of the question are drawn inside its panel, the lower one too: ink in the upper and in the lower

@@ -146,15 +146,72 @@ function MenuOptions()
     GUIVisible("options", 1, 1)
 end
 
-function MenuQuit()
+-- The question window asks one of three things: from the start menu whether to leave the program
+-- ("exit"); in play whether to leave the game for the start menu, what was not saved being lost ("leave");
+-- once the forge burns whether to end the tale now or go on and save first ("end"); before a battery's
+-- charge takes the whole stack, whether to spend it ("charge", its question given).
+function AskQuit(what, question)
+    menu.asking = what
+    GUISetObjText("quit", "question", question or Text("quit." .. what))
+    GUISetObjText("quit", "warning", what == "exit" and "" or Text("quit." .. what .. "Warning"))
+    GUISetObjText("quit", "yes", Text("quit." .. what .. "Yes"))
+    GUISetObjText("quit", "no", Text("quit." .. what .. "No"))
     GUIVisible("quit", 1, 1)
 end
 
--- The answer to "leave the game?".
+function MenuQuit()
+    if game.mode == "yard" then
+        AskQuit("leave")
+    else
+        AskQuit("exit")
+    end
+end
+
+-- The answer to the question.
 function QuitClosed(name, visible, result)
-    if not visible and result == "ok" then
+    if visible then
+        return
+    end
+    local what = menu.asking
+    menu.asking = nil
+    if what == "end" then
+        ForgeEndAnswered(result == "ok")
+    elseif what == "charge" then
+        if result == "ok" then
+            ChargeNow()
+        end
+    elseif result == "ok" and what == "leave" then
+        -- The game is left on the next update, once the GUI is done with this window.
+        menu.leaving = 1
+    elseif result == "ok" then
         Exit()
     end
+end
+
+-- A game left for the start menu: its windows and its location go, the title's night and its music come
+-- back, as after the game's end but without the outro and the best times.
+function LeaveToMenuUpdate()
+    if not menu.leaving then
+        return
+    end
+    menu.leaving = nil
+    local i = 1
+    while frameWindows[i] do
+        GUIVisible(frameWindows[i], 0)
+        i = i + 1
+    end
+    HeroGUIVis("inv", 0)
+    HeroGUIVis("char", 0)
+    HudTextRemove()
+    yard.rain = nil
+    yard.onPath = nil
+    yard.forgeLit = nil
+    yard.litAt = nil
+    menu.autoSaveIn = nil
+    TrnMngrFree()
+    StopMusic()
+    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
+    Menu()
 end
 
 -- A line in the hint window until the mouse shows another.
@@ -744,6 +801,7 @@ end
 
 -- Called by the title's update and render and the player's frame.
 function MenuUpdate()
+    LeaveToMenuUpdate()
     if game.mode == "intro" then
         IntroUpdate()
     end

@@ -4,7 +4,8 @@
 smith = {
     quest = "data\\quests\\relight_forge.txt",
     thanks = "data\\dialogs\\smith_thanks.txt",
-    endAfter = 15,      -- seconds of the burning forge before the game ends
+    endAfter = 15,      -- seconds of the burning forge before the apprentice is asked to end the tale
+    askAgainAfter = 30, -- seconds of play after "not yet" before he is asked again
 }
 
 -- The faces beside what the characters say, and the windows they say it in.
@@ -48,11 +49,21 @@ function ShowForgeBurning()
     DevLightPointRange(forgeGlow, 900)
 end
 
--- The forge has burnt a while and the apprentice is done talking (no window waits for him): the game ends.
+-- The forge has burnt a while and the apprentice is done talking (no window waits for him): he is asked
+-- whether to end the tale now or to go on a while (and save first). Asked again a while after "not yet".
 function ForgeEndUpdate()
     if yard.litAt and currentTime >= yard.litAt + smith.endAfter and not GUIIsModal() then
         yard.litAt = nil
+        AskQuit("end")
+    end
+end
+
+function ForgeEndAnswered(now)
+    if now then
         FinishGame()
+    else
+        yard.litAt = currentTime + smith.askAgainAfter - smith.endAfter
+        HudText(Text("quit.endLater"), 5)
     end
 end
 

@@ -10,7 +10,7 @@ yard = {
     editor = nil,       -- the location editor is on
     forgeLit = nil,     -- the forge burns again: the smith's quest was handed in
     forgeShown = nil,   -- the yard as it stands shows the burning forge
-    litAt = nil,        -- when it was lit: the game ends a while later
+    litAt = nil,        -- when it was lit: the apprentice is asked to end the tale a while later
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
     hudColour = nil,
@@ -264,9 +264,10 @@ function YardUpdate()
     if KbdStruck("h") then
         UseMedKit()
     end
-    if KbdStruck("b") then
-        UseBattery()
+    if KbdStruck("b") and not GUIIsModal() then
+        ChargeFromBatteries()
     end
+    EmptyStackUpdate()
     if KbdStruck("i") and not GUIIsModal() then
         HeroGUIChangeVis("inv")
     end
@@ -309,6 +310,46 @@ function YardUpdate()
     end
     if yard.hud and currentTime > yard.hudUntil then
         yard.hud = nil
+    end
+end
+
+-- B: a battery's charge. A use takes up to a full charge's worth of the stack (yardChargeUnits), also when
+-- less energy is missing: a stack smaller than that goes whole for its share of a charge, and the stack is
+-- also the smith's pay. The apprentice is asked first then, told what it costs and what it gives.
+yardChargeUnits = 100
+
+function CarriedBatteries()
+    return tonumber(GUIObjText("hud", "batteries") or "") or 0
+end
+
+function ChargeFromBatteries()
+    local have = CarriedBatteries()
+    local most = go("apprentice", "actEnergyMax") or 0
+    if have <= 0 or have >= yardChargeUnits or go("apprentice", "energy") + 0.1 > most then
+        ChargeNow()
+        return
+    end
+    local gives = min(most - go("apprentice", "energy"), have * most / yardChargeUnits)
+    AskQuit("charge", format(Text("quit.charge"), have, ceil(gives)))
+end
+
+-- The charge. A stack spent whole leaves no empty stack in the pack: once the HUD has counted the stack
+-- again (the next updates), an empty one is taken out.
+function ChargeNow()
+    if UseBattery() then
+        yard.chargedAt = currentTime
+    end
+end
+
+function EmptyStackUpdate()
+    if not yard.chargedAt then
+        return
+    end
+    if GUIObjText("hud", "batteries") == "0" and go("apprentice", "isItem", "battery") then
+        go("apprentice", "removeItem", "battery")
+        yard.chargedAt = nil
+    elseif currentTime > yard.chargedAt + 1 then
+        yard.chargedAt = nil
     end
 end
 

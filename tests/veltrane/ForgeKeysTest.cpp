@@ -64,7 +64,7 @@ end
 
 // A new game; keys mashed as the intro begins (its skip takes the first of them, the rest come while the yard
 // loads) and again in the yard, once no question is up; then Esc asks, Esc stays, F9 (the editor's key) is
-// struck, Esc asks again and Enter leaves.
+// struck, Esc asks again and Enter leaves for the start menu, where Esc and Enter leave the program.
 constexpr const char* kRoute = R"(
 Step(function() return GUIVisible("menu") end, function() Click(512, 384) end)
 Step(function() return game.mode == "intro" end, function()
@@ -86,6 +86,11 @@ Step(function() return GUIVisible("quit") end, function()
     Say("leaving")
     Input("0 key enter")
 end)
+Step(function() return game.mode == "title" and GUIVisible("menu") end, function()
+    Say("at the start menu")
+    Input("0 key esc")
+end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 
 ProgramRun Play(const ScratchDirectory& game, const std::string& route) {
@@ -109,8 +114,8 @@ TEST(ForgeKeysTest, MashedKeysLeaveTheGameRunningAndEscAsksBeforeLeaving) {
     EXPECT_EQ(out.find("stopped at step"), std::string::npos) << out;
     // The program ended by the question's answer, after each step in its turn.
     size_t at = 0;
-    for (const char* line :
-         {"in the yard\n", "still running\n", "shot quit.tga\n", "stayed\n", "editor off\n", "leaving\n"}) {
+    for (const char* line : {"in the yard\n", "still running\n", "shot quit.tga\n", "stayed\n", "editor off\n",
+                             "leaving\n", "at the start menu\n"}) {
         at = out.find(line, at);
         ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its turn:\n" << out;
     }

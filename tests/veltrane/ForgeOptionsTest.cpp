@@ -207,6 +207,8 @@ Step(function() return not GUIVisible("saves") end, function()
     Input("0 key esc")
 end)
 Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
+Step(function() return game.mode == "title" and GUIVisible("menu") end, function() Input("0 key esc") end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 constexpr const char* kLoadRoute = R"(
 Step(function() return GUIVisible("menu") end, function() Click(512, 488) end)
@@ -215,6 +217,8 @@ Step(function() return game.mode == "yard" end, function()
     Say(format("loaded at: %d", PlayedSeconds()))
     Input("0 key esc")
 end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
+Step(function() return game.mode == "title" and GUIVisible("menu") end, function() Input("0 key esc") end)
 Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 

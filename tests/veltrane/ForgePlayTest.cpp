@@ -551,14 +551,17 @@ Step(Until(Visible("quit"), function() Input("0 key esc") end), function()
     Say("step: leaving")
     Look("leave.tga", "button 1")
 end)
-Step(LookUntil(function() return nil end, "leave.tga", "button 1"), Always)
+-- Leave brings the start menu, where Esc asks again and Enter leaves the program.
+Step(LookUntil(function() return game.mode == "title" and GUIVisible("menu") end, "leave.tga", "button 1"),
+     function() Input("0 key esc") end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 
 // The second run: the slot loaded from the start menu, keys struck all through the load, whatever they opened
 // closed again; the coal handed in to the smith, the forge lit, the end, the menu with the best times; Esc
 // there, and Leave.
 constexpr const char* kSecondRun = R"(
-limit = 300
+limit = 330
 Step(Visible("menu"), function()
     Say("step: the start menu again")
     Input("0 move 1000 60")
@@ -612,6 +615,24 @@ end, Always)
 Step(TalkToSmith, Always)
 Step(HearTheSmith, function() Say("step: handed in, quest " .. QuestWord()) end)
 Step(function() return yard.forgeLit end, function() Say("step: the forge is lit") end)
+-- Asked whether to end the tale: not yet, and a save first; asked again, and ended.
+Step(Visible("quit"), function()
+    Say("step: asked to end the tale")
+    Look("end_ask.tga", "button 2")
+end)
+Step(LookUntil(Hidden("quit"), "end_ask.tga", "button 2"), function()
+    Say("step: not yet")
+    Input("0 key f5")
+end)
+Step(Visible("saves"), function()
+    Say("step: the save menu, the game going on in " .. (TrnName() or "?"))
+    Input("0 key esc")
+end)
+Step(Visible("quit"), function()
+    Say("step: asked again")
+    Look("end_ask_again.tga", "button 1")
+end)
+Step(LookUntil(function() return game.mode ~= "yard" end, "end_ask_again.tga", "button 1"), Always)
 Step(function() return menu.ending and currentTime > menu.ending.from + 1.5 end, function()
     Say("step: the end's words")
     Shoot("end.tga")
@@ -816,6 +837,10 @@ TEST(ForgePlayTest, APlayerFinishesTheGameByKeysAndClicksAlone) {
                             {"step: the windows closed", {nullptr, 0, false}},
                             {"step: handed in, quest complete", {nullptr, 0, false}},
                             {"step: the forge is lit", {nullptr, 0, false}},
+                            {"step: asked to end the tale", {"end_ask.tga", 2, true}},
+                            {"step: not yet", {nullptr, 0, false}},
+                            {"step: the save menu, the game going on in forge_yard", {nullptr, 0, false}},
+                            {"step: asked again", {"end_ask_again.tga", 2, true}},
                             {"step: the end's words", {"end.tga", -1, false}},
                             {"menu best [", {"again.tga", 5, false}},
                             {"step: leaving", {"leave_b.tga", 2, true}},

@@ -1,7 +1,8 @@
 // The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
 // quarry row found in a shot and clicked), the snow, the plank bridge over the sluice's race walked on its
 // deck, the smith's tool chest on the far bank broken with the hammer, the tongs it held picked up by a click
-// where they lie and seen in the pack, the sluice's lever clicked and the pool gone brown, the way home's menu.
+// where they lie and seen in the pack, the sluice's lever clicked and the pool gone brown, the way home's menu;
+// and on arrival, at both screen sizes, the HUD's buttons leave the stone thrower in sight.
 // The player script reads the game to know when to act and where to look; it changes nothing. Each step says
 // in the log what it saw; the test checks those lines in order and the shots taken there.
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,7 +277,10 @@ Step(Until(function() return GUIVisible("quit") end, function() Input("0 key esc
     Shoot("leave.tga")
     lookFor = 1
 end)
-Step(LookUntil(function() return nil end, "leave.tga", 1), Always)
+-- Leave brings the start menu, where Esc asks again and Enter leaves the program.
+Step(LookUntil(function() return game.mode == "title" and GUIVisible("menu") end, "leave.tga", 1),
+     function() Input("0 key esc") end)
+Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 
 int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
@@ -656,5 +661,74 @@ TEST(ForgeQuarryTest, TheQuarrySavedBeforeAndAfterTheLeverComesBackAsSavedInNewR
     EXPECT_TRUE(Blue(aNew.water)) << std::hex << aNew.water;
     EXPECT_TRUE(Brown(bAfterA.water)) << std::hex << bAfterA.water;
 }
+
+// ---- the arrival ----
+
+// A new game to the quarry as above; on arrival, once no window waits, where the stone thrower stands on the
+// screen (the box from his feet to his head), said, with a shot.
+constexpr const char* kArrival = R"(
+limit = 300
+Step(function() return GUIVisible("menu") end, function()
+    Input("0 move 1000 60")
+    Shoot("start.tga")
+    lookFor = 1
+end)
+Step(LookUntil(function() return game.mode == "yard" end, "start.tga", 1), function() ClickOn(hammer) end)
+ToTheQuarry()
+Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
+Step(Always, function()
+    local p = go("stone_thrower", "pos")
+    local feet, head = Screen(p), Screen({x = p.x, y = p.y + 170, z = p.z})
+    Say(format("thrower at %d %d to %d %d", feet.x, feet.y, head.x, head.y))
+    Input("0 move 4 300")
+    Shoot("arrival.tga")
+end)
+Step(Always, function() Exit() end)
+)";
+
+struct ScreenSize {
+    int width, height;
+};
+
+class ForgeQuarryArrivalTest : public ::testing::TestWithParam<ScreenSize> {};
+
+// The HUD's buttons at the bottom right (the save, load, options and hero buttons: 874..1014 x 558..696 of the
+// 1024 x 768 design screen) must leave the thrower free to be seen and clicked as the apprentice arrives.
+TEST_P(ForgeQuarryArrivalTest, TheHudsButtonsLeaveTheStoneThrowerInSightOnArrival) {
+    const ScreenSize size = GetParam();
+    ScratchDirectory game;
+    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
+                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney + kArrival,
+                            "2.5 key enter\n", size.width, size.height);
+    Eye eye{"input.txt"};
+    const ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {}, player_steps::PlayArgs({}, size.width, size.height),
+        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
+        [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
+        std::chrono::seconds(400));
+    const std::string& out = run.output;
+    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+    ASSERT_EQ(out.find("stopped at step"), std::string::npos) << out;
+    const size_t at = out.find("thrower at ");
+    ASSERT_NE(at, std::string::npos) << out;
+    int feetX = 0, feetY = 0, headX = 0, headY = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "thrower at %d %d to %d %d", &feetX, &feetY, &headX, &headY), 4) << out;
+    // His box on the screen (rows from the top, as clicks take them), about a third as wide as high.
+    const int top = std::min(feetY, headY), bottom = std::max(feetY, headY);
+    const int half = std::max(8, (bottom - top) / 6);
+    const int left = std::min(feetX, headX) - half, right = std::max(feetX, headX) + half;
+    EXPECT_TRUE(left >= 0 && right <= size.width && top >= 0 && bottom <= size.height)
+        << "on the screen: " << left << " " << top << " " << right << " " << bottom;
+    const int hudLeft = 874 * size.width / 1024, hudTop = 558 * size.height / 768;
+    const int hudRight = 1014 * size.width / 1024, hudBottom = 696 * size.height / 768;
+    EXPECT_TRUE(right <= hudLeft || left >= hudRight || bottom <= hudTop || top >= hudBottom)
+        << "under the HUD's buttons: " << left << " " << top << " " << right << " " << bottom;
+    EXPECT_TRUE(LoadRgb("arrival.tga")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ForgeQuarryArrivalTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+                         });
 
 }  // namespace

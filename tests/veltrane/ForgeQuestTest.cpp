@@ -324,7 +324,7 @@ kSlot1 = {x = 330, y = 306}
 // the slot loaded from the start menu's load menu, its picture shown; on the path with the coal, the quest
 // in glory; back to the yard through the path's teleport, to the smith, the coal handed in (the task list
 // shot with its line done, the medkits counted); the forge shot cold before and burning after, the place
-// of its fire said with each shot; then the game's own end: the outro, the menu again.
+// of its fire said with each shot; then the game's own end, once asked for: the outro, the menu again.
 constexpr const char* kEndPlayer = R"(
 -- The forge's fire, and a place before its door from where the camera sees it.
 fire = {x = 400, y = 115, z = 532}
@@ -422,6 +422,11 @@ Step(function() return WalkTo(door) end, function() shot = "lit.tga" end)
 Step(Always, function() GUIVisible("tasks", 1) end)
 Step(Always, function() shot = "done_tasks.tga" end)
 Step(Always, function() GUIVisible("tasks", 0) end)
+-- Asked whether to end the tale, once the forge has burnt a while: Enter ends it.
+Step(function() return GUIVisible("quit") end, function()
+    Say("asked: " .. (GUIObjText("quit", "question") or ""))
+    Input("0 key enter")
+end)
 Step(function() return game.mode == "title" and GUIVisible("menu") end, function()
     Say("the menu again")
     shot = "again.tga"
@@ -673,6 +678,10 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
 
     // The game's own end: the outro's narrator (seconds of sound between the end and the menu), the menu
     // again, the game's time first among the best: the pair (30000, seconds).
+    // It began only once the player was asked and said so.
+    const size_t asked = out.find("asked: The forge burns: end the tale now?");
+    ASSERT_NE(asked, std::string::npos) << out;
+    EXPECT_LT(asked, out.find("the end begins")) << out;
     const uintmax_t endFrom = second.RecordedAt("the end begins"), endTo = second.RecordedAt("the menu again");
     ASSERT_GT(endFrom, litAt) << out;
     ASSERT_GT(endTo, endFrom + 44100 * 4 * 3) << "three seconds of outro or more";

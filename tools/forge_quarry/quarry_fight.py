@@ -24,8 +24,8 @@ CHARGE = (200, -320)
 DECOY = (-120, -430)
 FLARE = (-170, -380)
 WAY_STONE = (480, 120)
-THROWER = (420, -60)
-THROWER_WALK = ((420, -60), (460, 20))
+THROWER = (320, -60)
+THROWER_WALK = ((320, -60), (360, 20))
 
 # The apprentice's figure the thrower borrows, read from the repository's own data.
 FIGURES = os.path.join(HERE, "..", "..", "data", "models", "apprentice")

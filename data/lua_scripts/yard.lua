@@ -214,6 +214,7 @@ function HudText(text, time, colour, flag, key)
     yard.hud = text
     yard.hudColour = colour
     yard.hudUntil = currentTime + time
+    yard.hudFor = time
 end
 
 function HudTextRemove()
@@ -285,6 +286,10 @@ function YardUpdate()
             GUISetObjText("tasks", "none", Text("tasks.none"))
         end
     end
+    -- Words said while a talk window covers them wait for the talk's end, then stay their time.
+    if yard.hud and Talking() then
+        yard.hudUntil = max(yard.hudUntil, currentTime + yard.hudFor)
+    end
     if yard.hud and currentTime > yard.hudUntil then
         yard.hud = nil
     end
@@ -330,6 +335,31 @@ function DrawCentredLines(font, y, colour, text)
     end
 end
 
+-- A talk window is up: it stands where the words of the moment (yard.hud) are drawn.
+talkWindows = {"text_view", "actor_list", "quests_list", "dialogs_list"}
+function Talking()
+    local i = 1
+    while talkWindows[i] do
+        if GUIVisible(talkWindows[i]) then
+            return 1
+        end
+        i = i + 1
+    end
+end
+
+-- The words of the moment under the keys' band in the large letters, or in the small ones where the large
+-- would take more than two lines and hide the apprentice below them; none while a talk window is up.
+function DrawHudLines(band)
+    if Talking() then
+        return
+    end
+    local font = title.bigFont
+    if getn(WrapText(font, yard.hud, ScreenWidth() - 64)) > 2 then
+        font = title.smallFont
+    end
+    DrawCentredLines(font, ScreenHeight() - band - 60, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
+end
+
 -- The keys of the game at the top of the screen, on a dark band that keeps them readable over any ground,
 -- in as many lines as the screen's width needs. Answers the band's height.
 function DrawKeyLines()
@@ -370,7 +400,7 @@ function YardRender()
     SetBlending("sa 1-sa")
     local band = DrawKeyLines()
     if yard.hud then
-        DrawCentredLines(title.bigFont, ScreenHeight() - band - 60, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
+        DrawHudLines(band)
     end
     if yard.mouseText then
         DrawMouseText(yard.mouseText, band)

@@ -1,9 +1,9 @@
 // The sample game's screens at 1024 x 768 and at 800 x 600, where the windows shrink with the screen and the
 // letters keep their size, played by replayed input alone: the start menu with a button's hint, the options,
-// the HUD in the yard, the new game's first hint over the apprentice, and the smith's offers under the keys'
-// band. From each shot: the hint apart from the title's key line, the options' caption inside its frame and
-// the title's line not cut by it, the HUD's words inside their buttons, the first hint above the apprentice's
-// head, and the offers' frame below the keys.
+// the HUD in the yard, the smith's offers under the keys' band, and the new game's first hint, said while the
+// smith talked, once his talk is over. From each shot: the hint apart from the title's key line, the options'
+// caption inside its frame and the title's line not cut by it, the HUD's words inside their buttons, the
+// offers' frame below the keys, and the first hint shown above the apprentice's head.
 
 #include <gtest/gtest.h>
 
@@ -52,17 +52,25 @@ Step(function() return GUIVisible("options") end, function() Shoot("options.tga"
 Step(Always, function() Input("0 key esc") end)
 Step(function() return not GUIVisible("options") end, function() ClickAt(512, 384) end)
 Step(function() return game.mode == "intro" end, function() Input("0 key space") end)
-Step(function() return game.mode == "yard" end, function() MoveTo(4, 300) end)
+Step(function() return game.mode == "yard" end, function()
+    enteredAt = currentTime
+    MoveTo(4, 300)
+end)
 Step(Always, function() Shoot("hud.tga") end)
--- The first hint once it is up, and where the top of the apprentice's head stands on the screen then.
-Step(function() return yard.hud == Text("yard.firstHint") end, function()
+-- Straight to the smith, whose talk stays up past the first hint's ten seconds (it comes four seconds in),
+-- then read to his offers.
+Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
+Step(function() return currentTime >= enteredAt + 16 end, Always)
+Step(ToTheServiceList, function() Shoot("offers.tga") end)
+Step(Always, function() Input("0 key esc") end)
+-- The talk over: the first hint, kept while the talk covered it, and where the top of the apprentice's
+-- head stands on the screen then.
+Step(function() return not GUIVisible("actor_list") and not GUIVisible("text_view") end, function()
     local h = Hero()
     local s = Screen({x = h.x, y = h.y + 180, z = h.z})
     Say(format("head at %d %d", s.x, s.y))
     Shoot("first.tga")
 end)
-Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
-Step(ToTheServiceList, function() Shoot("offers.tga") end)
 Step(Always, function()
     Say("step: all shot")
     Exit()
@@ -146,9 +154,10 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
     const BitmapPtr options = LoadRgb("options.tga");
     ASSERT_TRUE(options);
     const Rect window = Scaled({262, 178, 762, 618}, w, h);
-    const Ink brass = InkIn(*options, kPanelBrass, {window.left + 60, window.top - 4, window.left + 61, window.top + 40});
-    const Ink caption =
-        InkIn(*options, kWindowInk, {window.left + 120, window.top - 10, window.right - 120, window.top + 60 * h / 768});
+    const Ink brass =
+        InkIn(*options, kPanelBrass, {window.left + 60, window.top - 4, window.left + 61, window.top + 40});
+    const Ink caption = InkIn(*options, kWindowInk,
+                              {window.left + 120, window.top - 10, window.right - 120, window.top + 60 * h / 768});
     ASSERT_GT(brass.count, 2) << "the frame's brass";
     ASSERT_GT(caption.count, 30) << "the caption";
     EXPECT_GE(caption.box.top, brass.box.bottom + 1) << "the caption on the frame";
@@ -167,17 +176,6 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
     EXPECT_GE(word.box.left, button.box.left) << "the word out of its button at the left";
     EXPECT_LE(word.box.right, button.box.right) << "the word out of its button at the right";
 
-    // The first hint: its lines above the apprentice's head.
-    int headX = 0, headY = 0;
-    const size_t head = run.output.find("head at ");
-    ASSERT_NE(head, std::string::npos);
-    ASSERT_EQ(std::sscanf(run.output.c_str() + head, "head at %d %d", &headX, &headY), 2);
-    const BitmapPtr first = LoadRgb("first.tga");
-    ASSERT_TRUE(first);
-    const Ink words = InkIn(*first, kHudWords, {0, 0, w, h * 2 / 3}, 16);
-    ASSERT_GT(words.count, 200) << "the first hint";
-    EXPECT_LT(words.box.bottom, headY) << " the first hint over the apprentice at " << headX << ' ' << headY;
-
     // The smith's offers: their frame wholly below the keys' band.
     const BitmapPtr offers = LoadRgb("offers.tga");
     ASSERT_TRUE(offers);
@@ -186,6 +184,18 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
     ASSERT_GT(keyLines.count, 200) << "the keys";
     ASSERT_GT(frame.count, 500) << "the offers' frame";
     EXPECT_GT(frame.box.top, keyLines.box.bottom + 4) << "the offers over the keys";
+
+    // The first hint, said while the smith's talk covered it, shown once the talk is over: its lines above the
+    // apprentice's head.
+    int headX = 0, headY = 0;
+    const size_t head = run.output.find("head at ");
+    ASSERT_NE(head, std::string::npos);
+    ASSERT_EQ(std::sscanf(run.output.c_str() + head, "head at %d %d", &headX, &headY), 2);
+    const BitmapPtr first = LoadRgb("first.tga");
+    ASSERT_TRUE(first);
+    const Ink words = InkIn(*first, kHudWords, {0, 0, w, h * 2 / 3}, 16);
+    ASSERT_GT(words.count, 200) << "the first hint";
+    EXPECT_LT(words.box.bottom, headY) << "the first hint over the apprentice at " << headX << ' ' << headY;
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleGame, ForgeScreensTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),

@@ -323,10 +323,10 @@ function WrapText(font, text, width, sep)
     return lines
 end
 
--- A text centred across the screen in lines that keep a margin from its edges, the first at height y (from
--- the bottom), the others below it.
-function DrawCentredLines(font, y, colour, text)
-    local lines = WrapText(font, text, ScreenWidth() - 64)
+-- A text centred across the screen in lines that keep a margin from its edges (no wider than width when
+-- given), the first at height y (from the bottom), the others below it.
+function DrawCentredLines(font, y, colour, text, width)
+    local lines = WrapText(font, text, width or ScreenWidth() - 64)
     local step = GetFontHeight(font) + 4
     local i = 1
     while lines[i] do
@@ -354,10 +354,31 @@ function DrawHudLines(band)
         return
     end
     local font = title.bigFont
-    if getn(WrapText(font, yard.hud, ScreenWidth() - 64)) > 2 then
+    -- Clear of the talk alert at the top right.
+    local width = ScreenWidth() - 2 * floor(96 * ScreenWidth() / 1024)
+    if getn(WrapText(font, yard.hud, width)) > 2 then
         font = title.smallFont
     end
-    DrawCentredLines(font, ScreenHeight() - band - 60, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
+    local y = ScreenHeight() - band - 60
+    local lines = WrapText(font, yard.hud, width)
+    local step = GetFontHeight(font) + 4
+    local widest = 0
+    local i = 1
+    while lines[i] do
+        widest = max(widest, GetTextWidth(font, 0, lines[i]))
+        i = i + 1
+    end
+    -- A dark ground under the words, as under the keys: pale sky or stone shows through none of them.
+    local bottom = y - (getn(lines) - 1) * step - 6
+    DrawBackdrop(floor((ScreenWidth() - widest) / 2) - 12, bottom, widest + 24, y + GetFontHeight(font) + 6 - bottom)
+    DrawCentredLines(font, y, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud, width)
+end
+
+-- The dark ground of the words over the scene, the keys' band's colour: a rectangle from its bottom-left
+-- corner.
+function DrawBackdrop(x, y, w, h)
+    SprSetCurrentFrame()
+    DrawRectangle({x = x, y = y, z = 0}, w, h, RGBA(0.06, 0.05, 0.04, 0.7))
 end
 
 -- The keys of the game at the top of the screen, on a dark band that keeps them readable over any ground,

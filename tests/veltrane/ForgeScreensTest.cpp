@@ -3,7 +3,7 @@
 // the HUD in the yard, the smith's offers under the keys' band, and the new game's first hint, said while the
 // smith talked, once his talk is over. From each shot: the hint apart from the title's key line, the options'
 // caption inside its frame and the title's line not cut by it, the HUD's words inside their buttons, the
-// offers' frame below the keys, and the first hint shown above the apprentice's head.
+// offers' frame below the keys, and the first hint shown above the apprentice's head on a dark ground.
 
 #include <gtest/gtest.h>
 
@@ -196,6 +196,14 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
     const Ink words = InkIn(*first, kHudWords, {0, 0, w, h * 2 / 3}, 16);
     ASSERT_GT(words.count, 200) << "the first hint";
     EXPECT_LT(words.box.bottom, headY) << "the first hint over the apprentice at " << headX << ' ' << headY;
+    // On a dark ground of their own, whatever lies behind: the rows just above the words, across them, dark.
+    int dark = 0, all = 0;
+    for (int y = std::max(words.box.top - 4, 0); y < words.box.top - 1; ++y)
+        for (int x = words.box.left; x < words.box.right; ++x, ++all) {
+            const uint32_t c = fixtures::PixelAt(*first, uint32_t(x), uint32_t(y));
+            dark += std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) <= 0x40;
+        }
+    EXPECT_GT(dark, all * 9 / 10) << "the words' dark ground";
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleGame, ForgeScreensTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),

@@ -1,9 +1,10 @@
 // The sample game's screens at 1024 x 768 and at 800 x 600, where the windows shrink with the screen and the
-// letters keep their size, played by replayed input alone: the start menu with a button's hint, the options,
-// the HUD in the yard, the smith's offers under the keys' band, and the new game's first hint, said while the
-// smith talked, once his talk is over. From each shot: the hint apart from the title's key line, the options'
-// caption inside its frame and the title's line not cut by it, the HUD's words inside their buttons, the
-// offers' frame below the keys, and the first hint shown above the apprentice's head on a dark ground.
+// letters keep their size, played by replayed input alone: the note that there is no save to continue, closed
+// by Esc; the start menu with a button's hint, the options, the HUD in the yard, the smith's offers under the
+// keys' band, and the new game's first hint, said while the smith talked, once his talk is over. From each
+// shot: the hint apart from the title's key line, the options' caption inside its frame and the title's line
+// not cut by it, the HUD's words inside their buttons, the offers' frame below the keys, and the first hint
+// shown above the apprentice's head on a dark ground.
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,14 @@ function ClickAt(x, y)
     local sx, sy = D(x, y)
     Click(sx, sy)
 end
-Step(function() return GUIVisible("menu") end, function() MoveTo(512, 540) end)
+-- Continue with no save: the note says so, and Esc closes it (and asks nothing more).
+Step(function() return GUIVisible("menu") end, function() ClickAt(512, 436) end)
+Step(function() return GUIVisible("note") end, function() Input("0 key esc") end)
+Step(function() return currentTime >= at + 1 end, function()
+    Say(format("step: after esc the note %s, the quit question %s", GUIVisible("note") and "up" or "down",
+               GUIVisible("quit") and "up" or "down"))
+    MoveTo(512, 540)
+end)
 Step(Always, function() Shoot("menu.tga") end)
 Step(Always, function() ClickAt(512, 540) end)
 Step(function() return GUIVisible("options") end, function() Shoot("options.tga") end)
@@ -139,6 +147,8 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
                                         std::chrono::seconds(200));
     EXPECT_EQ(FaultLines(run.output), std::vector<std::string>{}) << run.output;
     ASSERT_NE(run.output.find("step: all shot"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("step: after esc the note down, the quit question down"), std::string::npos)
+        << run.output;
 
     // The start menu: the hint of the button under the mouse at the foot, the key line of the title apart.
     const BitmapPtr menu = LoadRgb("menu.tga");

@@ -1,10 +1,10 @@
 // The sample game's screens at 1024 x 768 and at 800 x 600, where the windows shrink with the screen and the
 // letters keep their size, played by replayed input alone: the note that there is no save to continue, closed
-// by Esc; the start menu with a button's hint, the options, the HUD in the yard, the smith's offers under the
-// keys' band, and the new game's first hint, said while the smith talked, once his talk is over. From each
-// shot: the hint apart from the title's key line, the options' caption inside its frame and the title's line
-// not cut by it, the HUD's words inside their buttons, the offers' frame below the keys, and the first hint
-// shown above the apprentice's head on a dark ground.
+// by Esc; the start menu with a button's hint, the options, the HUD in the yard and its word for a single
+// medkit picked up, the smith's offers under the keys' band, and the new game's first hint, said while the
+// smith talked, once his talk is over. From each shot: the hint apart from the title's key line, the options'
+// caption inside its frame and the title's line not cut by it, the HUD's words inside their buttons, the
+// offers' frame below the keys, and the first hint shown above the apprentice's head on a dark ground.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,12 @@ Step(function() return game.mode == "yard" end, function()
     MoveTo(4, 300)
 end)
 Step(Always, function() Shoot("hud.tga") end)
+-- One medkit picked up from the ground on the way: the HUD's word beside its count.
+errands = {{name = "medkit", at = {x = 160, y = 5, z = 120}}}
+Step(Fetched, Always)
+Step(function() return currentTime >= at + 1 end, function()
+    Say(format("step: the HUD says %s %s", GUIObjText("hud", "medkits") or "?", GUIObjText("hud", "medkitsLabel") or "?"))
+end)
 -- Straight to the smith, whose talk stays up past the first hint's ten seconds (it comes four seconds in),
 -- then read to his offers.
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
@@ -149,6 +155,7 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
     ASSERT_NE(run.output.find("step: all shot"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("step: after esc the note down, the quit question down"), std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("step: the HUD says 1 Medkit\n"), std::string::npos) << run.output;
 
     // The start menu: the hint of the button under the mouse at the foot, the key line of the title apart.
     const BitmapPtr menu = LoadRgb("menu.tga");

@@ -311,6 +311,19 @@ function HudKeep()
         GUIVisible("worn_items", 1)
         GUIVisible("talk_alert", 1)
     end
+    HudCountWord("medkits", "medkitsLabel", "hud.medkit", "hud.medkits")
+    HudCountWord("batteries", "batteriesLabel", "hud.battery", "hud.batteries")
+end
+
+-- The word after a count on the HUD: the one for a single thing beside a 1.
+function HudCountWord(count, label, one, many)
+    local word = Text(many)
+    if GUIObjText("hud", count) == "1" then
+        word = Text(one)
+    end
+    if GUIObjText("hud", label) ~= word then
+        GUISetObjText("hud", label, word)
+    end
 end
 
 function HudButton(name)

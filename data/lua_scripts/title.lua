@@ -188,13 +188,17 @@ function Render()
     elseif title.shown.name then
         DrawCentred(title.bigFont, height - floor(150 * sy), RGBA(1, 0.78, 0.35), Text("title.name"))
     end
-    if title.shown.tagline and not menu.ending then
+    -- The line under the name lies where the options window's top stands: hidden while it is up, as the
+    -- window would cut it at a small screen, where the letters keep their size.
+    if title.shown.tagline and not menu.ending and not GUIVisible("options") then
         DrawCentred(title.smallFont, height - floor(200 * sy), RGBA(0.85, 0.85, 1), Text("title.tagline"))
     end
-    -- The keys at the bottom right: the console writes its lines from the bottom left.
+    -- The keys at the top right, clear of the hint line at the foot of the screen: the console writes its
+    -- lines from the bottom left.
     local keys = Text("title.keys")
     local keysX = ScreenWidth() - 16 - GetTextWidth(title.smallFont, 0, keys)
-    DrawText(title.smallFont, {x = floor(keysX), y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), keys)
+    DrawText(title.smallFont, {x = floor(keysX), y = height - 16 - GetFontHeight(title.smallFont), z = 0},
+             RGBA(0.6, 0.6, 0.7), keys)
     SetBlending("1 0")
     HUDEnd()
     -- The windows over all of it, and the load menu's picture of each save.

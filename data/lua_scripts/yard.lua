@@ -236,6 +236,7 @@ function HudText(text, time, colour, flag, key)
     yard.hud = text
     yard.hudColour = colour
     yard.hudUntil = currentTime + time
+    yard.hudFor = time
 end
 
 function HudTextRemove()
@@ -307,6 +308,10 @@ function YardUpdate()
         else
             GUISetObjText("tasks", "none", Text("tasks.none"))
         end
+    end
+    -- Words said while a talk window covers them wait for the talk's end, then stay their time.
+    if yard.hud and Talking() then
+        yard.hudUntil = max(yard.hudUntil, currentTime + yard.hudFor)
     end
     if yard.hud and currentTime > yard.hudUntil then
         yard.hud = nil
@@ -381,16 +386,62 @@ function WrapText(font, text, width, sep)
     return lines
 end
 
--- A text centred across the screen in lines that keep a margin from its edges, the first at height y (from
--- the bottom), the others below it.
-function DrawCentredLines(font, y, colour, text)
-    local lines = WrapText(font, text, ScreenWidth() - 64)
+-- A text centred across the screen in lines that keep a margin from its edges (no wider than width when
+-- given), the first at height y (from the bottom), the others below it.
+function DrawCentredLines(font, y, colour, text, width)
+    local lines = WrapText(font, text, width or ScreenWidth() - 64)
     local step = GetFontHeight(font) + 4
     local i = 1
     while lines[i] do
         DrawCentred(font, y - (i - 1) * step, colour, lines[i])
         i = i + 1
     end
+end
+
+-- A talk window is up: it stands where the words of the moment (yard.hud) are drawn.
+talkWindows = {"text_view", "actor_list", "quests_list", "dialogs_list"}
+function Talking()
+    local i = 1
+    while talkWindows[i] do
+        if GUIVisible(talkWindows[i]) then
+            return 1
+        end
+        i = i + 1
+    end
+end
+
+-- The words of the moment under the keys' band in the large letters, or in the small ones where the large
+-- would take more than two lines and hide the apprentice below them; none while a talk window is up.
+function DrawHudLines(band)
+    if Talking() then
+        return
+    end
+    local font = title.bigFont
+    -- Clear of the talk alert at the top right.
+    local width = ScreenWidth() - 2 * floor(96 * ScreenWidth() / 1024)
+    if getn(WrapText(font, yard.hud, width)) > 2 then
+        font = title.smallFont
+    end
+    local y = ScreenHeight() - band - 60
+    local lines = WrapText(font, yard.hud, width)
+    local step = GetFontHeight(font) + 4
+    local widest = 0
+    local i = 1
+    while lines[i] do
+        widest = max(widest, GetTextWidth(font, 0, lines[i]))
+        i = i + 1
+    end
+    -- A dark ground under the words, as under the keys: pale sky or stone shows through none of them.
+    local bottom = y - (getn(lines) - 1) * step - 6
+    DrawBackdrop(floor((ScreenWidth() - widest) / 2) - 12, bottom, widest + 24, y + GetFontHeight(font) + 6 - bottom)
+    DrawCentredLines(font, y, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud, width)
+end
+
+-- The dark ground of the words over the scene, the keys' band's colour: a rectangle from its bottom-left
+-- corner.
+function DrawBackdrop(x, y, w, h)
+    SprSetCurrentFrame()
+    DrawRectangle({x = x, y = y, z = 0}, w, h, RGBA(0.06, 0.05, 0.04, 0.7))
 end
 
 -- The keys of the game at the top of the screen, on a dark band that keeps them readable over any ground,
@@ -433,7 +484,7 @@ function YardRender()
     SetBlending("sa 1-sa")
     local band = DrawKeyLines()
     if yard.hud then
-        DrawCentredLines(title.bigFont, ScreenHeight() - band - 60, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
+        DrawHudLines(band)
     end
     if yard.mouseText then
         DrawMouseText(yard.mouseText, band)

@@ -179,7 +179,7 @@ function Traded()
     local late = currentTime > (tradeAt or 0) + 3
     if not trade or trade == "line" and late then
         write(_STDERR, "before the trade: " .. Counts() .. "\n")
-        Step("line", "services.tga", "ffeac6", "312 140 712 388")
+        Step("line", "services.tga", "ffeac6", "312 164 712 412")
     elseif trade == "line" and GUIVisible("shop") and HeroGUIVis("inv") then
         wait = 10
         Step("ware", "shop.tga", "c02a22", "380 148 680 468")
@@ -793,9 +793,9 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     // The services: the window with a tagged line for each service.
     BitmapPtr services = LoadRgb("services.tga");
     ASSERT_TRUE(services) << run.output;
-    EXPECT_GT(PixelsNear(*services, 312, 88, 712, 348, 0xB08040), 1000) << "the frame";
-    EXPECT_GT(PixelsNear(*services, 312, 150, 712, 340, kTag), 4 * 60) << "the four lines' tags";
-    EXPECT_GT(PixelsNear(*services, 312, 88, 712, 348, kInk), 60) << "their texts and the smith's name";
+    EXPECT_GT(PixelsNear(*services, 312, 112, 712, 372, 0xB08040), 1000) << "the frame";
+    EXPECT_GT(PixelsNear(*services, 312, 174, 712, 364, kTag), 4 * 60) << "the four lines' tags";
+    EXPECT_GT(PixelsNear(*services, 312, 112, 712, 372, kInk), 60) << "their texts and the smith's name";
     ExpectTradeAndPack(run);
 
     // The task list: the quest's line with its tag and title.

@@ -123,9 +123,9 @@ function Rect(colour, left, top, right, bottom)
     local sx, sy = ScreenWidth() / 1024, ScreenHeight() / 768
     return format("%s %d %d %d %d", colour, left * sx, top * sy, right * sx, bottom * sy)
 end
-tasksRow = Rect("ffeac6", 312, 246, 712, 276)
-talkRow = Rect("ffeac6", 312, 286, 712, 316)
-closeX = Rect("f0d0a0", 582, 348, 694, 380)
+tasksRow = Rect("ffeac6", 312, 270, 712, 300)
+talkRow = Rect("ffeac6", 312, 310, 712, 340)
+closeX = Rect("f0d0a0", 582, 372, 694, 404)
 Step(function() return game and game.mode == "yard" end, Always)
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
 Step(ToTheServiceList, function() Shoot("offers0.tga") end)
@@ -174,10 +174,10 @@ TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheir
     ASSERT_TRUE(offers && first && second) << out;
     const auto x = [width](int design) { return design * width / 1024; };
     const auto y = [height](int design) { return design * height / 768; };
-    EXPECT_GT(PixelsNear(*offers, x(332), y(166), x(692), y(316), 0xFFEAC6, 40), 120) << "the offers' lines";
+    EXPECT_GT(PixelsNear(*offers, x(332), y(190), x(692), y(340), 0xFFEAC6, 40), 120) << "the offers' lines";
     for (const Bitmap* list : {first.get(), second.get()}) {
-        EXPECT_GT(PixelsChanged(*offers, *list, x(332), y(166), x(692), y(316)), 120);
-        EXPECT_GT(PixelsNear(*list, x(582), y(348), x(694), y(380), 0xF0D0A0, 24), 8) << "its close button";
+        EXPECT_GT(PixelsChanged(*offers, *list, x(332), y(190), x(692), y(340)), 120);
+        EXPECT_GT(PixelsNear(*list, x(582), y(372), x(694), y(404), 0xF0D0A0, 24), 8) << "its close button";
     }
 }
 

@@ -149,7 +149,7 @@ Step(TalkTo("smith", function() return quarry.toolsHome end), function()
 end)
 -- His talk, read by Enter a second apart until his service list shows; its service line picked in a shot.
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
-servicesPick = "ffeac6 " .. At(312, 140, 712, 388)
+servicesPick = "ffeac6 " .. At(312, 164, 712, 412)
 Step(ToTheServiceList, function() Shoot("services.tga", servicesPick) end)
 Step(PickUntil(Visible("shop"), "services.tga", servicesPick), function() Say("step: the shop") end)
 -- A service: its switch picked by its dark outline in a shot of the shop, then the tongs clicked in the hand;

@@ -197,7 +197,7 @@ def windows():
                      memo("caption", 52, 84, 616, 40, 1, centred=True) + memo("memo", 52, 320, 616, 226, 1) +
                      "(field BUTTON_SOUND (name bSound) (pos 52 356) (size 24 24))\n" + close_button(558, 356),
         # What the speaker offers: quests, dialogs, trade, healing.
-        "actor_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
+        "actor_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
                       memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 290) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() + ")\n",
         # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
@@ -213,11 +213,11 @@ def windows():
         # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
         # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")
         # smaller, clear of the face at its left.
-        "quests_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
+        "quests_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
                        memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 290, "esc") +
                        "(field TASK_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                        ")\n",
-        "dialogs_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
+        "dialogs_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
                         memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 290, "esc") +
                         "(field DIALOG_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                         ")\n",

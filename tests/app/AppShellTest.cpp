@@ -116,6 +116,9 @@ TEST_F(AppShellTest, ACatchUpPassShowsAFrameAtOnceAndStartsTheClockAgain) {
     EXPECT_LT(frameClock.renderFrameTime, 0.05);
     EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
 
+    // The next pass follows at once, as it does on a machine with time to spare: however long this process
+    // waited for the processor, it owes no step.
+    ResetFrameTimer();
     ASSERT_TRUE(RunFrame(game));
     ASSERT_EQ(frameClock.frameCount, 15);
     EXPECT_EQ(fpsCounter.frames, 3);

@@ -35,11 +35,12 @@ def panels():
     magick("-size", "128x128", "gradient:#2a2018-#120e0c", "-bordercolor", "#b07a38", "-border", "3",
            "-bordercolor", "#4a3320", "-border", "2", "-resize", "128x128!", "-alpha", "set", "-channel", "A",
            "-evaluate", "set", "100%", "+channel", *tga(out("gui", "panel.tga")))
-    # The buttons: dark iron at rest, glowing like hot metal under the mouse.
+    # The buttons: dark iron at rest, glowing like hot metal under the mouse; both lit from below, as by the
+    # forge's glow.
     magick("-size", "128x32", "gradient:#4a3a2c-#2a2018", "-bordercolor", "#6b5030", "-border", "1",
-           "-resize", "128x32!", "-alpha", "on", *tga(out("gui", "button.tga")))
+           "-resize", "128x32!", "-flip", "-alpha", "on", *tga(out("gui", "button.tga")))
     magick("-size", "128x32", "gradient:#e0a050-#8a4a18", "-bordercolor", "#ffd890", "-border", "1",
-           "-resize", "128x32!", "-alpha", "on", *tga(out("gui", "button_lit.tga")))
+           "-resize", "128x32!", "-flip", "-alpha", "on", *tga(out("gui", "button_lit.tga")))
     # The HUD's bars: life red, energy blue, each bright at the top, over a dark trough.
     magick("-size", "16x64", "gradient:#ff5040-#a01010", "-alpha", "on", *tga(out("gui", "bar_life.tga")))
     magick("-size", "16x64", "gradient:#60c0ff-#1040a0", "-alpha", "on", *tga(out("gui", "bar_energy.tga")))

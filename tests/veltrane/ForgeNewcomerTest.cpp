@@ -76,9 +76,6 @@ function Update()
     gameUpdate()
     RunSteps(90)
 end
-function D(x, y)
-    Click(floor(x * ScreenWidth() / 1024), floor(y * ScreenHeight() / 768))
-end
 Step(function() return GUIVisible("menu") end, function() D(512, 384) end)
 Step(function() return game.mode == "intro" end, function() Input("0.3 key space") end)
 Step(function() return game.mode == "yard" end, function() Input("0 move 4 300") end)
@@ -126,13 +123,25 @@ struct ScreenSize {
     int width, height;
 };
 
+std::string SizeName(const ::testing::TestParamInfo<ScreenSize>& size) {
+    return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+}
+
+// The routes' click at a point of the 1024 x 768 design screen, on this screen.
+constexpr const char* kDesignClick = R"(
+function D(x, y)
+    Click(floor(x * ScreenWidth() / 1024), floor(y * ScreenHeight() / 768))
+end
+)";
+
 class ForgeMapTest : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(ForgeMapTest, MLaysTheYardsMapFlatWithTheApprenticeOnItAndEscClosesIt) {
     const ScreenSize size = GetParam();
     ScratchDirectory game;
-    player_steps::WriteGame(std::string(player_steps::kGame) + player_steps::kShots + player_steps::kLua + kMapRoute,
-                            "2.5 key enter\n", size.width, size.height);
+    player_steps::WriteGame(
+        std::string(player_steps::kGame) + player_steps::kShots + player_steps::kLua + kDesignClick + kMapRoute,
+        "2.5 key enter\n", size.width, size.height);
     const ProgramRun run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({}, size.width, size.height),
                                         player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGTERM},
                                         player_steps::Never, std::chrono::seconds(120));
@@ -164,10 +173,7 @@ TEST_P(ForgeMapTest, MLaysTheYardsMapFlatWithTheApprenticeOnItAndEscClosesIt) {
     EXPECT_LT(GrassExtent(*closed).left, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ForgeMapTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
-                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, ForgeMapTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}), SizeName);
 
 // ---- leaving a game ----
 
@@ -178,9 +184,6 @@ constexpr const char* kLeaveRoute = R"(
 function Update()
     gameUpdate()
     RunSteps(90)
-end
-function D(x, y)
-    Click(floor(x * ScreenWidth() / 1024), floor(y * ScreenHeight() / 768))
 end
 function S(v, size)
     return floor(v * size / 1024)
@@ -220,8 +223,9 @@ class ForgeLeaveTest : public ::testing::TestWithParam<ScreenSize> {};
 TEST_P(ForgeLeaveTest, EscInPlayAsksWithAWordOnWhatIsLostAndLeaveBringsTheStartMenu) {
     const ScreenSize size = GetParam();
     ScratchDirectory game;
-    player_steps::WriteGame(std::string(player_steps::kGame) + player_steps::kShots + player_steps::kLua + kLeaveRoute,
-                            "2.5 key enter\n", size.width, size.height);
+    player_steps::WriteGame(
+        std::string(player_steps::kGame) + player_steps::kShots + player_steps::kLua + kDesignClick + kLeaveRoute,
+        "2.5 key enter\n", size.width, size.height);
     const ProgramRun run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({}, size.width, size.height),
                                         player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGTERM},
                                         player_steps::Picking(), std::chrono::seconds(120));
@@ -253,9 +257,7 @@ TEST_P(ForgeLeaveTest, EscInPlayAsksWithAWordOnWhatIsLostAndLeaveBringsTheStartM
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeLeaveTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
-                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
-                         });
+                         SizeName);
 
 // ---- a battery's charge ----
 
@@ -265,9 +267,6 @@ constexpr const char* kChargeRoute = R"(
 function Update()
     gameUpdate()
     RunSteps(120)
-end
-function D(x, y)
-    Click(floor(x * ScreenWidth() / 1024), floor(y * ScreenHeight() / 768))
 end
 errands = {{name = "battery", at = {x = 60, y = 0, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
 function Energy()
@@ -316,7 +315,7 @@ TEST_P(ForgeChargeTest, BAsksBeforeTheWholeStackGoesAndLeavesNoEmptyStack) {
     const ScreenSize size = GetParam();
     ScratchDirectory game;
     player_steps::WriteGame(std::string(player_steps::kGame) + player_steps::kShots + player_steps::kLua +
-                                player_steps::kWorld + kChargeRoute,
+                                player_steps::kWorld + kDesignClick + kChargeRoute,
                             "2.5 key enter\n", size.width, size.height);
     const ProgramRun run = RunProgramIn(VeltraneProgram(), {}, player_steps::PlayArgs({}, size.width, size.height),
                                         player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGTERM},
@@ -356,8 +355,6 @@ TEST_P(ForgeChargeTest, BAsksBeforeTheWholeStackGoesAndLeavesNoEmptyStack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeChargeTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
-                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
-                         });
+                         SizeName);
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST_F(AppShellTest, ACatchUpPassShowsAFrameAtOnceAndStartsTheClockAgain) {
     ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
     cutsceneMode = true;
     frameClock.frameCount = 14;
+    stepTimer.Start(20.0);
     stepTimer.startTime -= 0.051;
     fpsCounter.Reset();
     ASSERT_TRUE(RunFrame(game));

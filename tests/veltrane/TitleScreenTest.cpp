@@ -178,11 +178,11 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
         for (int x = 0; x < kWidth; x += 8) still += pixel(*started, x, y) == background(x, y);
     EXPECT_LT(still, sampled / 10) << still << " of " << sampled;
 
-    // The key hint stands at the bottom right, in its grey-blue, clear of the console's lines at the bottom
-    // left.
+    // The key hint stands at the top right, in its grey-blue, clear of the menu's hint line at the foot of
+    // the screen and of the console's lines at the bottom left.
     auto hintPixels = [&](const Bitmap& b, int x0, int x1) {
         int n = 0;
-        for (int y = 700; y < kHeight; ++y)
+        for (int y = 0; y < 68; ++y)
             for (int x = x0; x < x1; ++x) {
                 const uint32_t c = pixel(b, x, y);
                 const uint32_t r = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;

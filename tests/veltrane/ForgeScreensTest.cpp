@@ -91,32 +91,10 @@ Step(Always, function()
 end)
 )";
 
-struct Rect {
-    int left, top, right, bottom;  // pixels, right and bottom excluded
-};
-
-Rect Scaled(const Rect& r, int width, int height) {
-    return {r.left * width / 1024, r.top * height / 768, r.right * width / 1024, r.bottom * height / 768};
-}
-
-// The pixels near the colour within the rectangle (clipped to the picture), and the box they fill (empty
-// when none: right <= left).
-struct Ink {
-    int count = 0;
-    Rect box{1 << 30, 1 << 30, -1, -1};
-};
-Ink InkIn(const Bitmap& shot, uint32_t rgb, Rect r, int tolerance = 24) {
-    r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, int(shot.sx)), std::min(r.bottom, int(shot.sy))};
-    Ink ink;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (menu_choice::Near(fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)), rgb, tolerance)) {
-                ++ink.count;
-                ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
-                           std::max(ink.box.bottom, y + 1)};
-            }
-    return ink;
-}
+using menu_choice::Ink;
+using menu_choice::InkIn;
+using menu_choice::Rect;
+using menu_choice::Scaled;
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

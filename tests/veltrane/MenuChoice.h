@@ -25,6 +25,35 @@ inline bool Near(uint32_t c, uint32_t rgb, int tolerance) {
     return true;
 }
 
+// A rectangle of a shot in pixels, right and bottom excluded.
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// A rectangle of the 1024 x 768 design screen on a screen of the given size.
+inline Rect Scaled(const Rect& r, int width, int height) {
+    return {r.left * width / 1024, r.top * height / 768, r.right * width / 1024, r.bottom * height / 768};
+}
+
+// The pixels near the colour within the rectangle (clipped to the picture), and the box they fill (empty when
+// none: right <= left).
+struct Ink {
+    int count = 0;
+    Rect box{1 << 30, 1 << 30, -1, -1};
+};
+inline Ink InkIn(const Bitmap& shot, uint32_t rgb, Rect r, int tolerance = 24) {
+    r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, int(shot.sx)), std::min(r.bottom, int(shot.sy))};
+    Ink ink;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Near(fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)), rgb, tolerance)) {
+                ++ink.count;
+                ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
+                           std::max(ink.box.bottom, y + 1)};
+            }
+    return ink;
+}
+
 // The centre of the topmost row (the lowest, with fromBottom) drawn in the colour (each channel within the
 // tolerance) within the rectangle (screen pixels, y down, right and bottom excluded): its pixels within a text
 // line's height of the first one found, when there are at least a word's worth of them.

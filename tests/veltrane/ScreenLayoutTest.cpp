@@ -204,36 +204,14 @@ Step(Always, function() Shoot("pack_b.tga") end)
 Step(Always, function() Exit() end)
 )";
 
-struct Rect {
-    int left, top, right, bottom;  // pixels, right and bottom excluded
-};
-
-// A rectangle of the 1024 x 768 design screen on a screen of the given size.
-Rect Scaled(const Rect& r, int width, int height) {
-    return {r.left * width / 1024, r.top * height / 768, r.right * width / 1024, r.bottom * height / 768};
-}
+using menu_choice::Ink;
+using menu_choice::InkIn;
+using menu_choice::Rect;
+using menu_choice::Scaled;
 
 using menu_choice::Near;
 
 uint32_t Pixel(const Bitmap& shot, int x, int y) { return fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)); }
-
-// The pixels of the colour within the rectangle (clipped to the picture), and the box they fill.
-struct Ink {
-    int count = 0;
-    Rect box{1 << 30, 1 << 30, -1, -1};
-};
-Ink InkIn(const Bitmap& shot, uint32_t rgb, Rect r, int tolerance = 24) {
-    r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, int(shot.sx)), std::min(r.bottom, int(shot.sy))};
-    Ink ink;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (Near(Pixel(shot, x, y), rgb, tolerance)) {
-                ++ink.count;
-                ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
-                           std::max(ink.box.bottom, y + 1)};
-            }
-    return ink;
-}
 
 // The window's ink in the ring of the given width round its rectangle: text that ran out of its frame. Ink
 // at the same pixel of the other picture (the HUD's own words, shot without the window) is another window's.

@@ -1,8 +1,10 @@
 // The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
-// quarry row found in a shot and clicked), the snow, the plank bridge over the sluice's race walked on its
-// deck, the smith's tool chest on the far bank broken with the hammer, the tongs it held picked up by a click
-// where they lie and seen in the pack, the sluice's lever clicked and the pool gone brown, the way home's menu;
-// and on arrival, at both screen sizes, the HUD's buttons leave the stone thrower in sight.
+// quarry row found in a shot and clicked), the glass decoy by the arrival taken, the snow, the plank bridge over
+// the sluice's race walked on its deck, the smith's tool chest on the far bank broken with the hammer, the tongs
+// it held picked up by a click where they lie and seen in the pack, a save by the lever, the lever clicked and
+// the pool gone brown, a second save, the way home's menu. Both saves are then loaded by the menus in new runs of
+// the program, each after the other. And on arrival, at both screen sizes, the HUD's buttons leave the stone
+// thrower in sight.
 // The player script reads the game to know when to act and where to look; it changes nothing. Each step says
 // in the log what it saw; the test checks those lines in order and the shots taken there.
 
@@ -192,7 +194,7 @@ end
 // The player: the game under it and its journey (PlayerSteps.h), legs walked one after another, the teleport's
 // menu shot with the line that asks for its row.
 constexpr const char* kPlayer = R"(
-limit = 420
+limit = 480
 
 Step(function() return GUIVisible("menu") end, function()
     Input("0 move 1000 60")
@@ -207,6 +209,10 @@ ToTheQuarry()
 Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, function()
     Shoot("quarry.tga")
 end)
+-- The glass decoy by the arrival picked up: its keys are told, once a game.
+Step(Until(function() return go("apprentice", "isItem", "glass_decoy") end, function()
+    if Near(Hero(), decoy, 200) and OnScreen(Screen(decoy)) then ClickOn(decoy) else WalkStep(decoy) end
+end), function() Say("step: the decoy carried") end)
 Step(function()
     local a = OnBridge()
     if a and not overRace then
@@ -253,16 +259,19 @@ Step(Walk(leverLegs, 80), function()
     SayPool("pool_before.tga")
     Shoot("pool_before.tga")
 end)
--- Standing a while in the snow.
+-- Standing a while in the snow; saved there (A), the lever still shut.
 Step(function() return currentTime > at + 2 end, function() Shoot("snow.tga") end)
+SaveSlot(1, "save_a.tga")
 Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
     Say("step: the lever pulled, hud [" .. (yard.hud or "") .. "]")
 end)
 Step(function() return currentTime > at + 1 end, function()
     SayPool("pool_after.tga")
     Shoot("pool_after.tga")
-    Choose("forge_quarry", "menu shot")
 end)
+-- Saved again (B), the lever pulled, and home by the teleport's menu.
+SaveSlot(2, "save_b.tga")
+Step(Always, function() Choose("forge_quarry", "menu shot") end)
 Step(Until(function() return TrnName() == "forge_yard" end, function()
     if not go("apprentice", "isMoving") and not GUIIsModal() then
         if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
@@ -271,6 +280,8 @@ end), function()
     Say("step: home in the yard")
     Shoot("home.tga")
 end)
+-- The arrival's autosave, made two updates after it.
+Step(function() return currentTime > at + 3 end, Always)
 Step(Always, function() Input("0 key esc") end)
 Step(Until(function() return GUIVisible("quit") end, function() Input("0 key esc") end), function()
     Input("0 move 4 300")
@@ -363,82 +374,6 @@ int TongsIcons(const Bitmap& shot) {
     return count;
 }
 
-TEST(ForgeQuarryTest, APlayerBreaksTheChestAndPullsTheSluiceLeverOfTheFloodedQuarryByKeysAndClicksAlone) {
-    ScratchDirectory game;
-    player_steps::WriteGame(std::string(player_steps::kLua) + player_steps::kGame + player_steps::kWorld +
-                                player_steps::kShots + player_steps::kJourney + player_steps::kQuarryJourney +
-                                kQuarryPlaces + kPlayer,
-                            "2.5 key enter\n");
-    Eye eye{"input.txt"};
-    const ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {}, player_steps::PlayArgs(),
-        player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
-        [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
-        std::chrono::seconds(600));
-    std::string out = run.output;
-    for (const std::string& miss : eye.misses) out += "missed: " + miss + "\n";
-    EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
-    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
-    EXPECT_EQ(out.find("stopped at step"), std::string::npos) << out;
-
-    size_t at = 0;
-    for (const char* line : {
-             "step: a new game",
-             "step: the smith's quest taken",
-             "arrived in forge_quarry",
-             "step: over the race, on the deck",
-             "step: at the chest",
-             "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
-             "step: the tongs lie on the bank",
-             "step: the tongs in the pack",
-             "step: by the lever, the sluice shut",
-             "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",
-             "arrived in forge_yard",
-             "step: home in the yard",
-         }) {
-        const size_t found = out.find(std::string("\n") + line, at);
-        ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
-        at = found + 1;
-    }
-    EXPECT_EQ(run.exitStatus, 0) << "left by its own question: " << out;
-    // The quarry's row was found in the gate's menu (the menu is shot each second until the journey starts, so
-    // a loaded machine that is slow to take the first click sees the row chosen again), and the way home's row
-    // in its own.
-    EXPECT_GE(eye.rowsChosen, 1);
-    EXPECT_GE(eye.chooser.clicks, 1);
-
-    // Snow falls over the quarry once the apprentice is there a while, and not over the yard. A flake falls a
-    // step each frame and stays where it began, so on a loaded machine, slow in frames, the flakes of a walk
-    // lie spread along it and the screen holds fewer: every shot of the quarry shows more than the yard's
-    // stray pale pixels, and at least one a flurry.
-    int most = 0;
-    for (const char* file : {"chest_open.tga", "snow.tga", "pool_after.tga", "home.tga"}) {
-        const BitmapPtr shot = LoadRgb(file);
-        ASSERT_TRUE(shot) << file;
-        const int flakes = Flakes(*shot);
-        if (std::string(file) == "home.tga") {
-            EXPECT_LT(flakes, 20) << file;
-        } else {
-            EXPECT_GT(flakes, 20) << file;
-            most = std::max(most, flakes);
-        }
-    }
-    EXPECT_GT(most, 60);
-    // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws, some
-    // forty pixels of it. The snow falls over the pack, and a flake's soft edge can pass for a jaw beside a
-    // pixel of the rivet's colour: the hammer's handle in the hand above is left out of the look.
-    const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packAfter = LoadRgb("pack_after.tga");
-    ASSERT_TRUE(packBefore && packAfter);
-    EXPECT_LT(TongsIcons(*packBefore), 10);
-    EXPECT_GE(TongsIcons(*packAfter), 30);
-    // The pool: blue before the lever, plainly brown after it.
-    const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
-    ASSERT_GE(before.points, 3) << out;
-    ASSERT_GE(after.points, 3) << out;
-    EXPECT_GT(Channel(before.water, 0), Channel(before.water, 16)) << std::hex << before.water;
-    EXPECT_GT(Channel(after.water, 16), Channel(after.water, 0) + 20) << std::hex << after.water;
-}
-
 // The quarry saved before and after the sluice's lever, and each save loaded by the menus in new runs of the
 // program and after the other. The player's steps: a save into slot n from the save menu (F5, its nth row
 // found in a shot); the save in slot n loaded from the load menu (F8) or, at the title, from the start menu's
@@ -505,40 +440,7 @@ function LeverTried(what)
         leverSaid = nil
     end)
 end
-quarryLeverLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -230, z = -70}}
 decoy = {x = -120, y = 5, z = -430}
-)";
-
-// The first run: a new game to the quarry, by the lever; saved (A), the lever pulled, saved (B), home.
-constexpr const char* kSaver = R"(
-limit = 420
-Step(Visible("menu"), function()
-    Input("0 move 1000 60")
-    Shoot("start.tga")
-    lookFor = 1
-end)
-Step(LookUntil(function() return game.mode == "yard" end, "start.tga", 1), function() ClickOn(hammer) end)
-ToTheQuarry()
-Step(function() return TrnName() == "forge_quarry" and not GUIIsModal() end, Always)
--- The glass decoy by the arrival picked up: its keys are told, once a game.
-Step(Until(function() return go("apprentice", "isItem", "glass_decoy") end, function()
-    if Near(Hero(), decoy, 200) and OnScreen(Screen(decoy)) then ClickOn(decoy) else WalkStep(decoy) end
-end), function() Say("step: the decoy carried") end)
-Step(Walk(quarryLeverLegs, 80), function() Say("step: by the lever") end)
-SaveSlot(1, "save_a.tga")
-Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
-    Say("step: the lever pulled")
-end)
-Step(function() return currentTime > at + 1 end, Always)
-SaveSlot(2, "save_b.tga")
-Step(Always, function() Choose("forge_quarry", "menu shot") end)
-Step(Until(function() return TrnName() == "forge_yard" end, function()
-    if not go("apprentice", "isMoving") and not GUIIsModal() then
-        if Near(Hero(), arrival, 140) then ClickOn(arrival) else WalkStep(arrival) end
-    end
-end), function() Say("step: home in the yard") end)
--- The arrival's autosave, made two updates after it.
-Step(function() return currentTime > at + 3 end, function() Exit() end)
 )";
 
 // A new run: B from the start menu, the lever tried; then A from the load menu, the lever pulled.
@@ -575,6 +477,7 @@ Step(Always, function() Exit() end)
 struct QuarryRun {
     ProgramRun run;
     std::string out;
+    int rowsChosen = 0, menuClicks = 0;
 };
 
 QuarryRun PlayQuarry(const std::string& route, int width, int height) {
@@ -590,6 +493,8 @@ QuarryRun PlayQuarry(const std::string& route, int width, int height) {
                          std::chrono::seconds(600)),
                      {}};
     played.out = played.run.output;
+    played.rowsChosen = eye.rowsChosen;
+    played.menuClicks = eye.chooser.clicks;
     for (const std::string& miss : eye.misses) played.out += "missed: " + miss + "\n";
     EXPECT_EQ(FaultLines(played.out), std::vector<std::string>{}) << played.out;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
@@ -617,12 +522,56 @@ std::string SideFile(const std::string& name) {
 bool Blue(uint32_t water) { return Channel(water, 0) > Channel(water, 16); }
 bool Brown(uint32_t water) { return Channel(water, 16) > Channel(water, 0) + 20; }
 
-TEST(ForgeQuarryTest, TheQuarrySavedBeforeAndAfterTheLeverComesBackAsSavedInNewRunsAndAfterAnotherLoad) {
+TEST(ForgeQuarryTest, APlayerBreaksTheChestPullsTheLeverAndHisSavesComeBackAsSavedInNewRunsAndAfterAnotherLoad) {
     ScratchDirectory game;
-    const QuarryRun saver = PlayQuarry(kSaver, 1024, 768);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInOrder(saver.out, {"step: the decoy carried", "step: by the lever", "step: saved into slot 1",
-                                  "step: the lever pulled", "step: saved into slot 2", "step: home in the yard"}));
+    const QuarryRun played = PlayQuarry(kPlayer, 1024, 768);
+    const std::string& out = played.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectInOrder(
+        out, {"step: a new game", "step: the smith's quest taken", "arrived in forge_quarry", "step: the decoy carried",
+              "step: over the race, on the deck", "step: at the chest",
+              "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
+              "step: the tongs lie on the bank", "step: the tongs in the pack", "step: by the lever, the sluice shut",
+              "step: saved into slot 1",
+              "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",
+              "step: saved into slot 2", "arrived in forge_yard", "step: home in the yard"}));
+    EXPECT_EQ(played.run.exitStatus, 0) << "left by its own question: " << out;
+    // The quarry's row was found in the gate's menu (the menu is shot each second until the journey starts, so
+    // a loaded machine that is slow to take the first click sees the row chosen again), and the way home's row
+    // in its own.
+    EXPECT_GE(played.rowsChosen, 1);
+    EXPECT_GE(played.menuClicks, 1);
+
+    // Snow falls over the quarry once the apprentice is there a while, and not over the yard. A flake falls a
+    // step each frame and stays where it began, so on a loaded machine, slow in frames, the flakes of a walk
+    // lie spread along it and the screen holds fewer: every shot of the quarry shows more than the yard's
+    // stray pale pixels, and at least one a flurry.
+    int most = 0;
+    for (const char* file : {"chest_open.tga", "snow.tga", "pool_after.tga", "home.tga"}) {
+        const BitmapPtr shot = LoadRgb(file);
+        ASSERT_TRUE(shot) << file;
+        const int flakes = Flakes(*shot);
+        if (std::string(file) == "home.tga") {
+            EXPECT_LT(flakes, 20) << file;
+        } else {
+            EXPECT_GT(flakes, 20) << file;
+            most = std::max(most, flakes);
+        }
+    }
+    EXPECT_GT(most, 60);
+    // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws, some
+    // forty pixels of it. The snow falls over the pack, and a flake's soft edge can pass for a jaw beside a
+    // pixel of the rivet's colour: the hammer's handle in the hand above is left out of the look.
+    const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packAfter = LoadRgb("pack_after.tga");
+    ASSERT_TRUE(packBefore && packAfter);
+    EXPECT_LT(TongsIcons(*packBefore), 10);
+    EXPECT_GE(TongsIcons(*packAfter), 30);
+    // The pool: blue before the lever, plainly brown after it.
+    const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
+    ASSERT_GE(before.points, 3) << out;
+    ASSERT_GE(after.points, 3) << out;
+    EXPECT_GT(Channel(before.water, 0), Channel(before.water, 16)) << std::hex << before.water;
+    EXPECT_GT(Channel(after.water, 16), Channel(after.water, 0) + 20) << std::hex << after.water;
+
     // The saves' own files: A's kept the lever unpulled, B's and the autosave made at home kept it pulled.
     const std::string a = SideFile("save_0000.time"), b = SideFile("save_0001.time"),
                       autosave = SideFile("auto_save.time");

@@ -527,13 +527,13 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestPullsTheLeverAndHisSavesComeBackAsSav
     const QuarryRun played = PlayQuarry(kPlayer, 1024, 768);
     const std::string& out = played.out;
     ASSERT_NO_FATAL_FAILURE(ExpectInOrder(
-        out, {"step: a new game", "step: the smith's quest taken", "arrived in forge_quarry", "step: the decoy carried",
-              "step: over the race, on the deck", "step: at the chest",
-              "step: the chest broken, hud [The chest bursts open: the smith's tongs!]",
-              "step: the tongs lie on the bank", "step: the tongs in the pack", "step: by the lever, the sluice shut",
-              "step: saved into slot 1",
-              "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]",
-              "step: saved into slot 2", "arrived in forge_yard", "step: home in the yard"}));
+        out,
+        {"step: a new game", "step: the smith's quest taken", "arrived in forge_quarry", "step: the decoy carried",
+         "step: over the race, on the deck", "step: at the chest",
+         "step: the chest broken, hud [The chest bursts open: the smith's tongs!]", "step: the tongs lie on the bank",
+         "step: the tongs in the pack", "step: by the lever, the sluice shut", "step: saved into slot 1",
+         "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]", "step: saved into slot 2",
+         "arrived in forge_yard", "step: home in the yard"}));
     EXPECT_EQ(played.run.exitStatus, 0) << "left by its own question: " << out;
     // The quarry's row was found in the gate's menu (the menu is shot each second until the journey starts, so
     // a loaded machine that is slow to take the first click sees the row chosen again), and the way home's row

@@ -109,6 +109,9 @@ TEST_F(AppShellTest, ACatchUpPassShowsAFrameAtOnceAndStartsTheClockAgain) {
     stepTimer.Start(20.0);
     stepTimer.startTime -= 0.051;
     fpsCounter.Reset();
+    // The counter's second starts now: from a reset at time 0 a program that has run longer than a second
+    // would begin a new second at the first frame and not count it.
+    fpsCounter.lastTime = GetTime();
     ASSERT_TRUE(RunFrame(game));
     ASSERT_EQ(frameClock.frameCount, 15);
     EXPECT_EQ(frameClock.cutsceneCatchUpStep, 15);

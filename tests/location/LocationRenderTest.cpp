@@ -42,7 +42,7 @@ public:
         Note(backFaces ? " volume back" : " volume front");
         const Vector3 corners[8] = {{-10, -10, -10}, {10, -10, -10}, {10, -10, 10}, {-10, -10, 10},
                                     {-10, 10, -10},  {10, 10, -10},  {10, 10, 10},  {-10, 10, 10}};
-        DrawSolidBox(corners, 0xFFFFFFFF, nullptr);
+        DrawBoxCorners(corners, 0xFFFFFFFF, nullptr);
     }
 
 private:

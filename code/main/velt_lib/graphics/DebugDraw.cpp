@@ -189,7 +189,7 @@ void DrawBoxLines3D(const Vector3* min, const Vector3* max, uint32_t colour) {
     DrawIndexed(kPrimLineList, first, 8, kEdges, 24);
 }
 
-void DrawSolidBox(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform) {
+void DrawBoxCorners(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform) {
     static constexpr uint16_t kFaces[36] = {5, 2, 6, 5, 1, 2, 6, 3, 7, 6, 2, 3, 7, 0, 4, 7, 3, 0,
                                             4, 1, 5, 4, 0, 1, 4, 6, 7, 4, 5, 6, 0, 2, 1, 0, 3, 2};
     int32_t first = 0;
@@ -206,7 +206,7 @@ void DrawSolidBox(const Vector3 corners[8], uint32_t colour, const Matrix4x3* tr
 void DrawBox(const Vector3* min, const Vector3* max, uint32_t colour, const Matrix4x3* transform) {
     Vector3 corners[8];
     BoxCorners(min, max, corners, false);
-    DrawSolidBox(corners, colour, transform);
+    DrawBoxCorners(corners, colour, transform);
 }
 
 void DrawCross3D(const Vector3* from, const Vector3* to, const Vector3* up, uint32_t colour, float halfWidth) {

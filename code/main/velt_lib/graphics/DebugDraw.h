@@ -34,7 +34,7 @@ void DrawQuadColorsUvFlipped(Vector3 c0, Vector3 c1, Vector3 c2, Vector3 c3, con
                              const float uv[8]);
 void DrawQuadPlainFlipped(Vector3 c0, Vector3 c1, Vector3 c2, Vector3 c3, uint32_t colour);
 void DrawBox(const Vector3* min, const Vector3* max, uint32_t colour, const Matrix4x3* transform);
-void DrawSolidBox(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform);
+void DrawBoxCorners(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform);
 // A rectangle in the x-y plane turned by angleDegrees about its centre.
 void DrawRotatedRect(const Vector3* corner, float width, float height, float angleDegrees, uint32_t colour,
                      const float* uv);

@@ -151,7 +151,7 @@ void TeParticle::Render(int pass, uint32_t tint) {
             renderStateWord |= kStateBlend;
         }
         renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
-        DrawSolidBox(frame.corners, 0, nullptr);
+        DrawBoxCorners(frame.corners, 0, nullptr);
     }
 }
 

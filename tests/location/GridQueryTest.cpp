@@ -128,6 +128,80 @@ TEST_F(GridQuery, SurfaceHeightsBlendTheCornersUnderTheWalkSurfaceAboveThem) {
     EXPECT_FALSE(location.DropPoint(Vector3{-4, 0, 8}, walker)) << "square (0, 1) has no walk triangles";
 }
 
+// The drop with the ground asked for takes the ground from the square's corners (c0, c1, c2, then c0, c2, c3),
+// whatever is drawn on the square, and tests only the walk triangle over the ground triangle hit. Without the
+// ground the first walk triangle is tested before the second. Either way the triangle handed back is the last
+// one tested, also when it was missed.
+TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
+    // Square (1, 1) runs over x and z 0..10, its corner 2 (10, 10) raised to 4: the ground rises 0.4 a unit
+    // along z on the first triangle (x > z) and along x on the second.
+    location.Grid().VertexAt(2, 2)->position.y = 4;
+    WalkNode& walk = Square(1, 1).walkNode;
+    AreaTriangle triangles[2];
+    walk.pTriangle1 = &triangles[0];
+    walk.pTriangle2 = &triangles[1];
+    // A walk surface at 6 over the square's left half: its first triangle (A B C) over x 0..5 below the
+    // line z = 2x, its second (A C D) above it.
+    walk.cornerA = {0, 6, 0};
+    walk.cornerB = {5, 6, 0};
+    walk.cornerC = {5, 6, 10};
+    walk.cornerD = {0, 6, 10};
+    struct Case {
+        const char* where;
+        Vector3 point;
+        bool ground;  // the ground asked for
+        int result;
+        float groundY, walkY;
+        const AreaTriangle* triangle;
+    };
+    const Case cases[] = {
+        {"over the first halves", {4, 0, 1}, true, 2, 0.4f, 6, &triangles[0]},
+        {"over the second halves", {1, 0, 6}, true, 2, 0.4f, 6, &triangles[1]},
+        // The ground's second triangle; the point lies under the walk surface's first, which is not its pair.
+        {"under the other walk triangle", {2, 0, 3}, true, 1, 0.8f, 0, &triangles[1]},
+        {"beside the walk surface, with the ground", {8, 0, 2}, true, 1, 0.8f, 0, &triangles[0]},
+        {"beside the walk surface", {8, 0, 2}, false, 0, 0, 0, &triangles[1]},
+        {"on the walk surface", {2, 0, 3}, false, 2, 0, 6, &triangles[0]},
+    };
+    // The drop's ray runs 200,000 units down: its hit is as fine as a float at that length.
+    const float kRayPrecision = 0.01f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Vector3 ground{-1, -1, -1}, onWalk{-1, -1, -1};
+        const void* triangle = nullptr;
+        EXPECT_EQ(location.DropPoint(c.point, c.ground ? &ground : nullptr, &onWalk, &triangle), c.result);
+        if (c.ground) {
+            EXPECT_NEAR(ground.y, c.groundY, kRayPrecision);
+        }
+        if (c.result == 2) {
+            EXPECT_NEAR(onWalk.y, c.walkY, kRayPrecision);
+        }
+        EXPECT_EQ(triangle, c.triangle);
+    }
+
+    // A walk surface folded over itself, its second triangle above its first: the first is met first.
+    walk.cornerB = {10, 6, 0};
+    walk.cornerC = {10, 6, 10};
+    walk.cornerD = {10, 9, 0};
+    Vector3 onWalk;
+    const void* triangle = nullptr;
+    ASSERT_EQ(location.DropPoint({7, 0, 2}, nullptr, &onWalk, &triangle), 2);
+    EXPECT_NEAR(onWalk.y, 6, kRayPrecision);
+    EXPECT_EQ(triangle, &triangles[0]);
+
+    // A tile whose model is drawn in place of the ground (here an empty one) leaves the ground where the
+    // corners put it.
+    ModelTile tile;
+    tile.meshName = "m\\none.mdl";
+    Square(1, 1).SetTile(&tile, 0, true);
+    ASSERT_NE(Square(1, 1).pMesh, nullptr);
+    Vector3 ground;
+    EXPECT_EQ(location.DropPoint({7, 0, 2}, &ground, nullptr, nullptr), 1);
+    EXPECT_NEAR(ground.y, 0.8f, kRayPrecision);
+    ModelTile none;
+    Square(1, 1).SetTile(&none, 0, false);
+}
+
 // Authored points often stand on a square's corner, edge or diagonal, where its two walk triangles meet: a
 // ray down such a point may slip between them, yet the point is on the walk area all the same. Every drop
 // keeps the point where it is and finds the height of the surface there, the objects' drop of a saved position

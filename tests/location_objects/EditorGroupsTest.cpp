@@ -207,15 +207,17 @@ TEST_F(EditorGroupsTest, SaveGroupWritesTheGroupOfTheObjectHeldFirst) {
     LocationModel* loose = Model({30, 0, 0}, "loose");
     (new ObjectGroup)->AddAll({a, b});
     EditorGroups groups(location);
+    location.SetCurrentObject(loose);
     EXPECT_FALSE(groups.Save("groups\\x.gr", loose->locationId));
     EXPECT_FALSE(groups.Save("groups\\x.gr", PlacedObjectId{999}));
     EXPECT_FALSE(groups.Save("", b->locationId));
+    EXPECT_EQ(location.CurrentObject(), loose) << "a refused save selects nothing";
     EXPECT_TRUE(groups.Save("groups\\x.gr", b->locationId));
     const std::string text = ScratchDirectory::Read("groups/x.gr");
     EXPECT_EQ(text.rfind("(obj MODEL (init \"m\\post.mdl\")\n (_name \"b\")\n", 0), 0u) << text;
     EXPECT_NE(text.find("(_name \"a\")"), std::string::npos);
     EXPECT_EQ(text.find("loose"), std::string::npos);
-    EXPECT_EQ(location.CurrentObject(), nullptr);  // the editor's selection is kept
+    EXPECT_EQ(location.CurrentObject(), b) << "the object saved becomes the editor's selection";
 }
 
 }  // namespace

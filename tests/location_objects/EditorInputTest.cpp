@@ -428,6 +428,47 @@ TEST_F(EditorInputTest, WithNothingHeldTheHoveredObjectIsPickedUpCopiedDeletedAn
     EXPECT_EQ(location.CurrentObject(), nullptr);
 }
 
+// A developer model showing the post's model where a post stands meets the mouse ray at exactly the post's
+// distance: the hover takes the developer model, whichever of the two the view lists first.
+TEST_F(EditorInputTest, AtTheSameDistanceTheHoverTakesTheDevModelOverThePlacedObject) {
+    for (const bool devFirst : {true, false}) {
+        SCOPED_TRACE(devFirst ? "the dev model listed first" : "the post listed first");
+        auto addDev = [this] {
+            auto* object = new DevObject;
+            auto* dev = new DevModel;
+            dev->SetDevObject(object);
+            placed::AddModel(location, "m\\post.mdl", {-15, 0, -15}, nullptr, static_cast<LocationModel*>(dev));
+            location.DevObjects().Add(object);
+            return dev;
+        };
+        LocationModel* post = Model({-15, 0, -15}, "post");
+        DevModel* dev = addDev();
+        location.Look().viewChanged = 1;
+        Frame();
+        // The view lists the two at one camera distance; the list stands until the view changes.
+        auto& list = location.Placed().renderList;
+        const auto devAt = std::find(list.begin(), list.end(), dev), postAt = std::find(list.begin(), list.end(), post);
+        ASSERT_TRUE(devAt != list.end() && postAt != list.end());
+        if ((devAt < postAt) != devFirst) std::iter_swap(devAt, postAt);
+        MouseAt({-15, 10, -14});
+        Frame();
+        ASSERT_EQ(std::find(list.begin(), list.end(), dev) < std::find(list.begin(), list.end(), post), devFirst);
+        EXPECT_EQ(location.Editor().pickedObject, dev);
+
+        // A nearer post wins over it.
+        LocationModel* nearer = Model({-15, 0, -13}, "nearer");
+        location.Look().viewChanged = 1;
+        Frame();
+        MouseAt({-15, 10, -12});
+        Frame();
+        EXPECT_EQ(location.Editor().pickedObject, nearer);
+        for (LocationObject* object : std::initializer_list<LocationObject*>{dev, post, nearer})
+            RemoveObject(location, object, true);
+        location.Look().viewChanged = 1;
+        Frame();
+    }
+}
+
 TEST_F(EditorInputTest, GTakesTheHoveredObjectOutOfItsGroupAndAltGDissolvesIt) {
     LocationModel* a = Model({-15, 0, -15});
     LocationModel* b = Model({15, 0, -15});

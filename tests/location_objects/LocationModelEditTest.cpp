@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -118,6 +120,37 @@ TEST_F(LocationModelEdit, TurnSteps) {
     EXPECT_NEAR(AngleDifference(0, HeadingDeg(model->GetDirection())), 45, 1e-3);
 }
 
+// A model keeps its tilt (angUp) through the editor's turns: SetAngle and every step that is not 0 tilt the
+// turned heading again, also when the direction had been set flat meanwhile; SetModelAngle and a step of 0 do not.
+TEST_F(LocationModelEdit, TurnsTiltTheModelAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(LocationModel&)> turn;
+        float heading;
+        bool tilted;
+    };
+    const Case cases[] = {
+        {"SetAngle", [](LocationModel& m) { m.SetAngle(90); }, 100, true},
+        {"a step of 3 degrees", [](LocationModel& m) { m.RotateStep(1); }, 13, true},
+        {"a step that turns nothing", [](LocationModel& m) { m.RotateStep(4); }, 10, true},
+        {"a step of 0", [](LocationModel& m) { m.RotateStep(0); }, 10, false},
+        {"SetModelAngle", [](LocationModel& m) { m.SetModelAngle(45); }, 55, false},
+    };
+    LocationModel* model = NewModel("m\\rock.mdl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->SetAngleUp(30);
+        model->SetDirection(DirectionOfHeading(10));  // flat, the tilt still asked for
+        c.turn(*model);
+        const Vector3 d = model->GetDirection();
+        EXPECT_NEAR(AngleDifference(c.heading, HeadingDeg(d)), 0, 1e-3);
+        EXPECT_NEAR(d.y, c.tilted ? 0.5f : 0.0f, 1e-5);
+        EXPECT_NEAR(d.Length(), 1, 1e-5);
+        // The drawn model follows the direction.
+        EXPECT_NEAR(model->part.direction.y, d.y, 1e-6);
+    }
+}
+
 TEST_F(LocationModelEdit, ScaleSteps) {
     struct Case {
         Vector3 scale;
@@ -223,13 +256,18 @@ TEST_F(LocationModelEdit, TheStateRecordRoundTripsInTheCLocale) {
     EXPECT_FLOAT_EQ(other->currentAnim->speed, 2);
     EXPECT_TRUE(other->currentAnim->playing);
     EXPECT_STREQ(other->GetTextureName(), "WINTER");
+    // It stands in the pose it was saved in at once, its box widened by the wider frame, before any update.
+    ASSERT_GT(tree->part.modelBoxMax.x, tree->part.model->bboxMax.x + 0.1f);
+    EXPECT_FLOAT_EQ(other->part.modelBoxMax.x, tree->part.modelBoxMax.x);
+    EXPECT_EQ(other->currentAnim->frameA, tree->currentAnim->frameA);
+    EXPECT_FLOAT_EQ(other->currentAnim->blend, tree->currentAnim->blend);
 
     // A record without an animation stops the one playing.
     other->RestoreState(S_MODEL{});
     EXPECT_EQ(other->currentAnim, nullptr);
 
-    // The time saved is taken as it stands, whatever the speed: a paused animation (speed 0) too, and one whose
-    // time lies past its run has ended.
+    // The animation goes on from the time saved, whatever the speed: a paused animation (speed 0) too, and one
+    // whose time lies past its run has ended at the run's end.
     const struct {
         float elapsed, repeats, speed;
         bool playing;
@@ -240,7 +278,10 @@ TEST_F(LocationModelEdit, TheStateRecordRoundTripsInTheCLocale) {
         saved.anim = S_MODEL::Anim{"Fall", t.elapsed, t.repeats, t.speed};
         other->RestoreState(saved);
         ASSERT_NE(other->currentAnim, nullptr);
-        EXPECT_EQ(other->currentAnim->elapsed, t.elapsed);
+        EXPECT_NEAR(other->currentAnim->elapsed, std::min(t.elapsed, other->currentAnim->runLength), 1e-5f);
+        const MorphAnim& anim = *other->currentAnim;
+        EXPECT_NEAR(std::fmod(anim.passTime, anim.duration), std::fmod(anim.elapsed, anim.duration), 1e-4f);
+        EXPECT_EQ(other->currentAnim->speed, t.speed);
         EXPECT_EQ(other->currentAnim->playing, t.playing);
     }
 }

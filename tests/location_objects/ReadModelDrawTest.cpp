@@ -141,14 +141,26 @@ TEST_F(ReadModelDraw, TheGroupsPictureShowsItsMembersAlone) {
     Frame();
     ASSERT_GT(Count(walls[2].colour), 0) << "the green wall is in view";
 
+    // The picture's frame is drawn with only the windows kept for pictures and the saved object selected.
+    static bool pictureWindows;
+    static std::vector<const SceneObject*> selectedInFrames;
+    pictureWindows = false;
+    selectedInFrames.clear();
+    locationHooks.pictureWindowsOnly = [](bool on) { pictureWindows = on; };
     locationHooks.renderFrame = [] {
+        selectedInFrames.push_back(pictureWindows ? CurrentLocation()->CurrentObject() : nullptr);
         renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
         renderDevice->BeginScene();
         CurrentLocation()->Render();
         renderDevice->EndScene();
     };
-    ASSERT_TRUE(EditorGroups(read).Save("groups\\pair.gr", models[0]->locationId));
+    read.SetCurrentObject(models[2]);  // the editor had the green wall selected
+    ASSERT_TRUE(EditorGroups(read).Save("groups\\pair.gr", models[1]->locationId));
     locationHooks.renderFrame = nullptr;
+    locationHooks.pictureWindowsOnly = nullptr;
+    EXPECT_EQ(selectedInFrames, std::vector<const SceneObject*>{models[1]});
+    EXPECT_FALSE(pictureWindows);
+    EXPECT_EQ(read.CurrentObject(), models[1]);
     const std::string tga = ScratchDirectory::Read("groups/pair_image.tga");
     ASSERT_GE(tga.size(), 18u);
     const int bytes = static_cast<uint8_t>(tga[16]) / 8;

@@ -124,7 +124,9 @@ public:
     // The half-cell nearest the point (half-way between two: the lower); null outside, never clamped.
     TerrainCell* CellAtPoint(float x, float z) const;
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
-    // (only with groundHit), 0 for nothing or outside the grid.
+    // (only with groundHit), 0 for nothing or outside the grid. With groundHit the ground is the square's
+    // corner triangles and only the walk triangle over the one hit is tested; without it the first walk
+    // triangle, then the second. The triangle is the last one tested, also when it was missed.
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
     // The point 0.1 inside its square and off its diagonal, where the square's walk triangles do not meet.
     static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);

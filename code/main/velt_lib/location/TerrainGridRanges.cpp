@@ -6,6 +6,8 @@
 
 #include "location/TerrainGrid.h"
 
+#include "foundation/Geometry.h"
+
 TerrainCell* TerrainGrid::CellAtPoint(float x, float z) const {
     if (cells.empty()) return nullptr;
     // Rounded to the nearest node; exactly half-way rounds down.
@@ -128,39 +130,62 @@ Vector3 OnWalkTriangle(const WalkNode& node, const void* triangle, const Vector3
 int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
     TerrainRect* rect = RectAtPoint(point.x, point.z);
     if (!rect) return 0;
-    float nearest = 1e30f;
-    Vector3 walkPoint;
-    const void* walkTriangle = nullptr;
-    auto walkDown = [&](const Vector3& at) {
+    const WalkNode& node = rect->walkNode;
+    const void* walkTriangles[2] = {node.pTriangle1, node.pTriangle2};
+    // The square's walk triangle i (0 first, 1 second) under the vertical through at.
+    auto walkDown = [&node](int i, const Vector3& at, Vector3* hit) {
         const Vector3 top{at.x, 100000, at.z}, bottom{at.x, -100000, at.z};
-        return rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
+        const Vector3* corners[2][3] = {{&node.cornerC, &node.cornerB, &node.cornerA},
+                                        {&node.cornerD, &node.cornerC, &node.cornerA}};
+        return IntersectSegmentTriangle(hit, corners[i][0], corners[i][1], corners[i][2], &top, &bottom, 1e-6f);
     };
+    if (groundHit) {
+        // The ground is the square's corner triangles (c0, c1, c2) and (c0, c2, c3); the square's first walk
+        // triangle lies over the first, its second over the second.
+        const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
+        Vector3 c[4];
+        for (int i = 0; i < 4; ++i) c[i] = vertices[static_cast<size_t>(rect->corners[i])]->position;
+        Vector3 ground;
+        int half = -1;
+        if (IntersectSegmentTriangle(&ground, &c[0], &c[1], &c[2], &top, &bottom, 1e-6f))
+            half = 0;
+        else if (IntersectSegmentTriangle(&ground, &c[0], &c[2], &c[3], &top, &bottom, 1e-6f))
+            half = 1;
+        if (half < 0) return 0;
+        *groundHit = ground;
+        if (!walkHit || !walkTriangles[half]) return 1;
+        if (triangle) *triangle = walkTriangles[half];
+        // The walk surface over that ground: 2 where it is met, 1 (the ground alone) where it is not.
+        Vector3 walk;
+        if (!walkDown(half, point, &walk)) return 1;
+        *walkHit = walk;
+        return 2;
+    }
+    if (!walkHit) return 0;
+    // The first walk triangle, then the second; the triangle kept is the last one tested.
+    for (int i : {0, 1}) {
+        if (!walkTriangles[i]) continue;
+        if (triangle) *triangle = walkTriangles[i];
+        Vector3 walk;
+        if (walkDown(i, point, &walk)) {
+            *walkHit = walk;
+            return 2;
+        }
+    }
     // A point on the square's corner, edge or diagonal lies where its triangles meet, and the ray may slip
     // between them: it is looked for again a hair inside the square, and the point keeps its own place on the
     // plane of the triangle found there.
-    bool onWalk = walkDown(point);
-    if (!onWalk && rect->walkNode.pTriangle1 && walkDown(InsideSquare(*rect, point))) {
-        onWalk = true;
-        walkPoint = OnWalkTriangle(rect->walkNode, walkTriangle, point, walkPoint);
-    }
-    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
-    if (groundHit) {
-        float groundNearest = 1e30f;
-        Vector3 ground;
-        if (!rect->RaySurface(top, bottom, &ground, &groundNearest)) return 0;
-        *groundHit = ground;
-        // A walk triangle above the ground (a bridge deck) is where the point lands.
-        if (onWalk && walkPoint.y >= ground.y) {
-            if (walkHit) *walkHit = walkPoint;
-            if (triangle) *triangle = walkTriangle;
+    if (node.pTriangle1 && node.pTriangle2) {
+        const Vector3 inside = InsideSquare(*rect, point);
+        for (int i : {0, 1}) {
+            Vector3 walk;
+            if (!walkDown(i, inside, &walk)) continue;
+            if (triangle) *triangle = walkTriangles[i];
+            *walkHit = OnWalkTriangle(node, walkTriangles[i], point, walk);
             return 2;
         }
-        return 1;
     }
-    if (!onWalk) return 0;
-    if (walkHit) *walkHit = walkPoint;
-    if (triangle) *triangle = walkTriangle;
-    return 2;
+    return 0;
 }
 
 Vector3 TerrainGrid::InsideSquare(const TerrainRect& rect, const Vector3& point) {

@@ -3,6 +3,7 @@
 #include "location_objects/EditorGroups.h"
 
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
@@ -91,14 +92,15 @@ bool EditorGroups::Save(const char* fileName, PlacedObjectId id) {
     if (!object || !object->group) return false;
     if (!object->group->Save(object, fileName)) return false;
 
-    // The picture shows the group alone, its object drawn as selected; what the editor had selected stays.
-    SceneObject* selected = const_cast<SceneObject*>(location.CurrentObject());
+    // The object saved becomes the editor's selection, drawn as such in the picture, which shows the group
+    // alone with only the windows kept for pictures.
     PlacedObjects& placed = location.Placed();
     location.SetCurrentObject(object);
     placed.groupImageMode = placed.mapImageMode = 1;
+    if (locationHooks.pictureWindowsOnly) locationHooks.pictureWindowsOnly(true);
     location.SaveFramePicture(fileName, kPictureWidth, kPictureHeight);
+    if (locationHooks.pictureWindowsOnly) locationHooks.pictureWindowsOnly(false);
     placed.groupImageMode = placed.mapImageMode = 0;
-    location.SetCurrentObject(selected);
     return true;
 }
 

@@ -44,8 +44,8 @@ public:
     // an object outside any group or without the hook.
     bool RequestSave(PlacedObject* object);
     // The script function SaveGroup: the group of the object with that id written to the file (held object
-    // first) and its picture beside it ("_image.tga", drawn with only the group's objects). False when the
-    // object is in no group or the file could not be written.
+    // first) and its picture beside it ("_image.tga", drawn with only the group's objects); the object
+    // becomes the editor's selection. False when the object is in no group or the file could not be written.
     bool Save(const char* fileName, PlacedObjectId id);
 
 private:

@@ -488,8 +488,16 @@ void EditorFrame::NothingHeld() {
             PlacedObject* nearest = nullptr;
             for (PlacedObject* object : loc.Placed().renderList) {
                 if (object->hidden) continue;
+                float reach = kHoverDistance;
                 Vector3 point;
-                if (object->RayTest(from, to, &point, &distance, nullptr)) nearest = object;
+                if (!object->RayTest(from, to, &point, &reach, nullptr)) continue;
+                // At exactly the same distance a developer model wins over another placed object; among
+                // objects of one kind the first keeps it.
+                if (reach < distance ||
+                    (reach == distance && nearest && object->IsDevModel() && !nearest->IsDevModel())) {
+                    nearest = object;
+                    distance = reach;
+                }
             }
             Vector3 hit;
             GameObject* game = loc.Objects()->PickByRay(from, to, &hit, &distance);

@@ -41,7 +41,7 @@ void LocationModel::OnTransformChanged() {
 
 void LocationModel::SetAngle(float degrees) {
     part.SetHeading(degrees);
-    OnTransformChanged();
+    ApplyAngleUp();
 }
 
 bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) {
@@ -203,11 +203,10 @@ float LocationModel::RotateStep(int step) {
     } else if (!(n & 4) && (n & 1)) {
         turn = 3 * sense;
     }
-    if (turn != 0) {
-        part.SetHeading(turn);
-        OnTransformChanged();
-        RegisterInLocation();
-    }
+    // Every step tilts the model by its angUp again, also one that turns nothing.
+    if (turn != 0) part.SetHeading(turn);
+    ApplyAngleUp();
+    if (turn != 0) RegisterInLocation();
     return turn;
 }
 
@@ -337,13 +336,14 @@ void LocationModel::RestoreState(const S_OBJ& base) {
     if (!model) return;
     const S_MODEL& record = *model;
     if (record.anim) {
-        // The animation starts again and takes the time it had reached as it stands (a paused one, of speed 0,
-        // too); its pose follows at its next update.
+        // The animation starts again and is advanced to the time it had reached, its pose and box with it. The
+        // saved time already counts the speed: it is advanced at speed 1, so that a faster one does not go on
+        // past it and a paused one (speed 0) does not stay at its start.
         if (PlayAnim(record.anim->name.c_str(), record.anim->repeats, record.anim->speed))
             if (MorphAnim* anim = currentAnim) {
-                anim->elapsed = record.anim->elapsed;
-                anim->passTime = anim->duration > 0 ? std::fmod(anim->elapsed, anim->duration) : 0;
-                anim->playing = anim->elapsed < anim->runLength;
+                anim->speed = 1;
+                AdvanceAnim(record.anim->elapsed);
+                anim->speed = record.anim->speed;
             }
     } else {
         StopAnim();

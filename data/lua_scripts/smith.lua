@@ -18,6 +18,9 @@ AddGUI("data\\gui\\text_view.gui", "GuiTextView")
 AddQuest(smith.quest)
 AddDialogs("data\\dialogs\\smith_cold_forge.txt")
 AddDialogs("data\\dialogs\\smith_hound.txt")
+for i, topic in {"return", "village", "bellows", "rains"} do
+    AddDialogs("data\\dialogs\\smith_" .. topic .. ".txt")
+end
 AddDialogs(smith.thanks)
 dofile("data\\lua_scripts\\services.lua")
 

@@ -15,6 +15,7 @@
 #include "gui_game/GuiHiTech.h"
 #include "gui_game/GuiWarnings.h"
 #include "gui_kit/GuiFactory.h"
+#include "gui_kit/GuiMemo.h"
 #include "location/Location.h"
 #include "support/GuiFixture.h"
 #include "support/ScratchDirectory.h"
@@ -106,6 +107,52 @@ TEST_F(GuiManagerWindowsTest, CursorPicturesShowOneAtATimeAndHideTogether) {
     }
     // The manager outlives the test: its cursor pictures go before the device does.
     gui.CursorWindow().Release();
+}
+
+// The cursor file is read into a window of the manager's own: its objects join the manager by their keys as
+// those of any window do, while the window itself is never one of the manager's windows.
+TEST_F(GuiManagerWindowsTest, TheCursorWindowsObjectsJoinTheManagerButItIsNeverShownAsAWindow) {
+    ScratchDirectory::Write("data/gui/cursors.txt",
+                            "(name cursors) (screenSize 64 64) (size 64 64)\n"
+                            "(field OBJECT (name life) (pos 0 8) (size 8 8) (lifeObject))\n"
+                            "(field MEMO (name hints) (pos 0 32) (size 32 16) (default))\n"
+                            "(field BUTTON_EX (name rise) (pos 8 8) (size 8 8) (newLevelObject))\n"
+                            "(field PLACE_MIRROR (name mirror) (pos 16 8) (size 8 8) (hiTechMirror))\n");
+    gui.LoadCursors("data\\gui\\cursors.txt");
+    GuiWindow& cursors = gui.CursorWindow();
+    EXPECT_EQ(cursors.Manager(), &gui);
+    GuiObject* life = cursors.FindObject("life", 0);
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(gui.HudObjects(GuiServices::HudList::kLife), std::vector<GuiObject*>{life});
+    EXPECT_EQ(static_cast<GuiObject*>(gui.HintMemo()), cursors.FindObject("hints", 0));
+    EXPECT_NE(gui.HintMemo(), nullptr);
+    EXPECT_EQ(gui.NewLevelButtons(), std::vector<GuiObject*>{cursors.FindObject("rise", 0)});
+    EXPECT_EQ(gui.HiTechMirror(), cursors.FindObject("mirror", 0));
+    EXPECT_NE(gui.HiTechMirror(), nullptr);
+
+    // Shown, removed or deleted as a window, each of the manager's own windows stays as it is.
+    for (GuiWindow* own : {&gui.CursorWindow(), &gui.DragWindow(), &gui.ItemWindow()}) {
+        EXPECT_TRUE(gui.IsOwnWindow(own));
+        EXPECT_FALSE(gui.ShowWindow(own, true));
+        EXPECT_FALSE(own->IsVisible());
+        EXPECT_TRUE(gui.VisibleWindows().empty());
+        gui.RegisterWindow(own, false);
+        gui.RemoveWindow(own);
+        gui.DeleteWindow(own);
+        EXPECT_TRUE(gui.Windows().empty());
+        EXPECT_EQ(own->Manager(), &gui);
+    }
+    EXPECT_EQ(gui.HudObjects(GuiServices::HudList::kLife).size(), 1u) << "the cursor objects are still there";
+
+    // A manager of its own with such a cursor file goes without its windows asking it as they go (ASan).
+    {
+        GuiManager other;
+        other.LoadCursors("data\\gui\\cursors.txt");
+        EXPECT_EQ(other.HudObjects(GuiServices::HudList::kLife).size(), 1u);
+    }
+    gui.CursorWindow().Release();
+    EXPECT_TRUE(gui.HudObjects(GuiServices::HudList::kLife).empty()) << "a cursor object leaves as it goes";
+    EXPECT_EQ(gui.HintMemo(), nullptr);
 }
 
 TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWhenUnnamed) {

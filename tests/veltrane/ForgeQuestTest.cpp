@@ -777,10 +777,10 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     ExpectClean(run);
     EXPECT_EQ(run.exitStatus, 128 + SIGKILL) << "killed while saving over the slot: " << run.output;
 
-    // The quest's text first, which gives the quest; then his two dialogs, the second once the quest is taken.
+    // The quest's text first, which gives the quest; then his six dialogs, the hound's once the quest is taken.
     EXPECT_NE(run.output.find("text 1, quest taken"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("text 3, quest taken"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("text 4,"), std::string::npos) << "three texts, no more: " << run.output;
+    EXPECT_NE(run.output.find("text 7, quest taken"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("text 8,"), std::string::npos) << "seven texts, no more: " << run.output;
     ExpectTheSmithHeard(first);
 
     // The talk window over the yard: its frame's brass and its text's light ink.

@@ -104,8 +104,10 @@ TEST(ForgeWindowsTest, TheWindowsAreDrawnInTheOrderTheyHearTheMouse) {
 }
 
 // The smith's offers read to his list of them (trade, rest, tasks, talk: a row of 40 pixels each below the
-// caption); the tasks opened, their list closed by Esc; the talk opened, its list closed by its own button (its
-// "X", light on dark, at the window's bottom right); his offers closed by Esc; then T opens the task list.
+// caption); the tasks opened, their list closed by Esc; the talk opened (more topics than its rows show), paged
+// by keys: End chooses the last topic, a first Page Up the topmost one in view, a second one turns the page; its
+// list closed by its own button (its "X", light on dark, at the window's bottom right); his offers closed by Esc;
+// then T opens the task list.
 constexpr const char* kSmithsLists = R"(
 function Update()
     gameUpdate()
@@ -143,8 +145,13 @@ end)
 Step(PickUntil(AList, "offers2.tga", talkRow), function()
     second = AList()
     Say("step: opened " .. second)
-    Shoot("second.tga", closeX)
+    Input("0 key end")
 end)
+Step(Always, function() Shoot("paged0.tga") end)
+Step(Always, function() Input("0 key pageup") end)
+Step(Always, function() Shoot("paged1.tga") end)
+Step(Always, function() Input("0 key pageup") end)
+Step(Always, function() Shoot("second.tga", closeX) end)
 Step(PickUntil(function() return not AList() end, "second.tga", closeX), function()
     Say(format("step: closed by its button, offers %s", GUIVisible("actor_list") and "up" or "down"))
     Input("0 key esc")
@@ -179,6 +186,18 @@ TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheir
         EXPECT_GT(PixelsChanged(*offers, *list, x(332), y(190), x(692), y(340)), 120);
         EXPECT_GT(PixelsNear(*list, x(582), y(372), x(694), y(404), 0xF0D0A0, 24), 8) << "its close button";
     }
+
+    // The talk's rows (right of their tags), paged up from the last topic: the first Page Up leaves the view
+    // as it stands, having moved the choice to its top row, since only a choice at that row lets the second
+    // Page Up turn the page.
+    BitmapPtr end = LoadRgb("paged0.tga"), pagedOnce = LoadRgb("paged1.tga");
+    ASSERT_TRUE(end && pagedOnce) << out;
+    const menu_choice::Rect rows = menu_choice::Scaled({352, 160, 692, 340}, width, height);
+    EXPECT_GT(PixelsNear(*end, rows.left, rows.top, rows.right, rows.bottom, 0xFFEAC6, 40), 120) << "the topics";
+    EXPECT_LT(PixelsChanged(*end, *pagedOnce, rows.left, rows.top, rows.right, rows.bottom), 20)
+        << "the first Page Up keeps the view";
+    EXPECT_GT(PixelsChanged(*pagedOnce, *second, rows.left, rows.top, rows.right, rows.bottom), 120)
+        << "the second Page Up turns the page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeWindowsSizeTest, ::testing::Values(std::pair{1024, 768}, std::pair{800, 600}),

@@ -103,6 +103,11 @@ DIALOGS = {
     "cold_forge": ("dialog.coldForge", "(whereActive \"forge_yard\")\n"),
     "hound": ("dialog.hound", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
     "thanks": ("dialog.thanks", "(item (type BATTERY) (maxFactor 1.0))\n"),
+    # What else the old man has on his mind while the forge is cold: more than his talk list shows at once.
+    "return": ("dialog.return", "(whereActive \"forge_yard\")\n"),
+    "village": ("dialog.village", "(whereActive \"forge_yard\")\n"),
+    "bellows": ("dialog.bellows", "(whereActive \"forge_yard\")\n"),
+    "rains": ("dialog.rains", "(whereActive \"forge_yard\")\n"),
 }
 
 # What the smith says, in English and in Polish: (file, text).
@@ -118,6 +123,14 @@ TEXTS = {
         "dialogs\\hound.txt": "Mind the ash hound on the path. Strike it with the hammer, and keep your charm "
                               "at hand.",
         "dialogs\\thanks.txt": "The fire is back, and so is the village. Here, something for the road.",
+        "dialogs\\return.txt": "So you came back. I had begun to think the valley towns had kept you, as they "
+                                "kept the others.",
+        "dialogs\\village.txt": "Half the village went down to the valley when the forge went out. Light it "
+                                 "again, and they will come back for their ploughs and hinges.",
+        "dialogs\\bellows.txt": "The bellows are sound: I patched the leather myself last winter. It is only "
+                                 "the coal we lack.",
+        "dialogs\\rains.txt": "The rains came in the autumn and never stopped. The coal store flooded first, "
+                               "and what was left went into the stove.",
     },
     "pl": {
         "quests\\relight_task.txt": "Kuźnia stoi zimna, odkąd przyszły deszcze. Węgla nie ma, a ostatni worek "
@@ -128,6 +141,13 @@ TEXTS = {
         "dialogs\\cold_forge.txt": "Czterdzieści lat pilnowałem tego ognia. Zimna kuźnia to umierająca wieś.",
         "dialogs\\hound.txt": "Uważaj na popielnego ogara na ścieżce. Bij młotem i trzymaj amulet pod ręką.",
         "dialogs\\thanks.txt": "Ogień wrócił, a z nim wieś. Masz, coś na drogę.",
+        "dialogs\\return.txt": "A więc wróciłeś. Już myślałem, że miasta w dolinie zatrzymały cię, jak "
+                                "zatrzymały innych.",
+        "dialogs\\village.txt": "Pół wsi zeszło do doliny, kiedy kuźnia wygasła. Rozpal ją znowu, a wrócą po "
+                                 "swoje pługi i zawiasy.",
+        "dialogs\\bellows.txt": "Miech jest cały: sam łatałem skórę zeszłej zimy. Brakuje tylko węgla.",
+        "dialogs\\rains.txt": "Deszcze przyszły jesienią i nie ustały. Najpierw zalało skład węgla, a resztę "
+                               "spaliliśmy w piecu.",
     },
 }
 

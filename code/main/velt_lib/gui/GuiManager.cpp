@@ -136,13 +136,20 @@ std::vector<std::string> GuiWindowClassNames() {
 GuiManager::GuiManager() {
     SetupEmbedded(dragWindow);
     SetupEmbedded(itemWindow);
+    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(this);
     if (this == &gui) guiServices = this;
 }
 
 GuiManager::~GuiManager() {
     busy = 0;
     Clear();
+    // The own windows go after the lists they would be taken out of: they no longer ask this manager.
+    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(nullptr);
     if (guiServices == this) guiServices = nullptr;
+}
+
+bool GuiManager::IsOwnWindow(const GuiWindow* window) const {
+    return window == &dragWindow || window == &itemWindow || window == &cursorWindow;
 }
 
 // ---------------------------------------------------------------- windows
@@ -168,7 +175,7 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
 }
 
 void GuiManager::RegisterWindow(GuiWindow* window, bool asTemplate) {
-    if (!window || Holds(windows, window) || Holds(templates, window)) return;
+    if (!window || IsOwnWindow(window) || Holds(windows, window) || Holds(templates, window)) return;
     InsertSorted(asTemplate ? templates : windows, window, CompareWindowName);
     window->SetManager(this);
     if (screenSize[0] > 0 && screenSize[1] > 0) window->Resize(screenSize[0], screenSize[1], true);
@@ -251,7 +258,8 @@ void GuiManager::InsertVisible(GuiWindow* window) { InsertSorted(visibleWindows,
 
 bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool render, void (*closeCallback)(void*),
                             void* closeData, void (*closeRelease)(void*)) {
-    if (!window || window->IsVisible() == show) return false;
+    // The manager's own windows are drawn and updated by it alone, never shown as a registered window.
+    if (!window || IsOwnWindow(window) || window->IsVisible() == show) return false;
     if (show && !window->CanShow()) return false;
     Busy busyGuard(*this);
     window->BeginShow(show, render);
@@ -321,7 +329,7 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
 }
 
 void GuiManager::RemoveWindow(GuiWindow* window) {
-    if (!window) return;
+    if (!window || IsOwnWindow(window)) return;
     if (pFindCache == window) pFindCache = nullptr;
     const bool listed = Take(windows, window) || Take(templates, window);
     if (listed) Take(visibleWindows, window);
@@ -353,7 +361,7 @@ void GuiManager::ForgetWindow(const GuiWindow* window) {
 }
 
 void GuiManager::DeleteWindow(GuiWindow* window) {
-    if (!window) return;
+    if (!window || IsOwnWindow(window)) return;
     if (window->Manager() == this) RemoveWindow(window);
     Dispose(window);
 }
@@ -570,7 +578,7 @@ void GuiManager::Render() {
 void GuiManager::Init() {
     SetupEmbedded(dragWindow);
     SetupEmbedded(itemWindow);
-    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(nullptr);
+    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(this);
     HideAll();
     cursorMode = 0;
     ResizeToScreen();

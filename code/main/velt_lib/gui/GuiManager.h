@@ -273,6 +273,8 @@ public:
     GuiWindow& DragWindow() { return dragWindow; }
     GuiWindow& ItemWindow() { return itemWindow; }
     GuiWindow& CursorWindow() { return cursorWindow; }
+    // One of the three above: held by the manager, never registered, shown, removed or deleted as a window.
+    bool IsOwnWindow(const GuiWindow* window) const;
 
 private:
     void SetEdgeMargin(const GuiWindow* window, bool shown);

@@ -184,10 +184,11 @@ def items(data):
           "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 8))\n"
           "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n"
           # Asked for by name only, never drawn at random (no weight): the charm the yard places holds three
-          # charges and comes with one; the iron ward two, and its roll keeps the strength it asks; the old tongs the hound leaves are worn and hide a point of strength
-          # until identified, which raises their price (priceModifier). Their price keeps a repair from costing
-          # nothing (it costs half their price, rounded down to fives, for the share of wear mended; they roll
-          # a third of it worn at least).
+          # charges and comes with one; the iron ward holds two, and its roll keeps the strength it asks (a roll
+          # replaces the requirement of the item's file); the old tongs the hound leaves are worn and hide a point
+          # of strength until identified, which raises their price (priceModifier). Their price keeps a repair
+          # from costing nothing (it costs half their price, rounded down to fives, for the share of wear mended;
+          # they roll a third of it worn at least).
           "(child HITECH_SHIELD (file \"data\\items\\charm.hiTech\") (probability 0) (property HITECH 3 3)"
           " (price 60))\n"
           "(child HITECH_SHIELD (file \"data\\items\\iron_ward.hiTech\") (probability 0) (property HITECH 2 2)"
@@ -296,7 +297,8 @@ def iron_ward_pictures(data, magick, tga):
     with open(os.path.join(folder, "iron_ward.tga"), "wb") as f:
         f.write(tga_bytes(4, 4, (84, 88, 98, 255)))
     # Its boxes are the charm's (a model's boxes lie beside it under its own name).
-    charm = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "models", "items", "charm.box")
+    here = os.path.dirname(os.path.abspath(__file__))
+    charm = os.path.join(here, "..", "..", "data", "models", "items", "charm.box")
     with open(charm, "rb") as source, open(os.path.join(folder, "iron_ward.box"), "wb") as f:
         f.write(source.read())
     os.makedirs(os.path.join(data, "bitmap", "items"), exist_ok=True)

@@ -306,8 +306,8 @@ def yard_objects():
     for name, points in sorted(VILLAGER_POINTS.items()):
         x, z = world(*points[0])
         text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-    # The old smith after the items, so that the objects before keep their ids: beside the anvil, below the
-    # forge's ramp.
+    # The old smith after the first items and the iron ward after him, so that the objects before each keep
+    # their ids: the smith beside the anvil, below the forge's ramp.
     text += forge_fight.yard_items(fmt)
     text += "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1]))
     return text + forge_fight.yard_items(fmt, forge_fight.LATE_YARD_ITEMS)

@@ -1,14 +1,14 @@
-// The smith's old tongs from the hound to the smith's bench, played headless by replayed input alone: the
-// apprentice picks up a battery, a pair of medkits and the hammer in the yard, walks through the gate onto the
-// path and kills the ash hound (a medkit when his life runs low); he takes the worn tongs it leaves and comes
-// home. In his pack he
-// puts the hammer away and the tongs in his hand, and the worn-item warning shows them at the left of the
-// screen. He walks up to the smith, who knows his old tongs and gives them to him to mend; at the smith's shop
-// the identify switch and a click on the tongs open the identify dialog, whose "now" tells their virtue (a
-// point of strength, which the characteristics show), and the repair switch and a click open the repair
-// dialog, whose "now" mends them: the warning is gone. The test finds each target in a shot the player script
-// asks for: the hammer and the tongs in the pack, a service's switch and its dialog's row by their colours, a
-// teleport menu's row.
+// The smith's old tongs from the hound to the smith's bench, played headless by replayed input alone: the apprentice
+// picks up a battery, a pair of medkits, the iron ward and the hammer in the yard, walks through the gate onto the
+// path and kills the ash hound (a medkit when his life runs low); he takes the worn tongs it leaves and comes home.
+// In his pack he puts the hammer away and the tongs in his hand, and the worn-item warning shows them at the left of
+// the screen. He walks up to the smith, who knows his old tongs and gives them to him to mend; at the smith's shop
+// the identify switch and a click on the tongs open the identify dialog, whose "now" tells their virtue (a point of
+// strength, which the characteristics show), and the repair switch and a click open the repair dialog, whose "now"
+// mends them: the warning is gone. With the tongs' point of strength he can wear the iron ward, which asks one point
+// more than he has: he puts it in a gadget place and the tongs into the pack, and once the pack is closed the ward,
+// its strength lost, is back in the pack. The test finds each target in a shot the player script asks for: the hammer
+// and the tongs in the pack, a service's switch and its dialog's row by their colours, a teleport menu's row.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ using title::LoadRgb;
 constexpr const char* kPlayer = R"(
 limit = 330
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "medkit", at = {x = 160, y = 5, z = 120}},
-           {name = "hammer", at = {x = 120, y = 15, z = 260}}}
+           {name = "iron_ward", at = {x = 240, y = 5, z = 40}}, {name = "hammer", at = {x = 120, y = 15, z = 260}}}
 gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 arrival = {x = 0, y = 0, z = -360}
 -- Points and rectangles of the 1024 x 768 design screen on this screen: each pair of numbers scaled.
@@ -48,11 +48,13 @@ function At(...)
     end
     return text
 end
--- The pack's places: the hand's middle, the pack's whole grid and its last cell's middle (left free: the pack
--- holds fewer things than its eight cells).
+-- The pack's places: the hand's middle, the first gadget place's middle, the pack's whole grid, its last cell's
+-- middle and the one before it (left free: the pack holds fewer things than its eight cells).
 hand = At(762, 256)
+gadgetPlace = At(830, 256)
 pack = At(722, 324, 978, 452)
 lastCell = At(946, 420)
+nextToLast = At(882, 420)
 Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)
 Step(Fetched, function()
     Say("step: fetched, batteries " .. Batteries())
@@ -166,6 +168,28 @@ Service("repair", At(404, 426, 480, 466))
 -- The shop closed by the key I, and the strength read again.
 Step(Until(function() return not GUIVisible("shop") end, function() Input("0 key i") end), Always)
 ReadStrength("with the known tongs")
+-- The iron ward asks one point of strength more than the apprentice has: the known tongs in hand give it. In the
+-- pack, the ward (its violet band) into the first gadget place, then the tongs out of the hand into the pack.
+Step(Until(function() return HeroGUIVis("inv") end, function() Input("0 key i") end), function()
+    Input("0 move 4 300")
+    Shoot("ward_pack.tga", "a060e0 " .. pack .. " " .. gadgetPlace)
+end)
+Step(function() return currentTime >= at + 2.5 end, function()
+    Input("0 move 4 300")
+    Shoot("ward_worn.tga", "5a5e66 " .. At(730, 224, 794, 288) .. " " .. nextToLast)
+end)
+Step(function() return currentTime >= at + 2.5 end, function()
+    Input("0 move 4 300")
+    Shoot("tongs_off.tga")
+    Say("step: the tongs off")
+end)
+-- The pack closed (the worn things are checked against the strength left), opened again and looked at.
+Step(Until(function() return not HeroGUIVis("inv") end, function() Input("0 key i") end), Always)
+Step(Until(function() return HeroGUIVis("inv") end, function() Input("0 key i") end), Always)
+Step(function() return currentTime >= at + 1 end, function()
+    Shoot("ward_back.tga")
+    Say("step: the pack again")
+end)
 Step(function() return currentTime >= at + 1 end, function()
     Say("step: done")
     Exit()
@@ -184,6 +208,19 @@ int Changed(const Bitmap& a, const Bitmap& b, int left, int top, int right, int 
             for (int shift : {16, 8, 0}) difference += std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF));
             const int r = int(q >> 16 & 0xFF), g = int(q >> 8 & 0xFF), bl = int(q & 0xFF);
             count += difference > 30 && (!yellow || (r > bl + 12 && g > bl + 12));
+        }
+    return count;
+}
+
+// The pixels of the rectangle in the violet of the iron ward's band, plain or tinted red (a picture whose
+// requirement is not met).
+int Violet(const Bitmap& shot, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t p = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            count += r > g + 40 && b > g + 40;
         }
     return count;
 }
@@ -230,7 +267,7 @@ TEST(ForgeWornTongsTest, TheHoundsWornTongsInHandAndTheSmithsIdentifyAndRepairBy
           "step: the hound's drop taken", "arrived in forge_yard", "step: home in the yard", "step: the tongs in hand",
           "step: strength with the unknown tongs", "step: the smith knows his tongs", "step: the shop",
           "step: identify, batteries", "step: repair, batteries", "step: strength with the known tongs",
-          "step: done"}) {
+          "step: the tongs off", "step: the pack again", "step: done"}) {
         const size_t found = out.find(std::string("\n") + line, at);
         ASSERT_NE(found, std::string::npos) << "missing after the steps before: " << line << "\n" << out.substr(at);
         at = found + 1;
@@ -277,6 +314,20 @@ TEST(ForgeWornTongsTest, TheHoundsWornTongsInHandAndTheSmithsIdentifyAndRepairBy
     ASSERT_TRUE(identified && repaired);
     EXPECT_GT(Changed(*repaired, *identified, 16, 395, 66, 455, true), 40);
     EXPECT_LT(Changed(*repaired, *identified, 116, 395, 166, 455, false), 5);
+
+    // The iron ward, worn while the known tongs gave the strength it asks, leaves its gadget place once the tongs
+    // are out of the hand and the pack closed: its picture is back in the pack.
+    const BitmapPtr inPack = LoadRgb("ward_pack.tga"), tongsOff = LoadRgb("tongs_off.tga"),
+                    back = LoadRgb("ward_back.tga");
+    ASSERT_TRUE(inPack && tongsOff && back);
+    constexpr int kPack[] = {722, 324, 978, 452}, kGadgetPlace[] = {802, 226, 858, 286};
+    const auto violet = [](const Bitmap& shot, const int(&r)[4]) { return Violet(shot, r[0], r[1], r[2], r[3]); };
+    EXPECT_GT(violet(*inPack, kPack), 200);
+    EXPECT_LT(violet(*inPack, kGadgetPlace), 20);
+    EXPECT_GT(violet(*tongsOff, kGadgetPlace), 200);
+    EXPECT_LT(violet(*tongsOff, kPack), 20);
+    EXPECT_LT(violet(*back, kGadgetPlace), 20);
+    EXPECT_GT(violet(*back, kPack), 200);
 }
 
 }  // namespace

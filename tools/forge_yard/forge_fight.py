@@ -166,6 +166,15 @@ def items(data):
           "(name \"charm\")\n(model \"data\\models\\items\\charm.mdl\")\n(itemType HITECH_SHIELD)\n"
           + picture("guiObject", "charm", "HITECH") + "(guiObjectQuick (name charm) (dClass HITECH))\n"
           "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4) (chargeCost 1 1))\n(value 120)\n")
+    # The iron ward: the charm's heavy elder, an iron plate the smith forged for his own arm. Worn, it takes one
+    # point of strength more than the apprentice has (15 at his first level): a strength the smith's old tongs
+    # give him in hand once they are known.
+    write(os.path.join(folder, "iron_ward.hiTech"),
+          HEADER % "The iron ward: a heavy shield" +
+          "(name \"iron_ward\")\n(model \"data\\models\\items\\iron_ward.mdl\")\n(itemType HITECH_SHIELD)\n"
+          + picture("guiObject", "iron_ward", "HITECH") + "(guiObjectQuick (name iron_ward) (dClass HITECH))\n"
+          "(hiTechObject SHIELD (shieldType all) (wearEn 0.8) (requireEnergy 6) (chargeCost 1 1))\n"
+          "(require STRENGTH 16)\n(value 160)\n")
     # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
     # template's roll when it loads, so the medkits come in pairs there too. The prices are also what the
     # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll.
@@ -175,12 +184,15 @@ def items(data):
           "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 8))\n"
           "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n"
           # Asked for by name only, never drawn at random (no weight): the charm the yard places holds three
-          # charges and comes with one; the old tongs the hound leaves are worn and hide a point of strength
-          # until identified, which raises their price (priceModifier). Their price keeps a repair from costing
-          # nothing (it costs half their price, rounded down to fives, for the share of wear mended; they roll
-          # a third of it worn at least).
+          # charges and comes with one; the iron ward holds two, and its roll keeps the strength it asks (a roll
+          # replaces the requirement of the item's file); the old tongs the hound leaves are worn and hide a point
+          # of strength until identified, which raises their price (priceModifier). Their price keeps a repair
+          # from costing nothing (it costs half their price, rounded down to fives, for the share of wear mended;
+          # they roll a third of it worn at least).
           "(child HITECH_SHIELD (file \"data\\items\\charm.hiTech\") (probability 0) (property HITECH 3 3)"
           " (price 60))\n"
+          "(child HITECH_SHIELD (file \"data\\items\\iron_ward.hiTech\") (probability 0) (property HITECH 2 2)"
+          " (require STRENGTH 16 16) (price 80))\n"
           "(child WEAPON_HIT_MACE (file \"data\\items\\tongs.weapon\") (probability 0) (durablity 6 6)"
           " (special STRENGTH 1 1) (specialProbability 1) (price 10))\n")
 
@@ -275,6 +287,27 @@ def slot_picture(data):
         f.write(tga_bytes(4, 4, (46, 34, 26, 255)))
 
 
+def iron_ward_pictures(data, magick, tga):
+    """The iron ward on the ground (the charm's plate in plain dark iron) and in the panels (a round iron plate
+    crossed by a violet band, the glow of its ward)."""
+    folder = os.path.join(data, "models", "items")
+    write(os.path.join(folder, "iron_ward.mdl"),
+          "# The iron ward: the charm's plate in dark iron.\n(skeleton charm.csf)\n"
+          "(mesh charm.cmf (material iron_ward.tga))\n(rotate90 1)\n(scale 100)\n")
+    with open(os.path.join(folder, "iron_ward.tga"), "wb") as f:
+        f.write(tga_bytes(4, 4, (84, 88, 98, 255)))
+    # Its boxes are the charm's (a model's boxes lie beside it under its own name).
+    here = os.path.dirname(os.path.abspath(__file__))
+    charm = os.path.join(here, "..", "..", "data", "models", "items", "charm.box")
+    with open(charm, "rb") as source, open(os.path.join(folder, "iron_ward.box"), "wb") as f:
+        f.write(source.read())
+    os.makedirs(os.path.join(data, "bitmap", "items"), exist_ok=True)
+    magick("-size", "64x64", "xc:none", "-stroke", "#1a1410", "-strokewidth", "2",
+           "-fill", "#5a5e66", "-draw", "circle 32,32 32,4", "-fill", "#8a8e96", "-draw", "circle 32,32 32,14",
+           "-stroke", "none", "-fill", "#a060e0", "-draw", "rectangle 8,26 56,38",
+           *tga(os.path.join(data, "bitmap", "items", "iron_ward.tga")))
+
+
 def definitions(data):
     actors(data)
     slot_picture(data)
@@ -289,14 +322,17 @@ def definitions(data):
 # The items on the yard's ground, between the apprentice and the forge's ramp: (file, x, z).
 YARD_ITEMS = [("hammer.weapon", 120, 260), ("apron.armour", -60, 320), ("medkit.item", 160, 120),
               ("battery.item", 60, 40), ("charm.hiTech", 200, 200)]
+# The iron ward lies apart, east of the batteries: placed after the smith, so that the objects before keep their
+# ids.
+LATE_YARD_ITEMS = [("iron_ward.hiTech", 240, 40)]
 
 # The hound's round on the path's track, and where it starts: the first point.
 HOUND_ROUND = [(-140, 0), (53, -160), (3, 240)]
 
 
-def yard_items(fmt):
+def yard_items(fmt, items=YARD_ITEMS):
     return "".join("(obj \"data\\items\\%s\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-                   for name, x, z in YARD_ITEMS)
+                   for name, x, z in items)
 
 
 def path_objects(fmt):

@@ -306,9 +306,11 @@ def yard_objects():
     for name, points in sorted(VILLAGER_POINTS.items()):
         x, z = world(*points[0])
         text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-    # The old smith last, so that the objects before keep their ids: beside the anvil, below the forge's ramp.
+    # The old smith after the first items and the iron ward after him, so that the objects before each keep
+    # their ids: the smith beside the anvil, below the forge's ramp.
     text += forge_fight.yard_items(fmt)
-    return text + "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1]))
+    text += "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1]))
+    return text + forge_fight.yard_items(fmt, forge_fight.LATE_YARD_ITEMS)
 
 
 # Where the smith stands in the yard, and the coal his quest asks for lies on the path: (x, z).
@@ -580,6 +582,7 @@ def sounds(folder, music):
 
 def definitions():
     forge_fight.definitions(DATA)
+    forge_fight.iron_ward_pictures(DATA, magick, tga)
     for n in (1, 2):
         write(os.path.join(DATA, "objects", "villager%d.actor" % n),
               "// A villager who walks between the yard's named points: made by tools/forge_yard/make_forge_yard.py.\n"

@@ -61,7 +61,9 @@ Step(function() return currentTime >= at + 1 end, function() Word("h") end)
 -- B once the new game's first hint has been said (it comes four seconds in).
 Step(function() return Fetched() and currentTime >= enteredAt + 5 end, function() Input("0 key b") end)
 Step(function() return currentTime >= at + 1 end, function() Word("b") end)
--- The first hint again, the smith not yet found (looked for 40 seconds).
+-- The first hint again, the smith not yet found: once it is gone (B's word took its place, or its time is
+-- up), it comes back (looked for 40 seconds).
+Step(function() return yard.hud ~= Text("yard.firstHint") end, Always)
 Step(function() return yard.hud == Text("yard.firstHint") or currentTime >= at + 40 end, function() Word("hint") end)
 -- The smith's offers: the second line, his fire, picked in a shot; then the first, his trade.
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)

@@ -148,10 +148,18 @@ function FirstHintUpdate()
 end
 
 -- The villagers walk to and fro between their two named points, each in its own lane, passing each other
--- on the way: one standing still sets off for its other point.
+-- on the way: one standing still sets off for its other point. The carrier (villager1), who has a letter for
+-- the smith, stops and waits while the apprentice stands near him, so that he can be caught and spoken to.
 villagerLegs = {villager1 = "_a", villager2 = "_a"}
+carrierWaitsWithin = 240
 
 function VillagerRound(name)
+    if name == "villager1" and CarrierWaits() then
+        if go(name, "isMoving") then
+            go(name, "stop")
+        end
+        return
+    end
     if go(name, "isMoving") then
         return
     end
@@ -161,6 +169,11 @@ function VillagerRound(name)
         villagerLegs[name] = "_a"
     end
     go(name, "walk", name .. villagerLegs[name])
+end
+
+function CarrierWaits()
+    local a, v = go("apprentice", "pos"), go("villager1", "pos")
+    return a and v and abs(a.x - v.x) < carrierWaitsWithin and abs(a.z - v.z) < carrierWaitsWithin
 end
 
 -- The location's name in the player's language, for a few seconds.

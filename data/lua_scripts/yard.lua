@@ -19,7 +19,9 @@ yard = {
     onPath = nil,       -- the apprentice is on the path, where it rains
     rain = nil,
     mouseText = nil,    -- what MouseText last said about the thing under the mouse
-    firstHintAt = nil,  -- when a new game's first hint is shown
+    firstHintAt = nil,  -- when a new game's first hint is shown (again)
+    hintAgain = nil,    -- it has been shown once
+    hintAgainAfter = 30,
 }
 
 -- The developer objects the yard's handlers use, by their ids in the locations' files: the forge's glow,
@@ -75,6 +77,7 @@ function EnterYard()
     VillagerRound("villager2")
     -- Once the location's name has gone, a first word on where to go.
     yard.firstHintAt = currentTime + 4
+    yard.hintAgain = nil
 end
 
 -- The map of the location (the key M): the whole place from above with what stands in it, over the game;
@@ -124,19 +127,39 @@ function DrawMapMark()
     DrawRectangle({x = floor(x) - r, y = floor(y) - r, z = 0}, 2 * r, 2 * r, RGBA(0.85, 0.1, 0.08))
 end
 
--- The new game's first hint, once: who to find and where, and the map's key.
+-- The new game's first hint: who to find and where, and the map's key. Said again every yard.hintAgainAfter
+-- seconds while the apprentice is in the yard and has not yet taken the smith's task (not over other words).
 function FirstHintUpdate()
-    if yard.firstHintAt and currentTime >= yard.firstHintAt then
-        yard.firstHintAt = nil
-        HudText(Text("yard.firstHint"), 10)
+    if not yard.firstHintAt or currentTime < yard.firstHintAt then
+        return
     end
+    local state = QuestState(smith.quest)
+    if yard.hintAgain and state and state.taken then
+        yard.firstHintAt = nil
+        return
+    end
+    if yard.hintAgain and (yard.hud or TrnName() ~= "forge_yard" or GUIVisible("shop")) then
+        yard.firstHintAt = currentTime + 5
+        return
+    end
+    yard.hintAgain = 1
+    HudText(Text("yard.firstHint"), 10)
+    yard.firstHintAt = currentTime + yard.hintAgainAfter
 end
 
 -- The villagers walk to and fro between their two named points, each in its own lane, passing each other
--- on the way: one standing still sets off for its other point.
+-- on the way: one standing still sets off for its other point. The carrier (villager1), who has a letter for
+-- the smith, stops and waits while the apprentice stands near him, so that he can be caught and spoken to.
 villagerLegs = {villager1 = "_a", villager2 = "_a"}
+carrierWaitsWithin = 240
 
 function VillagerRound(name)
+    if name == "villager1" and CarrierWaits() then
+        if go(name, "isMoving") then
+            go(name, "stop")
+        end
+        return
+    end
     if go(name, "isMoving") then
         return
     end
@@ -146,6 +169,11 @@ function VillagerRound(name)
         villagerLegs[name] = "_a"
     end
     go(name, "walk", name .. villagerLegs[name])
+end
+
+function CarrierWaits()
+    local a, v = go("apprentice", "pos"), go("villager1", "pos")
+    return a and v and abs(a.x - v.x) < carrierWaitsWithin and abs(a.z - v.z) < carrierWaitsWithin
 end
 
 -- The location's name in the player's language, for a few seconds.
@@ -263,7 +291,7 @@ function YardUpdate()
         VillagerRound("villager2")
     end
     if KbdStruck("h") then
-        UseMedKit()
+        HealFromMedkit()
     end
     if KbdStruck("b") and not GUIIsModal() then
         ChargeFromBatteries()
@@ -283,6 +311,8 @@ function YardUpdate()
         KbdReset()
     end
     FirstHintUpdate()
+    ServiceUpdate()
+    RestUpdate()
     CloseShopByEsc()
     if KbdStruck("esc") and not GUIIsModal() then
         MenuQuit()
@@ -343,6 +373,22 @@ end
 function ChargeNow()
     if UseBattery() then
         yard.chargedAt = currentTime
+    elseif CarriedBatteries() <= 0 then
+        HudText(Text("yard.noBattery"), 4)
+    else
+        HudText(Text("yard.energyFull"), 4)
+    end
+end
+
+-- H: a medkit, or a word on why none was used.
+function HealFromMedkit()
+    if UseMedKit() then
+        return
+    end
+    if go("apprentice", "hp") + 0.1 > (go("apprentice", "actHpMax") or 0) then
+        HudText(Text("yard.lifeFull"), 4)
+    elseif (tonumber(GUIObjText("hud", "medkits") or "") or 0) <= 0 then
+        HudText(Text("yard.noMedkit"), 4)
     end
 end
 
@@ -411,20 +457,30 @@ function Talking()
 end
 
 -- The words of the moment under the keys' band in the large letters, or in the small ones where the large
--- would take more than two lines and hide the apprentice below them; none while a talk window is up.
+-- would take more than two lines and hide the apprentice below them; none while a talk window is up. While
+-- the smith's shop and the pack stand below the keys, the words go under them in the small letters, between
+-- the HUD's corners and above the hint line.
 function DrawHudLines(band)
     if Talking() then
         return
     end
+    local shop = GUIVisible("shop")
     local font = title.bigFont
     -- Clear of the talk alert at the top right.
     local width = ScreenWidth() - 2 * floor(96 * ScreenWidth() / 1024)
-    if getn(WrapText(font, yard.hud, width)) > 2 then
+    if shop then
+        -- Clear of the HUD's counts at the left (their words keep their size) and so of its buttons.
+        width = ScreenWidth() - 2 * (floor(118 * ScreenWidth() / 1024) + 140)
+    end
+    if shop or getn(WrapText(font, yard.hud, width)) > 2 then
         font = title.smallFont
     end
-    local y = ScreenHeight() - band - 60
     local lines = WrapText(font, yard.hud, width)
     local step = GetFontHeight(font) + 4
+    local y = ScreenHeight() - band - 60
+    if shop then
+        y = floor(88 * ScreenHeight() / 768) + (getn(lines) - 1) * step
+    end
     local widest = 0
     local i = 1
     while lines[i] do

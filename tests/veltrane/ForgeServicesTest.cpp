@@ -1,9 +1,10 @@
 // The smith's services and what calls at the smith, played headless by replayed input alone: the apprentice
 // picks up the battery and the ward charm in the yard; the talk alert at the top right shows that the smith
-// and a villager have something to say; he answers the villager who calls and reads the letter he carries in
-// the text view; at the smith's service list he opens the shop, whose repair, charge and identify switches
-// start their cursors, and has the charm charged through the charge dialog, paid in batteries. Then the
-// console, open with cheats on, takes a typed line and closes again. The test finds each target on the
+// and a villager have something to say; he walks round the fence toward the villager who calls, who stops his
+// round and waits for him, and reads the letter he carries in the text view; at the smith's service list he
+// opens the shop, whose repair, charge and identify switches start their cursors, and has the charm charged
+// through the charge dialog, paid in batteries. Then the console, open with cheats on, takes a typed line and
+// closes again. The test finds each target on the
 // screen: the service line, the switch and the dialog's row by their colours in shots the player asks for.
 
 #include <gtest/gtest.h>
@@ -49,6 +50,26 @@ Step(function() return game and game.mode == "yard" end, function() Say("step: i
 Step(Fetched, function()
     Say("step: fetched, batteries " .. Batteries())
     Shoot("called.tga")
+end)
+-- Round the fence's south end toward the carrier's lane, a click each second while the apprentice stands; by
+-- the lane the carrier waits for him (how far he went on in a second and a half is said).
+carrierLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -700, z = 160}}
+Step(function()
+    legAt = legAt or 1
+    if Near(Hero(), carrierLegs[legAt], 60) then
+        if legAt == getn(carrierLegs) then
+            return 1
+        end
+        legAt = legAt + 1
+    end
+    if currentTime >= (nearAt or 0) + 1 and not go("apprentice", "isMoving") then
+        nearAt = currentTime
+        ClickToward(carrierLegs[legAt])
+    end
+end, function() carrierAt = go("villager1", "pos") end)
+Step(function() return currentTime >= at + 1.5 end, function()
+    local v = go("villager1", "pos")
+    Say(format("step: by the carrier, he went on %d", abs(v.x - carrierAt.x) + abs(v.z - carrierAt.z)))
 end)
 Step(TalkTo("villager1", Visible("text_view")), function() Shoot("letter.tga") end)
 Step(Always, function()
@@ -121,6 +142,11 @@ TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceBy
     EXPECT_GT(PixelsNear(*shop, 936, 116, 1008, 148, 0xA8C8F0, 24), 20) << "the word mark";
     EXPECT_EQ(PixelsNear(*shop, 936, 116, 1008, 148, 0xF0C050, 24), 0) << "no task left to give";
     EXPECT_NE(out.find("talk alert up"), std::string::npos) << out;
+
+    // The carrier waits for the apprentice who comes near him (he walked on a second and a half before).
+    const size_t by = out.find("step: by the carrier, he went on ");
+    ASSERT_NE(by, std::string::npos) << out;
+    EXPECT_LT(std::atoi(out.c_str() + by + 33), 5) << out;
 
     // The letter: the text view over the yard with the carrier's words.
     BitmapPtr letter = LoadRgb("letter.tga");

@@ -45,7 +45,8 @@ def service(name, mode, x, y, items=""):
                   "(screenSize 1024 768)))\n" % (look, x, y, 255 if look == "off" else 0, picture))
     kinds = " (cursorModeItem+ %s)" % items if items else ""
     return (" (field BUTTON_EX (name %s) (pos %d %d) (size 80 32) (switch 1) (cursorMode %s)%s (text shop.%s)"
-            " (align center) (fontSize 0.6) (hint shop.hint.%s)\n%s )\n" % (name, x, y, mode, kinds, mode, mode, looks))
+            " (align center) (fontSize 0.6) (hint shop.hint.%s) (onClick ServiceChosen)\n%s )\n"
+            % (name, x, y, mode, kinds, mode, mode, looks))
 
 
 def shop():
@@ -201,10 +202,12 @@ def close_button(x, y, keys="enter esc"):
             "(screenSize 1024 768))))\n" % (x, y, keys, x, y))
 
 
-def lines_template():
+def lines_template(on_click=""):
+    """The lines of a list; on_click, when given, the Lua function a click on a line calls (after the list's
+    own choice)."""
     return (" (alignTags center)\n"
-            " (memoTmp (size 300 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)\n"
-            "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n")
+            " (memoTmp (size 300 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)%s\n"
+            "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n" % (" (onClick %s)" % on_click if on_click else ""))
 
 
 def windows():
@@ -219,7 +222,8 @@ def windows():
         # What the speaker offers: quests, dialogs, trade, healing.
         "actor_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
                       memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 290) +
-                      "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() + ")\n",
+                      "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() +
+                      lines_template("TalkChoice") + ")\n",
         # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
         # line that says so while there are none.
         "tasks": "(screenPos 16 392) (size 340 240)\n" + frame(340, 240) +
@@ -252,12 +256,19 @@ def windows():
         write(os.path.join(gui, name + ".gui"),
               "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"
               "(name %s) (screenSize 1024 768)\n%s" % (name, name, body))
-    # The frame the engine's own menus (the teleports' destinations, the shop's buy dialog) copy: an opaque
-    # dark ground under the light ink of the talk windows, drawn over the panels and the HUD that opened them
-    # (nothing of the ware under a buy box shows through).
+    # The frame the engine's own menus (the teleports' destinations, the shop's buy, repair, charge and identify
+    # boxes) copy: an opaque dark ground under the light ink of the talk windows, drawn over the panels and the
+    # HUD that opened them (nothing of the ware under a buy box shows through), in a brass border (the pop-ups'
+    # border picture of tools/menu/make_menu_assets.py at every corner and along every edge) that sets the box
+    # off from the windows under it.
+    border = ""
+    for part in ("fr_lt", "fr_lb", "fr_rt", "fr_rb", "fr_l", "fr_r", "fr_t", "fr_b"):
+        border += ("(%s (size 8 8) (alpha 255) (def (fileName \"data\\gui\\frame\") (screenSize 1024 768)))\n"
+                   % part)
     write(os.path.join(gui, "sizeable.gui"),
           "// The template \"sizeable\": made by tools/forge_quest/make_forge_quest.py.\n"
-          "(name sizeable) (screenSize 1024 768) (renderLevel 6)\n(bkgColor 0.16 0.11 0.08 1) (fontColor 1 0.92 0.78 1)\n")
+          "(name sizeable) (screenSize 1024 768) (renderLevel 6)\n(bkgColor 0.16 0.11 0.08 1) (fontColor 1 0.92 0.78 1)\n"
+          "(frameSize 8)\n" + border)
     magick("-size", "64x64", "xc:#281c14", "-fill", "none", "-stroke", "#b08040", "-strokewidth", "3",
            "-draw", "rectangle 1,1 62,62", *tga(os.path.join(gui, "talk_panel.tga")))
     magick("-size", "110x28", "xc:#5a3a20", "-fill", "none", "-stroke", "#e0a040", "-strokewidth", "2",

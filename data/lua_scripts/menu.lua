@@ -36,6 +36,8 @@ function MenuSetup()
     AddGUI("data\\gui\\saves.txt")
     AddGUI("data\\gui\\overwrite.txt")
     AddGUI("data\\gui\\note.txt")
+    -- The map (yard.lua) after the font too: a button lays its word out in the font it has when loaded.
+    AddGUI("data\\gui\\map.txt")
     LoadCursors("data\\gui\\cursors.txt")
     SetDefCursor("normal")
 end

@@ -85,7 +85,6 @@ end
 yardMaps = {forge_yard = 2560}
 -- The picture's rectangle on the 1024 x 768 design screen, as the window's file places it (from the top).
 yardMapPicture = {left = 302, top = 180, size = 420}
-AddGUI("data\\gui\\map.txt")
 
 function ToggleMap()
     if GUIVisible("map") then

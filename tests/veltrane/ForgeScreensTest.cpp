@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -305,7 +306,7 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
         uint32_t word, ground, frame;  // the colours of the button's word (or mark), its ground, the frame
     } closeButtons[] = {{"options.tga", {452, 560, 572, 660}, kWindowInk, kButton, kPanelBrass},
                         {"saves.tga", {270, 600, 390, 700}, kWindowInk, kButton, kPanelBrass},
-                        {"map.tga", {612, 600, 722, 700}, kWindowInk, kButton, kPanelBrass},
+                        {"map.tga", {602, 600, 722, 700}, kWindowInk, kButton, kPanelBrass},
                         {"offers.tga", {582, 362, 692, 442}, kCloseMark, kCloseGround, kTalkFrame}};
     for (const auto& close : closeButtons) {
         const BitmapPtr shot = LoadRgb(close.shot);
@@ -327,6 +328,10 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
         int ground = 0;
         for (; y < around.bottom && menu_choice::Near(at(y), close.ground, 24); ++y) ++ground;
         ASSERT_GT(ground, 0) << close.shot << ": the button's ground below its word";
+        // The word in the middle of its button: the ground's row below the word, across the button.
+        const Ink row = InkIn(*shot, close.ground, {around.left, y - 1, around.right, y}, 24);
+        EXPECT_LE(std::abs((row.box.left + row.box.right) - (closeWord.box.left + closeWord.box.right)), 8)
+            << close.shot << ": the word out of its button's middle";
         for (int border = 0; border < 3 && y < around.bottom && !dark(y); ++border) ++y;
         int inside = 0;
         for (; y < around.bottom && dark(y); ++y) ++inside;

@@ -12,6 +12,8 @@ menu = {
     sound = 100,
     timesFile = "best_times.hsc",
     optionsFile = "options.txt", -- the options chosen, kept for the next runs in the save folder
+    profileFile = "profile.txt", -- the folder of the profile last played, kept for the next runs there too
+    profileShown = nil, -- the name the menu's edit was given, until the player changes it
 }
 
 -- The slots of the saves window: save_0000.sav to save_0003.sav of the profile's folder.
@@ -34,6 +36,8 @@ function MenuSetup()
     AddGUI("data\\gui\\saves.txt")
     AddGUI("data\\gui\\overwrite.txt")
     AddGUI("data\\gui\\note.txt")
+    -- The map (yard.lua) after the font too: a button lays its word out in the font it has when loaded.
+    AddGUI("data\\gui\\map.txt")
     LoadCursors("data\\gui\\cursors.txt")
     SetDefCursor("normal")
 end
@@ -56,16 +60,30 @@ function ChooseProfile()
     while i <= count do
         if users[i].name == name then
             UserByDir(users[i].dirName)
-            return users[i].dirName
+            return KeepProfile(users[i].dirName)
         end
         i = i + 1
     end
-    return CreateUser(name)
+    return KeepProfile(CreateUser(name))
 end
 
--- The menu's edit shows the active profile, or the first one there is.
+-- The profile chosen is the one the menu shows at the next start.
+function KeepProfile(dir)
+    if dir then
+        WriteSmallFile(GetSaveDir(0) .. menu.profileFile, dir .. "\n")
+    end
+    return dir
+end
+
+-- The menu's edit shows the active profile, else the one played last, else the first one there is.
 function ShowProfile()
     local dir, name = ActUser()
+    if not name then
+        local kept = ReadFirstLine(GetSaveDir(0) .. menu.profileFile)
+        if kept and kept ~= "" then
+            name = UserByDir(kept)
+        end
+    end
     if not name then
         local users, count = GetUsersList(0)
         if count > 0 then
@@ -74,6 +92,25 @@ function ShowProfile()
     end
     if name then
         GUISetObjText("menu", "profile", name)
+        menu.profileShown = name
+    end
+end
+
+-- The name the menu put in the edit goes whole once the player types a letter after it: a click into the
+-- edit and a new name typed is that name alone. Backspace, Delete or the arrows first edit the name shown.
+function ProfileEditUpdate()
+    local shown = menu.profileShown
+    if not shown or not GUIVisible("menu") then
+        return
+    end
+    local now = GUIObjText("menu", "profile") or ""
+    if now == shown then
+        return
+    end
+    menu.profileShown = nil
+    local n = strlen(shown)
+    if strlen(now) > n and strsub(now, 1, n) == shown then
+        GUISetObjText("menu", "profile", strsub(now, n + 1))
     end
 end
 
@@ -665,6 +702,16 @@ function WriteSmallFile(file, text)
     write(text)
     writeto()
     return rename(aside, file)
+end
+
+-- The file's first line, or nil when the file cannot be read.
+function ReadFirstLine(file)
+    if not readfrom(SystemPath(file)) then
+        return nil
+    end
+    local line = read("*l")
+    readfrom()
+    return line
 end
 
 -- The file's words and numbers as pairs (a word, then a number): a table of the numbers by their words. What

@@ -128,6 +128,7 @@ function Update()
         return
     end
     if title.menuShown then
+        ProfileEditUpdate()
         return
     end
     -- Before the menu is up, Esc leaves at once; the menu asks first.

@@ -88,7 +88,6 @@ end
 yardMaps = {forge_yard = 2560}
 -- The picture's rectangle on the 1024 x 768 design screen, as the window's file places it (from the top).
 yardMapPicture = {left = 302, top = 180, size = 420}
-AddGUI("data\\gui\\map.txt")
 
 function ToggleMap()
     if GUIVisible("map") then
@@ -456,12 +455,25 @@ function Talking()
     end
 end
 
+-- A menu window is up over the game: the words of the moment would run into its caption.
+menuWindows = {"saves", "options", "quit", "note", "overwrite", "map"}
+function MenuWindowUp()
+    local i = 1
+    while menuWindows[i] do
+        if GUIVisible(menuWindows[i]) then
+            return 1
+        end
+        i = i + 1
+    end
+end
+
 -- The words of the moment under the keys' band in the large letters, or in the small ones where the large
--- would take more than two lines and hide the apprentice below them; none while a talk window is up. While
--- the smith's shop and the pack stand below the keys, the words go under them in the small letters, between
--- the HUD's corners and above the hint line.
+-- would take more than two lines and hide the apprentice below them; none while a talk window or a menu
+-- window is up (the death's words come back once the load menu is closed). While the smith's shop and the pack
+-- stand below the keys, the words go under them in the small letters, between the HUD's corners and above the
+-- hint line.
 function DrawHudLines(band)
-    if Talking() then
+    if Talking() or MenuWindowUp() then
         return
     end
     local shop = GUIVisible("shop")
@@ -523,13 +535,16 @@ function DrawKeyLines()
     return band
 end
 
--- What is under the mouse, beside it: kept on the screen and below the keys' band.
+-- What is under the mouse, beside it: kept on the screen and below the keys' band, on a dark ground of its
+-- own, so that it reads over pale stone or sky as well as over grass.
 function DrawMouseText(text, band)
     local font = title.smallFont
     local mx, my = MouseGetXY()
-    local x = max(8, min(mx + 16, ScreenWidth() - 8 - GetTextWidth(font, 0, text)))
-    local y = max(8, min(ScreenHeight() - my - 24, ScreenHeight() - band - GetFontHeight(font) - 4))
-    DrawText(font, {x = floor(x), y = floor(y), z = 0}, RGBA(1, 1, 1), text)
+    local width = GetTextWidth(font, 0, text)
+    local x = floor(max(8, min(mx + 16, ScreenWidth() - 8 - width)))
+    local y = floor(max(8, min(ScreenHeight() - my - 24, ScreenHeight() - band - GetFontHeight(font) - 4)))
+    DrawBackdrop(x - 6, y - 4, width + 12, GetFontHeight(font) + 8)
+    DrawText(font, {x = x, y = y, z = 0}, RGBA(1, 1, 1), text)
 end
 
 function YardRender()

@@ -183,3 +183,30 @@ TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {
     EXPECT_FLOAT_EQ(bar->Images().At(0)->crop.y, 0.0f) << "no hero: every ratio 0";
     EXPECT_EQ(static_cast<GuiLabel*>(hud->FindObject("kits", 0))->text, "0");
 }
+
+// The medkit count is how many times a medkit can be used: every kit of a stack counts, in the pack and worn.
+TEST_F(HudWarningsTest, TheMedkitCountIsTheKitsALifeCanBeHealedWith) {
+    AddWindow("hud", "(size 64 64) (field LABEL (name kits) (lifeObject))");
+    struct Case {
+        std::vector<int32_t> stacks;
+        int uses;
+    };
+    const Case cases[] = {{{}, 0}, {{1}, 1}, {{2}, 2}, {{2, 1}, 3}, {{3, 2, 1}, 6}};
+    for (const Case& c : cases) {
+        Hero* hero = MakeHero();
+        hero->Vitals().SetMaxHp(100);
+        for (const int32_t quantity : c.stacks) {
+            auto* kit = new Item();
+            kit->itemType = 0x4000000;
+            kit->quantity = quantity;
+            hero->Equipment().AddItem(kit);
+        }
+        UpdateHud(gui, hero);
+        EXPECT_EQ(static_cast<GuiLabel*>(gui.FindWindow("hud")->FindObject("kits", 0))->text, std::to_string(c.uses))
+            << c.stacks.size() << " stacks";
+        int used = 0;
+        for (hero->Vitals().SetHp(10); hero->Stats().UseMedKit(); hero->Vitals().SetHp(10)) ++used;
+        EXPECT_EQ(used, c.uses) << c.stacks.size() << " stacks";
+        location.Objects()->Clear();
+    }
+}

@@ -158,7 +158,7 @@ TEST(ForgeOptionsTest, BrightnessStepsFromNeutralAndTheOptionsAreKeptForTheNextR
     EXPECT_EQ(first.Line("back").substr(0, 27), "brightness [0.0] gamma 0.00");
     EXPECT_EQ(first.Line("chosen"), "brightness [0.1] gamma 0.10 music [80%] sound [90%] shadows [Off] 0");
 
-    // The keys' list on its tab, eight rows of fifteen in view, scrolled by ten clicks on its bar's lower arrow:
+    // The keys' list on its tab, eight rows in view, scrolled by ten clicks on its bar's lower arrow:
     // the first selects the top row, nine more take the selection to the tenth row, two below the view's
     // last, and the rows stand two higher. Their words stay left of the bar.
     const title::BitmapPtr before = title::LoadRgb("keys_a.tga"), after = title::LoadRgb("keys_b.tga");

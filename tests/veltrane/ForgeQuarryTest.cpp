@@ -1,10 +1,10 @@
 // The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
 // quarry row found in a shot and clicked), the glass decoy by the arrival taken, the snow, the plank bridge over
 // the sluice's race walked on its deck, the smith's tool chest on the far bank broken with the hammer, the tongs
-// it held picked up by a click where they lie and seen in the pack, a save by the lever, the lever clicked and
-// the pool gone brown, a second save, the way home's menu. Both saves are then loaded by the menus in new runs of
-// the program, each after the other. And on arrival, at both screen sizes, the HUD's buttons leave the stone
-// thrower in sight.
+// it held picked up by a click where they lie and seen in the pack, a save by the lever, the lever named beside
+// the mouse on a dark ground and clicked, the pool gone brown, a second save, the way home's menu. Both saves
+// are then loaded by the menus in new runs of the program, each after the other. And on arrival, at both screen
+// sizes, the HUD's buttons leave the stone thrower in sight.
 // The player script reads the game to know when to act and where to look; it changes nothing. Each step says
 // in the log what it saw; the test checks those lines in order and the shots taken there.
 
@@ -262,6 +262,16 @@ end)
 -- Standing a while in the snow; saved there (A), the lever still shut.
 Step(function() return currentTime > at + 2 end, function() Shoot("snow.tga") end)
 SaveSlot(1, "save_a.tga")
+-- The mouse over the lever: its name beside the mouse.
+Step(Always, function()
+    local s = Screen(lever)
+    Input(format("0 move %d %d", s.x, s.y))
+end)
+Step(Always, function()
+    local s = Screen(lever)
+    Say(format("lever named at %d %d", s.x, s.y))
+    Shoot("lever_name.tga")
+end)
 Step(Until(function() return quarry.sluiceOpen end, function() ClickOn(lever) end), function()
     Say("step: the lever pulled, hud [" .. (yard.hud or "") .. "]")
 end)
@@ -565,6 +575,24 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestPullsTheLeverAndHisSavesComeBackAsSav
     ASSERT_TRUE(packBefore && packAfter);
     EXPECT_LT(TongsIcons(*packBefore), 10);
     EXPECT_GE(TongsIcons(*packAfter), 30);
+    // The lever's name beside the mouse over it, white on a dark ground of its own over the grey stone and the
+    // snow: the rows just above and below its letters, across them, dark.
+    const size_t named = out.find("lever named at ");
+    ASSERT_NE(named, std::string::npos) << out;
+    int mouseX = 0, mouseY = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + named, "lever named at %d %d", &mouseX, &mouseY), 2);
+    const BitmapPtr leverName = LoadRgb("lever_name.tga");
+    ASSERT_TRUE(leverName);
+    const menu_choice::Ink letters =
+        menu_choice::InkIn(*leverName, 0xFFFFFF, {mouseX + 8, mouseY - 8, mouseX + 260, mouseY + 40}, 10);
+    ASSERT_GT(letters.count, 60) << "the lever's name";
+    int dark = 0, all = 0;
+    for (const int y : {letters.box.top - 2, letters.box.bottom + 1})
+        for (int x = letters.box.left; x < letters.box.right; ++x, ++all) {
+            const uint32_t c = Pixel(*leverName, x, y);
+            dark += std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) <= 0x50;
+        }
+    EXPECT_GT(dark, all * 9 / 10) << "the name's dark ground";
     // The pool: blue before the lever, plainly brown after it.
     const Pool before = PoolIn(out, "pool_before.tga"), after = PoolIn(out, "pool_after.tga");
     ASSERT_GE(before.points, 3) << out;

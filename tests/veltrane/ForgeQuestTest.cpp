@@ -721,14 +721,14 @@ void ExpectTradeAndPack(const ProgramRun& run) {
         << "the dialog over the first medkit";
     EXPECT_GT(PixelsNear(*buy, 280, 100, 780, 480, kPrice), 2) << "the price";
 
-    // Bought: fewer batteries, a medkit on the HUD.
+    // Bought: fewer batteries, the pair of medkits on the HUD (each kit of the stack counted).
     const int before = NumberAfter(run.output, "before the trade: batteries ");
     const int after = NumberAfter(run.output, "bought a medkit: batteries ");
     EXPECT_GT(before, 0) << run.output;
     EXPECT_GE(after, 0) << run.output;
     EXPECT_LT(after, before) << "paid in batteries";
     EXPECT_EQ(NumberAfter(run.output, "medkits "), 0) << "none before";
-    EXPECT_NE(run.output.find(", medkits 1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(", medkits 2\n"), std::string::npos) << run.output;
     BitmapPtr services = LoadRgb("services.tga"), bought = LoadRgb("bought.tga");
     ASSERT_TRUE(services && bought);
     EXPECT_GT(std::abs(WarmInk(*bought, 80, 612, 114, 644) - WarmInk(*services, 80, 612, 114, 644)), 10)

@@ -242,8 +242,8 @@ struct WindowScreen {
 };
 
 const WindowScreen kWindows[] = {
-    {"menu", {332, 252, 692, 672}},  {"options", {262, 178, 762, 618}}, {"keys", {262, 178, 762, 618}},
-    {"load", {120, 198, 540, 664}},  {"save", {120, 198, 540, 664}},    {"rain", {120, 198, 540, 664}},
+    {"menu", {332, 252, 692, 672}},  {"options", {262, 178, 762, 642}}, {"keys", {262, 178, 762, 642}},
+    {"load", {120, 198, 540, 684}},  {"save", {120, 198, 540, 684}},    {"rain", {120, 198, 540, 684}},
     {"talk", {152, 120, 872, 520}},  {"char", {16, 128, 376, 548}},     {"shop", {380, 148, 680, 578}},
     {"pack", {700, 148, 1000, 468}},
 };
@@ -323,7 +323,7 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
     // The key M showed the yard's map in its window: its pond's blue where the yard showed grass and walls.
     const BitmapPtr map = LoadRgb("map.tga");
     ASSERT_TRUE(map);
-    const Rect mapWindow = Scaled({272, 120, 752, 660}, size.width, size.height);
+    const Rect mapWindow = Scaled({272, 120, 752, 680}, size.width, size.height);
     EXPECT_GT(InkIn(*map, 0x3A6A9A, mapWindow, 28).count, InkIn(*hud, 0x3A6A9A, mapWindow, 28).count + 2000)
         << "the map's pond";
 

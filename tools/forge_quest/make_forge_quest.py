@@ -220,14 +220,15 @@ def windows():
                      memo("caption", 52, 84, 616, 40, 1, centred=True) + memo("memo", 52, 320, 616, 226, 1) +
                      "(field BUTTON_SOUND (name bSound) (pos 52 356) (size 24 24))\n" + close_button(558, 356),
         # What the speaker offers: quests, dialogs, trade, healing.
-        "actor_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
-                      memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 290) +
+        # The close button stands 28 units above the foot, clear of the frame's band at both screen sizes.
+        "actor_list": "(screenPos 312 336) (size 400 320)\n" + frame(400, 320) +
+                      memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 292) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() +
                       lines_template("TalkChoice") + ")\n",
         # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
         # line that says so while there are none.
         "tasks": "(screenPos 16 392) (size 340 240)\n" + frame(340, 240) +
-                 "(field LABEL (name caption) (pos 20 44) (size 300 24) (text tasks.caption) (align center)"
+                 "(field LABEL (name caption) (pos 20 52) (size 300 24) (text tasks.caption) (align center)"
                  " (fontColor 1 0.92 0.78 1))\n"
                  "(field LABEL (name none) (pos 20 84) (size 300 24) (text tasks.none) (align center)"
                  " (fontColor 0.8 0.8 0.9 1))\n"
@@ -237,12 +238,12 @@ def windows():
         # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
         # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")
         # smaller, clear of the face at its left.
-        "quests_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
-                       memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 290, "esc") +
+        "quests_list": "(screenPos 312 336) (size 400 320)\n" + frame(400, 320) +
+                       memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 292, "esc") +
                        "(field TASK_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                        ")\n",
-        "dialogs_list": "(screenPos 312 356) (size 400 300)\n" + frame(400, 300) +
-                        memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 290, "esc") +
+        "dialogs_list": "(screenPos 312 336) (size 400 320)\n" + frame(400, 320) +
+                        memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 292, "esc") +
                         "(field DIALOG_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                         ")\n",
     }

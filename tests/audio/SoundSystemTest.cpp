@@ -141,6 +141,25 @@ TEST_F(SoundSystemTest, AnUnreadableSoundCreatesNothing) {
     soundSystem.loadingSet = nullptr;
 }
 
+// A voice starts only when every one of its settings took, its range included: OpenAL refuses a negative
+// reference and far distance, although the audibility (by the squared range) rates such a sound as near.
+TEST_F(SoundSystemTest, AVoiceWhoseRangeIsRefusedDoesNotStart) {
+    struct Case {
+        float range;
+        bool plays;
+    };
+    const Case cases[] = {{100, true}, {0.5f, true}, {-100, false}};
+    Vector3 at{0, 0, -0.1f};
+    std::vector<int> ids;
+    for (const Case& c : cases) ids.push_back(soundSystem.PlayAt("data\\sounds\\hum.wav", 1, &at, c.range, 1, 1, 0));
+    soundSystem.Update();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_NE(ids[i], 0);
+        EXPECT_GT(soundSystem.FindSource(ids[i])->audibility, 0) << cases[i].range;
+        EXPECT_EQ(soundSystem.IsPlaying(ids[i]), cases[i].plays) << cases[i].range;
+    }
+}
+
 TEST_F(SoundSystemTest, ListenerAndSetOperationsKeepToTheirLimits) {
     EXPECT_EQ(soundSystem.SetListenerGain(-2), 0.0f);
     EXPECT_EQ(soundSystem.ListenerGain(), 0.0f);

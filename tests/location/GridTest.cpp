@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "audio/SoundSystem.h"
 #include "foundation/Exception.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
@@ -222,7 +223,17 @@ TEST(Grid, FreeLeavesAReusableLocation) {
     location.CreateGrid(5, 4, 10, 10, 1);
     auto* object = new GameObject();
     location.Objects()->Add(object);
+    // A sound the location plays (its decoded file cached), the location's set being heard.
+    SoundSet& sounds = location.Sounds();
+    sounds.buffers.push_back(new SoundBuffer());
+    sounds.sources.push_back(new SoundSource());
+    sounds.sources.back()->id = sounds.nextId = 1;
+    soundSystem.AttachSoundSet(&sounds, Vector3{}, Vector3{0, 0, -1});
     location.Free();
+    EXPECT_EQ(soundSystem.currentSet, nullptr) << "a freed location is not heard";
+    EXPECT_TRUE(sounds.sources.empty());
+    EXPECT_TRUE(sounds.buffers.empty());
+    EXPECT_EQ(sounds.nextId, 0);
     EXPECT_TRUE(location.Grid().vertices.empty());
     EXPECT_TRUE(location.Grid().rects.empty());
     EXPECT_TRUE(location.Grid().terrainNodes.empty());

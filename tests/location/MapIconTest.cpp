@@ -3,9 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/InputFrame.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "location/CurrentLocation.h"
 #include "location/Location.h"
+#include "location/LocationLook.h"
 #include "location/PlacedObject.h"
 #include "objects/SceneObject.h"
 #include "support/ImageFixtures.h"
@@ -145,4 +148,37 @@ TEST_F(MapIconDeviceTest, TheMapDrawsTheIconsOfThePlacedObjectsItShows) {
         pDevice->EndScene();
         EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), c.seen)) << c.hidden;
     }
+}
+
+// The map chooses what it shows again whenever the visible set is built again, not only when the view moved:
+// an object hidden while the map is up (the view held still) leaves the map at the next frame, and shown
+// again comes back.
+TEST_F(MapIconDeviceTest, TheShownMapFollowsAnObjectHiddenWithoutAViewChange) {
+    Location location;
+    location.CreateGrid(2, 2, 40, 40, 1);
+    SetCurrentLocation(&location);
+    const uint8_t wasEditor = locationEditorEnabled, wasUpdate = locationUpdateEnabled;
+    locationEditorEnabled = 0;
+    locationUpdateEnabled = 1;
+    auto* object = new IconObject;
+    location.Placed().Add(object);
+    ASSERT_TRUE(object->mapIcon.SetTexture("data\\bitmap\\icon"));
+    object->mapIcon.shown = 1;
+    object->mapIcon.Place({0, 7, 0}, 0, 1, &location);
+    location.Camera().SetPositionDirection({0, 100, 0}, {0, -0.70710678f, -0.70710678f});
+    location.Map().shown = true;
+    location.Update(InputFrame::Devices());
+    ASSERT_EQ(object->mapVisible, 1);
+
+    for (const bool hidden : {true, false}) {
+        // What hiding does to a placed object: the visible set is to be built again; the view stays.
+        location.Look().viewChanged = 0;
+        object->hidden = hidden;
+        location.Placed().renderListDirty = 1;
+        location.Update(InputFrame::Devices());
+        EXPECT_EQ(object->mapVisible, hidden ? 0 : 1) << hidden;
+    }
+    SetCurrentLocation(nullptr);
+    locationEditorEnabled = wasEditor;
+    locationUpdateEnabled = wasUpdate;
 }

@@ -146,9 +146,7 @@ bool SoundSource::ApplySettings() {
     alSource3f(alSource, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
     if (!AlOk()) return false;
     alSource3f(alSource, AL_DIRECTION, direction.x, direction.y, direction.z);
-    if (!AlOk()) return false;
-    SetRange(range, kDefaultRolloff);
-    return true;
+    return AlOk();
 }
 
 bool SoundSource::LoadFromBuffer(const SoundBuffer* buffer, bool withSource) {
@@ -160,7 +158,9 @@ bool SoundSource::LoadFromBuffer(const SoundBuffer* buffer, bool withSource) {
     if (!AlOk()) return false;
     SetName(buffer->name.get());
     if (!withSource) return true;
-    return ApplySettings();
+    if (!ApplySettings()) return false;
+    SetRange(range, kDefaultRolloff);
+    return true;
 }
 
 bool SoundSource::LoadFromFile(const char* fileName, bool withSource) {
@@ -182,12 +182,15 @@ bool SoundSource::LoadFromFile(const char* fileName, bool withSource) {
     if (!uploaded) return false;
     SetName(fileName);
     if (!withSource) return true;
-    return ApplySettings();
+    if (!ApplySettings()) return false;
+    SetRange(range, kDefaultRolloff);
+    return true;
 }
 
 bool SoundSource::Apply() {
     if (!name || !Create()) return false;
-    return ApplySettings();
+    // A voice whose range OpenAL refuses (a negative one) is not started.
+    return ApplySettings() && SetRange(range, kDefaultRolloff);
 }
 
 bool SoundSource::Play(bool loopSound) {

@@ -74,8 +74,8 @@ public:
     float audibility = 0.0f;
 
 private:
-    // The source settings every voice starts with: buffer, pitch, gain, position, velocity,
-    // direction, range.
+    // The source settings every voice starts with, before its range: buffer, pitch, gain, position,
+    // velocity, direction.
     bool ApplySettings();
     bool SameName(const char* other) const;
     void SetName(const char* text);

@@ -117,6 +117,10 @@ void Location::Free() {
     placed.renderListDirty = 1;
     // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
     walkArea.Clear();
+    // The location's sounds go with it: not heard any more, their decoded files read again when needed.
+    soundSystem.DetachSoundSet(&soundSet);
+    soundSet.FreeSources();
+    soundSet.FreeBuffers();
 }
 
 void Location::DetachGameObject(GameObject* object) {
@@ -125,13 +129,13 @@ void Location::DetachGameObject(GameObject* object) {
     // The editor's panels read this frame's picks when the frame is drawn.
     if (editor.pickedGameObject == object) editor.pickedGameObject = nullptr;
     if (editor.heldGameObject == object) editor.heldGameObject = nullptr;
-    RemoveVisibleGameObject(object);
+    RemoveFromModelRecords(object);
     RemoveGameObjectFromBuckets(object);
     RemoveGameObjectFromRects(object);
     object->location = nullptr;
 }
 
-void Location::RemoveVisibleGameObject(GameObject* object) {
+void Location::RemoveFromModelRecords(GameObject* object) {
     if (!object) return;
     std::erase(lists.visibleGameObjects, object);
     if (mousePick.hoverItem == object) mousePick.hoverItem = nullptr;

@@ -95,13 +95,13 @@ public:
     void SetCurrentObject(SceneObject* object) final { currentObject = object; }
     const char* Path() const override { return path.c_str(); }
     void DetachGameObject(GameObject* object) override;
-    void RemoveFromModelRecords(GameObject* /*object*/) override {}
     // Takes the game object out of this frame's lists (drawn, transparent, visible), the hover and the
     // editor's pick.
-    void RemoveVisibleGameObject(GameObject* object) override;
+    void RemoveFromModelRecords(GameObject* object) override;
     // Takes a placed object or game object out of this frame's drawn, transparent and fading lists, the
     // editor's pick and the box selection: everything that removes one from the location goes through here.
     void RemoveFromFrameLists(SceneObject* object) final;
+    void ChooseMapAgain() final { mapBackground.needsPlacement = true; }
     // Empties this frame's lists and forgets what was under the mouse.
     void ClearFrameLists() final;
 

@@ -70,8 +70,6 @@ void Location::Update(const InputFrame& input, FrameCommands* commands) {
     if (look.viewChanged) {
         look.viewChanged = 0;
         placed.renderListDirty = 1;
-        // What the map shows is placed again with the visible set.
-        mapBackground.needsPlacement = true;
     }
     placed.RebuildRenderList();
     if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
@@ -96,8 +94,6 @@ void Location::Update(const InputFrame& input, FrameCommands* commands) {
     if (look.viewChanged) {
         look.viewChanged = 0;
         placed.renderListDirty = 1;
-        // What the map shows is placed again with the visible set.
-        mapBackground.needsPlacement = true;
     }
     placed.RebuildRenderList();
     BuildRenderLists();

@@ -181,6 +181,8 @@ void PlacedObjects::RebuildRenderList() {
     grid.terrainTree->Cull();
     grid.bucketTree->Cull();
     grid.walkTree->Cull();
+    // What the map shows is chosen again with the visible set: an object hidden or removed leaves it too.
+    location.ChooseMapAgain();
     visibleMouseActions.clear();
     renderList.clear();
 

@@ -51,6 +51,8 @@ public:
     virtual PlacedObjects& Placed() = 0;
     // Takes the object out of what the frame drew and found under the mouse (it leaves the location).
     virtual void RemoveFromFrameLists(SceneObject* object) = 0;
+    // The location map chooses the objects it shows again at its next update.
+    virtual void ChooseMapAgain() = 0;
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (see
     // Location::TextureRect).
     virtual void TextureRect(int square, int step, bool force) = 0;

@@ -332,10 +332,7 @@ bool GoList::AddToList(bool actors, GameObject* object) {
 void GoList::RemoveFromList(bool actors, GameObject* object) {
     uint32_t bit = actors ? kKindActor : kKindObject3D;
     if (!object || !(object->kind & bit)) return;
-    if (!actors && location) {
-        location->RemoveFromModelRecords(object);
-        location->RemoveVisibleGameObject(object);
-    }
+    if (!actors && location) location->RemoveFromModelRecords(object);
     GameObject** list = actors ? listActor.get() : list3D.get();
     int32_t index = actors ? object->indexActor : object->index3D;
     if (index >= 0 && index < kMaxObjects && list[index] == object) list[index] = nullptr;

@@ -65,11 +65,9 @@ public:
     virtual const char* Path() const = 0;
     // Takes a game object out of the location's model list, buckets and squares and clears its location.
     virtual void DetachGameObject(GameObject* object) = 0;
-    // Drops the object's record from the location's list of model objects.
+    // Drops the object's records from the location's lists of model objects: what this frame drew of it and
+    // found under the mouse (the object left the manager's 3D list: removed, deleted or disabled).
     virtual void RemoveFromModelRecords(GameObject* object) = 0;
-    // Takes the object out of what the location's frame drew and found under the mouse (the object left the
-    // manager's 3D list: removed, deleted or disabled).
-    virtual void RemoveVisibleGameObject(GameObject* /*object*/) {}
 
     // The walk surface. A location without a walk area answers as one without ground under any point.
     // Drops the point onto the walk surface into the walker's position and triangle; false (the walker kept)

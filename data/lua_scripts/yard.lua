@@ -16,6 +16,7 @@ yard = {
     hudColour = nil,
     arrivedBy = nil,    -- the teleport an arrival came by, ended on the next update
     backAtGate = nil,   -- the apprentice stands on the ground of the way out he came by
+    onGate = nil,       -- the apprentice has walked onto the ground of a way out: its menu opens where he stops
     onPath = nil,       -- the apprentice is on the path, where it rains
     rain = nil,
     mouseText = nil,    -- what MouseText last said about the thing under the mouse
@@ -44,6 +45,7 @@ function TakeFlags(kept)
     yard.firstHintAt = nil
     yard.arrivedBy = nil
     yard.backAtGate = nil
+    yard.onGate = nil
     yard.rain = nil
     yard.onPath = nil
 end
@@ -170,20 +172,27 @@ end
 function ForgeAreaOut(area, object)
 end
 
--- The ground before the gate, and about the place the path is entered at: the apprentice walking in goes
--- through the location's way out, unless he has just come through it and not yet stepped off that ground.
+-- The ground before the gate, and about the place the path is entered at: the apprentice who stops on it goes
+-- through the location's way out, unless he has just come through it and not yet stepped off that ground. A
+-- walk that only crosses it, on the way to somewhere else, goes on (GateUpdate).
 function GateAreaIn(area, object)
     if not object or CodeName(object) ~= CodeName("apprentice") or yard.backAtGate then
         return
     end
-    local teleport = wayOut[TrnName() or ""]
-    if teleport then
-        TeleportStart(teleport, nil, object)
-    end
+    yard.onGate = wayOut[TrnName() or ""]
 end
 
 function GateAreaOut(area, object)
     yard.backAtGate = nil
+    yard.onGate = nil
+end
+
+function GateUpdate()
+    if yard.onGate and not go("apprentice", "isMoving") and not GUIIsModal() then
+        local teleport = yard.onGate
+        yard.onGate = nil
+        TeleportStart(teleport, nil, "apprentice")
+    end
 end
 
 -- The teleports: the traveller leaves at once, and arrives at once at the matching teleport.
@@ -257,6 +266,7 @@ function YardUpdate()
         yard.onPath = 1
         StartRain()
     end
+    GateUpdate()
     SmithUpdate()
     if TrnName() == "forge_yard" then
         VillagerRound("villager1")

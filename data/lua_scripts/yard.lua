@@ -256,6 +256,56 @@ function MouseText(text)
     yard.mouseText = text
 end
 
+-- A left click on the scene that sends the apprentice nowhere gets a word: the ground was beyond the reach of
+-- his way's search (about twelve squares), or cannot be walked (the pond, its shore, beyond the dyke). Clicks on
+-- a figure or a thing (a foe, a person, an item, a fallen hound), on the HUD, at his feet, with a window up or
+-- followed by a word of their own (the lever) are left alone; the word comes once the click has had a moment
+-- to start a walk.
+walkWordWindows = {"tasks", "actor_list", "quests_list", "dialogs_list", "text_view", "map", "menu", "saves",
+                   "options", "quit", "overwrite", "note", "shop"}
+function AWindowIsUp()
+    if GUIIsModal() or HeroGUIVis("inv") or HeroGUIVis("char") then
+        return 1
+    end
+    local i = 1
+    while walkWordWindows[i] do
+        if GUIVisible(walkWordWindows[i]) then
+            return 1
+        end
+        i = i + 1
+    end
+end
+
+function WalkWordUpdate()
+    local click = yard.walkClick
+    if click and currentTime >= click.at + 0.5 then
+        yard.walkClick = nil
+        local p = go("apprentice", "pos")
+        if abs(p.x - click.x) + abs(p.z - click.z) < 2 and not go("apprentice", "isMoving") and
+           not AWindowIsUp() and yard.hudUntil == click.hudUntil then
+            HudText(Text("yard.noWay"), 3)
+        end
+    end
+    if not MouseStruck("lbutton") or KbdIs("shift") or AWindowIsUp() or not go("apprentice", "pos") then
+        return
+    end
+    if MouseOverObject() then
+        return
+    end
+    local x, y = MouseGetXY()
+    local w, h = ScreenWidth(), ScreenHeight()
+    -- The HUD: its counts at the bottom left, its buttons at the bottom right, the talk alert at the top right.
+    if (y > h * 0.72 and (x < w * 0.25 or x > w * 0.82)) or (y < h * 0.22 and x > w * 0.88) then
+        return
+    end
+    local p = go("apprentice", "pos")
+    local feet = MapWorldToScreen({x = p.x, y = p.y, z = p.z})
+    if abs(feet.x - x) + abs(feet.y - y) < 60 then
+        return
+    end
+    yard.walkClick = {at = currentTime, x = p.x, z = p.z, hudUntil = yard.hudUntil}
+end
+
 function YardUpdate()
     if yard.arrivedBy then
         TeleportEnd(TeleportRef(yard.arrivedBy))
@@ -267,6 +317,7 @@ function YardUpdate()
         StartRain()
     end
     GateUpdate()
+    WalkWordUpdate()
     SmithUpdate()
     if TrnName() == "forge_yard" then
         VillagerRound("villager1")

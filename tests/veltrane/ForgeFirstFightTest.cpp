@@ -1,8 +1,9 @@
 // The path's first fight as a newcomer meets it, played by replayed input alone at both screen sizes: a new
-// game, the hammer, the ward charm and the medkits picked up in the yard by clicks on them, the walk through the
-// gate (the path chosen in its menu), and on the path the hound struck with the hammer by clicks on it until it
-// lies still, the charm run once (1, then a right click) as the hound comes, no medkit used. The hound must leave
-// him the time to look about where he arrives, and he must win with most of his life and the charm still up.
+// game, a click on far ground (a word says he cannot get there) and one near him (he walks), the hammer, the
+// ward charm and the medkits picked up in the yard by clicks on them, the walk through the gate (the path
+// chosen in its menu), and on the path the hound struck with the hammer by clicks on it until it lies still,
+// the charm run once (1, then a right click) as the hound comes, no medkit used. The hound must leave him the
+// time to look about where he arrives, and he must win with most of his life and the charm still up.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "MenuChoice.h"
 #include "PlayerSteps.h"
 #include "ProgramRun.h"
+#include "TitlePicture.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -83,7 +85,50 @@ function Fight()
         WalkStep(coal)
     end
 end
+-- What the HUD's line says now ("" once it has gone).
+function HudLine()
+    return (yard.hud and currentTime < yard.hudUntil) and yard.hud or ""
+end
+-- A point of the ground about the apprentice, at that distance or a little nearer (down to the least), that
+-- the screen shows clear of the key band and the HUD.
+function GroundAt(distance, least)
+    local p = Hero()
+    for d = distance, least or distance, -20 do
+        for k = 0, 15 do
+            local q = {x = p.x + d * cos(k * 22.5), y = 0, z = p.z + d * sin(k * 22.5)}
+            local s = Screen(q)
+            if s.x > ScreenWidth() * 0.1 and s.x < ScreenWidth() * 0.8 and s.y > ScreenHeight() * 0.15 and
+               s.y < ScreenHeight() * 0.7 then
+                return q, s
+            end
+        end
+    end
+end
+-- First a click on ground far beyond his way's reach, then one near him: a word for the first, a walk for the
+-- second.
 Step(function() return game and game.mode == "yard" end, Always)
+Step(function() return currentTime >= at + 1.5 end, function()
+    -- His way is searched within twelve squares (480 units) about him: farther ground is out of its reach.
+    local q, s = GroundAt(700, 560)
+    from = Hero()
+    if s then
+        Say(format("far ground at %d %d", s.x, s.y))
+        Input(format("0 click left %d %d", s.x, s.y))
+    end
+end)
+Step(function() return currentTime >= at + 1 end, function()
+    local p = Hero()
+    Say(format("step: a far click: moved %d, the HUD says [%s]", abs(p.x - from.x) + abs(p.z - from.z), HudLine()))
+end)
+Step(function() return currentTime >= at + 3.5 end, function()
+    local q, s = GroundAt(200)
+    from = Hero()
+    Input(format("0 click left %d %d", s.x, s.y))
+end)
+Step(function() return currentTime >= at + 1 end, function()
+    local p = Hero()
+    Say(format("step: a near click: moved %d, the HUD says [%s]", abs(p.x - from.x) + abs(p.z - from.z), HudLine()))
+end)
 Step(Fetched, function()
     Say("step: the yard's things picked up")
     choosing = "forge_yard"
@@ -132,6 +177,21 @@ TEST_P(ForgeFirstFightTest, ANewcomerWinsThePathsFightWithTheYardsThingsAndMostO
                                         player_steps::Choosing(), std::chrono::seconds(400));
     const std::string& out = run.output;
     EXPECT_EQ(FaultLines(out), std::vector<std::string>{}) << out;
+
+    // A click on far ground that sends him nowhere gets the game's word for it; a near one walks, unsaid.
+    const std::string texts = ScratchDirectory::Read((title::GameData() / "local/strings.txt").string());
+    const size_t key = texts.find("yard.noWay = \"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = texts.find('"', key) + 1;
+    const std::string word = texts.substr(from, texts.find('"', from) - from);
+    EXPECT_NE(out.find("step: a far click: moved 0, the HUD says [" + word + "]"), std::string::npos) << out;
+    const size_t near = out.find("step: a near click: moved ");
+    ASSERT_NE(near, std::string::npos) << out;
+    int moved = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + near, "step: a near click: moved %d", &moved), 1);
+    EXPECT_GT(moved, 40) << out;
+    EXPECT_EQ(out.find(word, near), std::string::npos) << out;
+
     const size_t path = out.find("step: on the path, life ");
     ASSERT_NE(path, std::string::npos) << out;
     ASSERT_EQ(out.find("the apprentice fell"), std::string::npos) << out;

@@ -16,6 +16,7 @@ yard = {
     hudColour = nil,
     arrivedBy = nil,    -- the teleport an arrival came by, ended on the next update
     backAtGate = nil,   -- the apprentice stands on the ground of the way out he came by
+    onGate = nil,       -- the apprentice has walked onto the ground of a way out: its menu opens where he stops
     onPath = nil,       -- the apprentice is on the path, where it rains
     rain = nil,
     mouseText = nil,    -- what MouseText last said about the thing under the mouse
@@ -46,6 +47,7 @@ function TakeFlags(kept)
     yard.firstHintAt = nil
     yard.arrivedBy = nil
     yard.backAtGate = nil
+    yard.onGate = nil
     yard.rain = nil
     yard.onPath = nil
 end
@@ -197,20 +199,27 @@ end
 function ForgeAreaOut(area, object)
 end
 
--- The ground before the gate, and about the place the path is entered at: the apprentice walking in goes
--- through the location's way out, unless he has just come through it and not yet stepped off that ground.
+-- The ground before the gate, and about the place the path is entered at: the apprentice who stops on it goes
+-- through the location's way out, unless he has just come through it and not yet stepped off that ground. A
+-- walk that only crosses it, on the way to somewhere else, goes on (GateUpdate).
 function GateAreaIn(area, object)
     if not object or CodeName(object) ~= CodeName("apprentice") or yard.backAtGate then
         return
     end
-    local teleport = wayOut[TrnName() or ""]
-    if teleport then
-        TeleportStart(teleport, nil, object)
-    end
+    yard.onGate = wayOut[TrnName() or ""]
 end
 
 function GateAreaOut(area, object)
     yard.backAtGate = nil
+    yard.onGate = nil
+end
+
+function GateUpdate()
+    if yard.onGate and not go("apprentice", "isMoving") and not GUIIsModal() then
+        local teleport = yard.onGate
+        yard.onGate = nil
+        TeleportStart(teleport, nil, "apprentice")
+    end
 end
 
 -- The teleports: the traveller leaves at once, and arrives at once at the matching teleport.
@@ -274,6 +283,56 @@ function MouseText(text)
     yard.mouseText = text
 end
 
+-- A left click on the scene that sends the apprentice nowhere gets a word: the ground was beyond the reach of
+-- his way's search (about twelve squares), or cannot be walked (the pond, its shore, beyond the dyke). Clicks on
+-- a figure or a thing (a foe, a person, an item, a fallen hound), on the HUD, at his feet, with a window up or
+-- followed by a word of their own (the lever) are left alone; the word comes once the click has had a moment
+-- to start a walk.
+walkWordWindows = {"tasks", "actor_list", "quests_list", "dialogs_list", "text_view", "map", "menu", "saves",
+                   "options", "quit", "overwrite", "note", "shop"}
+function AWindowIsUp()
+    if GUIIsModal() or HeroGUIVis("inv") or HeroGUIVis("char") then
+        return 1
+    end
+    local i = 1
+    while walkWordWindows[i] do
+        if GUIVisible(walkWordWindows[i]) then
+            return 1
+        end
+        i = i + 1
+    end
+end
+
+function WalkWordUpdate()
+    local click = yard.walkClick
+    if click and currentTime >= click.at + 0.5 then
+        yard.walkClick = nil
+        local p = go("apprentice", "pos")
+        if abs(p.x - click.x) + abs(p.z - click.z) < 2 and not go("apprentice", "isMoving") and
+           not AWindowIsUp() and yard.hudUntil == click.hudUntil then
+            HudText(Text("yard.noWay"), 3)
+        end
+    end
+    if not MouseStruck("lbutton") or KbdIs("shift") or AWindowIsUp() or not go("apprentice", "pos") then
+        return
+    end
+    if MouseOverObject() then
+        return
+    end
+    local x, y = MouseGetXY()
+    local w, h = ScreenWidth(), ScreenHeight()
+    -- The HUD: its counts at the bottom left, its buttons at the bottom right, the talk alert at the top right.
+    if (y > h * 0.72 and (x < w * 0.25 or x > w * 0.82)) or (y < h * 0.22 and x > w * 0.88) then
+        return
+    end
+    local p = go("apprentice", "pos")
+    local feet = MapWorldToScreen({x = p.x, y = p.y, z = p.z})
+    if abs(feet.x - x) + abs(feet.y - y) < 60 then
+        return
+    end
+    yard.walkClick = {at = currentTime, x = p.x, z = p.z, hudUntil = yard.hudUntil}
+end
+
 function YardUpdate()
     if yard.arrivedBy then
         TeleportEnd(TeleportRef(yard.arrivedBy))
@@ -284,6 +343,8 @@ function YardUpdate()
         yard.onPath = 1
         StartRain()
     end
+    GateUpdate()
+    WalkWordUpdate()
     SmithUpdate()
     if TrnName() == "forge_yard" then
         VillagerRound("villager1")

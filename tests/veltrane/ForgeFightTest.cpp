@@ -445,8 +445,8 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
 
 // Replayed clicks on the hammer, the stack of two medkits and the ward charm in the yard pick them up (the
 // apprentice walks to each first); then the apprentice goes through the gate's teleport (the yard's fifth
-// developer object) onto the path, where the hound on its round hears it within its hearing distance and
-// closes in, and its bites take the apprentice's life. Once bitten, a replayed 1 chooses the charm and a
+// developer object) onto the path, where he makes for the coal: the hound on its round about it hears him
+// within its hearing distance and closes in, and its bites take the apprentice's life. Once bitten, a replayed 1 chooses the charm and a
 // right click runs its shield, which takes the next bites; then a replayed H uses a medkit: life full again. Then
 // replayed clicks on the hound strike it with the hammer until it dies: it lies still, and the level the
 // kill brings is announced.
@@ -454,6 +454,7 @@ constexpr const char* kPathPlayer = R"(
 hammer = {x = 120, y = 15, z = 260}
 medkits = {x = 160, y = 5, z = 120}
 charm = {x = 200, y = 3, z = 200}
+coal = {x = 40, z = 120}
 function Report(what)
     local h, p = go("hound", "pos"), go("apprentice", "pos")
     write(_STDERR, format("%s %.2f hound %.1f %.1f hero %.1f %.1f life %.1f of %.1f\n", what, currentTime,
@@ -541,6 +542,13 @@ function Play()
             write(_STDERR, format("first blow %.2f\n", currentTime))
         end
         lastHoundLife = houndLife
+        -- The hound keeps its round about the coal, out of hearing of the arrival: once the path's quiet has
+        -- been heard, he makes for the coal until it hears him and comes.
+        if not shieldAt and currentTime >= at + 3 and currentTime >= (walkAt or 0) + 1 and
+           not go("apprentice", "isMoving") and abs(h.x - p.x) + abs(h.z - p.z) > 160 and not Near(p, coal, 60) then
+            walkAt = currentTime
+            ClickToward(coal)
+        end
         -- Three shots a moment apart each round the hound as the first blow lands, and three before any blow.
         if struckAt and houndLife > 0 then
             ShotSeries("blow", struckAt)
@@ -677,7 +685,7 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     const std::vector<FightLine> frames = FightLines(fight.run.output, "fight");
     ASSERT_GT(frames.size(), 20u) << fight.run.output;
 
-    // It heard the apprentice: from beyond its hearing distance of 200 it came to biting distance.
+    // It heard the apprentice: from beyond its hearing distance (160) it came to biting distance.
     float farthest = 0, closest = 1e9f;
     for (const FightLine& f : frames) {
         farthest = std::max(farthest, Gap(f));

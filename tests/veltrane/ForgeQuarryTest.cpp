@@ -660,6 +660,31 @@ Step(Always, function()
     Input("0 move 4 300")
     Shoot("arrival.tga")
 end)
+-- Off the ground of the way home to the west, then a click on the ground as far east of it: the walk crosses
+-- that ground on its way and goes on to the click, with no menu of the way home.
+westOfHome, eastOfHome = {x = -190, z = -560}, {x = 190, z = -560}
+function Reach(target)
+    if Near(Hero(), target, 40) and not go("apprentice", "isMoving") then
+        return 1
+    end
+    if GUIIsModal() then
+        Say("crossing: the way home's menu opened")
+        Input("0 key esc")
+        return 1
+    end
+    if currentTime >= (walkAt or 0) + 1.5 and not go("apprentice", "isMoving") then
+        walkAt = currentTime
+        WalkStep(target)
+    end
+end
+Step(function() return Reach(westOfHome) end, function()
+    walkAt = currentTime
+    WalkStep(eastOfHome)
+end)
+Step(function() return Reach(eastOfHome) end, function()
+    local p = Hero()
+    Say(format("crossing: stopped at %d %d", p.x, p.z))
+end)
 Step(Always, function() Exit() end)
 )";
 
@@ -701,6 +726,15 @@ TEST_P(ForgeQuarryArrivalTest, TheHudsButtonsLeaveTheStoneThrowerInSightOnArriva
     EXPECT_TRUE(right <= hudLeft || left >= hudRight || bottom <= hudTop || top >= hudBottom)
         << "under the HUD's buttons: " << left << " " << top << " " << right << " " << bottom;
     EXPECT_TRUE(LoadRgb("arrival.tga")) << out;
+
+    // A click beyond the ground of the way home takes him across it to the click; only stopping on it opens
+    // its menu.
+    EXPECT_EQ(out.find("crossing: the way home's menu opened"), std::string::npos) << out;
+    const size_t crossed = out.find("crossing: stopped at ");
+    ASSERT_NE(crossed, std::string::npos) << out;
+    int x = 0, z = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + crossed, "crossing: stopped at %d %d", &x, &z), 2) << out;
+    EXPECT_LT(std::abs(x - 190) + std::abs(z + 560), 80) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeQuarryArrivalTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),

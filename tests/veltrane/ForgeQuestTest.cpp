@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -357,6 +358,10 @@ function Render()
         SaveBitmap(shot, GetScreenBitmap())
         local s = Screen(fire)
         Say(format("shot %s fire at %d %d", shot, s.x, s.y))
+        if lastOffer then
+            Say("last offer " .. shot)
+            lastOffer = nil
+        end
         shot = nil
     end
 end
@@ -412,12 +417,27 @@ Step(function()
         end
         return
     end
-    if GUIVisible("actor_list") then
-        GUIVisible("actor_list", 0)
-        listed = 1
+    return GUIVisible("actor_list")
+end, function()
+    Say(format("handed in, medkits %d", Medkits()))
+    shot = "offers_after.tga"
+    lastOffer = 1
+end)
+-- His talk, the last of his offers (the test clicks it in the shot): the topics he has after the hand-in,
+-- shot, then that list and his offers closed by Esc.
+Step(function()
+    if GUIVisible("dialogs_list") then
+        return 1
     end
-    return listed
-end, function() Say(format("handed in, medkits %d", Medkits())) end)
+    if currentTime >= (offerAt or at) + 3 then
+        offerAt = currentTime
+        shot = "offers_after.tga"
+        lastOffer = 1
+    end
+end, function() shot = "talk_after.tga" end)
+Step(Always, function() Input("0 key esc") end)
+Step(Hidden("dialogs_list"), function() Input("0 key esc") end)
+Step(Hidden("actor_list"), Always)
 Step(function() return WalkTo(door) end, function() shot = "lit.tga" end)
 Step(Always, function() GUIVisible("tasks", 1) end)
 Step(Always, function() shot = "done_tasks.tga" end)
@@ -477,11 +497,19 @@ QuestRun PlayQuest(const ScratchDirectory& game, const std::string& player, cons
     ScratchDirectory::Write("input.txt", replay);
     const std::string samples = (game.Path() / recording).string();
     QuestRun result;
-    size_t read = 0;
+    size_t read = 0, offerRead = 0;
     auto watch = [&, chooser = menu_choice::Chooser{"input.txt"}, picker = menu_choice::Picker{"input.txt"}](
                      const std::string& output, std::chrono::duration<double>) mutable {
         chooser(output);
         picker(output);
+        // "last offer FILE": the lowest line of the speaker's offers in the shot gets a click.
+        menu_choice::ForNewLines(output, "last offer ", offerRead, [&](const std::string& file) {
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            int x = 0, y = 0;
+            if (shot && menu_choice::FindRowFrom(*shot, kInk, 312, 190, 712, 345, true, &x, &y, 24))
+                std::ofstream("input.txt", std::ios::app)
+                    << "0 move " << x << ' ' << y << "\n0.1 click left " << x << ' ' << y << '\n';
+        });
         std::error_code error;
         const uintmax_t size = std::filesystem::file_size(samples, error);
         for (size_t end; (end = output.find('\n', read)) != std::string::npos; read = end + 1)
@@ -605,6 +633,18 @@ double Rms(const std::vector<int16_t>& recording, uintmax_t from, uintmax_t to) 
     return n ? std::sqrt(sum / double(n)) : 0;
 }
 
+// The lines of the talk windows' light ink in the rectangle: runs of pixel rows with some of it, apart by
+// more than a few rows.
+int TextLines(const Bitmap& shot, int left, int top, int right, int bottom) {
+    int lines = 0, gap = 100;
+    for (int y = top; y < bottom; ++y) {
+        const bool ink = PixelsNear(shot, left, y, right, y + 1, kInk) >= 3;
+        if (ink && gap > 6) ++lines;
+        gap = ink ? 0 : gap + 1;
+    }
+    return lines;
+}
+
 // The done tags' green on the task list.
 constexpr uint32_t kDone = 0x40C060;
 
@@ -650,6 +690,11 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     const int before = NumberAfter(out, "back in the yard, medkits "), after = NumberAfter(out, "handed in, medkits ");
     ASSERT_GE(before, 0) << out;
     EXPECT_GT(after, before) << out;
+    // His talk after the hand-in: the thanks alone. The cold forge's lament and the hound's warning went with
+    // the quest. The topics are counted by their lines of text in the list that stands over his offers.
+    BitmapPtr talkAfter = LoadRgb("talk_after.tga");
+    ASSERT_TRUE(talkAfter) << out;
+    EXPECT_EQ(TextLines(*talkAfter, 332, 180, 692, 350), 1) << "topics after the hand-in";
     BitmapPtr done = LoadRgb("done_tasks.tga");
     ASSERT_TRUE(done) << out;
     EXPECT_GT(PixelsNear(*done, 16, 136, 356, 376, kDone), 25) << "the quest's line done";

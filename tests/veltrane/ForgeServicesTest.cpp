@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -157,6 +158,43 @@ TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceBy
     int before = 0, after = 0;
     ASSERT_TRUE(Paid(out, "charge", &before, &after)) << out;
     EXPECT_EQ(before - after, 2) << out;
+}
+
+// The letter the carrier brings (the words the text view shows) tells the smith where his old tongs are to be
+// found: every thing the game's data leaves them with when it dies or breaks is named in it, with the place
+// that holds that thing (its location's name after "forge_"), so that a player who reads it looks there.
+TEST(ForgeServicesTest, TheCarriersLetterNamesEveryPlaceTheTongsLie) {
+    namespace fs = std::filesystem;
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string letter = lower(ScratchDirectory::Read((title::GameData() / "local/dialogs/letter.txt").string()));
+    ASSERT_FALSE(letter.empty());
+    std::vector<std::string> holders;
+    for (const auto& entry : fs::directory_iterator(title::GameData() / "objects")) {
+        const std::string text = ScratchDirectory::Read(entry.path().string());
+        if (text.find("(itemOnDie \"data\\items\\tongs.weapon\")") == std::string::npos) continue;
+        holders.push_back(entry.path().filename().string());
+        // The thing by the last word of its name ("tool_chest": the chest).
+        const std::string stem = entry.path().stem().string();
+        const std::string word = stem.substr(stem.rfind('_') + 1);
+        EXPECT_NE(letter.find(word), std::string::npos) << stem << " holds the tongs: " << letter;
+        // The location that places it.
+        int places = 0;
+        for (const auto& location : fs::directory_iterator(title::GameData() / "locations")) {
+            if (location.path().extension() != ".dyn") continue;
+            if (ScratchDirectory::Read(location.path().string()).find(entry.path().filename().string()) ==
+                std::string::npos)
+                continue;
+            ++places;
+            const std::string name = location.path().stem().string();
+            const std::string place = name.substr(name.find('_') + 1);
+            EXPECT_NE(letter.find(place), std::string::npos) << stem << " lies in " << name << ": " << letter;
+        }
+        EXPECT_GT(places, 0) << stem << " placed nowhere";
+    }
+    EXPECT_EQ(holders.size(), 2u) << "the hound and the quarry's chest";
 }
 
 }  // namespace

@@ -75,12 +75,14 @@ def warnings():
 
 # ---- the letter -------------------------------------------------------------------------------------------
 
+# The letter names both places where the smith's old tongs lie: the hound snatched one pair from the carrier
+# (it leaves them where it falls, tools/forge_yard/forge_fight.py), the other went down with his tool chest in the
+# flooded quarry (tools/forge_quarry/make_forge_quarry.py).
 LETTER = {
-    "en": "To the smith. Old friend: I sent your tongs back with the carrier, but the ash hound on the path "
-          "snatched them from him. Get them back. They want mending, and some of the old craft is in them "
-          "still. - Wren, at the quarry",
-    "pl": "Do kowala. Stary druhu: odesłałem ci obcęgi z posłańcem, ale popielny ogar na ścieżce mu je wyrwał. "
-          "Odzyskaj je. Trzeba je naprawić, a wciąż jest w nich trochę dawnego kunsztu. - Wren, z kamieniołomu",
+    "en": "To the smith. Old friend: the ash hound on the path snatched your old tongs from my carrier. Your "
+          "spare pair lies in your tool chest, sunk in the flooded quarry. Both want mending. - Wren",
+    "pl": "Do kowala. Stary druhu: popielny ogar na ścieżce wyrwał mojemu posłańcowi twoje stare obcęgi. "
+          "Zapasowe leżą w twojej skrzyni, zatopionej w kamieniołomie. Jedne i drugie trzeba naprawić. - Wren",
 }
 
 

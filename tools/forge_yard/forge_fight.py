@@ -110,15 +110,15 @@ def actors(data):
           "(itemChuck WEAPON_HIT_MACE (mainModel grip_r))\n"
           "(walkSpeed 160)\n(runSpeed 320)\n(energy 100)\n(damage 2 4)\n(fightSkill 12)\n(freePoints 0)\n"
           + HERO_PANELS)
-    # The hound hears the hero within two metres, walks its round on the path and bites; it scales with
-    # the game (charFactors) and leaves a random item when it dies. Its bites are light and slow and the
-    # hammer heavy; its life (90 at the apprentice's level) takes the hammer's three or four blows, so that
-    # it is seen to flinch under the first ones before it falls.
+    # The hound hears the hero within a metre and a half, walks its round about the coal and bites; it scales
+    # with the game (charFactors) and leaves the tongs when it dies. Its bites are light and slow and the
+    # hammer heavy, so that a newcomer wins his first fight with most of his life; its life takes the
+    # hammer's three or four blows, so that it is seen to flinch under the first ones before it falls.
     write(os.path.join(data, "objects", "hound.enemy"),
           HEADER % "The ash hound, the path's enemy" +
           "(name \"hound\")\n(codeName \"hound\")\n(model \"data\\models\\hound\\hound.mdl\")\n"
           "(walkSpeed 140)\n(runSpeed 300)\n(boundingRadius 35)\n(fightSkill 8)\n(damage 2 4)\n"
-          "(charFactors 1.0 5.0 0.8 0)\n"
+          "(charFactors 1.0 5.0 0.6 0)\n"
           "(ai \"data\\ai\\hound.ai\")\n"
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
           "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
@@ -128,7 +128,7 @@ def actors(data):
           "(timeRemoveAfterDie 30)\n")
     write(os.path.join(data, "ai", "hound.ai"),
           HEADER % "The ash hound's mind" +
-          "(enemy HERO)\n(hearDist 200)\n(updateTime 0.25)\n(timeLeaveTarget 6)\n(breakAfterAttack 1.2)\n"
+          "(enemy HERO)\n(hearDist 160)\n(updateTime 0.25)\n(timeLeaveTarget 6)\n(breakAfterAttack 1.6)\n"
           "(breakAfterMiss 0.4)\n")
 
 
@@ -160,12 +160,14 @@ def items(data):
           HEADER % "Batteries" +
           "(name \"battery\")\n(model \"data\\models\\items\\battery.mdl\")\n(itemType BATTERY)\n"
           + picture("guiObject", "battery", "BATTERY") + "(randomQuantity 20 20)\n(value 1)\n")
-    # The ward charm: a shield gadget shown by the layer "shield" while it runs, paid from the energy.
+    # The ward charm: a shield gadget shown by the layer "shield" while it runs, paid from the energy: one
+    # point a second while it stands, and half of each bite it takes, so that the apprentice's energy holds it
+    # through a fight.
     write(os.path.join(folder, "charm.hiTech"),
           HEADER % "The ward charm: a shield" +
           "(name \"charm\")\n(model \"data\\models\\items\\charm.mdl\")\n(itemType HITECH_SHIELD)\n"
           + picture("guiObject", "charm", "HITECH") + "(guiObjectQuick (name charm) (dClass HITECH))\n"
-          "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4) (chargeCost 1 1))\n(value 120)\n")
+          "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 1) (chargeCost 1 1))\n(value 120)\n")
     # The iron ward: the charm's heavy elder, an iron plate the smith forged for his own arm. Worn, it takes one
     # point of strength more than the apprentice has (15 at his first level): a strength the smith's old tongs
     # give him in hand once they are known.
@@ -326,8 +328,9 @@ YARD_ITEMS = [("hammer.weapon", 120, 260), ("apron.armour", -60, 320), ("medkit.
 # ids.
 LATE_YARD_ITEMS = [("iron_ward.hiTech", 240, 40)]
 
-# The hound's round on the path's track, and where it starts: the first point.
-HOUND_ROUND = [(-140, 0), (53, -160), (3, 240)]
+# The hound's round on the path's track about the coal, and where it starts: the first point. Every point lies
+# well beyond its hearing of the path's arrival (0, -360): a newcomer has the time to look about before it comes.
+HOUND_ROUND = [(-140, 0), (110, 40), (3, 240)]
 
 
 def yard_items(fmt, items=YARD_ITEMS):

@@ -28,7 +28,6 @@ constexpr const char* kNewcomer = R"(
 limit = 240
 errands = {{name = "hammer", at = {x = 120, y = 15, z = 260}}, {name = "charm", at = {x = 200, y = 3, z = 200}},
            {name = "medkit", at = {x = 160, y = 5, z = 120}}}
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 function Life()
     return go("apprentice", "hp"), go("apprentice", "actHpMax")
 end
@@ -135,20 +134,7 @@ Step(Fetched, function()
     leg = 1
     WalkStep(gateLegs[1])
 end)
-Step(function()
-    if TrnName() == "forge_path" then
-        return 1
-    end
-    if GUIIsModal() then
-        return
-    elseif leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
-        leg = leg + 1
-        WalkStep(gateLegs[leg])
-    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
-        clickedAt = currentTime
-        WalkStep(gateLegs[leg])
-    end
-end, function()
+Step(function() return GateLeg() end, function()
     local life, full = Life()
     Say(format("step: on the path, life %d of %d, medkits %s", life, full, GUIObjText("hud", "medkits") or "?"))
 end)

@@ -342,7 +342,6 @@ hammer = {x = 120, y = 15, z = 260}
 medkits = {x = 160, y = 5, z = 120}
 coal = {x = 40, y = 0, z = 120}
 arrival = {x = 0, y = 0, z = -360}
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 
 Step(Visible("menu"), function()
     Say("step: the start menu")
@@ -440,21 +439,12 @@ end)
 -- ground sends him through it; the test chooses the path in its menu, and no click goes to the ground while
 -- he waits there.
 Step(function()
-    if TrnName() == "forge_path" then
-        return 1
-    end
-    if GUIIsModal() then
+    return GateLeg(function()
         if currentTime >= (saidAt or 0) + 5 then
             saidAt = currentTime
             Say(format("at the gate's menu, %.0f %.0f", Hero().x, Hero().z))
         end
-    elseif leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
-        leg = leg + 1
-        WalkStep(gateLegs[leg])
-    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
-        clickedAt = currentTime
-        WalkStep(gateLegs[leg])
-    end
+    end)
 end, function()
     Say("step: on the path")
     Shoot("path.tga")

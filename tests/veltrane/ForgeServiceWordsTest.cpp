@@ -38,15 +38,6 @@ function Update()
     RunSteps(200)
 end
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
--- Points and rectangles of the 1024 x 768 design screen on this screen: each pair of numbers scaled.
-function At(...)
-    local text = ""
-    for i = 1, arg.n do
-        local scale = mod(i, 2) == 1 and ScreenWidth() / 1024 or ScreenHeight() / 768
-        text = text .. (i > 1 and " " or "") .. floor(arg[i] * scale)
-    end
-    return text
-end
 -- The words of the moment as the game holds them, with a shot of the screen.
 function Word(name)
     Say(format("step: %s says [%s]", name, yard.hud or ""))

@@ -37,17 +37,7 @@ constexpr const char* kPlayer = R"(
 limit = 330
 errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "medkit", at = {x = 160, y = 5, z = 120}},
            {name = "iron_ward", at = {x = 240, y = 5, z = 40}}, {name = "hammer", at = {x = 120, y = 15, z = 260}}}
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 arrival = {x = 0, y = 0, z = -360}
--- Points and rectangles of the 1024 x 768 design screen on this screen: each pair of numbers scaled.
-function At(...)
-    local text = ""
-    for i = 1, arg.n do
-        local scale = mod(i, 2) == 1 and ScreenWidth() / 1024 or ScreenHeight() / 768
-        text = text .. (i > 1 and " " or "") .. floor(arg[i] * scale)
-    end
-    return text
-end
 -- The pack's places: the hand's middle, the first gadget place's middle, the pack's whole grid, its last cell's
 -- middle and the one before it (left free: the pack holds fewer things than its eight cells).
 hand = At(762, 256)
@@ -63,21 +53,7 @@ Step(Fetched, function()
     WalkStep(gateLegs[1])
 end)
 -- To the gate round the fence's south end, a click a leg; the test chooses the path in the gate's menu.
-Step(function()
-    if TrnName() == "forge_path" then
-        return 1
-    end
-    if GUIIsModal() then
-        return
-    end
-    if leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
-        leg = leg + 1
-        WalkStep(gateLegs[leg])
-    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
-        clickedAt = currentTime
-        WalkStep(gateLegs[leg])
-    end
-end, function()
+Step(function() return GateLeg() end, function()
     Say(format("step: on the path at %.0f s", currentTime))
     againEvery = 0.5
     onPath = Objects()

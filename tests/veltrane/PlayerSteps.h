@@ -96,7 +96,6 @@ function QuestWord()
     return "offered"
 end
 hammer = {x = 120, y = 15, z = 260}
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 function ToTheQuarry()
     Step(Until(function() return go("apprentice", "isItem", "hammer") end, function()
         if Near(Hero(), hammer, 200) then ClickOn(hammer) else WalkStep(hammer) end
@@ -138,11 +137,20 @@ end
 )";
 
 // The world's points on the screen: Screen(p) of a point (y 0 when left out), OnScreen(s) well inside it,
-// Near(p, target, distance) on the ground, Hero() where the apprentice stands, Objects() the location's things,
-// Batteries() the HUD's count, ToTheServiceList() the smith's talk read to his services, ServiceSteps(...) the
-// steps of one of his services (with kShots and kLua), ClickToward(target) a walk, Fetched() the errands' things
-// picked up.
+// At(...) points of the 1024 x 768 design screen scaled to this one, Near(p, target, distance) on the ground,
+// Hero() where the apprentice stands, Objects() the location's things, Batteries() the HUD's count,
+// ToTheServiceList() the smith's talk read to his services, ServiceSteps(...) the steps of one of his services
+// (with kShots and kLua), ClickToward(target) a walk, Fetched() the errands' things picked up.
 constexpr const char* kWorld = R"(
+-- Points and rectangles of the 1024 x 768 design screen on this screen: each pair of numbers scaled.
+function At(...)
+    local text = ""
+    for i = 1, arg.n do
+        local scale = mod(i, 2) == 1 and ScreenWidth() / 1024 or ScreenHeight() / 768
+        text = text .. (i > 1 and " " or "") .. floor(arg[i] * scale)
+    end
+    return text
+end
 function Screen(p)
     return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
 end
@@ -261,7 +269,8 @@ end
 
 // A journey through the world by clicks, with kWorld and kShots (before it): WalkStep(target) a click at most
 // 300 units ahead (a walk's path is searched within twelve squares of its start), ClickOn(p) a click on a thing
-// where it shows, HoundStruckDown() the path's hound fought, Until(holds, act) the act again every againEvery
+// where it shows, GateLeg(onModal) the walk to the yard's gate a leg at a time, HoundStruckDown() the path's
+// hound fought, Until(holds, act) the act again every againEvery
 // seconds (1 unless set) without input while the condition does not hold. Look(file, target) asks for a shot
 // the test finds the target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a
 // look every three seconds while the condition does not hold; kShots saves the shots (Shoot as there). While a
@@ -269,6 +278,8 @@ end
 // menu.tga every second for the test to choose a row from (rowLine, "menu shot" unless set, tells which), and
 // says the arrival. Update runs the steps for limit seconds.
 constexpr const char* kJourney = R"(
+-- The yard's way to its gate, round the fence's south end.
+gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 function WalkStep(target)
     local a = Hero()
     local dx, dz = target.x - a.x, target.z - a.z
@@ -279,6 +290,25 @@ end
 function ClickOn(p)
     local s = Screen(p)
     Input(format("0 click left %d %d", s.x, s.y))
+end
+-- The walk to the gate, one call a frame (leg set to 1 when it begins): the next leg clicked once near the one
+-- walked to, the same again when he stands a second; nothing while a window holds the game (the gate's menu),
+-- but onModal, when given, is called. It answers 1 once the path is reached.
+function GateLeg(onModal)
+    if TrnName() == "forge_path" then
+        return 1
+    end
+    if GUIIsModal() then
+        if onModal then
+            onModal()
+        end
+    elseif leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
+        leg = leg + 1
+        WalkStep(gateLegs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+        clickedAt = currentTime
+        WalkStep(gateLegs[leg])
+    end
 end
 -- One step back onto the ground at p (the path's arrival, where the way home's menu opens): a click on it when
 -- near, else a step toward it. A click that took him no nearer (it fell on the hound lying in the way, or on that

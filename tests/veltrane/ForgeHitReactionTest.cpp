@@ -38,7 +38,6 @@ using title::LoadRgb;
 // after each of the first ones, the hound's place on the screen said with it.
 constexpr const char* kPlayer = R"(
 limit = 90
-gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 blows = 0
 errands = {{name = "hammer", at = {x = 120, y = 15, z = 260}}}
 function Watch()
@@ -70,39 +69,11 @@ Step(Fetched, function()
     WalkStep(gateLegs[1])
 end)
 -- To the gate round the fence's south end, a click a leg; the test chooses the path in the gate's menu.
-Step(function()
-    if TrnName() == "forge_path" then
-        return 1
-    end
-    if GUIIsModal() then
-        return
-    end
-    if leg < getn(gateLegs) and Near(Hero(), gateLegs[leg], 60) then
-        leg = leg + 1
-        WalkStep(gateLegs[leg])
-    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
-        clickedAt = currentTime
-        WalkStep(gateLegs[leg])
-    end
-end, function() Say(format("step: on the path at %.0f s", currentTime)) end)
--- The hound, walked up to and struck every half second, until a dozen blows have landed or it lies still.
--- Clicked every fifth of a second while near: a click during a blow makes the hound the next target, so the
--- next blow follows as soon as this one's swing ends and he has aimed (about 1.03 s), while the hound still reels.
-function Strike()
-    if go("hound", "hp") <= 0 then
-        return 1
-    end
-    if currentTime >= (strikeAt or 0) + 0.2 then
-        strikeAt = currentTime
-        local h = go("hound", "pos")
-        if Near(Hero(), h, 260) then
-            ClickOn({x = h.x, y = h.y + 25, z = h.z})
-        elseif not go("apprentice", "isMoving") then
-            WalkStep(h)
-        end
-    end
-end
-Step(function() return blows >= 12 or Strike() end, function()
+Step(function() return GateLeg() end, function() Say(format("step: on the path at %.0f s", currentTime)) end)
+-- The hound struck until a dozen blows have landed or it lies still, clicked every fifth of a second while near:
+-- a click during a blow makes the hound the next target, so the next blow follows as soon as this one's swing
+-- ends and he has aimed (about 1.03 s), while the hound still reels.
+Step(function() return blows >= 12 or HoundStruckDown(0.2) end, function()
     Say(format("step: struck, %d blows", blows))
 end)
 Step(function() return currentTime >= at + 0.5 end, function() Exit() end)

@@ -327,9 +327,9 @@ function StepBackOnto(p)
     homeFrom = away
     if Near(a, p, 140) then ClickOn(p) else WalkStep(p) end
 end
--- The hound, walked up to and struck every half second until it lies still, a medkit taken (the key H) when
--- life runs low; answers 1 once it is dead.
-function HoundStruckDown()
+-- The hound, walked up to and struck every half second (or every given seconds) until it lies still, a medkit
+-- taken (the key H) when life runs low; answers 1 once it is dead.
+function HoundStruckDown(every)
     if go("hound", "hp") <= 0 then
         return 1
     end
@@ -337,7 +337,7 @@ function HoundStruckDown()
         healAt = currentTime
         Input("0 key h")
     end
-    if currentTime >= (strikeAt or 0) + 0.5 then
+    if currentTime >= (strikeAt or 0) + (every or 0.5) then
         strikeAt = currentTime
         local h = go("hound", "pos")
         if Near(Hero(), h, 260) then

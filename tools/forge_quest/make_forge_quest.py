@@ -100,17 +100,17 @@ QUEST = ("// The smith's quest: the coal on the path brought to the cold forge. 
          "(gloryMsg \"quest.relightGlory\")\n(task BRING \"coal\")\n(onComplete \"ForgeRelit\")\n"
          "(item (type MEDKIT) (maxFactor 1.0))\n")
 
-# The cold forge's lament and the warning of the hound hold while the forge is cold: from the quest's taking
-# to its hand-in (the quest's binding); the thanks, once the fire is back.
+# The cold forge's lament, the warning of the hound and what else the old man has on his mind hold while the
+# forge is cold: from the quest's taking to its hand-in (the quest's binding); the thanks, once the fire is back.
 DIALOGS = {
     "cold_forge": ("dialog.coldForge", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
     "hound": ("dialog.hound", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
     "thanks": ("dialog.thanks", "(item (type BATTERY) (maxFactor 1.0))\n"),
-    # What else the old man has on his mind while the forge is cold: more than his talk list shows at once.
-    "return": ("dialog.return", "(whereActive \"forge_yard\")\n"),
-    "village": ("dialog.village", "(whereActive \"forge_yard\")\n"),
-    "bellows": ("dialog.bellows", "(whereActive \"forge_yard\")\n"),
-    "rains": ("dialog.rains", "(whereActive \"forge_yard\")\n"),
+    # More than his talk list shows at once.
+    "return": ("dialog.return", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
+    "village": ("dialog.village", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
+    "bellows": ("dialog.bellows", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
+    "rains": ("dialog.rains", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
 }
 
 # What the smith says, in English and in Polish: (file, text).

@@ -115,11 +115,11 @@ def goods():
             ("kite_shield", "ARMOUR_SHIELD", "A leather kite shield on an ash frame", 56, 120, 2, 16)):
         write(os.path.join(DATA, "items", name + ".armour"),
               HEADER % title +
-              "(name \"%s\")\n(model \"data\\models\\items\\apron.mdl\")\n(itemType %s)\n"
+              "(name \"%s\")\n(model \"data\\models\\items\\%s.mdl\")\n(itemType %s)\n"
               "(guiObject (name %s) (dClass ARMOUR) (pos 0 %d) (size %d %d)\n"
               " (img (name icon) (pos 0 %d) (size %d %d) (alpha 255) (def (fileName \"data\\bitmap\\items\\%s\") "
               "(screenSize 1024 768))))\n(armour %d)\n(value %d)\n"
-              % (name, kind, name, height, width, height, height, width, height, name, armour, value))
+              % (name, name, kind, name, height, width, height, height, width, height, name, armour, value))
     # The jerkin: dark tan leather with its shoulders and a row of bright rivets down the front.
     magick("-size", "128x128", "xc:none", "-stroke", "#1a1410", "-strokewidth", "3", "-fill", "#9a6a3a",
            "-draw", "polygon 30,14 50,8 64,20 78,8 98,14 118,44 100,54 98,120 30,120 28,54 10,44",

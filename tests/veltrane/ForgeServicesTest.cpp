@@ -1,10 +1,10 @@
 // The smith's services and what calls at the smith, played headless by replayed input alone: the apprentice
-// picks up the battery and the ward charm in the yard; the talk alert at the top right shows that the smith
+// picks up the battery, the ward charm, a medkit pair, the apron and the iron ward in the yard; the talk alert at the top right shows that the smith
 // and a villager have something to say; he answers the villager who calls and reads the letter he carries in
 // the text view; at the smith's service list he opens the shop, whose repair, charge and identify switches
 // start their cursors, and has the charm charged through the charge dialog, paid in batteries. With a right
-// click on each he buys the smith's jerkin and kite shield, which fill his pack, and then a medkit, which the full
-// pack refuses: paid for, it stays at the mouse, also once the trade has closed. Then the
+// click he buys the smith's jerkin, which fills his pack, and then a medkit, which the full pack refuses: paid
+// for, it stays at the mouse, also once the trade has closed, until a click puts it down on the ground. Then the
 // console, open with cheats on, takes a typed line and closes again. The test finds each target on the
 // screen: the service line, the switch and the dialog's row by their colours in shots the player asks for.
 
@@ -70,8 +70,8 @@ end)
 -- middle on the 1024 x 768 screen), then the dialog's "now" row picked.
 Service("charge", "492 426 568 466", 850, 256)
 -- The smith's goods bought by right clicks, each found on his shelf by its picture's colour: the jerkin (two
--- cells by two) and the kite shield (two high) fill the pack beside the batteries and the medkits, and a medkit
--- bought then stays at the mouse. Done once the batteries went down, or after four seconds.
+-- cells by two) fills the pack's last four cells beside the batteries, the medkits, the apron and the iron
+-- ward, and a medkit bought then stays at the mouse. Done once the batteries went down, or after four seconds.
 function Buy(name, colour)
     Step(Always, function()
         buyFrom = Batteries()
@@ -174,8 +174,8 @@ TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceBy
     ASSERT_TRUE(Paid(out, "charge", &before, &after)) << out;
     EXPECT_EQ(before - after, 2) << out;
 
-    // Right-click buys at five batteries each: the jerkin and the kite shield go into the pack and fill it;
-    // the medkit bought with the pack full is lifted to the mouse, refused by the pack and still paid for.
+    // Right-click buys at five batteries each: the jerkin goes into the pack and fills it; the medkit bought
+    // with the pack full is lifted to the mouse, refused by the pack and still paid for.
     for (const char* name : {"jerkin", "medkit"}) {
         ASSERT_TRUE(Paid(out, name, &before, &after)) << name << "\n" << out;
         EXPECT_EQ(before - after, 5) << name << "\n" << out;

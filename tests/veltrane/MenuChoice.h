@@ -142,8 +142,9 @@ struct Chooser {
 
 // A player's eye on any window: the player script saves a shot and writes a line "pick FILE RRGGBB LEFT TOP
 // RIGHT BOTTOM [X Y | right]"; the topmost row of that colour within the rectangle (a little looser than a
-// menu's rows: small text is blended into its ground) gets a click appended to the replay file and, when a point
-// follows, a second click there (a picture picked up and dropped); "right" makes it a click of the right button. Answers false, as Chooser does.
+// menu's rows: small text is blended into its ground) gets a click appended to the replay file and, when a
+// point follows, a second click there (a picture picked up and dropped); "right" makes it a click of the right
+// button. Answers false, as Chooser does.
 struct Picker {
     std::string replay;
     size_t read = 0;

@@ -155,7 +155,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     } cases[] = {{"data\\items\\hammer.weapon", kKindWeapon, 1, 1},
                  {"data\\items\\apron.armour", kKindArmour, 1, 1},
                  {"data\\items\\medkit.item", kKindItem, 2, 2},
-                 {"data\\items\\battery.item", kKindItem, 10, 20},
+                 {"data\\items\\battery.item", kKindItem, 12, 20},
                  {"data\\items\\charm.hiTech", kKindHiTech, 1, 1}};
     for (const Case& c : cases) {
         GameObject* object = location.Objects()->CreateObject(c.file, nullptr, true);

@@ -1,10 +1,12 @@
 // The smith's services and what calls at the smith, played headless by replayed input alone: the apprentice
-// picks up the battery and the ward charm in the yard; the talk alert at the top right shows that the smith
-// and a villager have something to say; he walks round the fence toward the villager who calls, who stops his
-// round and waits for him, and reads the letter he carries in the text view; at the smith's service list he
-// opens the shop, whose repair, charge and identify switches start their cursors, and has the charm charged
-// through the charge dialog, paid in batteries. Then the console, open with cheats on, takes a typed line and
-// closes again. The test finds each target on the
+// picks up the battery, the ward charm, a medkit pair, the apron and the iron ward in the yard; the talk alert
+// at the top right shows that the smith and a villager have something to say; he walks round the fence toward
+// the villager who calls, who stops his round and waits for him, and reads the letter he carries in the text
+// view; at the smith's service list he opens the shop, whose repair, charge and identify switches start their
+// cursors, and has the charm charged through the charge dialog, paid in batteries. With a right click he buys
+// the smith's jerkin, which fills his pack, and then a medkit, which the full pack refuses: paid for, it stays
+// at the mouse, also once the trade has closed, until a click puts it down on the ground. Then the console, open
+// with cheats on, takes a typed line and closes again. The test finds each target on the
 // screen: the service line, the switch and the dialog's row by their colours in shots the player asks for.
 
 #include <gtest/gtest.h>
@@ -33,7 +35,9 @@ using title::LoadRgb;
 // the smith's charge service.
 constexpr const char* kPlayer = R"(
 -- The things on the yard's ground, each picked up by a click on it (walked toward while it is far).
-errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}}}
+errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "charm", at = {x = 200, y = 3, z = 200}},
+           {name = "medkit", at = {x = 160, y = 5, z = 120}}, {name = "apron", at = {x = -60, y = 5, z = 320}},
+           {name = "iron_ward", at = {x = 240, y = 5, z = 40}}}
 function Update()
     gameUpdate()
     RunSteps(150)
@@ -87,8 +91,46 @@ end)
 -- The charge switch picked in a shot of the shop, then the charm clicked in the pack's charm place (its
 -- middle on the 1024 x 768 screen), then the dialog's "now" row picked.
 Service("charge", "492 426 568 466", 850, 256)
+-- The smith's goods bought by right clicks, each found on his shelf by its picture's colour: the jerkin (two
+-- cells by two) fills the pack's last four cells beside the batteries, the medkits, the apron and the iron
+-- ward, and a medkit bought then stays at the mouse. Done once the batteries went down, or after four seconds.
+function Buy(name, colour)
+    Step(Always, function()
+        buyFrom = Batteries()
+        Shoot(%name .. "_buy.tga", %colour .. " 380 190 690 640 right")
+    end)
+    Step(function() return Batteries() ~= buyFrom or currentTime >= at + 4 end, function()
+        Say(format("step: %s, batteries %s to %s", %name, buyFrom, Batteries()))
+    end)
+end
+Buy("jerkin", "e8d070")
+Buy("medkit", "c02a22")
+-- The mouse moved off the shelf: what it holds goes with it.
+Step(Always, function() Input("0 move 200 460") end)
+Step(Always, function() Shoot("held.tga") end)
 Step(Always, function()
     Input("0 key i")
+end)
+-- The trade over, the medkit is still the player's to put down, at the mouse.
+Step(Hidden("shop"), function()
+    Input("0 move 120 300")
+end)
+Step(Always, function() Shoot("closed.tga") end)
+-- A click on the ground beside the apprentice puts it down there: a new thing in the yard.
+Step(Always, function()
+    before = Objects()
+    local s = Screen({x = Hero().x - 60, z = Hero().z})
+    Click(s.x, s.y)
+end)
+Step(function() return currentTime >= at + 1 end, function()
+    local n = 0
+    for id, _ in Objects() do
+        if not before[id] then
+            n = n + 1
+        end
+    end
+    Say(format("step: new things on the ground %d", n))
+    Shoot("dropped.tga")
 end)
 -- The console stops the game's update while it is open: the whole line is given at once.
 Step(Hidden("shop"), function()
@@ -158,6 +200,22 @@ TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceBy
     int before = 0, after = 0;
     ASSERT_TRUE(Paid(out, "charge", &before, &after)) << out;
     EXPECT_EQ(before - after, 2) << out;
+
+    // Right-click buys at five batteries each: the jerkin goes into the pack and fills it; the medkit bought
+    // with the pack full is lifted to the mouse, refused by the pack and still paid for.
+    for (const char* name : {"jerkin", "medkit"}) {
+        ASSERT_TRUE(Paid(out, name, &before, &after)) << name << "\n" << out;
+        EXPECT_EQ(before - after, 5) << name << "\n" << out;
+    }
+    // The medkit's red cross follows the mouse off the shelf, and is still there once the trade has closed:
+    // bought goods are never lost.
+    BitmapPtr held = LoadRgb("held.tga"), closed = LoadRgb("closed.tga");
+    ASSERT_TRUE(held && closed) << out;
+    EXPECT_GT(PixelsNear(*held, 140, 400, 260, 520, 0xC02A22, 24), 40) << "the medkit at the mouse";
+    EXPECT_GT(PixelsNear(*closed, 60, 240, 180, 360, 0xC02A22, 24), 40) << "the medkit at the mouse after the trade";
+    EXPECT_LT(PixelsNear(*closed, 140, 400, 260, 520, 0xC02A22, 24), 10) << "it moved with the mouse";
+    // Put down on the ground, it lies in the yard.
+    EXPECT_NE(out.find("step: new things on the ground 1\n"), std::string::npos) << out;
 }
 
 // The letter the carrier brings (the words the text view shows) tells the smith where his old tongs are to be

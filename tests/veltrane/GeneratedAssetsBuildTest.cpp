@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         // flume, its fall and foam, the torches and the brazier, the missiles' trails and the charge's blast.
         AssetSet{"ForgeQuarry", {{"python3", "forge_quarry/make_forge_quarry.py"}}, 69, false},
         // The old tongs' definition and picture, the worn-item warning and the talk alert with its two marks, the
-        // carrier's letter (its dialog, its text and rustle in each of two languages) and his face.
-        AssetSet{"ForgeServices", {{"python3", "forge_services/make_forge_services.py"}}, 12, false}),
+        // carrier's letter (its dialog, its text and rustle in each of two languages) and his face, the smith's
+        // jerkin and kite shield (definition and picture each).
+        AssetSet{"ForgeServices", {{"python3", "forge_services/make_forge_services.py"}}, 16, false}),
     [](const ::testing::TestParamInfo<AssetSet>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -141,9 +141,10 @@ struct Chooser {
 };
 
 // A player's eye on any window: the player script saves a shot and writes a line "pick FILE RRGGBB LEFT TOP
-// RIGHT BOTTOM [X Y]"; the topmost row of that colour within the rectangle (a little looser than a menu's
-// rows: small text is blended into its ground) gets a click appended to the replay file and, when a point
-// follows, a second click there (a picture picked up and dropped). Answers false, as Chooser does.
+// RIGHT BOTTOM [X Y | right]"; the topmost row of that colour within the rectangle (a little looser than a
+// menu's rows: small text is blended into its ground) gets a click appended to the replay file and, when a
+// point follows, a second click there (a picture picked up and dropped); "right" makes it a click of the right
+// button. Answers false, as Chooser does.
 struct Picker {
     std::string replay;
     size_t read = 0;
@@ -155,14 +156,22 @@ struct Picker {
             uint32_t rgb = 0;
             int left = 0, top = 0, right = 0, bottom = 0, dropX = -1, dropY = -1;
             if (!(line >> file >> std::hex >> rgb >> std::dec >> left >> top >> right >> bottom)) return;
-            line >> dropX >> dropY;
+            // After the rectangle: a drop point, or "right" for a click of the right button.
+            std::string button = "left", rest;
+            if (line >> rest && rest == "right") {
+                button = "right";
+            } else if (!rest.empty()) {
+                std::istringstream(rest) >> dropX;
+                line >> dropY;
+            }
             const title::BitmapPtr shot = title::LoadRgb(file.c_str());
             int x = 0, y = 0;
             if (!shot || !FindRowIn(*shot, rgb, left, top, right, bottom, &x, &y, 16)) return;
             std::ofstream replayFile(replay, std::ios::app);
             // A hand's click: the mouse there first, the button down and up in frames of their own.
             const auto click = [&](int px, int py) {
-                replayFile << "0.2 move " << px << ' ' << py << "\n0.1 down left\n0.1 up left\n";
+                replayFile << "0.2 move " << px << ' ' << py << "\n0.1 down " << button << "\n0.1 up " << button
+                           << "\n";
             };
             click(x, y);
             if (dropX >= 0 && dropY >= 0) click(dropX, dropY);

@@ -216,7 +216,6 @@ const std::map<std::pair<std::string, std::string>, std::string> kLeftOut = {
      "the engine has no class behind the name: a definition naming it makes no gadget"},
     {{"item kind", "WEAPON_ENERGY"}, kNoItem},
     {{"item kind", "ARMOUR_HELMET"}, kNoItem},
-    {{"item kind", "ARMOUR_SHIELD"}, kNoItem},
     {{"item kind", "BIOCHIP"}, kNoItem},
 };
 

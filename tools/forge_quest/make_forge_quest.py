@@ -50,9 +50,9 @@ def service(name, mode, x, y, items=""):
 
 
 def shop():
-    """The smith's trade: two pairs of medkits on his shelf, restocked each time the yard is entered, priced
-    by the random items' table (tools/forge_yard/forge_fight.py) and paid in batteries. The shelf takes medkits
-    back. It opens left of the apprentice's pack, its top level with the pack's; the shelf stands low enough
+    """The smith's trade: two pairs of medkits and his leather jerkin and kite shield on his shelf (they fill it),
+    restocked each time the yard is entered, priced by the random items' table (tools/forge_yard/forge_fight.py)
+    and paid in batteries. The shelf takes medkits and leather goods back. It opens left of the apprentice's pack, its top level with the pack's; the shelf stands low enough
     that the buy box, which opens with its foot 40 units below the ware clicked, leaves the caption clear. Below
     the shelf, the switches of his services, the hint, and the button that (as Esc does, data/lua_scripts/yard.lua)
     closes both."""
@@ -62,7 +62,7 @@ def shop():
             " (img (name bkg) (size 300 430) (pos 0 430) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n"
             " (field LABEL (name caption) (pos 20 40) (size 260 22) (fontSize 0.8) (text shop.caption) (align center))\n"
-            " (field PLACE (name shelf) (pos 22 270) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
+            " (field PLACE (name shelf) (pos 22 270) (size 256 128) (acceptClass MEDKIT ARMOUR) (cells 4 2 1 1 1 1 1 1 1 1)\n"
             "  (img (name slot) (pos 22 270) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
             "(screenSize 1024 768))))\n"
             " (field LABEL (name hint) (pos 20 346) (size 260 22) (fontSize 0.6) (text shop.hint) (align center))\n"
@@ -70,7 +70,7 @@ def shop():
             " (onClick CloseWindowOf)\n"
             "  (img (name dark) (pos 90 394) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
             "(screenSize 1024 768))))\n"
-            " (items 2 2 MEDKIT)\n"
+            " (items 2 2 MEDKIT)\n (items 1 1 ARMOUR_ARMOUR)\n (items 1 1 ARMOUR_SHIELD)\n"
             + service("bRepair", "repair", 22, 314) + service("bCharge", "charge", 110, 314) +
             service("bIdentify", "identify", 198, 314, "WEAPON ARMOUR") +
             ")\n")

@@ -106,10 +106,40 @@ def letter():
            *tga(os.path.join(DATA, "bitmap", "faces", "villager1.tga")))
 
 
+# ---- the smith's leather goods ----------------------------------------------------------------------------
+
+def goods():
+    """Two pieces of the smith's leatherwork on his shelf, beside the medkits: a jerkin, two cells wide and two
+    high, and a kite shield standing two cells high. Bought, they fill a pack's cells as their pictures do; their
+    prices come from the random items' table (tools/forge_yard/forge_fight.py)."""
+    for name, kind, title, width, height, armour, value in (
+            ("jerkin", "ARMOUR_ARMOUR", "A riveted leather jerkin", 120, 120, 4, 20),
+            ("kite_shield", "ARMOUR_SHIELD", "A leather kite shield on an ash frame", 56, 120, 2, 16)):
+        write(os.path.join(DATA, "items", name + ".armour"),
+              HEADER % title +
+              "(name \"%s\")\n(model \"data\\models\\items\\%s.mdl\")\n(itemType %s)\n"
+              "(guiObject (name %s) (dClass ARMOUR) (pos 0 %d) (size %d %d)\n"
+              " (img (name icon) (pos 0 %d) (size %d %d) (alpha 255) (def (fileName \"data\\bitmap\\items\\%s\") "
+              "(screenSize 1024 768))))\n(armour %d)\n(value %d)\n"
+              % (name, name, kind, name, height, width, height, height, width, height, name, armour, value))
+    # The jerkin: dark tan leather with its shoulders and a row of bright rivets down the front.
+    magick("-size", "128x128", "xc:none", "-stroke", "#1a1410", "-strokewidth", "3", "-fill", "#9a6a3a",
+           "-draw", "polygon 30,14 50,8 64,20 78,8 98,14 118,44 100,54 98,120 30,120 28,54 10,44",
+           "-stroke", "none", "-fill", "#e8d070", "-draw", "circle 64,40 64,35", "-draw", "circle 64,64 64,59",
+           "-draw", "circle 64,88 64,83", "-draw", "circle 64,110 64,105",
+           *tga(os.path.join(DATA, "bitmap", "items", "jerkin.tga")))
+    # The kite shield: a tall pale-green leather face on an ash frame, an iron boss in its upper half.
+    magick("-size", "64x128", "xc:none", "-stroke", "#d8c8a0", "-strokewidth", "4", "-fill", "#4a8a5a",
+           "-draw", "polygon 6,10 58,10 58,60 32,122 6,60",
+           "-stroke", "none", "-fill", "#5a5e66", "-draw", "circle 32,44 32,34",
+           *tga(os.path.join(DATA, "bitmap", "items", "kite_shield.tga")))
+
+
 def main():
     tongs()
     warnings()
     letter()
+    goods()
 
 
 if __name__ == "__main__":

@@ -179,12 +179,13 @@ def items(data):
           "(require STRENGTH 16)\n(value 160)\n")
     # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
     # template's roll when it loads, so the medkits come in pairs there too. The prices are also what the
-    # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll.
+    # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll, and those
+    # pay for the charm's charge and two of the smith's wares.
     write(os.path.join(folder, "random_items.txt"),
           HEADER % "The random items" +
           "(identifyPrice 2)\n(priceModifier STRENGTH 6)\n"
           "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 8))\n"
-          "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n"
+          "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 12 20) (price 1))\n"
           # Asked for by name only, never drawn at random (no weight): the charm the yard places holds three
           # charges and comes with one; the iron ward holds two, and its roll keeps the strength it asks (a roll
           # replaces the requirement of the item's file); the old tongs the hound leaves are worn and hide a point
@@ -196,7 +197,10 @@ def items(data):
           "(child HITECH_SHIELD (file \"data\\items\\iron_ward.hiTech\") (probability 0) (property HITECH 2 2)"
           " (require STRENGTH 16 16) (price 80))\n"
           "(child WEAPON_HIT_MACE (file \"data\\items\\tongs.weapon\") (probability 0) (durablity 6 6)"
-          " (special STRENGTH 1 1) (specialProbability 1) (price 10))\n")
+          " (special STRENGTH 1 1) (specialProbability 1) (price 10))\n"
+          # The smith's leather goods, on his shelf only (tools/forge_services/make_forge_services.py).
+          "(child ARMOUR_ARMOUR (file \"data\\items\\jerkin.armour\") (probability 0) (price 6))\n"
+          "(child ARMOUR_SHIELD (file \"data\\items\\kite_shield.armour\") (probability 0) (price 6))\n")
 
 
 def layers(data):

@@ -1,10 +1,10 @@
 // Writes the items of data/models/items: the smith's hammer, the leather apron, the medkit, the battery, the
-// ward charm, the sack of coal, the smith's old tongs and the tool chest they lie in (the flooded quarry's
-// chest), each a rigid figure of boxes on the bones the engine looks for: "uchwyt_0", where an
-// actor's grip holds the item, and on the hammer "blade_0" and "blade_1", the two ends of the line its
-// weapon trail sweeps. All share one texture of colour strips. Run tools/models/make_items.sh to write them
-// again. Like the figures they lie on z = 0, z up, in the units of the apprentice (1.8 tall) before "scale";
-// a held item points along -y, the way its holder faces.
+// ward charm, the sack of coal, the smith's old tongs, his jerkin and kite shield and the tool chest the tongs
+// lie in (the flooded quarry's chest), each a rigid figure of boxes on the bones the engine looks for:
+// "uchwyt_0", where an actor's grip holds the item, and on the hammer "blade_0" and "blade_1", the two ends of
+// the line its weapon trail sweeps. All share one texture of colour strips. Run tools/models/make_items.sh to
+// write them again. Like the figures they lie on z = 0, z up, in the units of the apprentice (1.8 tall) before
+// "scale"; a held item points along -y, the way its holder faces.
 
 #include <cstdio>
 
@@ -83,6 +83,21 @@ std::vector<Item> Items() {
           Box(-0.11f, -0.09f, 0.18f, 0.11f, 0.09f, 0.2f, kWood),  // the rolled rim
           Box(-0.08f, -0.06f, 0.2f, 0.02f, 0.03f, 0.24f, kDark), Box(-0.02f, -0.04f, 0.2f, 0.07f, 0.06f, 0.26f, kDark),
           Box(-0.05f, 0.0f, 0.2f, 0.03f, 0.07f, 0.23f, kDark)}},
+        {"jerkin",
+         "The smith's leather jerkin, laid flat: its body, the two sleeves and a row of brass rivets",
+         {{"uchwyt_0", -1, 0, 0, 0.01f}},
+         {Box(-0.18f, -0.3f, 0.0f, 0.18f, 0.3f, 0.02f, kLeather),
+          Box(-0.34f, 0.08f, 0.0f, -0.18f, 0.28f, 0.018f, kLeather),
+          Box(0.18f, 0.08f, 0.0f, 0.34f, 0.28f, 0.018f, kLeather),
+          Box(-0.02f, -0.24f, 0.02f, 0.02f, -0.2f, 0.028f, kBrass),
+          Box(-0.02f, -0.08f, 0.02f, 0.02f, -0.04f, 0.028f, kBrass),
+          Box(-0.02f, 0.08f, 0.02f, 0.02f, 0.12f, 0.028f, kBrass)}},
+        {"kite_shield",
+         "The leather kite shield, lying on its back: the leather face on an ash frame, an iron boss",
+         {{"uchwyt_0", -1, 0, 0, 0.02f}},
+         {Box(-0.16f, -0.1f, 0.0f, 0.16f, 0.3f, 0.03f, kLeather), Box(-0.1f, -0.3f, 0.0f, 0.1f, -0.1f, 0.03f, kLeather),
+          Box(-0.18f, 0.28f, 0.0f, 0.18f, 0.32f, 0.035f, kWood), Box(-0.02f, -0.32f, 0.0f, 0.02f, 0.3f, 0.035f, kWood),
+          Box(-0.05f, 0.1f, 0.03f, 0.05f, 0.2f, 0.06f, kIron)}},  // the boss
         {"tool_chest",
          "The smith's iron-bound tool chest: a wooden box, its lid, two iron bands and a brass lock",
          {{"uchwyt_0", -1, 0, 0, 0.25f}},

@@ -609,7 +609,9 @@ function DrawMouseText(text, band)
 end
 
 function YardRender()
-    if yard.onPath then
+    -- The rain is drawn after the engine's own windows (the way home's "Where to?"): it stops while a window
+    -- holds the game, so that it never streaks over one.
+    if yard.onPath and not GUIIsModal() then
         RainRender(yard.rain)
     end
     HUDBegin()

@@ -343,23 +343,8 @@ Pool PoolIn(const std::string& output, const std::string& file) {
     return pool;
 }
 
-// Snowflakes: pale points (lighter than least) standing out from what lies about them on both sides, in a box
-// of the shot (a flake's soft dot is a few pixels across); by default in the band of the screen between the keys'
-// line and the panels.
-int Flakes(const Bitmap& shot, Box box, int least = 200) {
-    const auto light = [&](int x, int y) {
-        const uint32_t c = Pixel(shot, x, y);
-        return std::min({Channel(c, 16), Channel(c, 8), Channel(c, 0)});
-    };
-    int count = 0;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, Height(shot)); ++y)
-        for (int x = std::max(box.left, 4); x < std::min(box.right, Width(shot) - 4); ++x) {
-            const int l = light(x, y);
-            count += l > least && l > light(x - 4, y) + 25 && l > light(x + 4, y) + 25;
-        }
-    return count;
-}
-int Flakes(const Bitmap& shot) { return Flakes(shot, {0, 180, Width(shot), Height(shot) - 180}); }
+// Snowflakes, in the band of the screen between the keys' line and the panels.
+int Flakes(const Bitmap& shot) { return menu_choice::PalePoints(shot, {0, 180, Width(shot), Height(shot) - 180}, 200); }
 
 // Pixels of the tongs' gold rivet with the grey of their jaws close above it on both sides, in the pack's cells
 // of its window: the icon as the pack shows it.

@@ -62,6 +62,7 @@ end)
 Step(HoundStruckDown, function()
     Say("step: the hound is dead")
     againEvery = 1
+    Shoot("rain.tga")
 end)
 -- What it left (the tongs, and what else it carried): each thing on the path that was not there before,
 -- clicked where the screen shows it until the apprentice has taken them all.
@@ -293,6 +294,13 @@ TEST(ForgeWornTongsTest, TheHoundsWornTongsInHandAndTheSmithsIdentifyAndRepairBy
 
     // The iron ward, worn while the known tongs gave the strength it asks, leaves its gadget place once the tongs
     // are out of the hand and the pack closed: its picture is back in the pack.
+    // The path's rain falls across its sky, but not while the way home's menu waits (the last menu shot): drawn
+    // after the windows, it would streak over the menu's words.
+    const BitmapPtr rain = LoadRgb("rain.tga"), wayHome = LoadRgb("menu.tga");
+    ASSERT_TRUE(rain && wayHome);
+    EXPECT_GT(menu_choice::PalePoints(*rain, {0, 60, 1024, 330}, 100), 200) << "the path's rain";
+    EXPECT_LT(menu_choice::PalePoints(*wayHome, {0, 60, 1024, 330}, 100), 20) << "rain over the way home's menu";
+
     const BitmapPtr inPack = LoadRgb("ward_pack.tga"), tongsOff = LoadRgb("tongs_off.tga"),
                     back = LoadRgb("ward_back.tga");
     ASSERT_TRUE(inPack && tongsOff && back);

@@ -54,6 +54,22 @@ inline Ink InkIn(const Bitmap& shot, uint32_t rgb, Rect r, int tolerance = 24) {
     return ink;
 }
 
+// Pale points (each channel lighter than least) standing out by 25 from what lies 4 pixels to either side, in a
+// rectangle of the shot: a snowflake's soft dot, a raindrop's thin streak.
+inline int PalePoints(const Bitmap& shot, Rect r, int least) {
+    const auto light = [&](int x, int y) {
+        const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+        return int(std::min({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}));
+    };
+    int count = 0;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, int(shot.sy)); ++y)
+        for (int x = std::max(r.left, 4); x < std::min(r.right, int(shot.sx) - 4); ++x) {
+            const int l = light(x, y);
+            count += l > least && l > light(x - 4, y) + 25 && l > light(x + 4, y) + 25;
+        }
+    return count;
+}
+
 // The centre of the topmost row (the lowest, with fromBottom) drawn in the colour (each channel within the
 // tolerance) within the rectangle (screen pixels, y down, right and bottom excluded): its pixels within a text
 // line's height of the first one found, when there are at least a word's worth of them.

@@ -598,7 +598,7 @@ function Update()
         stage = 1
         at = currentTime
         go("apprentice", "place", places[1])
-    elseif stage and not listening and CameraStill() and currentTime >= at + 1.5 then
+    elseif stage and not listening and not leaving and CameraStill() and currentTime >= at + 1.5 then
         listening = 1
         at = currentTime
         write(_STDERR, format("listen %s from\n", places[stage].name))
@@ -606,6 +606,11 @@ function Update()
         local p = go("apprentice", "pos")
         write(_STDERR, format("listen %s to at %.0f %.0f in %s\n", places[stage].name, p.x, p.z, TrnName() or "?"))
         listening = nil
+        leaving = currentTime
+    elseif leaving and currentTime >= leaving + 1.5 then
+        -- He stays a while after the listening has ended: the test notes where the recording stands when it
+        -- reads the end, which on a loaded machine is later than it was said, and must hear no other place.
+        leaving = nil
         at = currentTime
         stage = stage + 1
         if not places[stage] then

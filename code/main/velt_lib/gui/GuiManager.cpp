@@ -136,7 +136,7 @@ std::vector<std::string> GuiWindowClassNames() {
 GuiManager::GuiManager() {
     SetupEmbedded(dragWindow);
     SetupEmbedded(itemWindow);
-    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(this);
+    for (GuiWindow* window : OwnWindows()) window->SetManager(this);
     if (this == &gui) guiServices = this;
 }
 
@@ -144,7 +144,7 @@ GuiManager::~GuiManager() {
     busy = 0;
     Clear();
     // The own windows go after the lists they would be taken out of: they no longer ask this manager.
-    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(nullptr);
+    for (GuiWindow* window : OwnWindows()) window->SetManager(nullptr);
     if (guiServices == this) guiServices = nullptr;
 }
 
@@ -488,7 +488,7 @@ void GuiManager::ResizeToScreen() {
         if (window->DockEdge()) SetEdgeMargin(window, true);
     for (GuiWindow* window : std::vector<GuiWindow*>(windows))
         if (Holds(windows, window)) window->OnVisibilityChanged(true);
-    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->Resize(width, height, true);
+    for (GuiWindow* window : OwnWindows()) window->Resize(width, height, true);
 }
 
 void GuiManager::UpdateModalFlag() {
@@ -578,7 +578,7 @@ void GuiManager::Render() {
 void GuiManager::Init() {
     SetupEmbedded(dragWindow);
     SetupEmbedded(itemWindow);
-    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->SetManager(this);
+    for (GuiWindow* window : OwnWindows()) window->SetManager(this);
     HideAll();
     cursorMode = 0;
     ResizeToScreen();

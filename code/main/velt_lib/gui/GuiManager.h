@@ -8,6 +8,7 @@
 //
 // The game's panels that no window draws (GuiDockedPanel) are kept in a list of their own.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -303,6 +304,8 @@ private:
     GuiWindow* pTalkAlert = nullptr;
     GuiObject* pHiTechMirror = nullptr;
     GuiWindow dragWindow, itemWindow, cursorWindow;
+    // The three own windows above, for what is done to each alike.
+    std::array<GuiWindow*, 3> OwnWindows() { return {&dragWindow, &itemWindow, &cursorWindow}; }
     bool renderEnabledBeforePicture = true;
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];

@@ -130,9 +130,7 @@ Step(function() return currentTime >= at + 1 end, function()
 end)
 Step(Fetched, function()
     Say("step: the yard's things picked up")
-    choosing = "forge_yard"
-    leg = 1
-    WalkStep(gateLegs[1])
+    BeginGateWalk()
 end)
 Step(function() return GateLeg() end, function()
     local life, full = Life()

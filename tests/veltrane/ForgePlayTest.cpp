@@ -431,9 +431,7 @@ Step(Until(Visible("saves"), function() Input("0 key f5") end), function()
 end)
 Step(LookUntil(function() return Saved(1) end, "save_free.tga", "button 1"), function()
     Say("step: saved into slot 1")
-    choosing = "forge_yard"
-    leg = 1
-    WalkStep(gateLegs[1])
+    BeginGateWalk()
 end)
 -- To the gate, round the fence's south end: a click a leg, each when the apprentice has stopped. The gate's
 -- ground sends him through it; the test chooses the path in its menu, and no click goes to the ground while

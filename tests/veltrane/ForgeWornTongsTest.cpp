@@ -48,9 +48,7 @@ nextToLast = At(882, 420)
 Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)
 Step(Fetched, function()
     Say("step: fetched, batteries " .. Batteries())
-    choosing = "forge_yard"
-    leg = 1
-    WalkStep(gateLegs[1])
+    BeginGateWalk()
 end)
 -- To the gate round the fence's south end, a click a leg; the test chooses the path in the gate's menu.
 Step(function() return GateLeg() end, function()

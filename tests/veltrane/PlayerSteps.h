@@ -269,14 +269,14 @@ end
 
 // A journey through the world by clicks, with kWorld and kShots (before it): WalkStep(target) a click at most
 // 300 units ahead (a walk's path is searched within twelve squares of its start), ClickOn(p) a click on a thing
-// where it shows, GateLeg(onModal) the walk to the yard's gate a leg at a time, HoundStruckDown() the path's
-// hound fought, Until(holds, act) the act again every againEvery
-// seconds (1 unless set) without input while the condition does not hold. Look(file, target) asks for a shot
-// the test finds the target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a
-// look every three seconds while the condition does not hold; kShots saves the shots (Shoot as there). While a
-// journey started in the location "choosing" waits for its destination (the teleport's menu), Render saves
-// menu.tga every second for the test to choose a row from (rowLine, "menu shot" unless set, tells which), and
-// says the arrival. Update runs the steps for limit seconds.
+// where it shows, BeginGateWalk() and GateLeg(onModal) the walk to the yard's gate a leg at a time,
+// HoundStruckDown() the path's hound fought, Until(holds, act) the act again every againEvery seconds (1 unless
+// set) without input while the condition does not hold. Look(file, target) asks for a shot the test finds the
+// target in and clicks ("look FILE TARGET" in the log), LookUntil(holds, file, target) a look every three seconds
+// while the condition does not hold; kShots saves the shots (Shoot as there). While a journey started in the
+// location "choosing" waits for its destination (the teleport's menu), Render saves menu.tga every second for the
+// test to choose a row from (rowLine, "menu shot" unless set, tells which), and says the arrival. Update runs the
+// steps for limit seconds.
 constexpr const char* kJourney = R"(
 -- The yard's way to its gate, round the fence's south end.
 gateLegs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
@@ -291,9 +291,16 @@ function ClickOn(p)
     local s = Screen(p)
     Input(format("0 click left %d %d", s.x, s.y))
 end
--- The walk to the gate, one call a frame (leg set to 1 when it begins): the next leg clicked once near the one
--- walked to, the same again when he stands a second; nothing while a window holds the game (the gate's menu),
--- but onModal, when given, is called. It answers 1 once the path is reached.
+-- The walk to the gate begun: its first leg clicked, and the gate's menu shot from now on for the test to choose
+-- the path in.
+function BeginGateWalk()
+    choosing = "forge_yard"
+    leg = 1
+    WalkStep(gateLegs[1])
+end
+-- The walk to the gate, one call a frame once begun: the next leg clicked once near the one walked to, the same
+-- again when he stands a second; nothing while a window holds the game (the gate's menu), but onModal, when
+-- given, is called. It answers 1 once the path is reached.
 function GateLeg(onModal)
     if TrnName() == "forge_path" then
         return 1

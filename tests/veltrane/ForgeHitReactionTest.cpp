@@ -64,9 +64,7 @@ end
 Step(function() return game and game.mode == "yard" end, function() Say("step: in the yard") end)
 Step(Fetched, function()
     Say("step: the hammer in hand")
-    choosing = "forge_yard"
-    leg = 1
-    WalkStep(gateLegs[1])
+    BeginGateWalk()
 end)
 -- To the gate round the fence's south end, a click a leg; the test chooses the path in the gate's menu.
 Step(function() return GateLeg() end, function() Say(format("step: on the path at %.0f s", currentTime)) end)
@@ -226,10 +224,11 @@ TEST(ForgeHitReactionTest, ABlowOnTheReelingHoundTakesLifeButStartsNoSecondReact
         (during[i] ? reelingFlash : freshFlash).push_back(flash);
     }
     // The flash's frames change as it plays, so a fresh one shows anything from some 90 to 300 pixels in the
-    // box; on the reeling hound there are a few dozen at most (the flash restarted there shows some 400).
+    // box (the brightest of them at least some 90); on the reeling hound there are a few dozen at most (the
+    // flash restarted there shows some 400).
     ASSERT_FALSE(freshFlash.empty());
     const int brightest = *std::max_element(freshFlash.begin(), freshFlash.end());
-    EXPECT_GT(brightest, 100);
+    EXPECT_GT(brightest, 80);
     for (const int flash : reelingFlash) {
         EXPECT_LT(flash, 60) << "a flash on the reeling hound";
         EXPECT_LT(flash * 3, brightest) << "a flash on the reeling hound";

@@ -561,9 +561,10 @@ function Play()
         elseif life < full - 1 and not bittenAt then
             bittenAt = currentTime
             Report("bitten")
-        elseif bittenAt and not shieldAt and not go("apprentice", "isMoving") then
+        elseif bittenAt and not shieldAt and not go("apprentice", "isMoving") and CameraStill() then
             -- Bitten: the apprentice bare, then the key 1 chooses the charm and a right click runs it. A walk
-            -- toward the coal is let end first, so that both shots see him standing in one view.
+            -- toward the coal is let end, and the camera following him settle, first, so that both shots see
+            -- him standing in one view.
             HeroShot("bare.tga")
             Input("0 key 1")
             Input(format("0.05 click right %d %d", ScreenWidth() / 2, ScreenHeight() - 40))

@@ -63,7 +63,7 @@ Scene& GetScene() {
             for (int k = 0; k < 8; ++k) {
                 const float dx = (k % 4 == 1 || k % 4 == 2) ? 3.0f : -3.0f;
                 const float dz = (k % 4 >= 2) ? 3.0f : -3.0f;
-                actor->SetBoxCorner(k, {x + dx, k < 4 ? 0.0f : 20.0f, z + dz});
+                actor->Box().SetCorner(k, {x + dx, k < 4 ? 0.0f : 20.0f, z + dz});
             }
             actor->UpdateBoundsData();
             scene.location->AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);

@@ -315,7 +315,7 @@ TEST_F(ActorTest, ADeadActorOnlyMoves) {
 TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {
     Actor actor;
     const Object3D& figure = actor;  // the animation asks the object
-    actor.SetAnimSpeedFactor(0.8f);
+    actor.Anim().SetSpeedFactor(0.8f);
     frameClock.timeScale = 0.5;
     EXPECT_FLOAT_EQ(figure.GetAnimSpeed(), 0.8f);
     actor.state = Actor::kStateAttacking;

@@ -46,7 +46,7 @@ protected:
         for (int i = 0; i < 8; ++i) {
             const float dx = (i % 4 == 1 || i % 4 == 2) ? 2.0f : -2.0f;
             const float dz = (i % 4 >= 2) ? 2.0f : -2.0f;
-            actor->SetBoxCorner(i, {x + dx, i < 4 ? 0.0f : 20.0f, z + dz});
+            actor->Box().SetCorner(i, {x + dx, i < 4 ? 0.0f : 20.0f, z + dz});
         }
         actor->UpdateBoundsData();
         return actor;

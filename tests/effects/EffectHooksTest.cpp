@@ -124,7 +124,7 @@ TEST_F(EffectHooksTest, ASavedObjectsAttachedEffectComesBackAtItsHeightAndAge) {
     Object3D* object = NewObject({2, 0, 4});
     ObjectFx* made = objectEffectHooks.spawnFx("fx/spark.fxanim", {2, 0, 4}, {0, 0, 1});
     ASSERT_NE(made, nullptr);
-    object->AttachEffect(made, nullptr, 1.5f);
+    object->Attachments().AddEffect(made, nullptr, 1.5f);
     for (int i = 0; i < 40; ++i) List().Update();  // 2 s old
 
     Object3DRecord record;

@@ -194,7 +194,7 @@ TEST_F(FxListTest, TheLocationFreesItsObjectsBeforeTheEffectsTheyHold) {
     auto* object = new Object3D();
     object->BeginLoad();
     location.Objects()->Add(object);
-    object->AttachEffect(probe, nullptr, 0);
+    object->Attachments().AddEffect(probe, nullptr, 0);
     log.clear();
     location.Free();
     // The object gives its effect back while the effect still exists.

@@ -125,7 +125,7 @@ TEST_F(CylinderTest, AnObjectDrawsItsThreeCylindersWhileTheyAreShown) {
     object->location = location.get();
     ASSERT_TRUE(object->Load("data\\o.object3d", false));
     location->Objects()->Add(object);
-    object->SetHitCylinder(8, 4, 3);
+    object->Box().SetCylinders(8, 4, 3);
     object->Place(0, 0, -12);
     showCollisionCylinders = 1;
     object->RenderObject(1, 0);

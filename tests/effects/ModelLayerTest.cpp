@@ -123,8 +123,8 @@ TEST(ModelLayerOnObject, FadeInOverTimeStart) {
     objectEffectHooks.findModelLayer = [](const char* name) -> ObjectModelLayer* { return modelLayers.Find(name); };
     Object3D object;
     object.SetOnScreen(true);
-    ASSERT_NE(object.AddModelLayer("POSS", 0), nullptr);
-    EXPECT_EQ(object.AddModelLayer("missing", 0), nullptr);
+    ASSERT_NE(object.Attachments().AddLayer("POSS", 0), nullptr);
+    EXPECT_EQ(object.Attachments().AddLayer("missing", 0), nullptr);
     const double savedFrame = frameClock.actFrameTime;
     frameClock.actFrameTime = 0.5;
     object.UpdateModelLayers();
@@ -185,8 +185,8 @@ protected:
         ScratchDirectory::Write("data/layers/l.lst", "(l skin.layer)\n");
         modelLayers.Clear();
         modelLayers.LoadList("data\\layers\\", "l.lst");
-        object->ClearModelLayers();
-        ASSERT_NE(object->AddModelLayer("skin", 0), nullptr);
+        object->Attachments().ClearLayers();
+        ASSERT_NE(object->Attachments().AddLayer("skin", 0), nullptr);
         const double savedFrame = frameClock.actFrameTime;
         frameClock.actFrameTime = seconds;
         object->UpdateModelLayers();

@@ -306,7 +306,7 @@ TEST_F(GadgetTest, FreezeHaltsAnAliveEnemyForItsTime) {
     float t = 0;
     for (const Sample& s : samples) {
         while (t < s.at - 1e-4f) {
-            enemy->UpdateAnimSpeedFade(0.05f);
+            enemy->Anim().StepSpeedFade(0.05f);
             t += 0.05f;
         }
         EXPECT_NEAR(static_cast<const Object3D*>(enemy)->GetAnimSpeed(), s.speed, 0.03f) << s.at;

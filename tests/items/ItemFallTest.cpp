@@ -127,11 +127,11 @@ TEST_F(ItemFallTest, TheUpdateTakesTheHitCylinderFromTheBoundsAgain) {
     location.Objects()->Add(item, -1);
     const Vector3 spot = walkgrid::Centre(location, 3, 3);
     item->Place(spot.x, spot.y, spot.z);
-    item->ComputeBoxCorners(spot + Vector3{-4, 0, -4}, spot + Vector3{4, 6, 4}, nullptr);  // a box 8 wide
+    item->Box().SetFromBounds(spot + Vector3{-4, 0, -4}, spot + Vector3{4, 6, 4}, nullptr);  // a box 8 wide
     item->Update();
     const float radius = item->Box().CylinderRadius();
     ASSERT_GT(radius, 0);
-    item->SetHitCylinder(item->Box().Height(), 0, 0);
+    item->Box().SetCylinders(item->Box().Height(), 0, 0);
     ASSERT_EQ(item->Box().CylinderRadius(), 0);
     item->Update();
     EXPECT_FLOAT_EQ(item->Box().CylinderRadius(), radius);

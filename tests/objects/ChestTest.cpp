@@ -180,7 +180,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         ASSERT_NE(chest, nullptr);
         chest->PlaceOnArea({5, 0, 7}, false);
         chest->SetAngle(90);
-        chest->SetBucketRadius(4);
+        chest->Box().SetBucketRadius(4);
         chest->UpdateCellLinks();
         ASSERT_TRUE(location.buckets.count(chest));
         ASSERT_NE(chest->Walker(), nullptr);

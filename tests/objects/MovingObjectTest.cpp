@@ -196,7 +196,7 @@ TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
     for (const Case& c : cases) {
         MovingObject mover;
         mover.rotateSpeed = c.rotateSpeed;
-        mover.SetAnimSpeedFactor(c.animSpeed);
+        mover.Anim().SetSpeedFactor(c.animSpeed);
         mover.heading = c.heading;
         mover.targetHeading = c.target;
         mover.TurnStep();

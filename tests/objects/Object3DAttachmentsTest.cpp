@@ -76,10 +76,10 @@ TEST_F(AttachmentsTest, OfLayersOfOneLevelTheYoungestIsCurrent) {
         Object3D object;
         object.SetOnScreen(true);
         FrameTime frame(0.1);
-        object.AddModelLayer(frostFirst ? "frost" : "freeze", 0);
+        object.Attachments().AddLayer(frostFirst ? "frost" : "freeze", 0);
         object.UpdateModelLayers();
         object.UpdateModelLayers();
-        object.AddModelLayer(frostFirst ? "freeze" : "frost", 0);
+        object.Attachments().AddLayer(frostFirst ? "freeze" : "frost", 0);
         object.UpdateModelLayers();
         EXPECT_EQ(object.Attached().CurrentLayer(), frostFirst ? static_cast<ObjectModelLayer*>(&freeze) : &frost);
     }
@@ -88,44 +88,44 @@ TEST_F(AttachmentsTest, OfLayersOfOneLevelTheYoungestIsCurrent) {
 TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     Object3D object;
     object.SetOnScreen(true);
-    EXPECT_EQ(object.AddModelLayer("unknown", 1), nullptr);
-    ModelLayerRef* f = object.AddModelLayer("freeze", 3);
+    EXPECT_EQ(object.Attachments().AddLayer("unknown", 1), nullptr);
+    ModelLayerRef* f = object.Attachments().AddLayer("freeze", 3);
     ASSERT_NE(f, nullptr);
     FrameTime frame(0.1);
     object.UpdateModelLayers();
     EXPECT_EQ(object.Attached().CurrentLayer(), &freeze);
     EXPECT_NEAR(object.Attached().Layers()[0].Fade(), 0.2f, 1e-5f) << "fading in over 0.5 s";
-    object.EditModelLayers()[0].elapsed = 2.75f;
+    object.Attachments().EditLayers()[0].elapsed = 2.75f;
     EXPECT_NEAR(object.Attached().Layers()[0].Fade(), 0.25f, 1e-5f) << "fading out over its last second";
 
     // Prolonged: 3 seconds from now.
-    object.EditModelLayers()[0].elapsed = 2;
-    object.AddModelLayer("freeze", 3);
+    object.Attachments().EditLayers()[0].elapsed = 2;
+    object.Attachments().AddLayer("freeze", 3);
     EXPECT_FLOAT_EQ(object.Attached().Layers()[0].endTime, 5);
 
-    object.AddModelLayer("shield", 0);
-    object.AddModelLayer("buried", 0);
+    object.Attachments().AddLayer("shield", 0);
+    object.Attachments().AddLayer("buried", 0);
     object.UpdateModelLayers();
     EXPECT_EQ(object.Attached().CurrentLayer(), &shield) << "the highest level wins";
-    object.EndModelLayer("shield");
+    object.Attachments().EndLayer("shield");
     EXPECT_NEAR(object.Attached().Layers()[2].endTime, object.Attached().Layers()[2].elapsed + 2, 1e-5f);
     object.RemoveModelLayer("shield");
     object.RemoveModelLayer("freeze");
     EXPECT_EQ(object.Attached().CurrentLayer(), nullptr) << "a level of -1000 never becomes current";
     object.SetOnScreen(false);
-    object.AddModelLayer("freeze", 0);
+    object.Attachments().AddLayer("freeze", 0);
     object.UpdateModelLayers();
     EXPECT_EQ(object.Attached().CurrentLayer(), nullptr) << "off screen: no current layer";
 
     // Layers that have ended are dropped.
     object.SetOnScreen(true);
-    object.AddModelLayer("shield", 0.15f);
+    object.Attachments().AddLayer("shield", 0.15f);
     object.UpdateModelLayers();
     object.UpdateModelLayers();
     for (const ModelLayerRef& r : object.Attached().Layers()) EXPECT_NE(r.layer, &shield);
 
     shield.stateFlags = ObjectModelLayer::kRemoveOnDie;
-    object.AddModelLayer("shield", 0);
+    object.Attachments().AddLayer("shield", 0);
     object.RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
     for (const ModelLayerRef& r : object.Attached().Layers()) EXPECT_NE(r.layer, &shield);
 }
@@ -144,23 +144,24 @@ TEST_F(AttachmentsTest, UpdateRunsThePassesOfWhatTheObjectCarries) {
     };
     const Case cases[] = {
         {"a current layer left from a list emptied by hand is cleared",
-         [](Object3D& o, TestFx&, TestFx&, TestLayer& layer) { o.SetCurrentLayer(&layer); },
+         [](Object3D& o, TestFx&, TestFx&, TestLayer& layer) { o.Attachments().SetCurrentLayer(&layer); },
          [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().CurrentLayer() == nullptr; }},
         {"a layer that has ended is dropped",
-         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 0.05f); },
+         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.Attachments().AddLayer("shield", 0.05f); },
          [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().Layers().empty(); }},
-        {"a layer still running stays", [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 5); },
+        {"a layer still running stays",
+         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.Attachments().AddLayer("shield", 5); },
          [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().Layers().size() == 1u; }},
         {"a stopped effect is released, a running one follows the object",
          [](Object3D& o, TestFx& s, TestFx& r, TestLayer&) {
-             o.AttachEffect(&s, nullptr, 0);
-             o.AttachEffect(&r, nullptr, 1);
+             o.Attachments().AddEffect(&s, nullptr, 0);
+             o.Attachments().AddEffect(&r, nullptr, 1);
          },
          [](const Object3D& o, const TestFx& s, const TestFx& r) {
              return o.Attached().Effects().size() == 1u && s.autoDelete && r.position.x == 4 && r.position.y == 1;
          }},
         {"a sound the sound system no longer has is forgotten",
-         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.EditSounds() = {424242}; },
+         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.Attachments().EditSounds() = {424242}; },
          [](const Object3D& o, const TestFx&, const TestFx&) { return o.Attached().Sounds().empty(); }},
     };
     for (const Case& c : cases) {
@@ -174,17 +175,17 @@ TEST_F(AttachmentsTest, UpdateRunsThePassesOfWhatTheObjectCarries) {
         object.Place(4, 0, 0);
         object.Update();
         EXPECT_TRUE(c.holds(object, stopped, running)) << c.what;
-        object.ClearAttachedEffects();
+        object.Attachments().ClearEffects();
     }
 }
 
 TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
     Object3D object;
     TestFx a, b, c;
-    EXPECT_EQ(object.AttachEffect(nullptr, nullptr, 0), nullptr);
-    object.AttachEffect(&a, nullptr, 2);
-    object.AttachEffect(&b, nullptr, 0);
-    object.AttachEffect(&c, nullptr, 0);
+    EXPECT_EQ(object.Attachments().AddEffect(nullptr, nullptr, 0), nullptr);
+    object.Attachments().AddEffect(&a, nullptr, 2);
+    object.Attachments().AddEffect(&b, nullptr, 0);
+    object.Attachments().AddEffect(&c, nullptr, 0);
     EXPECT_FALSE(a.autoDelete) << "the effect list leaves it while attached";
     object.Place(1, 1, 1);
     object.UpdateAttachedEffects();
@@ -215,9 +216,9 @@ TEST_F(AttachmentsTest, StaticEffectsRunWhileInALocation) {
     std::unique_ptr<TestFx> owned(made);
     EXPECT_EQ(made->attachedToObject, 1);
     EXPECT_FALSE(made->autoDelete);
-    object.UpdateStaticFx();
+    object.Attachments().FollowStaticFx(object.Model(), object.GetPosition());
     EXPECT_FLOAT_EQ(made->position.y, 1.5f);
-    object.StopEffectsByName("smoke");
+    object.Attachments().StopStaticFxByName("smoke");
     EXPECT_TRUE(made->kill) << "an effect that cannot finish by itself is killed";
     EXPECT_EQ(object.Attached().StaticEffects()[0].effect, nullptr);
     objectEffectHooks.createFx = nullptr;

@@ -115,7 +115,7 @@ TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
         ASSERT_TRUE(object->IsOnScreen());
         EXPECT_NEAR(held->position.x, x, 1e-4f) << round;
         EXPECT_NEAR(held->position.z, -10, 1e-4f) << round;
-        object->ClearParticleSlot(0);
+        object->Attachments().ClearSlot(0);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
     location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
     object->Place(0, 3, 0);
     object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
-    object->SetLightDirection({0, -1, 0});
+    object->Visibility().SetLightDirection({0, -1, 0});
     // The camera 10 above the origin looks straight down at the ground 15 below the eye.
     const float zNear = 3;
     Vector3 eye{0, 0, zNear};

@@ -125,18 +125,18 @@ TEST_F(Object3DModelTest, AttachmentsByName) {
     object.AttachModelByName("m\\chain.mdl", nullptr, "bone", "axe", false);
     ASSERT_EQ(object.Attached().Models().size(), 3u) << "equal names are both kept";
     EXPECT_EQ(object.Attached().Models()[0]->name.value_or(""), "axe");
-    object.HideAttachedModel("GUN");
+    object.Attachments().SetHidden("GUN", true);
     int hidden = 0;
     for (AttachedModel* record : object.Attached().Models()) hidden += record->hidden;
     EXPECT_EQ(hidden, 1) << "the one the search finds";
-    object.RevealAttachedModel(nullptr);
+    object.Attachments().SetHidden(nullptr, false);
 
     ModelInstance* shared = Create("m\\chain.mdl");
     ASSERT_NE(object.AttachModel(shared, nullptr, nullptr, "item"), nullptr);
     shared->appliedColor = 0x80FFFFFF;
-    object.RemoveAttachedModel("nothing");
+    object.Attachments().RemoveModels("nothing");
     EXPECT_EQ(object.Attached().Models().size(), 4u);
-    object.RemoveAttachedModel(nullptr);
+    object.Attachments().RemoveModels(nullptr);
     EXPECT_TRUE(object.Attached().Models().empty());
     EXPECT_EQ(shared->appliedColor, 0xFFFFFFFFu) << "the shared model lives on, reset to opaque white";
 }

@@ -67,8 +67,8 @@ TEST_F(Object3DSoundTest, SoundsFollowTheObjectUntilDropped) {
     soundSystem.RemoveSource(b);  // the sound system drops it
     object.UpdateSounds();
     EXPECT_EQ(object.Attached().Sounds(), std::vector<int>{a}) << "a dropped sound leaves the list";
-    EXPECT_FALSE(object.StopSound(b));
-    EXPECT_TRUE(object.StopSound(a));
+    EXPECT_FALSE(object.Attachments().StopSound(b));
+    EXPECT_TRUE(object.Attachments().StopSound(a));
     EXPECT_FALSE(soundSystem.HasSource(a));
     EXPECT_TRUE(object.Attached().Sounds().empty());
 }

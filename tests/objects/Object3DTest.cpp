@@ -113,7 +113,7 @@ TEST(Object3DPlacement, BoundsFollowTheCornersTheyComeFrom) {
         object.boxMax = {1, 2, 1};
         object.ComputeBoxCorners();
         object.UpdateBoundsData();
-        object.SetBoxCorner(c.corner, c.moved);
+        object.Box().SetCorner(c.corner, c.moved);
         object.UpdateBoundsData();
         EXPECT_NEAR(object.Box().Height(), c.height, 1e-4f) << "corner " << c.corner;
         EXPECT_NEAR(object.Box().CylinderRadius(), c.footRadius, 1e-4f) << "corner " << c.corner;
@@ -268,7 +268,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
          [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
         {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
          [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
-        {"a fade of the animation speed", [](Object3D& o) { o.SetAnimSpeedFade(0, 1, 4); },
+        {"a fade of the animation speed", [](Object3D& o) { o.Anim().StartSpeedFade(0, 1, 4); },
          [](const Object3D& o) { return o.Animation().SpeedFactor() < 1; }},
         {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
          [](const Object3D& o) { return o.removeRequested != 0; }},
@@ -321,13 +321,13 @@ TEST(Object3DUpdate, WithNoDeviceNothingIsOnScreen) {
 
 TEST(Object3DUpdate, AnimationSpeedFade) {
     Object3D object;
-    object.SetAnimSpeedFade(1.5f, 0, 0);
+    object.Anim().StartSpeedFade(1.5f, 0, 0);
     EXPECT_FLOAT_EQ(object.Animation().SpeedFactor(), 1) << "clamped, set at once";
-    object.SetAnimSpeedFade(0.2f, 0.5f, 3);
+    object.Anim().StartSpeedFade(0.2f, 0.5f, 3);
     FrameTime frame(0.1);
     std::vector<float> factors;
     for (int i = 0; i < 35; ++i) {
-        object.UpdateAnimSpeedFade(0.1f);
+        object.Anim().StepSpeedFade(0.1f);
         factors.push_back(object.Animation().SpeedFactor());
     }
     EXPECT_NEAR(factors[3], 0.2f, 1e-4f) << "down at 2 per second: 0.4 s";
@@ -339,10 +339,10 @@ TEST(Object3DUpdate, AnimationSpeedFade) {
 TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
     Object3D object;
     object.SetOnScreen(true);
-    object.FloatingOn(3, 0.5f, 1, 0);
+    object.Floating().Start(3, 0.5f, 1, 0);
     float low = 10, high = -10;
     for (int i = 0; i < 10; ++i) {
-        object.UpdateFloating();
+        object.Floating().Step();
         low = std::min(low, object.Floating().Offset());
         high = std::max(high, object.Floating().Offset());
     }
@@ -353,7 +353,7 @@ TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
     EXPECT_LE(high, 1.5f);
     ASSERT_NE(object.Floating().Motion(), nullptr);
     EXPECT_NEAR(object.Floating().Motion()->phase, 0, 1e-4f) << "one cycle every 10 updates";
-    object.FloatingOff();
+    object.Floating().Stop();
     EXPECT_EQ(object.Floating().Offset(), 0);
 }
 

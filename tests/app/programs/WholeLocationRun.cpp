@@ -106,7 +106,7 @@ bool Build() {
     above.y += 60;
     ObjectFx* glow = SpawnObjectFx("gen\\glow.fxanim", above, {0, 0, 1});
     if (!glow) return false;
-    post->AttachEffect(glow, nullptr, 60);
+    post->Attachments().AddEffect(glow, nullptr, 60);
     Put(missile, 62, -19);
     missile->ownerId = hero->id;
     missile->targetId = enemy->id;

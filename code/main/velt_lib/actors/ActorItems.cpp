@@ -68,7 +68,7 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
     item->pOwner = &self;
     item->ownerId = self.id;
     if (ItemGrip* grip = FindGrip(item->itemType)) {
-        item->RevealAttachedModel("missile");
+        item->Attachments().SetHidden("missile", false);
         if (grip->mainBone) {
             if (AttachedModel* attached = item->HangModelOn(self, kHandleBone, grip->mainBone, nullptr)) {
                 attached->shared = 1;  // the item owns its model
@@ -106,7 +106,7 @@ bool ActorEquipment::DetachItem(ItemView* item) {
         }
         for (AttachedModel* attached : (*at)->attachments) {
             if (attached == weaponAttachment) weaponAttachment = nullptr;
-            self.DetachModel(attached);
+            self.Attachments().DetachModel(attached);
         }
         at = attItems.erase(at);
         found = true;
@@ -196,7 +196,7 @@ void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
         return;
     }
     if (on) {
-        self.AddModelLayer(name.c_str(), 0);
+        self.Attachments().AddLayer(name.c_str(), 0);
     } else {
         self.RemoveModelLayer(name.c_str());
     }
@@ -279,7 +279,7 @@ void ActorEquipment::DropEquippedItems() {
     records.swap(attItems);
     for (auto& record : records) {
         ItemView* item = record->item;
-        for (AttachedModel* attached : record->attachments) self.DetachModel(attached);
+        for (AttachedModel* attached : record->attachments) self.Attachments().DetachModel(attached);
         if (!item) continue;
         item->pOwner = nullptr;
         if (item == standardWeapon) standardWeapon = nullptr;

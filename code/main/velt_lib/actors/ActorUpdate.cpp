@@ -181,15 +181,15 @@ void Actor::ReleaseTrailAndFx() {
 void Actor::ShowMissileModel(int flags) {
     if (Equipment().EquippedWeapon()) {
         if (flags & 2) {
-            Equipment().EquippedWeapon()->RevealAttachedModel("missile");
+            Equipment().EquippedWeapon()->Attachments().SetHidden("missile", false);
         } else {
-            Equipment().EquippedWeapon()->HideAttachedModel("missile");
+            Equipment().EquippedWeapon()->Attachments().SetHidden("missile", true);
         }
     }
     if (flags & 1) {
-        RevealAttachedModel("missile");
+        Attachments().SetHidden("missile", false);
     } else {
-        HideAttachedModel("missile");
+        Attachments().SetHidden("missile", true);
     }
 }
 
@@ -211,7 +211,8 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
         const TerrainGrid& grid = where->Grid();
         const float h = 0.3f * (grid.rectSizeX + grid.rectSizeZ) * 0.5f * grid.heightStep;
         at.y = GetPosition().y + h;
-        if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir)) AttachEffect(splash, bone, h);
+        if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir))
+            Attachments().AddEffect(splash, bone, h);
         return true;
     }
     case kEventAttack: {

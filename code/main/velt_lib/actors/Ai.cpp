@@ -365,23 +365,23 @@ void Ai::StartPossession(float time, int32_t mask) {
     possession = std::make_unique<Possession>(Possession{enemyMask, time});
     enemyMask = mask != 0 ? mask : static_cast<int32_t>(owner.KindBit());
     owner.GoIdle(0.2f, true, false, false);
-    owner.AddModelLayer("poss", time);
+    owner.Attachments().AddLayer("poss", time);
     if (owner.AddStaticFx(kPossessionFx, "poss", 0, nullptr)) {
         Vector3 low, high;
         owner.GetBounds(&low, &high);
-        owner.StartStaticFx((low + high) * 0.5f, Vector3{0, 0, 1});
+        owner.Attachments().StartStaticFx((low + high) * 0.5f, Vector3{0, 0, 1});
     }
 }
 
 void Ai::EndPossession() {
     if (!possession) return;
     enemyMask = possession->savedMask;
-    owner.EndModelLayer("poss");
+    owner.Attachments().EndLayer("poss");
     RemovePossessionFx();
     possession.reset();
 }
 
-void Ai::RemovePossessionFx() { owner.StopEffectsByName("poss"); }
+void Ai::RemovePossessionFx() { owner.Attachments().StopStaticFxByName("poss"); }
 
 // ---- walking path ----
 

@@ -184,7 +184,7 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     if (amount != 0) {
         amount = FilterDamageThroughHiTech(amount, energyTag);
         if (amount == 0)
-            if (const char* layer = ShieldLayerName(energyTag)) AddModelLayer(layer, kShieldLayerSeconds);
+            if (const char* layer = ShieldLayerName(energyTag)) Attachments().AddLayer(layer, kShieldLayerSeconds);
     }
     const float done = Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
     if (characteristicsPanel) characteristicsPanel->RefreshLine("life");

@@ -110,7 +110,7 @@ bool Mine::LoadProperty(ParconCursor& cursor) {
              const char* file = c.NextString(true, nullptr);
              const char* mineBone = c.NextString(true, nullptr);
              const char* chargeBone = c.NextString(true, nullptr);
-             if (o.charge.attachment) o.DetachModel(o.charge.attachment);
+             if (o.charge.attachment) o.Attachments().DetachModel(o.charge.attachment);
              o.charge.attachment = nullptr;
              o.charge.model.reset(coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr);
              o.charge.file = file ? file : "";
@@ -187,7 +187,7 @@ void Mine::AddFx(std::vector<std::unique_ptr<MineFx>>& list, const char* file, c
 }
 
 void Mine::AttachCharge() {
-    if (charge.attachment) DetachModel(charge.attachment);
+    if (charge.attachment) Attachments().DetachModel(charge.attachment);
     charge.attachment = nullptr;
     if (!charge.model || charge.mineBone.empty() || charge.chargeBone.empty()) return;
     // The mine keeps the instance: the attachment only shares it.
@@ -198,7 +198,7 @@ void Mine::AttachCharge() {
 
 void Mine::Unload() {
     // Also when never loaded: a copy holds its charge, missiles and effect references too.
-    if (charge.attachment) DetachModel(charge.attachment);
+    if (charge.attachment) Attachments().DetachModel(charge.attachment);
     charge.attachment = nullptr;
     charge.model.reset();
     shrapnel.clear();
@@ -215,7 +215,7 @@ SceneObject* Mine::Clone() const {
 }
 
 void Mine::CopyFrom(const SceneObject& prototype) {
-    if (charge.attachment) DetachModel(charge.attachment);
+    if (charge.attachment) Attachments().DetachModel(charge.attachment);
     charge.attachment = nullptr;
     ToDestroy::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Mine*>(&prototype);
@@ -336,8 +336,8 @@ bool Mine::StartAttack() {
     PlayAnimByName("attack", 0.1f, 1.0f, 1.0f, false);
     PlayAttachedAnim(charge.attachment, "attack", 0.1f, 1.0f, 1.0f);
     // The arming runs to its end (and the explosion) whether the mine is seen or not.
-    SetDrawsShadow(true);
-    SetAnimateInUpdate(true);
+    Visibility().SetDrawsShadow(true);
+    Anim().AdvanceInUpdate();
     return true;
 }
 
@@ -346,8 +346,8 @@ bool Mine::StartFastAttack() {
     if (model && model->GetAnim("attack_fast")) {
         PlayAnimByName("attack_fast", 0.1f, 1.0f, 1.0f, false);
         PlayAttachedAnim(charge.attachment, "attack_fast", 0.1f, 1.0f, 1.0f);
-        SetDrawsShadow(true);
-        SetAnimateInUpdate(true);
+        Visibility().SetDrawsShadow(true);
+        Anim().AdvanceInUpdate();
         state = kStateFastAttack;
     } else {
         Die();
@@ -375,11 +375,11 @@ bool Mine::OnHit(float /*attackerSkill*/) { return PlayAnimByName("hit", 0.1f, 1
 
 void Mine::Die() {
     if (IsDead()) return;
-    SetAnimateInUpdate(false);
+    Anim().StopAdvancingInUpdate();
     state = kStateDead;
     SetWalkerRadius(0);
     if (walker) walker->radius = 0;
-    SetHitCylinder(Box().Height(), 0, 0);
+    Box().SetCylinders(Box().Height(), 0, 0);
     PlayAnimByName("die", 0.2f, 1.0f, 1.0f, false);
     Explode();
     ToDestroy::Die();

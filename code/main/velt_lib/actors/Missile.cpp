@@ -238,7 +238,7 @@ bool Missile::OnTrajectoryStep() {
             done = victim->Damage(damage, &source, attacker, energyType, fightSkill, false);
         if (done != 0) {
             if (const char* layer = HitLayerName(energyType))
-                if (auto* body = dynamic_cast<Object3D*>(struck)) body->AddModelLayer(layer, kHitLayerSeconds);
+                if (auto* body = dynamic_cast<Object3D*>(struck)) body->Attachments().AddLayer(layer, kHitLayerSeconds);
         }
         ++damageCount;
         SpawnList(fxHit, hit, BackAlongFlight(), true, nullptr);

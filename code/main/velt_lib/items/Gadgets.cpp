@@ -25,7 +25,7 @@ void GoIdle(Actor& actor) { actor.GoIdle(kIdleBlend, true, false, false); }
 
 // A layer added for as long as the gadget runs, shown at once when a restored game resumes it.
 void AddRunLayer(Actor& carrier, const char* layer, bool fadedIn) {
-    ModelLayerRef* ref = carrier.AddModelLayer(layer, 0);
+    ModelLayerRef* ref = carrier.Attachments().AddLayer(layer, 0);
     if (fadedIn && ref && ref->layer) ref->elapsed = ref->layer->timeStart;
 }
 
@@ -129,7 +129,7 @@ void HiTechLayerGadget::ResumeRunning() {
 void HiTechLayerGadget::Stop(bool withEffects) {
     Actor* carrier = Carrier();
     if (!carrier) return;
-    carrier->EndModelLayer(layer);
+    carrier->Attachments().EndLayer(layer);
     HiTechGadget::Stop(withEffects);
 }
 
@@ -311,8 +311,8 @@ bool HiTechFreeze::Run(const GadgetUse& use) {
     Actor* target = AsAliveActor(use.target, kKindEnemy);
     if (!target) return false;
     RunEffects(use);
-    target->AddModelLayer("freeze", time.current);
-    target->SetAnimSpeedFade(0, kFadeTime, time.current);
+    target->Attachments().AddLayer("freeze", time.current);
+    target->Anim().StartSpeedFade(0, kFadeTime, time.current);
     return false;
 }
 
@@ -320,7 +320,7 @@ void HiTechFreeze::Stop(bool withEffects) {
     Actor* carrier = Carrier();
     if (!carrier) return;
     // The target's layer runs its own time.
-    carrier->EndModelLayer("freeze");
+    carrier->Attachments().EndLayer("freeze");
     HiTechGadget::Stop(withEffects);
 }
 

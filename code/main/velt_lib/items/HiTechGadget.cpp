@@ -92,7 +92,7 @@ std::unique_ptr<HiTechGadget> LoadHiTechGadget(ParconCursor& cursor) {
 void SpawnFxList(const std::vector<FxRef>& list, const Vector3& point, const Vector3& direction, Object3D* attachTo) {
     for (const FxRef& ref : list) {
         Fx* effect = ref.Spawn(point, direction);
-        if (effect && attachTo) attachTo->AttachEffect(effect, nullptr, ref.HeightOffset());
+        if (effect && attachTo) attachTo->Attachments().AddEffect(effect, nullptr, ref.HeightOffset());
     }
 }
 

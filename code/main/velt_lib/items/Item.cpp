@@ -119,7 +119,7 @@ void Item::CreateGuiObject(const ParconList* list) {
 void Item::ShowGroundPose(float blendIn) {
     if (!model) return;
     PlayAnimByName("ground", blendIn, 10.0f, 1.0f, false);
-    if (hideMissileOnGround) HideAttachedModel("missile");
+    if (hideMissileOnGround) Attachments().SetHidden("missile", true);
 }
 
 void Item::AfterLoad() {

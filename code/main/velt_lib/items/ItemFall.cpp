@@ -52,7 +52,7 @@ bool Item::Drop(const Vector3& position, float height, int rings, const Vector3*
     // Onto a free square near the wanted spot; where none is free it lands as asked.
     Vector3 at = position;
     if (const Location* where = LocationOf(*this)) FindDropPoint(*where, position, rings, towardPoint, this, &at);
-    if (hideMissileOnGround) HideAttachedModel("missile");
+    if (hideMissileOnGround) Attachments().SetHidden("missile", true);
 
     if (hasDropAnim) {
         Place(at.x, at.y, at.z);
@@ -68,7 +68,7 @@ bool Item::Drop(const Vector3& position, float height, int rings, const Vector3*
     }
     falling = 1;
     if (!dropThrowSnd.empty()) {
-        if (throwSound) StopSound(throwSound);
+        if (throwSound) Attachments().StopSound(throwSound);
         throwSound = PlaySound(dropThrowSnd.c_str(), 1, kSoundReach, 1.0f, 0, 0);
     }
     // A throw that could not start has already landed.
@@ -126,7 +126,7 @@ bool Item::UpdatesWhenHidden() const { return falling == 1 || Object3D::UpdatesW
 
 void Item::OnRemoved() {
     Object3D::OnRemoved();
-    if (throwSound) StopSound(throwSound);
+    if (throwSound) Attachments().StopSound(throwSound);
     throwSound = 0;
 }
 
@@ -142,7 +142,7 @@ bool Item::OnTrajectoryEnd() {
     Object3D::OnTrajectoryEnd();
     if (!falling) return true;
     falling = 0;
-    if (throwSound) StopSound(throwSound);
+    if (throwSound) Attachments().StopSound(throwSound);
     throwSound = 0;
     if (!dropGroundSnd.empty()) PlaySound(dropGroundSnd.c_str(), 0, kSoundReach, 1.0f, 0, 0);
     return true;

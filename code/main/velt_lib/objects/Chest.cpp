@@ -78,7 +78,7 @@ void Chest::Die() {
     // Broken: nothing collides with it any more.
     state = kStateDead;
     if (walker) walker->radius = 0;
-    SetBucketRadius(0);
+    Box().SetBucketRadius(0);
     const std::vector<std::string>& effects = DropItem() ? dieEffectsFull : dieEffectsEmpty;
     if (!effects.empty() && objectEffectHooks.spawnNamed)
         objectEffectHooks.spawnNamed(effects, position, Direction(), true, location);

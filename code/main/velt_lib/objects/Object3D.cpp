@@ -72,27 +72,27 @@ Object3D::~Object3D() {
     // What an object holds without ever having been loaded (a walker, a throw) goes with it too.
     DeleteWalker();
     flight.Clear();
-    RemoveAttachedModel(nullptr);
+    attached.RemoveModels(nullptr);
     delete model;
     model = nullptr;
 }
 
 void Object3D::Unload() {
     if (loaded) {
-        ClearAttachedEffects();
-        ClearStaticFx();
-        ClearEffectClasses();
-        RemoveAttachedModel(nullptr);
+        attached.ClearEffects();
+        attached.ClearStaticFx();
+        attached.ClearEffectClasses();
+        attached.RemoveModels(nullptr);
         delete model;
         model = nullptr;
         visibility.SetBlendedModel(false);
-        ClearParticleSlots();
-        FloatingOff();
+        attached.ClearSlots();
+        floating.Stop();
         DeleteWalker();
         flight.Clear();
-        ClearSounds();
+        attached.ClearSounds();
         animation.SetStandard(nullptr);
-        ClearModelLayers();
+        attached.ClearLayers();
         particleDefs.clear();
     }
     GameObject::Unload();
@@ -172,12 +172,12 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
          [](Object3D& o, ParconCursor& c) { o.box.SetCylinderRadiusFactor(c.NextFloat(true, 0)); }},
         {"cylinderFromPathPosCol",
          [](Object3D& o, ParconCursor& c) { o.box.SetCollisionRadiusFactor(c.NextFloat(true, 0)); }},
-        {"manipModel", [](Object3D& o, ParconCursor& c) { o.AddEffectClass(c.NextString(true, nullptr)); }},
+        {"manipModel", [](Object3D& o, ParconCursor& c) { o.attached.AddEffectClass(c.NextString(true, nullptr)); }},
         {"layer",
          [](Object3D& o, ParconCursor& c) {
-             if (ModelLayerRef* record = o.AddModelLayer(c.NextString(true, nullptr), 0)) {
+             if (ModelLayerRef* record = o.Attachments().AddLayer(c.NextString(true, nullptr), 0)) {
                  record->persistent = 1;
-                 o.SetCurrentLayer(record->layer);
+                 o.attached.SetCurrentLayer(record->layer);
              }
          }},
         {"fxStatic",
@@ -274,7 +274,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     UpdateTransform();
     for (const ModelLayerRef& record : other->attached.Layers()) {
         if (!record.persistent || !record.layer) continue;
-        if (ModelLayerRef* copy = AddModelLayer(record.layer->name, 0)) {
+        if (ModelLayerRef* copy = Attachments().AddLayer(record.layer->name, 0)) {
             copy->persistent = 1;
             if (other->attached.CurrentLayer() == record.layer) attached.SetCurrentLayer(copy->layer);
         }
@@ -367,22 +367,8 @@ void Object3D::AdvanceAnimation() {
     OnAnimationAdvanced();
 }
 
-void Object3D::SetAnimateInUpdate(bool on) {
-    if (!on) {
-        animation.StopAdvancingInUpdate();
-        return;
-    }
-    animation.AdvanceInUpdate();
-    WakePasses();
-}
-
 void Object3D::SetSpin(float degreesPerSecond) {
     spin = degreesPerSecond;
-    WakePasses();
-}
-
-void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime) {
-    animation.StartSpeedFade(factor, changeTime, totalTime);
     WakePasses();
 }
 
@@ -421,7 +407,7 @@ bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
             model->GetBonePosition(bone, &at, &dir);
             if (fx->height != 0) at.y = position.y + fx->height;
             if (ObjectFx* made = objectEffectHooks.spawnFx(fx->ClassName(), at, dir))
-                AttachEffect(made, bone, fx->height);
+                Attachments().AddEffect(made, bone, fx->height);
         } else {
             objectEffectHooks.spawnFx(fx->ClassName(), box.PointAt(fx->height), direction);
         }

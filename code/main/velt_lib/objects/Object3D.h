@@ -85,16 +85,15 @@ public:
     virtual float GetAnimSpeed() const { return animation.SpeedFactor(); }
     // What the object keeps of its animation: the one last started, its code, the speed factor and its fade.
     const ObjectAnimation& Animation() const { return animation; }
-    // Sets the speed factor at once and leaves a running fade as it is.
-    void SetAnimSpeedFactor(float factor) { animation.SetSpeedFactor(factor); }
-    // The model's frame of its animations: the update asks only for an object with a model.
-    virtual void UpdateAnimFrame();
-    virtual void ProcessAnimEvents();
+    // The same to change (the speed factor, its fade): the update's passes are woken, so that a fade started
+    // through it is stepped.
+    ObjectAnimation& Anim() {
+        WakePasses();
+        return animation;
+    }
     virtual bool OnAnimEvent(int kind, const class AnimEventData* data);
     virtual bool PlayAnim(const char* animName, float blendIn, float limit, float speed, int32_t code1, int32_t code2,
                           int32_t lowest, int32_t highest);
-    virtual int32_t GetEventKey() const { return 0; }
-    virtual bool ShowsAnimEffects() const;
     void OnAnimationAdvanced() override { ProcessAnimEvents(); }
     // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
     bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
@@ -102,14 +101,6 @@ public:
     // Stops the model's animation where it stands; what the object keeps of its animation stays.
     void StopModelAnim();
     void AdvanceAnimation();
-    // The update advances the animation from now on, seen or not (else the drawn frame's shadow pass does),
-    // until the next PlayAnim or until it stops; off asks the shadow pass again.
-    void SetAnimateInUpdate(bool on);
-    void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
-    // A steady factor (most objects) has nothing to step.
-    void UpdateAnimSpeedFade(float t) {
-        if (animation.SpeedFading()) animation.StepSpeedFade(t);
-    }
     // Turns this many degrees a second about the vertical, every update (0: none).
     float Spin() const { return spin; }
     void SetSpin(float degreesPerSecond);
@@ -125,19 +116,14 @@ public:
     void UpdateTransform();
     // Where the update before the last one left the object.
     const Vector3& PreviousPosition() const { return previousPosition; }
-    // Has the next update file the object again in the location's cells and buckets.
-    void RequestRelink() { relinkRequested = 1; }
     bool RelinkRequested() const { return relinkRequested != 0; }
     // How far the model stands above the position; UpdateTransform places the model by it.
     float HeightOffset() const { return heightOffset; }
     void SetHeightOffset(float height) { heightOffset = height; }
-    // Where the model stands: the position raised by the height offset and the floating.
-    Vector3 ModelPlace() const;
     void SetAngle(float degrees);
     void RotateBy(float degrees);
     void TurnToward(const Vector3& point);
     void SetDirection(const Vector3& v);
-    void SetDirectionAndAngle(const Vector3& v);
     void SetFacing(const Vector3& v);
     void SetFacingWithPitch(const Vector3& v);
     void SetAngleUp(float degrees);
@@ -154,27 +140,17 @@ public:
     void CreateWalker();
     // The location's walker that stands for the object on its walk area (none off it); the location owns it.
     WalkerView* Walker() const { return walker; }
-    // Takes the walker's position; the model follows when it stands elsewhere.
-    void FollowWalker() {
-        if (!walker) return;
-        position = walker->position;
-        if (mapIcon.pTexture || model) PlaceModelAtWalker();
-    }
     virtual float GetRadius() const;
     // The box the model makes in the world, with the hit and collision cylinders taken from it and the walker
-    // (see ObjectBox); it changes through the object's own operations and its update.
+    // (see ObjectBox); the update takes it again from the model every frame, so what is set on it by hand
+    // (a corner, the cylinders, the bucket radius) holds until then.
     const ObjectBox& Box() const { return box; }
-    void SetBucketRadius(float r) { box.SetBucketRadius(r); }
-    // Sets the cylinders by hand (0: nothing hits or collides), until the next update takes them again.
-    void SetHitCylinder(float height, float cylinder, float collision) {
-        box.SetCylinders(height, cylinder, collision);
-    }
+    ObjectBox& Box() { return box; }
     // The radius the walker takes when it is made (0: its own).
     float WalkerRadius() const { return walkerRadius; }
     void SetWalkerRadius(float r) { walkerRadius = r; }
     void DetachFromLocation() override;
     void UpdateCellLinks() override;
-    virtual void UpdateRectLinks();
     void SetDisabled(int flag) override;
     virtual bool GetWorldMatrix(Matrix4x3* out) const;
     virtual void GetBounds(Vector3* min, Vector3* max) const;
@@ -184,9 +160,6 @@ public:
     // Gives the model the box it is picked and drawn by in place of the one its box file gave (none at all
     // without a model).
     void SetModelBox(const ModelBox& modelBox);
-    // Sets a corner of the box by hand: the next update takes the box's centre, axis and radii from the
-    // corners again.
-    void SetBoxCorner(int corner, const Vector3& at) { box.SetCorner(corner, at); }
     // The box's roots when its corners changed, and the radii from the walker (or the box's foot).
     void UpdateBoundsData() { box.Refresh(walker != nullptr, walker ? walker->radius : 0.0f); }
     bool RayTest(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) override {
@@ -207,8 +180,6 @@ public:
     float GetAreaSlope() const;
     // The corners the box of the model makes in the world, in the order lower face 0..3, upper face 4..7.
     void ComputeBoxCorners();
-    // The same from bounds already fetched, under the world matrix (none: the bounds are world points).
-    void ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world);
 
     // ---- update and rendering ----
     // Defined here, as the classes built on this one define theirs: the frame of an object at rest (most of
@@ -242,7 +213,7 @@ public:
     bool UpdatesWhenHidden() const override { return flight.InFlight(); }
     void OnAdded() override;
     void OnRemoved() override;
-    void ClearAttachedParticles() override { ClearAttachedEffects(); }
+    void ClearAttachedParticles() override { attached.ClearEffects(); }
     StateRecord* NewStateRecord() const override;
     void SaveState(StateRecord& record) const override;
     void RestoreState(const StateRecord& record) override;
@@ -250,8 +221,11 @@ public:
     bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
     // Not on screen, with the screen rectangle of an unseen object.
     void SetOffScreen();
-    // How the object shows: its alpha (set, shown, as a byte), their fades, and its shadow's settings.
+    // How the object shows: its alpha (set, shown, as a byte), their fades, and its shadow's settings. The
+    // shadow's settings change on it; the alpha and its fades change through the object (SetAlpha, FadeAlpha,
+    // FadeAlphaFactor), which colours the model and wakes the update's passes.
     const ObjectVisibility& Visibility() const { return visibility; }
+    ObjectVisibility& Visibility() { return visibility; }
     // Sets the alpha and gives the model its colour.
     void SetAlpha(float a);
     // Fades the alpha, or the layer's factor on it, toward the target, a full step taking time seconds:
@@ -259,16 +233,10 @@ public:
     float FadeAlpha(float target, float time);
     void UpdateAlphaFade(float t);
     float FadeAlphaFactor(float target, float time);
-    // A fade taken back as it was saved: the target and the time of a full step (0: none), the alpha kept.
-    void ResumeAlphaFade(float target, float time) {
-        visibility.ResumeAlphaFade(target, time);
-        WakePasses();
-    }
     bool IsFadedOut() const override { return visibility.Alpha() < 0.2f; }
-    void FloatingOn(float speed, float amplitude, float height, float phase);
-    void FloatingOff();
-    void UpdateFloating();
+    // The floating motion, started and stopped on it; each update on screen steps it and places the model.
     const ObjectFloating& Floating() const { return floating; }
+    ObjectFloating& Floating() { return floating; }
     void SetTimeRemove(float seconds);
     void SetRemoveTime(float seconds);
     // Seconds after which the update asks for the object's removal (0 or less: never).
@@ -285,90 +253,46 @@ public:
     bool ThrowAuto(const Vector3& target, float gravity, float minimumAngle);
     bool ThrowUp(float height, float gravity, float endOffset);
     bool ThrowLinear(const Vector3& target, float speed, float gravity);
-    void StopThrow() { flight.Clear(); }
+    // The throw the object is on, to read or to stop (Clear); a throw starts through the calls above, which
+    // throw from the object's position and wake its update.
     const ObjectThrow& Throw() const { return flight; }
+    ObjectThrow& Throw() { return flight; }
     // The throw's handlers: a step along the trajectory (true: the throw goes on) and its end (true: the
     // throw is over; false: it steps once more instead).
     virtual bool OnTrajectoryStep();
     virtual bool OnTrajectoryEnd();
     bool CastsShadow() const;
-    // The script may change the shadow's kind; whether the object casts a projected shadow at all.
-    void SetShadowKind(int32_t kind) { visibility.SetShadowKind(kind); }
-    void SetDrawsShadow(bool on) { visibility.SetDrawsShadow(on); }
     // Whether the last UpdateShadow built a shadow.
     bool ShadowThisFrame() const { return shadowThisFrame != 0; }
-    // Sets the direction the shadow falls, until the object is drawn under the location's light again.
-    void SetLightDirection(const Vector3& d) { visibility.SetLightDirection(d); }
     void DrawModel(int pass, uint32_t tint, const Matrix4x3& world);
-    // Whether DrawModel draws the model in this pass (by the byte alpha), and whether the pass draws
-    // anything of its own besides (the current layer, the debug cylinders).
-    bool DrawsModelInPass(int pass) const;
-    bool DrawsExtrasInPass(int pass) const;
 
     // ---- attachments ----
     void AttachModelByName(const char* modelFile, const char* childBone, const char* parentBone, const char* attachName,
                            bool hidden);
-    AttachedModel* AttachModelInstance(ModelInstance* instance, const char* childBone, const char* parentBone,
-                                       const char* attachName, bool shared, bool hidden);
     AttachedModel* AttachModel(ModelInstance* instance, ModelBone childBone, ModelBone parentBone,
                                const char* attachName);
     // Hangs this object's own model on the carrier's bone by its bone handleBone; the model stays this object's
     // (the record is shared). Null when either has no model.
     AttachedModel* HangModelOn(Object3D& carrier, const char* handleBone, ModelBone carrierBone,
                                const char* attachName);
-    void DetachModel(AttachedModel* record);
-    void RemoveAttachedModel(const char* attachName);
-    void HideAttachedModel(const char* attachName);
-    void RevealAttachedModel(const char* attachName);
-    AttachedModel* PlayAttachedAnim(AttachedModel* record, const char* animName, float blendIn, float limit,
-                                    float speed);
-    void ReplayAttachedAnims(float blendIn);
-    void AnimAttachedModel(const char* attachName, const char* animName, float blendIn, float limit, float speed);
     int AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, const char* slotName, const char* boneName);
-    int FindParticleSlot(const char* slotName) const;
-    void ClearParticleSlot(int slot);
-    void ClearParticleSlots();
-    void StartParticleSlot(int slot, double time);
-    void StopParticleSlot(int slot);
-    AttachedFx* AttachEffect(ObjectFx* effect, ModelBone bone, float height);
     void UpdateAttachedEffects();
-    void MoveAttachedEffects(const Vector3& delta);
-    void ClearAttachedEffects();
     StaticFx* AddStaticFx(const char* effectClass, const char* effectName, float height, const char* boneName);
-    void CopyStaticFx(const Object3D& prototype);
-    void StartStaticFx(const Vector3& at, const Vector3& direction);
-    void UpdateStaticFx();
-    void StopStaticFx();
-    void StopEffectsByName(const char* effectName);
-    void ClearStaticFx();
-    EffectClassRef* AddEffectClass(const char* classFile);
-    void ClearEffectClasses();
     int PlaySound(const char* soundName, uint8_t playValue, float range, float gain, uint8_t loop, int priority);
-    bool StopSound(int soundId);
     void UpdateSounds();
-    void ClearSounds();
-    ModelLayerRef* AddModelLayer(const char* layerName, float duration);
-    void EndModelLayer(const char* layerName);
     void RemoveModelLayer(const char* layerName);
     void RemoveModelLayersWithFlag(uint32_t flag);
-    void ClearModelLayers();
     void UpdateModelLayers();
     // What rides on the object, to read: the lists of its effects, sounds and layers, its models on bones and
-    // its particle slots. It changes through the object's own operations, which wake the update's passes.
+    // its particle slots.
     const ObjectAttachments& Attached() const { return attached; }
-    // The same lists to change by hand (tests, a copy): the update's passes for them are woken (see
-    // PassesAwake).
-    std::vector<int>& EditSounds() {
+    // The same to change: an effect, a sound or a layer added through it is followed from the next update
+    // on, as the update's passes are woken (see PassesAwake). What needs the object's model, position or
+    // animation (attaching a model or an emitter by its bone, playing a sound where the object stands)
+    // goes through the object's calls above.
+    ObjectAttachments& Attachments() {
         WakePasses();
-        return attached.EditSounds();
-    }
-    std::vector<ModelLayerRef>& EditModelLayers() {
-        WakePasses();
-        return attached.EditLayers();
-    }
-    void SetCurrentLayer(ObjectModelLayer* layer) {
-        WakePasses();
-        attached.SetCurrentLayer(layer);
+        return attached;
     }
 
     // ---- the script's handlers, and taking ----
@@ -388,7 +312,6 @@ public:
     // with one test. Whatever starts one of them wakes the passes; the update lets them sleep again once it
     // finds none with work (AnyPassRunning).
     bool PassesAwake() const { return passesAwake != 0; }
-    bool AnyPassRunning() const;
 
     // ---- members ----
     // Those the per-frame update does not read first; then, together at the end, those it reads for every
@@ -410,12 +333,52 @@ private:
 
 protected:
     void DeleteWalker();
+    virtual void ProcessAnimEvents();
+    virtual int32_t GetEventKey() const { return 0; }
+    // The model's frame of its animations: the update asks only for an object with a model.
+    virtual void UpdateAnimFrame();
+    // Whether the animation's events show their effects on this object.
+    virtual bool ShowsAnimEffects() const;
+    // Has the next update file the object again in the location's cells and buckets.
+    void RequestRelink() { relinkRequested = 1; }
+    virtual void UpdateRectLinks();
+    // Attaches the model (deleted here when it cannot be, unless shared) on the bones named; the record, or
+    // null without a model on either side.
+    AttachedModel* AttachModelInstance(ModelInstance* instance, const char* childBone, const char* parentBone,
+                                       const char* attachName, bool shared, bool hidden);
+    // Plays the animation on the attached model with the object's animation code and keeps it as the record's;
+    // ReplayAttachedAnims plays every record's kept animation again.
+    AttachedModel* PlayAttachedAnim(AttachedModel* record, const char* animName, float blendIn, float limit,
+                                    float speed);
+    void ReplayAttachedAnims(float blendIn);
     // The object's own animation code (see ObjectAnimation::Code).
     void SetObjectAnimCode(int32_t code) { animation.SetCode(code); }
     void WakePasses() { passesAwake = 1; }
 
 private:
     void PlaceModelAtWalker();
+    void UpdateFloating();
+    // Takes the walker's position; the model follows when it stands elsewhere.
+    void FollowWalker() {
+        if (!walker) return;
+        position = walker->position;
+        if (mapIcon.pTexture || model) PlaceModelAtWalker();
+    }
+    // Where the model stands: the position raised by the height offset and the floating.
+    Vector3 ModelPlace() const;
+    void SetDirectionAndAngle(const Vector3& v);
+    // A fade taken back as it was saved: the target and the time of a full step (0: none), the alpha kept.
+    void ResumeAlphaFade(float target, float time) {
+        visibility.ResumeAlphaFade(target, time);
+        WakePasses();
+    }
+    // Whether DrawModel draws the model in this pass (by the byte alpha), and whether the pass draws
+    // anything of its own besides (the current layer, the debug cylinders).
+    bool DrawsModelInPass(int pass) const;
+    bool DrawsExtrasInPass(int pass) const;
+    void CopyStaticFx(const Object3D& prototype);
+    void UpdateStaticFx();
+    bool AnyPassRunning() const;
     void UpdateAlphaFactorFade(float t);
     // The throw's step in the update's timed passes, answered by its handlers.
     void UpdateTrajectory();

@@ -73,14 +73,6 @@ AttachedModel* Object3D::HangModelOn(Object3D& carrier, const char* handleBone, 
     return carrier.AttachModel(model, model->FindBone(handleBone), carrierBone, attachName);
 }
 
-void Object3D::DetachModel(AttachedModel* record) { attached.DetachModel(record); }
-
-void Object3D::RemoveAttachedModel(const char* attachName) { attached.RemoveModels(attachName); }
-
-void Object3D::HideAttachedModel(const char* attachName) { attached.SetHidden(attachName, true); }
-
-void Object3D::RevealAttachedModel(const char* attachName) { attached.SetHidden(attachName, false); }
-
 AttachedModel* Object3D::PlayAttachedAnim(AttachedModel* record, const char* name, float blendIn, float limit,
                                           float speed) {
     if (!record || !record->model || !record->model->coreModel || !name) return nullptr;
@@ -101,15 +93,6 @@ void Object3D::ReplayAttachedAnims(float blendIn) {
     }
 }
 
-void Object3D::AnimAttachedModel(const char* attachName, const char* name, float blendIn, float limit, float speed) {
-    AttachedModel* record = attached.FindModel(attachName);
-    if (!record || !record->model || !name) return;
-    record->model->PlayAnimByName(0, name, blendIn, limit, speed);
-    record->animName = name;
-    record->animLimit = limit;
-    record->animSpeed = speed;
-}
-
 // ---- particle slots ----
 
 int Object3D::AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, const char* slotName,
@@ -124,23 +107,7 @@ int Object3D::AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, cons
     return i;
 }
 
-int Object3D::FindParticleSlot(const char* slotName) const { return attached.FindSlot(slotName); }
-
-void Object3D::ClearParticleSlot(int slot) { attached.ClearSlot(slot); }
-
-void Object3D::ClearParticleSlots() { attached.ClearSlots(); }
-
-void Object3D::StartParticleSlot(int slot, double time) { attached.StartSlot(slot, time); }
-
-void Object3D::StopParticleSlot(int slot) { attached.StopSlot(slot); }
-
 // ---- attached effects ----
-
-AttachedFx* Object3D::AttachEffect(ObjectFx* effect, ModelBone bone, float height) {
-    AttachedFx* record = attached.AddEffect(effect, bone, height);
-    if (record) WakePasses();
-    return record;
-}
 
 void Object3D::UpdateAttachedEffects() {
     if (attached.Effects().empty()) return;
@@ -150,10 +117,6 @@ void Object3D::UpdateAttachedEffects() {
     }
     attached.FollowEffects(model, position);
 }
-
-void Object3D::MoveAttachedEffects(const Vector3& delta) { attached.MoveEffects(delta); }
-
-void Object3D::ClearAttachedEffects() { attached.ClearEffects(); }
 
 // ---- static effects ----
 
@@ -170,21 +133,7 @@ void Object3D::CopyStaticFx(const Object3D& prototype) {
     WakePasses();
 }
 
-void Object3D::StartStaticFx(const Vector3& at, const Vector3& dir) { attached.StartStaticFx(at, dir); }
-
 void Object3D::UpdateStaticFx() { attached.FollowStaticFx(model, position); }
-
-void Object3D::StopStaticFx() { attached.StopStaticFx(); }
-
-void Object3D::StopEffectsByName(const char* effectName) { attached.StopStaticFxByName(effectName); }
-
-void Object3D::ClearStaticFx() { attached.ClearStaticFx(); }
-
-// ---- effect classes ----
-
-EffectClassRef* Object3D::AddEffectClass(const char* classFile) { return attached.AddEffectClass(classFile); }
-
-void Object3D::ClearEffectClasses() { attached.ClearEffectClasses(); }
 
 // ---- sounds ----
 
@@ -196,21 +145,9 @@ int Object3D::PlaySound(const char* soundName, uint8_t playValue, float range, f
     return soundId;
 }
 
-bool Object3D::StopSound(int soundId) { return attached.StopSound(soundId); }
-
 void Object3D::UpdateSounds() { attached.FollowSounds(position); }
 
-void Object3D::ClearSounds() { attached.ClearSounds(); }
-
 // ---- model layers ----
-
-ModelLayerRef* Object3D::AddModelLayer(const char* layerName, float duration) {
-    ModelLayerRef* record = attached.AddLayer(layerName, duration);
-    if (record) WakePasses();
-    return record;
-}
-
-void Object3D::EndModelLayer(const char* layerName) { attached.EndLayer(layerName); }
 
 void Object3D::RemoveModelLayer(const char* layerName) {
     if (attached.RemoveLayer(layerName)) UpdateModelLayers();
@@ -219,8 +156,6 @@ void Object3D::RemoveModelLayer(const char* layerName) {
 void Object3D::RemoveModelLayersWithFlag(uint32_t flag) {
     if (attached.RemoveLayersWithFlag(flag)) UpdateModelLayers();
 }
-
-void Object3D::ClearModelLayers() { attached.ClearLayers(); }
 
 void Object3D::UpdateModelLayers() {
     attached.AdvanceLayers(static_cast<float>(frameClock.actFrameTime), onScreen != 0);

@@ -40,9 +40,9 @@ void SetPosY(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->UpdateTransform();
 }
 void FloatingOnM(void* o, ScriptValues& p, ScriptValues&) {
-    Self(o)->FloatingOn(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3));
+    Self(o)->Floating().Start(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3));
 }
-void FloatingOffM(void* o, ScriptValues&, ScriptValues&) { Self(o)->FloatingOff(); }
+void FloatingOffM(void* o, ScriptValues&, ScriptValues&) { Self(o)->Floating().Stop(); }
 void StopAnim(void* o, ScriptValues&, ScriptValues&) { Self(o)->StopModelAnim(); }
 void IsAnimating(void* o, ScriptValues&, ScriptValues& r) {
     if (Self(o)->Model() && Self(o)->Model()->IsAnimating(0)) SetResultInt(r, 0, 1);
@@ -84,16 +84,18 @@ void AttachModelM(void* o, ScriptValues& p, ScriptValues&) {
 const char* OptionalName(const ScriptValues& p) {
     return GetArgType(p, 0) == kScriptString ? GetArgString(p, 0) : nullptr;
 }
-void RemoveAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RemoveAttachedModel(OptionalName(p)); }
-void HideAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->HideAttachedModel(OptionalName(p)); }
-void RevealAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RevealAttachedModel(OptionalName(p)); }
+void RemoveAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Attachments().RemoveModels(OptionalName(p)); }
+void HideAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Attachments().SetHidden(OptionalName(p), true); }
+void RevealAttached(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->Attachments().SetHidden(OptionalName(p), false);
+}
 void AnimAttached(void* o, ScriptValues& p, ScriptValues&) {
-    Self(o)->AnimAttachedModel(GetArgString(p, 0), GetArgString(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3),
-                               GetArgFloat(p, 4));
+    Self(o)->Attachments().PlayModelAnim(GetArgString(p, 0), GetArgString(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3),
+                                         GetArgFloat(p, 4));
 }
 void RemoveAttachedParticle(void* o, ScriptValues& p, ScriptValues&) {
-    const int slot = Self(o)->FindParticleSlot(GetArgString(p, 0));
-    if (slot >= 0) Self(o)->ClearParticleSlot(slot);
+    const int slot = Self(o)->Attached().FindSlot(GetArgString(p, 0));
+    if (slot >= 0) Self(o)->Attachments().ClearSlot(slot);
 }
 void BoxMiddle(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultVector(r, 0, Self(o)->Box().PointAt(GetArgFloat(p, 0)));
@@ -108,7 +110,7 @@ void BonePos(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultVector(r, 0, at);
 }
 void NoEffect(void*, ScriptValues&, ScriptValues&) {}
-void Stop(void* o, ScriptValues&, ScriptValues&) { Self(o)->StopThrow(); }
+void Stop(void* o, ScriptValues&, ScriptValues&) { Self(o)->Throw().Clear(); }
 void RotateToPoint(void* o, ScriptValues& p, ScriptValues&) {
     Vector3 point;
     if (PointArg(p, 0, &point)) Self(o)->TurnToward(point);
@@ -132,12 +134,12 @@ void AngUp(void* o, ScriptValues& p, ScriptValues& r) {
 }
 void AttachedParticle(void* o, ScriptValues& p, ScriptValues& r) {
     const int slot =
-        GetArgType(p, 0) == kScriptString ? Self(o)->FindParticleSlot(GetArgString(p, 0)) : GetArgInt(p, 0);
+        GetArgType(p, 0) == kScriptString ? Self(o)->Attached().FindSlot(GetArgString(p, 0)) : GetArgInt(p, 0);
     if (GetArgType(p, 1) == kScriptInt) {
         if (GetArgInt(p, 1) != 0)
-            Self(o)->StartParticleSlot(slot, GetArgFloat(p, 2));
+            Self(o)->Attachments().StartSlot(slot, GetArgFloat(p, 2));
         else
-            Self(o)->StopParticleSlot(slot);
+            Self(o)->Attachments().StopSlot(slot);
     }
     SetResultInt(r, 0, slot);
 }
@@ -146,7 +148,7 @@ void ToTake(void* o, ScriptValues& p, ScriptValues& r) {
     if (Self(o)->IsTakeable()) SetResultInt(r, 0, 1);
 }
 void Shadow(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptInt) Self(o)->SetShadowKind(GetArgInt(p, 0));
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->Visibility().SetShadowKind(GetArgInt(p, 0));
     if (Self(o)->Visibility().ShadowKind() != 0) SetResultInt(r, 0, Self(o)->Visibility().ShadowKind());
 }
 void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->GetAreaSlope()); }

@@ -26,7 +26,7 @@ Vector3 Object3D::ModelPlace() const { return position + Vector3{0, heightOffset
 void Object3D::UpdateTransform() {
     const Vector3 p = ModelPlace();
     if (model) {
-        MoveAttachedEffects(p - model->position);
+        attached.MoveEffects(p - model->position);
         model->position = p;
         model->worldMatrixValid = false;
     }
@@ -220,11 +220,7 @@ void Object3D::ComputeBoxCorners() {
     Matrix4x3 world;
     // Without a model the box is the position itself, with no transform.
     const bool transform = GetWorldMatrix(&world);
-    ComputeBoxCorners(min, max, transform ? &world : nullptr);
-}
-
-void Object3D::ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world) {
-    box.SetFromBounds(min, max, world);
+    box.SetFromBounds(min, max, transform ? &world : nullptr);
 }
 
 float Object3D::GetFrameMove(char axis) const {

@@ -50,7 +50,7 @@ void Object3DRecord::TakeLayers(const Object3D& object) {
 void Object3DRecord::RestoreLayers(Object3D& object) const {
     if (layers.empty()) return;
     for (const Layer& saved : layers)
-        if (ModelLayerRef* record = object.AddModelLayer(saved.name.c_str(), saved.endTime)) {
+        if (ModelLayerRef* record = object.Attachments().AddLayer(saved.name.c_str(), saved.endTime)) {
             record->endTime = saved.endTime;
             record->elapsed = saved.elapsed;
         }
@@ -117,7 +117,7 @@ void Object3D::RestoreState(const StateRecord& base) {
         for (const Object3DRecord::Effect& saved : record->effects)
             if (ObjectFx* effect = objectEffectHooks.resumeFx(saved, location)) {
                 ModelBone bone = model && !saved.boneName.empty() ? model->FindBone(saved.boneName.c_str()) : nullptr;
-                AttachEffect(effect, bone, saved.height);
+                Attachments().AddEffect(effect, bone, saved.height);
             }
     visibility.ResumeAlphaFade(record->alphaFadeTarget, record->alphaFadeTime);
     visibility.ResumeFactorFade(record->factorFadeTarget, record->factorFadeTime);
@@ -204,7 +204,8 @@ void ToDestroyRecord::RestoreHolograms(ToDestroy& object) const {
         if (!shown || !link) continue;
         link->lifeTime = h.lifeTime;
         shown->SetAlpha(h.alpha);
-        shown->ResumeAlphaFade(h.fadeTarget, h.fadeTime);
+        // The remove timer taken back wakes the update's passes, which step the fade too.
+        shown->Visibility().ResumeAlphaFade(h.fadeTarget, h.fadeTime);
         shown->ResumeRemoveTimer(h.removeLimit, h.removeElapsed);
         // The item itself is found again by the carrier's restore, once its items are back.
         link->hiTech = nullptr;

@@ -73,7 +73,8 @@ bool Object3D::RunTimedPasses(float t) {
     if (spin != 0) RotateBy(spin * t);
     if (visibility.AlphaFade().Running()) UpdateAlphaFade(t);
     if (visibility.FactorFade().Running()) UpdateAlphaFactorFade(t);
-    UpdateAnimSpeedFade(t);
+    // A steady factor (most objects) has nothing to step.
+    if (animation.SpeedFading()) animation.StepSpeedFade(t);
     if (removeLimit > 0) {
         removeElapsed += t;
         if (removeElapsed >= removeLimit) {
@@ -122,7 +123,7 @@ void Object3D::UpdateVisibilityOnDevice() {
     if (hasWorld) UpdateAnimFrame();
     onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
     if (!onScreen) return;
-    ComputeBoxCorners(min, max, hasWorld ? &world : nullptr);
+    box.SetFromBounds(min, max, hasWorld ? &world : nullptr);
     // The point at 0.85 of the box's height, projected under the world transform already in place: the
     // same point as the world corners give, without setting the device's transform once more.
     const float t = 0.85f;
@@ -196,12 +197,6 @@ void Object3D::UpdateAlphaFactorFade(float t) {
 }
 
 // ---- floating and the remove timer ----
-
-void Object3D::FloatingOn(float speed, float amplitude, float height, float phase) {
-    floating.Start(speed, amplitude, height, phase);
-}
-
-void Object3D::FloatingOff() { floating.Stop(); }
 
 void Object3D::UpdateFloating() {
     if (floating.Step()) UpdateTransform();
@@ -435,6 +430,6 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
     }
 }
 
-void Object3D::OnAdded() { StartStaticFx(position, {0, 1, 0}); }
+void Object3D::OnAdded() { attached.StartStaticFx(position, {0, 1, 0}); }
 
-void Object3D::OnRemoved() { StopStaticFx(); }
+void Object3D::OnRemoved() { attached.StopStaticFx(); }

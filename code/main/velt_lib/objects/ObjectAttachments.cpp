@@ -350,6 +350,15 @@ void ObjectAttachments::RemoveModels(const char* name) {
     models.clear();
 }
 
+void ObjectAttachments::PlayModelAnim(const char* name, const char* animName, float blendIn, float limit, float speed) {
+    AttachedModel* record = FindModel(name);
+    if (!record || !record->model || !animName) return;
+    record->model->PlayAnimByName(0, animName, blendIn, limit, speed);
+    record->animName = animName;
+    record->animLimit = limit;
+    record->animSpeed = speed;
+}
+
 void ObjectAttachments::SetHidden(const char* name, bool hidden) {
     if (!name) {
         for (AttachedModel* record : models) record->hidden = hidden ? 1 : 0;

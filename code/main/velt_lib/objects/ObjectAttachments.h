@@ -161,6 +161,9 @@ public:
     void DetachModel(AttachedModel* record);
     // Frees the record of that name (null: every record), its model's colour reset to opaque white first.
     void RemoveModels(const char* name);
+    // Plays the animation on the model of the record of that name (one of several equal names) and keeps it
+    // as the record's, to be played again (see Object3D::ReplayAttachedAnims); nothing without such a record.
+    void PlayModelAnim(const char* name, const char* animName, float blendIn, float limit, float speed);
     // Hides or shows the record of that name (null: every record).
     void SetHidden(const char* name, bool hidden);
     bool Transparent() const { return transparent != 0; }

@@ -207,7 +207,7 @@ void ToDestroy::Die() {
             delete item;
         }
     }
-    SetAnimSpeedFactor(1.0f);
+    Anim().SetSpeedFactor(1.0f);
     RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
     ClearDelayedDamage();
     // The handler is a script function: a missing one is forgotten, an error in it reported.

@@ -41,7 +41,7 @@ struct Scene {
     bool ready = false;
     bench::ScratchFolder folder{"veltrane-game-frame-bench"};
     std::unique_ptr<Resources> resources;
-    Game frame;
+    FrameDriver frame;
     int stepsLastPass = 1;
 };
 

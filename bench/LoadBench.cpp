@@ -44,7 +44,7 @@ struct Scene {
     bool saved = false;
     bench::ScratchFolder folder{"veltrane-load-bench"};
     std::unique_ptr<Resources> resources;
-    Game frame;
+    FrameDriver frame;
     std::string saves[2];  // a game saved in each place
 };
 
@@ -70,7 +70,7 @@ Scene& GetScene() {
             game.FreeLocations();
             game.LoadLocation(kPlaces[i], 0, 0, nullptr, false);
             running = RunFrame(s->frame);
-            s->saves[i] = game.GetSaveDir(true) + (i ? "bench_path.sav" : "bench_yard.sav");
+            s->saves[i] = game.Saves().GetSaveDir(true) + (i ? "bench_path.sav" : "bench_yard.sav");
             s->saved = s->saved && game.SaveGame(s->saves[i].c_str(), "bench", false);
         }
         s->ready = running && settled && game.Current() != nullptr;

@@ -51,7 +51,7 @@ struct Scene {
     bool ready = false;
     bench::ScratchFolder folder{"veltrane-title-frame-bench"};
     std::unique_ptr<Resources> resources;
-    Game frame;
+    FrameDriver frame;
 };
 
 Scene& GetScene() {

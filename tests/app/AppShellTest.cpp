@@ -25,7 +25,7 @@ protected:
         frameClock.timeScale = 1.0;
         cutsceneMode = false;
     }
-    Game game;
+    FrameDriver game;
 };
 
 TEST_F(AppShellTest, FrameTimeIsClampedAndSmoothedOverThreeFrames) {

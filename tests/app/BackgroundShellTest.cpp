@@ -82,7 +82,7 @@ protected:
         return ramp[0];
     }
     void* window = nullptr;
-    Game game;
+    FrameDriver game;
 };
 
 TEST_F(BackgroundShellTest, BringUpSendsANeutralRampAndAModeChangeTheCurrentOne) {

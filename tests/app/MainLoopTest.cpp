@@ -98,7 +98,7 @@ TEST_F(MainLoopTest, StartingAndShuttingDownTwiceEmptiesEveryCacheEachTime) {
         modelCache.Get("m\\missing.mdl2");
         GetExtModelDef("m\\missing.ext", nullptr);
         textureCache.Get(0, "m\\missing");
-        Game game;
+        FrameDriver game;
         for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(RunFrame(game));
         EXPECT_EQ(coreModelCache->models.size(), 1u);
         delete instance;  // an instance goes with its object, before the shutdown
@@ -124,7 +124,7 @@ TEST_F(MainLoopTest, AQuitEndsTheLoopByTheQuitException) {
         Start(quit == Quit::kExit
                   ? "passes = 0 function Update() passes = passes + 1 if passes == 3 then Exit() end end"
                   : "function Update() if KbdStruck('esc') then Exit() end end");
-        Game game;
+        FrameDriver game;
         ASSERT_TRUE(RunFrame(game));
         if (quit == Quit::kEsc) {
             SDL_Event down = synthetic::Key(true, SDL_SCANCODE_ESCAPE);
@@ -165,7 +165,7 @@ TEST_F(MainLoopTest, TheClothFunctionsComeAfterTheMainScriptsLoad) {
         "inFrame = 0 function Update() if ClothInit and ClothUpdate and ClothRender and ClothStop and "
         "ClothCalcNormals then inFrame = 1 end end function Render() end");
     EXPECT_EQ(GetScriptNumber("atLoad"), 0);
-    Game game;
+    FrameDriver game;
     ASSERT_TRUE(RunFrame(game));
     EXPECT_EQ(GetScriptNumber("inFrame"), 1);
 }
@@ -189,7 +189,7 @@ TEST_F(MainLoopTest, ClosingTheWindowDuringAVideoEndsTheScriptThere) {
             HandleWindowMessage(close);
         }
     };
-    Game game;
+    FrameDriver game;
     bool quit = false;
     try {
         for (int pass = 0; pass < 3; ++pass) RunFrame(game);
@@ -208,7 +208,7 @@ TEST_F(MainLoopTest, ClosingTheWindowDuringAVideoEndsTheScriptThere) {
 // cylinders and the location's bounds undrawn.
 TEST_F(MainLoopTest, CtrlCInPlaySwitchesNoDebugDrawing) {
     Start("function Update() end function Render() end");
-    Game game;
+    FrameDriver game;
     ASSERT_TRUE(RunFrame(game));
     showCollisionCylinders = 0;
     showBounds = 0;
@@ -237,7 +237,7 @@ TEST_F(MainLoopTest, CtrlCInPlaySwitchesNoDebugDrawing) {
 // typed does nothing of its own.
 TEST_F(MainLoopTest, ScriptsRenderThroughTheShellAndConsoleLinesReachTheCodeCheck) {
     Start("function Update() end function Render() end");
-    Game game;
+    FrameDriver game;
     // Nothing is rendered before the game's first step.
     for (int pass = 0; pass < 1000 && frameClock.frameCount == 0; ++pass) ASSERT_TRUE(RunFrame(game));
     ASSERT_GT(frameClock.frameCount, 0);
@@ -285,7 +285,7 @@ TEST_F(MainLoopTest, ALongOperationLeavesTheNextFrameNoBurstOfSteps) {
             std::string("function ") + (std::string(stage) == "Update" ? "Render" : "Update") + "() end";
         Start((stalling + other).c_str());
         lua4::Register(luaState, "Stall", +stall);
-        Game game;
+        FrameDriver game;
         for (int pass = 0; pass < 10000 && GetScriptNumber("stalled") == 0; ++pass) ASSERT_TRUE(RunFrame(game));
         ASSERT_GT(GetScriptNumber("stalled"), 0);
         const int before = frameClock.frameCount;

@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(Run("function Won() won = (won or 0) + 1 end\nfunction Lost() lost = (lost or 0) + 1 end\n"), 0);
     }
     void TearDown() override {
-        game.ClearVisited();
+        game.Progress().ClearVisited();
         quests.Clear();
         dialogs.Clear();
         location.Objects()->Clear();
@@ -59,7 +59,7 @@ protected:
         return quest;
     }
     static bool Watched(const Quest& quest) {
-        const std::vector<int32_t>& watched = game.WatchedQuests();
+        const std::vector<int32_t>& watched = game.Progress().WatchedQuests();
         return std::find(watched.begin(), watched.end(), quests.IndexOf(&quest)) != watched.end();
     }
     int Count(const char* global) {
@@ -118,7 +118,7 @@ TEST_F(QuestWatchTest, KillsSettleTheWatchedQuests) {
         EXPECT_EQ(Count("won"), c.settledAt >= 0 && !c.failed ? 1 : 0) << c.what;
         EXPECT_EQ(Count("lost"), c.settledAt >= 0 && c.failed ? 1 : 0) << c.what;
         for (Actor* victim : victims) location.Objects()->Remove(victim, true);
-        game.ClearVisited();
+        game.Progress().ClearVisited();
         quests.Clear();
     }
 }
@@ -159,7 +159,7 @@ TEST_F(QuestWatchTest, TheGloryAndFailHandlersForgetAMissingFunctionAndAnErrorSt
             EXPECT_EQ(ConsoleText().find("nil value"), std::string::npos) << ConsoleText();
         }
         location.Objects()->Remove(victim, true);
-        game.ClearVisited();
+        game.Progress().ClearVisited();
         quests.Clear();
         console = kept;
         own.Free();
@@ -209,17 +209,17 @@ TEST_F(QuestWatchTest, AQuestOfAnItemAndAKillIsWonByEither) {
                 auto* key = new Item();
                 key->SetName("key");
                 hero->Equipment().AddItem(key);
-                game.OnItemTaken("key");
+                game.Progress().OnItemTaken("key");
             } else {
                 hero->Equipment().RemoveItemByName("key");
-                game.OnItemTaken("key");
+                game.Progress().OnItemTaken("key");
             }
             EXPECT_EQ(quest.glory, c.glory[k]) << c.what << ", step " << k << " " << step;
         }
         EXPECT_EQ(Count("won"), c.won) << c.what;
         hero->Equipment().RemoveItemByName("key");
         location.Objects()->Remove(boss, true);
-        game.ClearVisited();
+        game.Progress().ClearVisited();
         quests.Clear();
     }
 }

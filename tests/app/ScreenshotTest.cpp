@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // The frame is rendered through the real device, F12's request writes it as a TGA file in the game
 // folder, and the file holds the frame's pixels.
 TEST(ScreenshotTest, RequestedShotWritesTheFrameAsTga) {
-    Game game;
+    FrameDriver game;
     void* window = devtest::SharedWindow();
     ASSERT_NE(window, nullptr);
     mainWindow = window;

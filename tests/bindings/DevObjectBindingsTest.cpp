@@ -370,9 +370,9 @@ TEST_F(DevObjectBindingsTest, PlacedReferencesNeedALocationBeforeTheirTypeAndTak
 
 TEST_F(DevObjectBindingsTest, UnderscoreTeleportRequestsTheSwitch) {
     ASSERT_EQ(Run("_Teleport('loc\\\\c.trn', 'p')\n"), 0) << ErrorLog();
-    EXPECT_TRUE(game.TravelPending());
+    EXPECT_TRUE(game.Travel().JourneyPending());
     game.FreeLocations();
-    EXPECT_FALSE(game.TravelPending());
+    EXPECT_FALSE(game.Travel().JourneyPending());
     EXPECT_NE(Run("_Teleport('loc\\\\c.trn')\n", "bad.lua"), 0);
     EXPECT_NE(ErrorLog().find("argument #2"), std::string::npos) << ErrorLog();
 }

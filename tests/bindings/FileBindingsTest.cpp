@@ -43,7 +43,7 @@ protected:
         utf8TextMode = 0;
         ident = Ident{};
         localTable.Clear();
-        game.SetSaveDir(nullptr);
+        game.Saves().SetSaveDir(nullptr);
         if (hadTz)
             ::setenv("TZ", previousTz.c_str(), 1);
         else
@@ -158,7 +158,7 @@ TEST_F(FileBindingsTest, FilesListsTimesAndTextFiles) {
 // Folders are made by the engine's writer, and removed where scripts may remove files: inside the game folder or
 // the data home (never either itself), following no link.
 TEST_F(FileBindingsTest, FoldersAreMadeAndRemovedOnlyWhereTheyMayBe) {
-    ASSERT_TRUE(game.SetSaveDir("save"));
+    ASSERT_TRUE(game.Saves().SetSaveDir("save"));
     ScratchDirectory::Write("save/user1/game.sav", "s");
     ScratchDirectory::Write("save/user1/inner/x.bin", "x");
     ScratchDirectory::Write("save/full/y.bin", "y");

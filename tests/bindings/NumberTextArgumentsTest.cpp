@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         SetUpWorld();
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
         RegisterActorClasses();
         RegisterObjectRecords();
         RegisterActorRecords();
@@ -140,7 +140,7 @@ TEST_F(NumberTextArgumentsTest, ANumberCountsAsItsText) {
                  location->Placed().Find(PlacedObjectId{std::atoi(Global("effect").c_str())}));
              return effect && effect->fileName == "61";
          }},
-        {"_Teleport", "_Teleport(21, 22)\n", [] { return game.TravelPending(); }},
+        {"_Teleport", "_Teleport(21, 22)\n", [] { return game.Travel().JourneyPending(); }},
         // Last: a new game leaves the location.
         {"StartGame", "StartGame(8)\n", [] { return game.Session().StartLocation() == "8"; }},
     };

@@ -33,7 +33,7 @@ protected:
         ::tzset();
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         SetUpWorld();
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
     }
     void TearDown() override {
         game.ClearConfig();

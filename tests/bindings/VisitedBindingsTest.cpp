@@ -28,7 +28,7 @@ protected:
         game.ReadConfig("data\\config\\config.txt");
     }
     void TearDown() override {
-        game.ClearVisited();
+        game.Progress().ClearVisited();
         game.ClearConfig();
         quests.Clear();
         TearDownWorld();
@@ -45,15 +45,15 @@ TEST_F(VisitedBindingsTest, TheScriptsAddVisitedLocationsAndClearThemWithTheQues
         "AddTrnVisited(\"Mill\", \"LOC\\\\C.TRN\")\n"
         "AddTrnVisited(nil, \"loc\\\\elsewhere.trn\")\n";
     ASSERT_EQ(lua4::DoString(luaState, script.c_str()), 0);
-    ASSERT_EQ(game.Visited().size(), 2u);
-    EXPECT_EQ(game.Visited()[0].name, "b") << "the file's name without folder and extension";
-    EXPECT_EQ(game.Visited()[1].name, "Mill");
-    EXPECT_FLOAT_EQ(game.VisitedFraction(), 1.0f);
+    ASSERT_EQ(game.Progress().Visited().size(), 2u);
+    EXPECT_EQ(game.Progress().Visited()[0].name, "b") << "the file's name without folder and extension";
+    EXPECT_EQ(game.Progress().Visited()[1].name, "Mill");
+    EXPECT_FLOAT_EQ(game.Progress().VisitedFraction(), 1.0f);
     EXPECT_NE(lua4::DoString(luaState, "AddTrnVisited(\"loc\\\\a.trn\")\n"), 0) << "the file is the second argument";
-    EXPECT_EQ(game.Visited().size(), 2u);
+    EXPECT_EQ(game.Progress().Visited().size(), 2u);
 
     ASSERT_EQ(lua4::DoString(luaState, "ClearTrnVisited()\n"), 0);
-    EXPECT_TRUE(game.Visited().empty());
+    EXPECT_TRUE(game.Progress().Visited().empty());
     EXPECT_FALSE(quests.At(0)->taken || quests.At(0)->glory || quests.At(0)->active) << "a new game";
 }
 
@@ -61,12 +61,12 @@ TEST_F(VisitedBindingsTest, AQuestActivatedByTheScriptsIsWatchedInTheGamesLocati
     ScratchDirectory::Write("q/far.qst", "(from \"smith\") (whereActive \"far\") (task KILL_ANY ENEMY)\n");
     quests.Add("q\\far.qst");
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
-    EXPECT_TRUE(game.WatchedQuests().empty()) << "active only in far";
+    EXPECT_TRUE(game.Progress().WatchedQuests().empty()) << "active only in far";
     ASSERT_EQ(lua4::DoString(luaState, "ActivateQuest(\"Q\\\\FAR.QST\")\n"), 0);
-    ASSERT_EQ(game.WatchedQuests().size(), 1u);
-    EXPECT_EQ(game.WatchedQuests()[0], 0);
-    ASSERT_EQ(game.Visited().size(), 1u);
-    EXPECT_EQ(game.Visited()[0].name, "a") << "still the one visit";
+    ASSERT_EQ(game.Progress().WatchedQuests().size(), 1u);
+    EXPECT_EQ(game.Progress().WatchedQuests()[0], 0);
+    ASSERT_EQ(game.Progress().Visited().size(), 1u);
+    EXPECT_EQ(game.Progress().Visited()[0].name, "a") << "still the one visit";
 }
 
 // QuestState answers the states that are set, as the quest moves; nothing for a quest the list lacks.
@@ -136,10 +136,10 @@ TEST_F(VisitedBindingsTest, TheLocationListsAsTablesAndTrnNameRenamingTheirEntri
     ASSERT_EQ(lua4::DoString(luaState, script), 0);
     EXPECT_EQ(GlobalText("avail"), "b=nil;cave=Cave;ZONE_X=nil;") << "sorted by name; a second add updates";
     EXPECT_EQ(GlobalText("vis"), "b=nil;");
-    ASSERT_EQ(game.Available().size(), 3u);
-    EXPECT_EQ(game.Available()[2].file, "loc\\a.trn");
-    EXPECT_EQ(game.Available()[2].bio, "ZONE") << "the name's text before its first underscore";
-    EXPECT_EQ(game.Available()[1].bio, "") << "no underscore, no bio";
+    ASSERT_EQ(game.Travel().Available().size(), 3u);
+    EXPECT_EQ(game.Travel().Available()[2].file, "loc\\a.trn");
+    EXPECT_EQ(game.Travel().Available()[2].bio, "ZONE") << "the name's text before its first underscore";
+    EXPECT_EQ(game.Travel().Available()[1].bio, "") << "no underscore, no bio";
 
     // The location renamed by the scripts: its entries in both lists follow, under the new name.
     Location* b = game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false);
@@ -157,12 +157,12 @@ TEST_F(VisitedBindingsTest, TheLocationListsAsTablesAndTrnNameRenamingTheirEntri
     EXPECT_EQ(GlobalText("avail"), "");
 
     // Renames of names the lists do not hold change nothing; a visited rename without an old name adds.
-    game.RenameAvailable("nowhere", "x");
-    game.RenameVisited("nowhere", "x", "loc\\a.trn");
-    EXPECT_TRUE(game.Available().empty());
-    ASSERT_EQ(game.Visited().size(), 1u);
-    game.RenameVisited(nullptr, "a", "loc\\a.trn");
-    EXPECT_EQ(game.Visited().size(), 2u);
+    game.Travel().RenameAvailable("nowhere", "x");
+    game.Progress().RenameVisited("nowhere", "x", "loc\\a.trn");
+    EXPECT_TRUE(game.Travel().Available().empty());
+    ASSERT_EQ(game.Progress().Visited().size(), 1u);
+    game.Progress().RenameVisited(nullptr, "a", "loc\\a.trn");
+    EXPECT_EQ(game.Progress().Visited().size(), 2u);
     localTable.Clear();
 }
 

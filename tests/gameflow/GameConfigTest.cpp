@@ -15,6 +15,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Local.h"
+#include "gameflow/Cheats.h"
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Lights.h"
@@ -66,7 +67,7 @@ TEST_F(GameConfigTest, EveryKeyIsRead) {
     EXPECT_EQ(killSpeak.sampleMax, 4);
     EXPECT_EQ(killSpeak.delayMax, 6);
     EXPECT_FLOAT_EQ(killSpeak.ratio, 1.5f);
-    EXPECT_EQ(game.Village(), "loc\\v.trn");
+    EXPECT_EQ(game.Travel().Village(), "loc\\v.trn");
     // The next level follows the configured step and ratio: 2500, then 2500 x 1.5 more.
     EXPECT_EQ(ExperienceForLevel(1), 2500);
     EXPECT_EQ(ExperienceForLevel(2), 6250);
@@ -134,7 +135,7 @@ TEST_F(GameConfigTest, GameLocationsAreKeptOnceEachFromBothFiles) {
     ScratchDirectory::Write(local, "(gameLocations FORGE_YARD.TRN mill.trn) (gameLocations forge_path.trn)\n");
     game.LoadConfig();
     const std::vector<std::string> expected = {"Forge_Path.trn", "forge_yard.trn", "mill.trn"};
-    EXPECT_EQ(game.GameLocations(), expected) << "sorted, any case, the first spelling kept";
+    EXPECT_EQ(game.Progress().GameLocations(), expected) << "sorted, any case, the first spelling kept";
     const struct {
         const char* file;
         bool game;
@@ -142,7 +143,7 @@ TEST_F(GameConfigTest, GameLocationsAreKeptOnceEachFromBothFiles) {
         {"data\\locations\\forge_yard.trn", true}, {"FORGE_PATH.TRN", true},    {"x\\mill.trn", true},
         {"data\\locations\\forge_yard", false},    {"forge_yard.trn\\", false}, {nullptr, false},
     };
-    for (const auto& f : files) EXPECT_EQ(game.IsGameLocation(f.file), f.game) << (f.file ? f.file : "null");
+    for (const auto& f : files) EXPECT_EQ(game.Progress().IsGameLocation(f.file), f.game) << (f.file ? f.file : "null");
 }
 
 TEST_F(GameConfigTest, MaxLightsSetsTheCapsWithAndWithoutDynamicLights) {
@@ -212,14 +213,14 @@ TEST_F(GameConfigTest, TheSaveFolderIsMadeAndTheLocalisedFileMayMoveIt) {
     std::replace(local.begin(), local.end(), '\\', '/');
     ScratchDirectory::Write(local, "(saveDir \"games\\saved\")\n");
     game.LoadConfig();
-    EXPECT_EQ(game.SaveDir(), "games\\saved");
+    EXPECT_EQ(game.Saves().SaveDir(), "games\\saved");
     EXPECT_TRUE(std::filesystem::is_directory("save")) << "the default was made after the first file";
     EXPECT_TRUE(std::filesystem::is_directory("games/saved")) << "with its missing parents";
 
     // An unreadable file sets nothing, not even the default folder.
     game.ClearConfig();
     game.ReadConfig("data\\config\\missing.txt");
-    EXPECT_EQ(game.SaveDir(), "");
+    EXPECT_EQ(game.Saves().SaveDir(), "");
 }
 
 TEST_F(GameConfigTest, ASaveFolderLeadingOutOrImpossibleIsRefusedAndTheDefaultStays) {
@@ -229,18 +230,18 @@ TEST_F(GameConfigTest, ASaveFolderLeadingOutOrImpossibleIsRefusedAndTheDefaultSt
         game.ClearConfig();
         CapturedLog log;
         ReadConfigText(std::string("(saveDir \"") + dir + "\")");
-        EXPECT_EQ(game.SaveDir(), "save") << dir;
+        EXPECT_EQ(game.Saves().SaveDir(), "save") << dir;
         EXPECT_NE(log.written.find("Not writing"), std::string::npos) << dir;
         // Set before, a refused folder leaves it as it was.
         ReadConfigText("(saveDir mine)");
         ReadConfigText(std::string("(saveDir \"") + dir + "\")");
-        EXPECT_EQ(game.SaveDir(), "mine") << dir;
+        EXPECT_EQ(game.Saves().SaveDir(), "mine") << dir;
     }
     // A folder that cannot be made anywhere (a name longer than the file system takes) is not taken either.
     game.ClearConfig();
     CapturedLog log;
     ReadConfigText("(saveDir \"" + std::string(300, 'n') + "\")");
-    EXPECT_EQ(game.SaveDir(), "save");
+    EXPECT_EQ(game.Saves().SaveDir(), "save");
     EXPECT_NE(log.written.find("cannot be made"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("../elsewhere"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/veltrane-saves"));
@@ -253,18 +254,18 @@ TEST_F(GameConfigTest, ASecondStartReadsTheFilesAfresh) {
         "(expLevel1 3000) (maxResist 50) (killSpeak \"k%d.wav\" 1 2 3 4 2) (saveDir s2)\n"
         "(gameLocations a.trn) (village v) (enemyCharIncr 0.1 0.3) (introAvi i.avi) (maxLights 3)\n");
     game.LoadConfig();
-    const std::string saveDir = game.SaveDir(), intro = game.Session().Media().introAvi;
-    const auto locations = game.GameLocations();
+    const std::string saveDir = game.Saves().SaveDir(), intro = game.Session().Media().introAvi;
+    const auto locations = game.Progress().GameLocations();
     const float exp = gameSettings.expLevel1, resist = gameSettings.maxResist, incr = enemyScaling.charIncrMax;
     game.ClearConfig();
     EXPECT_FLOAT_EQ(gameSettings.expLevel1, GameSettings().expLevel1);
     EXPECT_FALSE(killSpeak.Enabled());
-    EXPECT_TRUE(game.SaveDir().empty());
+    EXPECT_TRUE(game.Saves().SaveDir().empty());
     EXPECT_TRUE(game.Session().Media().introAvi.empty());
     game.LoadConfig();
-    EXPECT_EQ(game.SaveDir(), saveDir);
+    EXPECT_EQ(game.Saves().SaveDir(), saveDir);
     EXPECT_EQ(game.Session().Media().introAvi, intro);
-    EXPECT_EQ(game.GameLocations(), locations);
+    EXPECT_EQ(game.Progress().GameLocations(), locations);
     EXPECT_FLOAT_EQ(gameSettings.expLevel1, exp);
     EXPECT_FLOAT_EQ(gameSettings.maxResist, resist);
     EXPECT_FLOAT_EQ(enemyScaling.charIncrMax, incr);
@@ -284,14 +285,14 @@ TEST_F(GameConfigTest, CheatWordsSetAndClearTheSwitches) {
         {"off", 0, 0, 0, 0},          {"immortal", 0, 1, 0, 0},      {"normal damage", 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
-        game.Cheat(c.word);
+        ApplyCheat(c.word);
         EXPECT_EQ(cheatAiOff, c.aiOff) << c.word;
         EXPECT_EQ(cheatImmortal, c.immortal) << c.word;
         EXPECT_EQ(cheatSuperItems, c.superItems) << c.word;
         EXPECT_EQ(cheatSuperDamage, c.superDamage) << c.word;
     }
-    game.Cheat(nullptr);
-    game.Cheat("resurrect");  // no location: nothing
+    ApplyCheat(nullptr);
+    ApplyCheat("resurrect");  // no location: nothing
     EXPECT_EQ(cheatImmortal, 1);
 }
 

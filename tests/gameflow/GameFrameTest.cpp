@@ -37,10 +37,10 @@ TEST_F(ScriptTest, TheGameUpdateRunsUpdateThenTheTaskPass) {
             "function T() while 1 do log = log .. \"t\" if strlen(log) > 3 then error(\"stop\") end NextTask() end end\n"
             "CreateTask(\"T\")\n"),
         0);
-    Game().Update(InputFrame::Devices());
-    Game().Update(InputFrame::Devices());
+    FrameDriver().Update(InputFrame::Devices());
+    FrameDriver().Update(InputFrame::Devices());
     EXPECT_EQ(console->GetState(), Console::kScriptError);
-    Game().Update(InputFrame::Devices());  // nothing runs after a script error
+    FrameDriver().Update(InputFrame::Devices());  // nothing runs after a script error
     EXPECT_EQ(Global("log"), "utut");
 }
 
@@ -69,7 +69,7 @@ TEST_F(ScriptTest, TheErrorThatStopsTheUpdateIsInTheScriptErrorLogOnce) {
         caseConsole.Init(256, 16384);
         console = &caseConsole;
         ASSERT_EQ(Run(c.script), 0);
-        for (int frame = 0; frame < 3; ++frame) Game().Update(InputFrame::Devices());
+        for (int frame = 0; frame < 3; ++frame) FrameDriver().Update(InputFrame::Devices());
         EXPECT_EQ(console->GetState(), Console::kScriptError);
         const std::string log = ScratchDirectory::Read("script_error.log");
         const size_t at = log.find(c.logged);
@@ -155,7 +155,7 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
     ASSERT_EQ(Run("b = LoadBitmap(\"data\\\\pic.bmp\") SetBkgBitmap(b)\n"), 0) << ErrorLog();
     ASSERT_NE(fullscreenBitmap, nullptr);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     const int x = (kSize - 3) / 2, y = (kSize - 2) / 2;
     EXPECT_EQ(Pixel(x, y), 0xFF0000u);
     EXPECT_EQ(Pixel(x, y + 1), 0xFFFFFFu);
@@ -179,7 +179,7 @@ TEST_F(DeviceScriptTest, TheSceneIsDrawnOverTheFullScreenBitmap) {
     SetCurrentLocation(&location);
     background.SetMarginTop(y + 1);
     background.SetFade(0x8000FF00, 0);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(x + 1, y), 0u) << "the margin over the bitmap's upper row";
     const uint32_t tinted = Pixel(x + 1, y + 1);
     const uint32_t red = tinted >> 16, green = (tinted >> 8) & 0xFF, blue = tinted & 0xFF;
@@ -209,19 +209,19 @@ TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureL
     Location* const previous = CurrentLocation();
     SetCurrentLocation(&location);
     background.SetFade(0xFF00FF00, 0);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u) << "the script's square over the fade";
     EXPECT_EQ(Pixel(kSize - 2, 1), 0x00FF00u) << "the fade over the scene";
 
     location.Placed().mapImageMode = 1;
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(16, kSize - 16), 0x00FF00u) << "no script drawing in the location's own picture";
     location.Placed().mapImageMode = 0;
 
     SetCurrentLocation(nullptr);
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u);
     EXPECT_NE(Pixel(kSize - 2, 1), 0x00FF00u) << "no fade without a location";
     SetCurrentLocation(previous);
@@ -265,7 +265,7 @@ TEST_F(DeviceScriptTest, WindowsAndTheCursorAreDrawnInScreenPixelsOverTheScene) 
     for (Location* current : {&location, static_cast<Location*>(nullptr)}) {
         SetCurrentLocation(current);
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-        Game().Render(InputFrame::Devices());
+        FrameDriver().Render(InputFrame::Devices());
         EXPECT_EQ(CountPixels(0xFF0000, 8, 40, 24, 56), 16 * 16) << (current ? "location" : "none");
         EXPECT_EQ(CountPixels(0xFF0000), 16 * 16);
         EXPECT_EQ(CountPixels(0x00FF00, 40, 40, 48, 48), 8 * 8) << "the cursor";
@@ -311,7 +311,7 @@ TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
     console->HandleKeys(InputFrame::Devices());
     ASSERT_EQ(console->GetState(), Console::kTyping);
     renderDevice->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     // White under a veil of alpha 0xB4: 255 x (255 - 180) / 255.
     const uint32_t veiled = Pixel(kSize / 2, kSize / 2);
     for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((veiled >> shift) & 0xFF), 75, 2) << std::hex << veiled;
@@ -320,7 +320,7 @@ TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
 
     console->SetScriptError();
     renderDevice->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
-    Game().Render(InputFrame::Devices());
+    FrameDriver().Render(InputFrame::Devices());
     EXPECT_EQ(Pixel(kSize / 2, kSize / 2), 0u);
     cheatMode = 0;
     keyboard.Reset();
@@ -352,7 +352,7 @@ protected:
         synthetic::Press(key);
         keyboard.Update();
         testing::internal::CaptureStderr();
-        Game().Update(InputFrame::Devices());
+        FrameDriver().Update(InputFrame::Devices());
         keyboard.Update();
         return testing::internal::GetCapturedStderr();
     }
@@ -405,7 +405,7 @@ TEST_F(BlockEditorModeTest, F2SavesF3ReloadsEveryRecordAndTheScriptUpdateWaits) 
 
     EXPECT_EQ(Global("updates"), "0");
     gameEditorMode = 0;
-    Game().Update(InputFrame::Devices());
+    FrameDriver().Update(InputFrame::Devices());
     EXPECT_EQ(Global("updates"), "1");
 }
 

@@ -35,7 +35,7 @@ protected:
         SetUpWorld(
             "function In(m, a) end\nfunction Out(m, a) end\n"
             "function Intro(name) introArg = name end\n");
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
         hudCalls.clear();
         locationHooks.hudText = [](const char* text, float time, uint32_t colour, bool, const char*) {
             hudCalls.push_back(text ? std::string(text) + "/" + std::to_string(static_cast<int>(time)) + "/" +

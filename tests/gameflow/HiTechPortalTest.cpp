@@ -23,7 +23,7 @@ protected:
         // As the shell fills them.
         actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
         actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
-        game.SetTownPortal("LOC\\A.TRN", game.PortalPoint(), game.PortalGroup());
+        game.Travel().SetTownPortal("LOC\\A.TRN", game.Travel().PortalPoint(), game.Travel().PortalGroup());
     }
     void TearDown() override {
         actorGameHooks = ActorGameHooks();
@@ -56,7 +56,7 @@ TEST_F(HiTechPortalTest, ThePortalOpensOnlyAwayFromTheVillage) {
     HiTech* item = HeroWithPortal({30, 0, -20});
     ASSERT_TRUE(item->CanStartGadget({}, false, nullptr, nullptr));
     ASSERT_TRUE(item->StartGadget({}, false, nullptr, nullptr));
-    const GameManager::PortalRecord* away = game.Portal(0);
+    const GameManager::PortalRecord* away = game.Travel().Portal(0);
     ASSERT_NE(away, nullptr);
     ASSERT_TRUE(away->pos.has_value());
     EXPECT_FLOAT_EQ(away->pos->x, 30) << "opened where the hero stands";

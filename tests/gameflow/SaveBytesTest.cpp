@@ -68,7 +68,7 @@ protected:
         SetUpWorld();
         ScratchDirectory::Write("data/config/config.txt", "(gameLocations a.trn b.trn)\n");
         game.ReadConfig("data\\config\\config.txt");
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
         RegisterActorClasses();
         RegisterObjectRecords();
         RegisterActorRecords();
@@ -80,8 +80,8 @@ protected:
         dialogs.Clear();
         enemyScaling.ClearKept();
         enemyScaling.ClearWorking();
-        game.ClearAvailable();
-        game.ClearVisited();
+        game.Travel().ClearAvailable();
+        game.Progress().ClearVisited();
         game.ClearConfig();
         TearDownWorld();
     }
@@ -104,10 +104,10 @@ TEST_F(SaveBytesTest, AFixedGameSavesTheSameBytes) {
     ASSERT_NE(barrel, nullptr);
     barrel->Place(35, 0, 45);
 
-    game.AddAvailable("Yard", "loc\\a.trn", "forest");
-    game.AddAvailable("Mine \"deep\"", "loc\\b.trn", "");
-    game.AddVisited("Yard", "loc\\a.trn", 120);
-    game.AddVisited("Mine \"deep\"", "loc\\b.trn", 0);
+    game.Travel().AddAvailable("Yard", "loc\\a.trn", "forest");
+    game.Travel().AddAvailable("Mine \"deep\"", "loc\\b.trn", "");
+    game.Progress().AddVisited("Yard", "loc\\a.trn", 120);
+    game.Progress().AddVisited("Mine \"deep\"", "loc\\b.trn", 0);
 
     auto props = std::make_unique<EnemyProps>();
     props->file = "act\\wolf.enemy";

@@ -41,10 +41,10 @@ std::string ShownTitle(const char* slot) {
 
 // The game's state for save number n: its available locations say which save it is.
 void SetGeneration(int n) {
-    game.ClearAvailable();
+    game.Travel().ClearAvailable();
     for (int i = 0; i <= n % 7; ++i) {
         const std::string name = "L" + std::to_string(n) + "_" + std::to_string(i);
-        game.AddAvailable(name.c_str(), ("loc\\" + name + ".trn").c_str(), "bio");
+        game.Travel().AddAvailable(name.c_str(), ("loc\\" + name + ".trn").c_str(), "bio");
     }
 }
 
@@ -79,11 +79,11 @@ protected:
     ScratchDirectory scratch;
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", fs::absolute("home").c_str(), 1);
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
     }
     void TearDown() override {
-        game.SetSaveDir(nullptr);
-        game.ClearAvailable();
+        game.Saves().SetSaveDir(nullptr);
+        game.Travel().ClearAvailable();
         gameWriteProbe = nullptr;
     }
 

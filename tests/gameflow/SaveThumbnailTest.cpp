@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(SaveThumbnailTest, TheSaveWritesA256By256PictureOfTheFrame) {
-    ASSERT_TRUE(game.SetSaveDir("save"));
+    ASSERT_TRUE(game.Saves().SetSaveDir("save"));
     ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "pictured", false));
     EXPECT_TRUE(thumbnailModeSeen);
     EXPECT_FALSE(renderingThumbnail);
@@ -71,7 +71,7 @@ TEST_F(SaveThumbnailTest, TheSaveWritesA256By256PictureOfTheFrame) {
 // the menu shows the new one.
 TEST_F(SaveThumbnailTest, ASaveOverASlotReadsTheHeldPictureOfTheSlotAgain) {
     textureCache.pDevice = pDevice;
-    ASSERT_TRUE(game.SetSaveDir("save"));
+    ASSERT_TRUE(game.Saves().SetSaveDir("save"));
     ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "first", false));
     TextureEntry* picture = textureCache.Get(0, "save\\save_0000_image");
     TextureEntry* waiting = textureCache.Get(0, "save\\elsewhere");

@@ -41,7 +41,7 @@ protected:
 
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
         // As the program registers them at start-up: the hero's class, the game's GUI kinds and the records of
         // saved objects.
         RegisterActorClasses();
@@ -149,45 +149,45 @@ TEST(UserNameFile, TheNameIsTheFirstLineOfTheFirst255Bytes) {
 }
 
 TEST_F(SavedGamesTest, UsersAreNumberedFoldersWithTheirNamesAndTheActiveOneCanBeLeftOut) {
-    const std::optional<std::string> first = game.CreateUser("Ann %d%%", false);
-    const std::optional<std::string> second = game.CreateUser("Bob", true);
+    const std::optional<std::string> first = game.Saves().CreateUser("Ann %d%%", false);
+    const std::optional<std::string> second = game.Saves().CreateUser("Bob", true);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, "save\\user_0");
     EXPECT_EQ(*second, "save\\user_1");
     EXPECT_EQ(FileBytes("save/user_0/name"), "Ann %d%%");
-    EXPECT_EQ(game.UserName(), "Bob");
-    EXPECT_EQ(game.GetSaveDir(true), "save\\user_1\\");
-    EXPECT_EQ(game.GetSaveDir(false), "save\\");
+    EXPECT_EQ(game.Saves().UserName(), "Bob");
+    EXPECT_EQ(game.Saves().GetSaveDir(true), "save\\user_1\\");
+    EXPECT_EQ(game.Saves().GetSaveDir(false), "save\\");
     fs::create_directory("save/stray");  // a folder without a name file is no user
     // A name that would read back as nothing makes no user folder: it could never be chosen or listed.
     for (const char* blank : {"", "  \t", "\nBob"}) {
-        EXPECT_FALSE(game.CreateUser(blank, true).has_value()) << blank;
+        EXPECT_FALSE(game.Saves().CreateUser(blank, true).has_value()) << blank;
         EXPECT_FALSE(fs::exists("save/user_2")) << blank;
-        EXPECT_EQ(game.UserName(), "Bob");
+        EXPECT_EQ(game.Saves().UserName(), "Bob");
     }
 
-    std::vector<GameManager::UserEntry> others = game.ListUsers(true);
+    std::vector<SaveFolders::UserEntry> others = game.Saves().ListUsers(true);
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].name, "Ann %d%%");
     EXPECT_EQ(others[0].dir, "save\\user_0");
-    EXPECT_EQ(game.ListUsers(false).size(), 2u);
-    EXPECT_EQ(game.UserByDir("save\\user_0", true).value_or("?"), "Ann %d%%");
-    EXPECT_EQ(game.UserDir(), "save\\user_0");
-    EXPECT_FALSE(game.UserByDir("save\\stray", false).has_value());
-    EXPECT_FALSE(game.UserByDir("save\\none", false).has_value());
+    EXPECT_EQ(game.Saves().ListUsers(false).size(), 2u);
+    EXPECT_EQ(game.Saves().UserByDir("save\\user_0", true).value_or("?"), "Ann %d%%");
+    EXPECT_EQ(game.Saves().UserDir(), "save\\user_0");
+    EXPECT_FALSE(game.Saves().UserByDir("save\\stray", false).has_value());
+    EXPECT_FALSE(game.Saves().UserByDir("save\\none", false).has_value());
 }
 
 TEST_F(SavedGamesTest, SlotsTakeTheFirstFreeNumberAndTheSaveIsItsThreeFiles) {
-    ASSERT_EQ(game.NextSaveName().value_or("?"), "save\\save_0000.sav");
+    ASSERT_EQ(game.Saves().NextSaveName().value_or("?"), "save\\save_0000.sav");
     ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "First", false));
-    EXPECT_EQ(game.NextSaveName().value_or("?"), "save\\save_0001.sav");
+    EXPECT_EQ(game.Saves().NextSaveName().value_or("?"), "save\\save_0001.sav");
     ASSERT_TRUE(game.SaveGame("save\\save_0001.sav", "zor.autoSave", true));
     GameInfo info;
     ASSERT_TRUE(info.Read("save\\save_0001.inf"));
     EXPECT_EQ(info.flags, 1);
     EXPECT_EQ(info.title.value_or("?"), "zor.autoSave");
     fs::remove("save/save_0000.sav");
-    EXPECT_EQ(game.NextSaveName().value_or("?"), "save\\save_0000.sav");
+    EXPECT_EQ(game.Saves().NextSaveName().value_or("?"), "save\\save_0000.sav");
     // Nothing is left beside the files but the files.
     for (const fs::directory_entry& entry : fs::directory_iterator("save"))
         EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
@@ -254,7 +254,7 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     // The save just loaded, deleted: the copy the game keeps of it is no save to load.
     fs::remove("save/a.sav");
     EXPECT_FALSE(game.LoadGame("save\\a.sav"));
-    game.SetSaveDir("empty");
+    game.Saves().SetSaveDir("empty");
     EXPECT_FALSE(game.LoadNewestGame());
 }
 
@@ -412,16 +412,16 @@ TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeA
     ::setenv("XDG_DATA_HOME", fs::absolute("home").c_str(), 1);
     ScratchDirectory::Write("saves", "a file stands where the folder would");
     CapturedLog log;
-    ASSERT_TRUE(game.SetSaveDir("saves"));
-    EXPECT_EQ(game.SaveDir(), fs::absolute("home").string() + "/veltrane/saves");
+    ASSERT_TRUE(game.Saves().SetSaveDir("saves"));
+    EXPECT_EQ(game.Saves().SaveDir(), fs::absolute("home").string() + "/veltrane/saves");
     EXPECT_NE(log.written.find("they go to"), std::string::npos) << log.written;
-    const std::string dir = game.GetSaveDir(true);
+    const std::string dir = game.Saves().GetSaveDir(true);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     PlayedHero({15, 0, 15});
     ASSERT_TRUE(game.SaveGame((dir + "save_0000.sav").c_str(), "at home", false));
     EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.sav"));
     EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.inf"));
-    EXPECT_EQ(game.NextSaveName().value_or("?"), dir + "save_0001.sav");
+    EXPECT_EQ(game.Saves().NextSaveName().value_or("?"), dir + "save_0001.sav");
     game.World().SetLastFile(nullptr);
     EXPECT_TRUE(game.LoadGame((dir + "save_0000.sav").c_str()));
     // A save named in the game folder is written there or not at all.
@@ -437,7 +437,7 @@ TEST_F(SavedGamesTest, AFolderThatCannotBeWrittenKeepsTheOldSaveAndNothingGoesEl
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_TRUE(game.SaveGame("save\\s.sav", "old", false));
     const std::string old = FileBytes("save/s.sav");
-    game.AddAvailable("Mine", "loc\\m.trn", "");
+    game.Travel().AddAvailable("Mine", "loc\\m.trn", "");
     ::chmod("save", 0555);
     CapturedLog log;
     EXPECT_FALSE(game.SaveGame("save\\s.sav", "new", false));

@@ -72,7 +72,7 @@ protected:
         // The generator is the game's, not the save's: each process reads its table.
         itemGenerator.LoadDefinitions("data\\gen.txt");
         randomTable.SetValues({0.5f});
-        ASSERT_TRUE(game.SetSaveDir("save"));
+        ASSERT_TRUE(game.Saves().SetSaveDir("save"));
     }
     void TearDown() override {
         game.FreeLocations();

@@ -30,7 +30,9 @@ protected:
         SetUpWorld();
         saved = guiHooks;
         guiHooks.listAvailableByBio = [](std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
-                                         const char* exclude) { game.ListAvailableByBio(groups, noBio, exclude); };
+                                         const char* exclude) {
+            game.Travel().ListAvailableByBio(groups, noBio, exclude);
+        };
         guiHooks.locationPath = [](const Location* location) { return game.LoadedPath(location); };
         // The frame every menu copies, on the 1024 x 768 design screen.
         ScratchDirectory::Write("data/gui/sizeable.gui", "(name sizeable) (screenSize 1024 768)");
@@ -39,21 +41,21 @@ protected:
         ASSERT_NE(b, nullptr);
         open = TeleportNamed(b, "open");
         ASSERT_NE(open, nullptr);
-        game.ClearAvailable();
+        game.Travel().ClearAvailable();
     }
     void TearDown() override {
         gui.Clear();
-        game.ClearAvailable();
+        game.Travel().ClearAvailable();
         guiHooks = saved;
         TearDownWorld();
         GuiManagerTest::TearDown();
     }
     // The available list: b itself, two locations of the bio "zone" and one without a bio.
     static void OfferFour() {
-        game.AddAvailable("b", "LOC\\B.TRN", nullptr);
-        game.AddAvailable("zone_y", "loc\\a.trn", "zone");
-        game.AddAvailable("zone_x", "loc\\c.trn", "ZONE");
-        game.AddAvailable("cave", "loc\\keep.trn", nullptr);
+        game.Travel().AddAvailable("b", "LOC\\B.TRN", nullptr);
+        game.Travel().AddAvailable("zone_y", "loc\\a.trn", "zone");
+        game.Travel().AddAvailable("zone_x", "loc\\c.trn", "ZONE");
+        game.Travel().AddAvailable("cave", "loc\\keep.trn", nullptr);
     }
     // Texts the test font draws, so that every row has a width to click.
     static void Localise() {
@@ -118,7 +120,7 @@ TEST_F(TeleportMenuTest, TheFirstMenuGroupsTheOtherLocationsByBio) {
         {"localised texts", true, true, {"%", "d", "%%", "%d"}},
     };
     for (const Case& c : cases) {
-        game.ClearAvailable();
+        game.Travel().ClearAvailable();
         localTable.Clear();
         if (c.offer) OfferFour();
         if (c.localised) Localise();
@@ -220,7 +222,7 @@ TEST_F(TeleportMenuTest, AChoiceAfterTheTravellerOrTheTeleportWentOnlyClosesTheM
     for (const Case& c : cases) {
         Location* here = game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false);
         ASSERT_NE(here, nullptr);
-        game.ClearAvailable();
+        game.Travel().ClearAvailable();
         OfferFour();
         DevTeleport* teleport = TeleportNamed(here, "open");
         auto* traveller = new ToDestroy;
@@ -240,7 +242,7 @@ TEST_F(TeleportMenuTest, AChoiceAfterTheTravellerOrTheTeleportWentOnlyClosesTheM
         if (c.gone != 2) {
             EXPECT_EQ(teleport->state & DevTeleport::kDeparting, 0) << c.what;
         }
-        EXPECT_FALSE(game.TravelPending()) << c.what;
+        EXPECT_FALSE(game.Travel().JourneyPending()) << c.what;
         game.FreeLocations();
     }
 }

@@ -57,7 +57,7 @@ TEST_F(TravelTest, TheTravellerArrivesAtTheTeleportLeadingBackAndAPersistentRetu
     ASSERT_TRUE(out->Start(hero));
     out->Do();
     EXPECT_EQ(game.Current(), a);  // the switch waits for the next update
-    ASSERT_TRUE(game.TravelPending());
+    ASSERT_TRUE(game.Travel().JourneyPending());
     game.Update(InputFrame::Devices());
 
     Location* b = game.Current();
@@ -93,10 +93,11 @@ TEST_F(TravelTest, TheTravellerArrivesAtTheTeleportLeadingBackAndAPersistentRetu
 // which a destination menu then travels to.
 TEST_F(TravelTest, AnOpenTeleportActiveAsItLoadsOffersItsLocationsFile) {
     WriteLocation("loc\\open.trn", {{"open", {30, 0, 30}, {0, 0, 1}, nullptr, false, true}}, false);
-    game.ClearAvailable();
+    game.Travel().ClearAvailable();
     game.LoadLocation("loc\\open.trn", 0, 0, nullptr, false);
-    ASSERT_FALSE(game.Available().empty());
-    for (const auto& entry : game.Available()) EXPECT_EQ(entry.file, "loc\\open.trn") << "[" << entry.name << "]";
+    ASSERT_FALSE(game.Travel().Available().empty());
+    for (const auto& entry : game.Travel().Available())
+        EXPECT_EQ(entry.file, "loc\\open.trn") << "[" << entry.name << "]";
 }
 
 TEST_F(TravelTest, LocationsLeftBehindAgeOutUnlessPersistent) {
@@ -124,7 +125,7 @@ TEST_F(TravelTest, LocationsLeftBehindAgeOutUnlessPersistent) {
 }
 
 TEST_F(TravelTest, TheDeveloperKeysStepThroughTheLoadedLocationsAndDropTheCurrentOne) {
-    Game frame;
+    FrameDriver frame;
     ASSERT_EQ(lua4::DoString(luaState, "function Update() end\n"), 0);
     auto strike = [&frame](std::initializer_list<SDL_Scancode> held, SDL_Scancode key) {
         for (SDL_Scancode h : held) synthetic::Feed(synthetic::Key(true, h, 0));
@@ -189,7 +190,7 @@ int WhereAmI(lua4::State* state) {
 }
 
 TEST_F(TravelTest, TheScriptUpdateRunsBeforeTheGameManagersUpdate) {
-    Game frame;
+    FrameDriver frame;
     lua4::Register(luaState, "WhereAmI", WhereAmI);
     ASSERT_EQ(lua4::DoString(luaState, "seen = \"\"\nfunction Update() seen = seen .. WhereAmI() end\n"), 0);
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
@@ -220,10 +221,10 @@ TEST_F(TravelTest, TeleportsToTheCurrentLocationOrNowhereAreIgnored) {
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     for (const char* target : {"loc\\a.trn", "LOC\\A.trn", "", static_cast<const char*>(nullptr)}) {
         game.RequestTeleport(target, "p", 0);
-        EXPECT_FALSE(game.TravelPending());
+        EXPECT_FALSE(game.Travel().JourneyPending());
     }
     game.RequestTeleport("loc\\c.trn", "p", 0);
-    EXPECT_TRUE(game.TravelPending());
+    EXPECT_TRUE(game.Travel().JourneyPending());
     game.Update(InputFrame::Devices());
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
 }
@@ -356,8 +357,8 @@ TEST_F(TravelTest, PortalsAreSavedUntilTheReturnTripHasBegun) {
         maker.Free();
         SetCurrentLocation(nullptr);
     }
-    travelHooks.portalGroup = [] { return game.PortalGroup().c_str(); };
-    game.SetTownPortal("LOC\\A.TRN", "p", "prefab\\portal.gr");
+    travelHooks.portalGroup = [] { return game.Travel().PortalGroup().c_str(); };
+    game.Travel().SetTownPortal("LOC\\A.TRN", "p", "prefab\\portal.gr");
     game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
     Object3D* hero = Hero({15, 0, 0});

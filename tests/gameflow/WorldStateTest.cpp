@@ -367,7 +367,7 @@ TEST_F(WorldStateTest, TheLastFileInMemoryGivesTheOwnersTheSectionsItWasWrittenW
     Fill(world);
     const std::string saved = world.WriteText();
     ASSERT_TRUE(world.Write("save\\a.sav"));
-    game.AddAvailable("Later", "loc\\later.trn", "");
+    game.Travel().AddAvailable("Later", "loc\\later.trn", "");
     enemyScaling.ClearKept();
     ASSERT_NE(world.WriteText(), saved);
     ASSERT_TRUE(world.Read("save\\a.sav"));

@@ -63,7 +63,7 @@ public:
     void TearDownWorld() {
         game.FreeLocations();
         game.Session().SetStartLocation(nullptr);
-        game.SetTownPortal("", game.PortalPoint(), "");
+        game.Travel().SetTownPortal("", game.Travel().PortalPoint(), "");
         travelHooks = TravelHooks{};
         locationLoadHooks = LocationLoadHooks{};
         CloseScripting();

@@ -146,7 +146,7 @@ bool WriteReport(const char* file) {
 }
 
 int RunStep(const std::string& step, const std::string& file) {
-    if (!game.SetSaveDir("save")) return Failed("no save folder");
+    if (!game.Saves().SetSaveDir("save")) return Failed("no save folder");
     if (step == "save") {
         if (!game.LoadLocation("gen\\camp.trn", 0, 0, nullptr, false) || !CurrentLocation())
             return Failed("no location");

@@ -210,7 +210,7 @@ double MeasureFrame(double now) {
     return dt;
 }
 
-FixedSteps TakeFixedSteps(Game& game) {
+FixedSteps TakeFixedSteps(FrameDriver& driver) {
     FixedSteps result;
     while (stepTimer.NextStep()) {
         ++frameClock.frameCount;
@@ -221,7 +221,7 @@ FixedSteps TakeFixedSteps(Game& game) {
             result.collected = true;
         }
         ProfileSection(false, "gc");
-        game.Step();
+        driver.Step();
     }
     return result;
 }
@@ -277,14 +277,14 @@ void AdvanceClock(double dt) {
     frameClock.gameTime += dt;
 }
 
-bool UpdateFrame(Game& game, const FrameInput& input) {
+bool UpdateFrame(FrameDriver& driver, const FrameInput& input) {
     if (appModeName[0])
         gui.SetCursor(appModeName);
     else
         gui.HideCursor(nullptr);
     gui.SetHint(nullptr, 0, 1);
 
-    game.Update(InputFrame::Devices());
+    driver.Update(InputFrame::Devices());
     soundSystem.Update();
 
     if (input.skipCutscene) {
@@ -294,7 +294,7 @@ bool UpdateFrame(Game& game, const FrameInput& input) {
     // In a cutscene the frame of every 15th step is shown at once and the clock starts again after it, so
     // a cutscene's slow frames never leave a burst of steps owed.
     if (CutsceneCatchUp()) {
-        PresentRenderedFrame(RenderFrame(game));
+        PresentRenderedFrame(RenderFrame(driver));
         ResetFrameTimer();
     }
     if (input.skipCutscene) {
@@ -305,7 +305,7 @@ bool UpdateFrame(Game& game, const FrameInput& input) {
     return true;
 }
 
-RenderedFrame RenderFrame(Game& game) {
+RenderedFrame RenderFrame(FrameDriver& driver) {
     if (quitState != 0 || frameClock.frameCount == 0) return RenderedFrame::kNone;
     if (console->GetState() != Console::kTyping) {
         double now = GetTime();
@@ -322,7 +322,7 @@ RenderedFrame RenderFrame(Game& game) {
     int32_t status = renderDevice->CheckDevice();
     if (status != 0 && status != 8) return RenderedFrame::kNotDrawn;
     if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
-    game.Render(InputFrame::Devices());
+    driver.Render(InputFrame::Devices());
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
     return RenderedFrame::kDrawn;
@@ -334,14 +334,14 @@ void PresentRenderedFrame(RenderedFrame frame) {
     fpsCounter.CountFrame();
 }
 
-bool RunFrame(Game& game) {
+bool RunFrame(FrameDriver& driver) {
     const double dt = MeasurePass();
     FrameInput input;
     if (!TakeMessages(&input)) return false;
     AdvanceClock(dt);
-    TakeFixedSteps(game);
-    if (!UpdateFrame(game, input)) return false;
-    PresentRenderedFrame(RenderFrame(game));
+    TakeFixedSteps(driver);
+    if (!UpdateFrame(driver, input)) return false;
+    PresentRenderedFrame(RenderFrame(driver));
     return true;
 }
 

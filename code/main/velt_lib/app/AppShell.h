@@ -11,7 +11,7 @@
 namespace platform {
 struct WindowMessage;
 }
-class Game;
+class FrameDriver;
 class Resources;
 
 // Start-up makes the caches' owner (before the game's start-up loads anything); shutdown lets it go
@@ -22,7 +22,7 @@ void ResetFrameTimer();
 
 // One pass of the main loop; false once a quit has been asked for, so the loop ends and the normal
 // shutdown runs.
-bool RunFrame(Game& game);
+bool RunFrame(FrameDriver& driver);
 
 // The stages of a pass, each usable on its own.
 
@@ -48,12 +48,12 @@ struct FixedSteps {
     bool collected = false;  // the script state's garbage was collected in one of them
 };
 // Steps: takes every 50 ms step the step timer owes, the game's step in each.
-FixedSteps TakeFixedSteps(Game& game);
+FixedSteps TakeFixedSteps(FrameDriver& driver);
 
 // Update: the GUI's cursor and hint, the game's update, the sound system; in a cutscene, the catch-up
 // frame (rendered and presented, then the clock started again); a struck cutscene skip key then acts as
 // a click. False when quitting.
-bool UpdateFrame(Game& game, const FrameInput& input);
+bool UpdateFrame(FrameDriver& driver, const FrameInput& input);
 
 // In cutscene mode a frame is shown and the frame clock starts again each time the step count reaches a
 // new multiple of 15; true when this pass is such a one.
@@ -65,7 +65,7 @@ enum class RenderedFrame {
     kNotDrawn,  // the device could not draw: the frame counts, nothing is shown
     kDrawn,     // the frame is drawn and is shown
 };
-RenderedFrame RenderFrame(Game& game);
+RenderedFrame RenderFrame(FrameDriver& driver);
 // Present: shows a drawn frame and counts it.
 void PresentRenderedFrame(RenderedFrame frame);
 

@@ -125,7 +125,7 @@ void InstallScriptHooks() {
     scriptHostHooks.requestExit = RequestExit;
     // the game functions' render pass on demand
     displayBindingHooks.renderFrame = [](bool present) {
-        Game frame;
+        FrameDriver frame;
         const RenderedFrame rendered = RenderFrame(frame);
         if (present) PresentRenderedFrame(rendered);
     };
@@ -158,7 +158,7 @@ void InstallObjectsHooks() {
                                      const char* background) {
         DrawLoadProgress(percent, centreX, centreY, width, height, background);
     };
-    objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
+    objectHooks.visitedFraction = [] { return game.Progress().VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;
     objectHooks.dropItem = [](GameObject* object, const Vector3& position, const Vector3* toward) {
         auto* item = dynamic_cast<Item*>(object);
@@ -174,7 +174,7 @@ void InstallObjectsHooks() {
     };
     objectHooks.heroPosition = TracedActorPosition;
     objectHooks.bindHealthBar = BindHealthBar;
-    objectHooks.onObjectKilled = [](GameObject* object) { game.OnObjectKilled(object); };
+    objectHooks.onObjectKilled = [](GameObject* object) { game.Progress().OnObjectKilled(object); };
     // The game objects' effects: the class cache, the location's effect list and the effect classes.
     objectEffectHooks.createFx = CreateObjectFx;
     objectEffectHooks.spawnFx = SpawnObjectFx;
@@ -198,7 +198,7 @@ void InstallLocationHooks() {
     locationHooks.renderFrame = [] {
         if (!renderDevice) return;
         if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
-        Game frame;  // the game's frame stages keep no state of their own
+        FrameDriver frame;  // the game's frame stages keep no state of their own
         frame.Render(InputFrame::Pass());
     };
     locationHooks.pictureWindowsOnly = [](bool on) {
@@ -254,7 +254,7 @@ void InstallLocationObjectsHooks() {
         if (actor->kind & kKindActor) static_cast<Actor*>(actor)->Motion().WalkTo(point, 0.2f, false);
     };
     travelHooks.portalGroup = []() -> const char* {
-        return game.PortalGroup().empty() ? nullptr : game.PortalGroup().c_str();
+        return game.Travel().PortalGroup().empty() ? nullptr : game.Travel().PortalGroup().c_str();
     };
 }
 
@@ -283,7 +283,9 @@ void InstallActorsHooks() {
     guiHooks.chooseDialog = ChooseDialogLine;
     // the teleport menus list the available locations
     guiHooks.listAvailableByBio = [](std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
-                                     const char* excludeFile) { game.ListAvailableByBio(groups, noBio, excludeFile); };
+                                     const char* excludeFile) {
+        game.Travel().ListAvailableByBio(groups, noBio, excludeFile);
+    };
     guiHooks.locationPath = [](const Location* location) { return game.LoadedPath(location); };
     // an item's hint names the quest that asks for it
     guiHooks.itemQuestName = [](const char* itemName) -> std::string {
@@ -303,7 +305,7 @@ void InstallActorsHooks() {
     actorGameHooks.showDialogText = ShowDialogText;
     actorGameHooks.showActorList = ShowActorList;
     // the quests hear of the items the hero takes or gives up
-    actorGameHooks.itemTaken = [](const char* item) { game.OnItemTaken(item); };
+    actorGameHooks.itemTaken = [](const char* item) { game.Progress().OnItemTaken(item); };
 }
 
 void InstallGameflowHooks() { videoLoopHooks.endFrameCheck = EndFrameCheck; }

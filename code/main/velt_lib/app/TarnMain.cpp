@@ -219,8 +219,8 @@ void RunEngine() {
     std::unique_ptr<Resources> resources;
     try {
         AppInit(mainWindow, fullscreen, resources);
-        Game game;
-        while (RunFrame(game)) {}
+        FrameDriver driver;
+        while (RunFrame(driver)) {}
     } catch (...) {
         AppShutdown(resources);
         throw;

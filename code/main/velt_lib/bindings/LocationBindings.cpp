@@ -255,8 +255,8 @@ int TrnName(lua4::State* state) {
         CurrentLocation()->SetLocalName(lua4::ToString(state, 1));
         const char* renamed = CurrentLocation()->GetName();
         const char* path = game.LoadedPath(CurrentLocation());
-        game.RenameVisited(old.c_str(), renamed, path ? path : CurrentLocation()->Path());
-        if (CurrentLocation()->Files().available) game.RenameAvailable(old.c_str(), renamed);
+        game.Progress().RenameVisited(old.c_str(), renamed, path ? path : CurrentLocation()->Path());
+        if (CurrentLocation()->Files().available) game.Travel().RenameAvailable(old.c_str(), renamed);
     }
     lua4::PushString(state, NameOrNull(CurrentLocation()));
     lua4::PushString(state, CurrentLocation()->LocalName());

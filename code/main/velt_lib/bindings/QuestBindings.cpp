@@ -148,12 +148,12 @@ std::string ListName(lua4::State* state, const char* file) {
 // AddTrnVisited (name or nil, file): the location counts as visited, worth nothing.
 int AddTrnVisited(lua4::State* state) {
     const char* file = StringArg(state, 2);
-    game.AddVisited(ListName(state, file).c_str(), file, 0);
+    game.Progress().AddVisited(ListName(state, file).c_str(), file, 0);
     return 0;
 }
 
 int ClearTrnVisited(lua4::State*) {
-    game.ClearVisited();
+    game.Progress().ClearVisited();
     return 0;
 }
 
@@ -164,12 +164,12 @@ int AddTrnAvailable(lua4::State* state) {
     const std::string name = ListName(state, file);
     const size_t cut = name.find('_');
     const std::string bio = cut == std::string::npos ? std::string() : name.substr(0, cut);
-    game.AddAvailable(name.c_str(), file, cut == std::string::npos ? nullptr : bio.c_str());
+    game.Travel().AddAvailable(name.c_str(), file, cut == std::string::npos ? nullptr : bio.c_str());
     return 0;
 }
 
 int ClearTrnAvailable(lua4::State*) {
-    game.ClearAvailable();
+    game.Travel().ClearAvailable();
     return 0;
 }
 
@@ -194,8 +194,8 @@ int ListLocations(lua4::State* state, const std::vector<Entry>& entries) {
     return 1;
 }
 
-int ListTrnVisited(lua4::State* state) { return ListLocations(state, game.Visited()); }
-int ListTrnAvailable(lua4::State* state) { return ListLocations(state, game.Available()); }
+int ListTrnVisited(lua4::State* state) { return ListLocations(state, game.Progress().Visited()); }
+int ListTrnAvailable(lua4::State* state) { return ListLocations(state, game.Travel().Available()); }
 
 const ScriptFunctionDef kQuestFunctions[] = {
     {"AddQuest", AddQuest},

@@ -55,7 +55,7 @@ int SaveGame(lua4::State* state) {
     std::string file;
     if (const char* given = SaveTextArg(state, 2)) {
         file = given;
-    } else if (std::optional<std::string> next = game.NextSaveName()) {
+    } else if (std::optional<std::string> next = game.Saves().NextSaveName()) {
         file = *next;
     } else {
         return SaveAnswer(state, false);
@@ -74,13 +74,13 @@ int LoadGame(lua4::State* state) {
 }
 
 int GetSaveDir(lua4::State* state) {
-    lua4::PushString(state, game.GetSaveDir(SaveFlagArg(state, 1, true)).c_str());
+    lua4::PushString(state, game.Saves().GetSaveDir(SaveFlagArg(state, 1, true)).c_str());
     return 1;
 }
 
 int CreateUser(lua4::State* state) {
     const char* name = SaveRequiredText(state, 1);
-    std::optional<std::string> dir = game.CreateUser(name, SaveFlagArg(state, 2, true));
+    std::optional<std::string> dir = game.Saves().CreateUser(name, SaveFlagArg(state, 2, true));
     if (!dir) return 0;
     lua4::PushString(state, dir->c_str());
     return 1;
@@ -88,15 +88,15 @@ int CreateUser(lua4::State* state) {
 
 int UserByDir(lua4::State* state) {
     const char* dir = SaveRequiredText(state, 1);
-    std::optional<std::string> name = game.UserByDir(dir, SaveFlagArg(state, 2, true));
+    std::optional<std::string> name = game.Saves().UserByDir(dir, SaveFlagArg(state, 2, true));
     if (!name) return 0;
     lua4::PushString(state, name->c_str());
     return 1;
 }
 
 int ActUser(lua4::State* state) {
-    const std::string& dir = game.UserDir();
-    const std::string& name = game.UserName();
+    const std::string& dir = game.Saves().UserDir();
+    const std::string& name = game.Saves().UserName();
     lua4::PushString(state, dir.empty() ? nullptr : dir.c_str());
     lua4::PushString(state, name.empty() ? nullptr : name.c_str());
     return 2;
@@ -115,7 +115,7 @@ void SetField(lua4::State* state, const char* key, const char* value) {
 }
 
 int GetUsersList(lua4::State* state) {
-    const std::vector<GameManager::UserEntry> users = game.ListUsers(SaveFlagArg(state, 1, true));
+    const std::vector<SaveFolders::UserEntry> users = game.Saves().ListUsers(SaveFlagArg(state, 1, true));
     lua4::NewTable(state);
     for (size_t i = 0; i < users.size(); ++i) {
         lua4::PushNumber(state, static_cast<double>(i + 1));

@@ -11,6 +11,7 @@
 #include "actors/GameSettings.h"
 #include "audio/SoundSystem.h"
 #include "foundation/AppState.h"
+#include "gameflow/Cheats.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
@@ -252,7 +253,7 @@ int Difficulty(lua4::State* state) {
 
 // Cheat ([word]): the game manager's cheat of that word (a number as its text); anything else is ignored.
 int Cheat(lua4::State* state) {
-    if (lua4::GetTop(state) >= 1 && lua4::IsString(state, 1)) game.Cheat(lua4::ToString(state, 1));
+    if (lua4::GetTop(state) >= 1 && lua4::IsString(state, 1)) ApplyCheat(lua4::ToString(state, 1));
     return 0;
 }
 

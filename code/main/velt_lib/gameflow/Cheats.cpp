@@ -1,5 +1,6 @@
 // The cheat words the scripts and the console hand to the game manager.
 
+#include "gameflow/Cheats.h"
 #include "actors/Actor.h"
 #include "base/CaseFold.h"
 #include "foundation/AppState.h"
@@ -7,7 +8,7 @@
 
 bool CheckConsoleCode(const char* /*line*/) { return false; }
 
-void GameManager::Cheat(const char* word) {
+void ApplyCheat(const char* word) {
     if (!word || !*word) return;
     static constexpr struct {
         const char* word;
@@ -29,7 +30,7 @@ void GameManager::Cheat(const char* word) {
         return;
     }
     if (EqualNoCase("resurrect", word)) {
-        if (auto* hero = dynamic_cast<Actor*>(GetHero())) hero->Resurrect();
+        if (auto* hero = dynamic_cast<Actor*>(game.GetHero())) hero->Resurrect();
     } else if (EqualNoCase("off", word)) {
         cheatAiOff = cheatImmortal = cheatSuperItems = cheatSuperDamage = 0;
     }

@@ -228,11 +228,11 @@ void GameShutdown() {
     FreeWalkPointMarkers();
 }
 
-void Game::Step() {
+void FrameDriver::Step() {
     if (CurrentLocation() && !InBlockEditor()) CurrentLocation()->Step();
 }
 
-void Game::Update(const InputFrame& input) {
+void FrameDriver::Update(const InputFrame& input) {
     const bool stoppedBefore = console->GetState() == Console::kScriptError;
     const uint64_t loggedBefore = ScriptErrorLogEntries();
     const uint64_t reportedBefore = lua4::ReportedErrors(luaState);
@@ -259,7 +259,7 @@ void Game::Update(const InputFrame& input) {
         AppendScriptErrorLog(("error: " + std::string(lua4::LastError(luaState)) + "\n").c_str());
 }
 
-void Game::UpdateWorld(const InputFrame& input) {
+void FrameDriver::UpdateWorld(const InputFrame& input) {
     if (devMode) HandleDeveloperKeys();
     // The pass's input goes to the windows once, through the manager, then to the game: the windows spend
     // the clicks they take before the game hears them.
@@ -267,7 +267,7 @@ void Game::UpdateWorld(const InputFrame& input) {
     game.Update(input);
 }
 
-void Game::FinishFrame() {
+void FrameDriver::FinishFrame() {
     // An open console, or a script that failed in this pass, stops the frame here.
     if (console->GetState() != Console::kClosed) return;
     UpdateSounds();
@@ -280,7 +280,7 @@ void Game::FinishFrame() {
     background.UpdateFade();
 }
 
-void Game::HandleDeveloperKeys() {
+void FrameDriver::HandleDeveloperKeys() {
     if (keyboard.IsStruck(kKeyNumAsterisk)) {
         game.NextLocation();
     } else if (keyboard.IsStruck(kKeySlash)) {
@@ -315,7 +315,7 @@ void DrawFullscreenBitmap(const Bitmap* pBitmap) {
 
 }  // namespace
 
-void Game::Render(const InputFrame& input) {
+void FrameDriver::Render(const InputFrame& input) {
     // After a script error the frame stays black under the console's error text.
     if (console->GetState() == Console::kScriptError) {
         if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
@@ -362,7 +362,7 @@ void RenderInScreenPixels(bool anything, Draw draw) {
 
 }  // namespace
 
-void Game::RenderView() {
+void FrameDriver::RenderView() {
     if (!RenderScene()) return;
     // A location drawing its own picture, and a saved game's thumbnail, want the scene and the windows only.
     if (renderingThumbnail || (CurrentLocation() && CurrentLocation()->Placed().mapImageMode)) return;
@@ -372,7 +372,7 @@ void Game::RenderView() {
     RenderInScreenPixels(true, [] { gui.RenderCursorWindow(); });
 }
 
-bool Game::RenderScene() {
+bool FrameDriver::RenderScene() {
     if (console->GetState() == Console::kScriptError) return false;
     // A full-screen bitmap lies in the back buffer under the scene: the location, its margins, fade and overlay
     // draw over it as over any background.

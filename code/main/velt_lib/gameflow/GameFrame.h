@@ -19,7 +19,9 @@ void GameShutdown();
 bool BindHealthBar();
 void PresentFrame(bool flag);
 
-class Game {
+// The frame's driver: the shell runs each pass's three stages through it; the game itself is the game
+// manager (`game`), which the driver's update calls. It keeps no state of its own.
+class FrameDriver {
 public:
     // One fixed 20 Hz step: the current location's (outside the collision-block editor).
     void Step();

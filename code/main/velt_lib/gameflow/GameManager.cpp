@@ -96,7 +96,7 @@ void GameManager::ReadMediaConfig(const ParconList* root) {
              const int32_t withDynamic = values.NextInt(false, 0);
              lightManager.SetMaxLights(withDynamic, values.NextIntOr(withDynamic));
          }},
-        {"saveDir", [](GameManager& g, ParconCursor& values) { g.SetSaveDir(values.NextString(false, "")); }},
+        {"saveDir", [](GameManager& g, ParconCursor& values) { g.Saves().SetSaveDir(values.NextString(false, "")); }},
         {"introAvi",
          [](GameManager& g, ParconCursor& values) {
              SetMediaName(g.session, &GameSession::MediaNames::introAvi, NextLocalisedName(values));

@@ -35,37 +35,11 @@ public:
     ~GameManager();
 
     // ---- Progress: the visited locations and the quests watched here (Progress.h) ----
-    // The share of the game's locations visited (0..1), as last counted: item generation and enemy scaling
-    // grow with it.
-    float VisitedFraction() const { return progress.VisitedFraction(); }
-    // The experience the enemies of the visited locations were worth at their first visit.
-    int32_t VisitedValueSum() const { return progress.VisitedValueSum(); }
-    // A location entered (or weighed again): the quests and dialogs hear of the visit, the watched quests are
-    // those active here, the objects refresh their talk topics; a game location not yet listed joins the
-    // visited ones with the value (a second visit keeps the first value).
-    void AddVisited(const char* name, const char* file, int32_t value) { progress.AddVisited(name, file, value); }
+    // The part that keeps them: the visited fraction item generation and enemy scaling grow with, the visits
+    // the quests hear of, the kill and item reports weighed against the watched quests.
+    ::Progress& Progress() { return progress; }
+    // Progress::AddVisited with the path the location was loaded by.
     void AddVisitedFrom(Location* location, int32_t value);
-    // The entry of oldName leaves and AddVisited (newName, file, its value) follows; nothing when there is no
-    // such entry; without oldName AddVisited (newName, file, 0).
-    void RenameVisited(const char* oldName, const char* newName, const char* file) {
-        progress.RenameVisited(oldName, newName, file);
-    }
-    // A new game: every quest and dialog reset, nothing visited, nothing watched.
-    void ClearVisited() { progress.ClearVisited(); }
-    // Whether the file's base name (after the last backslash) is one of "gameLocations" (any case).
-    bool IsGameLocation(const char* file) const { return progress.IsGameLocation(file); }
-    using VisitedEntry = Progress::VisitedEntry;
-    const std::vector<VisitedEntry>& Visited() const { return progress.Visited(); }
-    const std::vector<std::string>& GameLocations() const { return progress.GameLocations(); }
-    // The quests the current location's kills and item moves are weighed against (indexes of the quest list).
-    const std::vector<int32_t>& WatchedQuests() const { return progress.WatchedQuests(); }
-
-    // A death in the current location: each watched quest not bound elsewhere weighs its kill tasks; one
-    // settled by it is watched no more.
-    void OnObjectKilled(GameObject* victim) { progress.OnObjectKilled(victim); }
-    // An item of that name moved into or out of the hero's pack (null: look at every BRING task again); the
-    // dialogs and talk topics follow the quests that changed.
-    void OnItemTaken(const char* item) { progress.OnItemTaken(item); }
 
     // Reads "data\config\config.txt" and the "config.txt" of the language's folder, which overrides or extends it:
     // the key map ("shortCutKeys"), the balance keys, the light caps, the village and portal names, the save
@@ -78,11 +52,8 @@ public:
     // locations, the village and portal names, the enemies' increases, the balance settings, the kill comments,
     // the save folder, the movies and the theme.
     void ClearConfig();
-    // The save folder and the users' folders are the part SaveFolders keeps (SavedGames.h).
-    bool SetSaveDir(const char* dir) { return folders.SetSaveDir(dir); }
-    const std::string& SaveDir() const { return folders.SaveDir(); }
 
-    // ---- Saved games and users (SavedGames.cpp) ----
+    // ---- Saved games (GameManagerSaves.cpp); the folders are the part Saves() hands out ----
     // Saves the running game: the world state (the current location captured, the location lists, enemy
     // sets, quest and dialog states and portals), the thumbnail "_image.tga" and the header ".inf", written
     // aside beside their names and installed together, the ".sav" last. Refused while the hero is dead.
@@ -92,31 +63,12 @@ public:
     // (IsPlayable), rebuilds the game from it; false with the running game untouched otherwise, the reason
     // logged.
     bool LoadGame(const char* file);
-    // Whether a world state read from a save can be played: false with the reason when not.
-    bool IsPlayable(const WorldState& world, std::string* why) const;
     // The newest ".sav" of the save folder (the active user's first) that loads: one that does not gives way to
     // the one before it, by file time. loaded, when given, takes the file loaded (the save folder's path and
     // the file's name), so that a script goes on from the very save the engine chose.
     bool LoadNewestGame(std::string* loaded = nullptr);
-    // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
-    std::optional<std::string> NextSaveName() { return folders.NextSaveName(); }
-    // The active user's folder (userFirst and a user active), else the save folder, with a trailing
-    // backslash, made when missing; empty without a save folder.
-    std::string GetSaveDir(bool userFirst) { return folders.GetSaveDir(userFirst); }
-    // A new numbered user folder "user_N" with its "name" file; its path, or none (a name that reads back
-    // blank is refused).
-    std::optional<std::string> CreateUser(const char* name, bool makeActive) {
-        return folders.CreateUser(name, makeActive);
-    }
-    // The name kept in the user folder (the first line of its "name" file, at most 255 bytes); none when the
-    // folder or its file cannot be read.
-    std::optional<std::string> UserByDir(const char* dir, bool makeActive) {
-        return folders.UserByDir(dir, makeActive);
-    }
-    using UserEntry = SaveFolders::UserEntry;
-    std::vector<UserEntry> ListUsers(bool excludeActive) { return folders.ListUsers(excludeActive); }
-    const std::string& UserName() const { return folders.UserName(); }
-    const std::string& UserDir() const { return folders.UserDir(); }
+    // The save folder and the users' folders: the part that knows where saved games go (SavedGames.h).
+    SaveFolders& Saves() { return folders; }
     // The world state of the running game: the states of the locations left behind, the last save's data.
     WorldState& World() { return *worldState; }
 
@@ -131,7 +83,6 @@ public:
     // the script "Menu".
     void EndGame(const InputFrame& input);
     GameSession& Session() { return session; }
-    const GameSession& Session() const { return session; }
 
     // Loads the location file (a non-zero width or height makes a new location of that size, the file
     // lending its header), keeps it among the loaded locations and enters it. state: the location's saved
@@ -181,7 +132,6 @@ public:
     // The teleport's journey: to its travel destination, arriving at the teleport of the same quick flag
     // that leads back (named by the path this location was loaded by), carrying its traveller.
     void RequestTeleportFrom(const DevTeleport& teleport);
-    bool TravelPending() const { return travel.JourneyPending(); }
     // Performs the pending change: the hero (or the teleport's traveller) travels along.
     void EnterLocation(const char* target);
     // The game frame's part: the portals closed when asked, the current location's update with the player's
@@ -190,36 +140,22 @@ public:
     // The player's commands over the current location.
     PlayerCommands& Commands() { return commands; }
 
-    // ---- The travel records: the available locations and the town portal (Travel.h) ----
-    // The locations the teleports offer, sorted by name (any case).
-    using LocationEntry = Travel::LocationEntry;
-    void AddAvailable(const char* name, const char* file, const char* bio) { travel.AddAvailable(name, file, bio); }
+    // ---- The travel records: the available locations, the town portal and the journey asked for (Travel.h) ----
+    // The part that keeps them; the journey is made and the portals are placed here.
+    ::Travel& Travel() { return travel; }
+    using LocationEntry = ::Travel::LocationEntry;
+    // Travel::AddAvailable with the path the location was loaded by (or is loading from).
     void AddAvailableFrom(Location* location);
-    void ClearAvailable() { travel.ClearAvailable(); }
-    // The entry of oldName leaves and newName joins with its file and bio; nothing when there is none.
-    void RenameAvailable(const char* oldName, const char* newName) { travel.RenameAvailable(oldName, newName); }
-    // Every available entry in name order whose file is not excludeFile (any case; null: none left out):
-    // those without a bio to noBio, the others to the group of their bio (groups sorted by name, any case).
-    void ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
-                            const char* excludeFile) const {
-        travel.ListAvailableByBio(groups, noBio, excludeFile);
-    }
-    const std::vector<LocationEntry>& Available() const { return travel.Available(); }
 
     // The two portal ends the town portal opens: the first lies where it was opened and leads to the
     // village, the second lies in the village and leads back.
-    using PortalRecord = Travel::PortalRecord;
+    using PortalRecord = ::Travel::PortalRecord;
     bool IsAwayFromVillage() const;
     // Nothing in the village; else both records, and the portal placed here at the position. Its teleport.
     DevTeleport* OpenPortal(const Vector3& position);
     // OpenPortal, then the hero goes through at once.
     void OpenPortalAndEnter(const Vector3& position);
     void ClearPortals();
-    const PortalRecord* FindPortal(const char* path) const { return travel.FindPortal(path); }
-    const PortalRecord* Portal(int which) const { return travel.Portal(which); }
-    // The way back through the town portal has been taken: the next update closes both ends.
-    void ClosePortalsAtNextUpdate() { travel.ClosePortalsAtNextUpdate(); }
-    bool PortalsClosing() const { return travel.PortalsClosing(); }
     // Whether a save keeps the portals: both ends recorded and not closing, and the return way not yet taken
     // (its location not loaded or not yet restored, or its portal teleport idle).
     bool PortalsToSave() const;
@@ -227,10 +163,6 @@ public:
     // ---- The travel and progress sections of a save, written by their owners; read staged (the running
     // game untouched, Travel::ReadAvailable, Progress::Read, Travel::ReadPortal), restored once the whole
     // save has been read and checked ----
-    // "trnsAv": the available locations.
-    void WriteAvailable(ParconWriter& writer) const { travel.WriteAvailable(writer); }
-    // "trnsVis": the visited locations.
-    void WriteVisited(ParconWriter& writer) const { progress.Write(writer); }
     // "portal0" and "portal1": both ends, when a save keeps them (PortalsToSave); restored, they replace the
     // portals open (none read: none).
     void WritePortals(ParconWriter& writer) const;
@@ -238,19 +170,9 @@ public:
     // visited locations, the enemies' kept sets, the quests and dialogs), the window "tasks" emptied.
     void RestoreSections(const SaveSections& sections);
 
-    // One cheat word (any case): "ai on"/"ai off", "mortal"/"immortal", "super items"/"normal items",
-    // "super damage"/"normal damage", "resurrect" (the traced actor), "off" (the four switches); others nothing.
-    void Cheat(const char* word);
-
-    // From the configuration: the village, the point the portal is placed at there, the portal group file.
-    const std::string& Village() const { return travel.Village(); }
-    const std::string& PortalPoint() const { return travel.PortalPoint(); }
-    const std::string& PortalGroup() const { return travel.PortalGroup(); }
-    void SetTownPortal(std::string villagePath, std::string point, std::string group) {
-        travel.SetTownPortal(std::move(villagePath), std::move(point), std::move(group));
-    }
-
 private:
+    // Whether a world state read from a save can be played: false with the reason when not.
+    bool IsPlayable(const WorldState& world, std::string* why) const;
     PlayerCommands commands;
     GameSession session;
     struct LoadedLocation {
@@ -272,8 +194,8 @@ private:
     Location* updating = nullptr;
     std::vector<std::unique_ptr<Location>> retired;
     int currentIndex = -1;
-    Travel travel;
-    Progress progress;
+    ::Travel travel;
+    ::Progress progress;
     // "maxLights", "saveDir" and the media names of a configuration file's root.
     void ReadMediaConfig(const ParconList* root);
     SaveFolders folders;

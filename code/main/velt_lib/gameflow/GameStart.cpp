@@ -81,7 +81,7 @@ bool GameManager::UpdateGameState(const InputFrame& input) {
     }
     if (session.AutoSaveCountdown() > 0 && Current() && locationUpdateEnabled && locationRenderEnabled) {
         if (session.CountDownAutoSave()) {
-            const std::string file = GetSaveDir(true) + "auto_save.sav";
+            const std::string file = folders.GetSaveDir(true) + "auto_save.sav";
             SaveGame(file.c_str(), "zor.autoSave", true);
         }
     }

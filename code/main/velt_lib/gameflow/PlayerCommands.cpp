@@ -133,7 +133,7 @@ void PlayerCommands::OnHeroChanged(const Location& location, GameObject* previou
     if (MovingObject* was = AsMoving(previous)) SetRunToggle(was, false);
     if (MovingObject* hero = AsMoving(now)) SetRunToggle(hero, runKeyState != 0);
     // A new hero may already carry what a quest asks to be brought.
-    game.OnItemTaken(nullptr);
+    game.Progress().OnItemTaken(nullptr);
 }
 
 void PlayerCommands::Update(Location& location, const InputFrame& input) {

@@ -102,7 +102,7 @@ Item* RewardItemSpec::Generate(float progress, LocationView* where) const {
 bool RewardItemSpec::GiveTo(Actor* actor) const {
     if (!actor) return false;
     // Made in the location of the actor it is given to, which may be another than the one played.
-    Item* made = Generate(game.VisitedFraction(), actor->location);
+    Item* made = Generate(game.Progress().VisitedFraction(), actor->location);
     if (!made) return false;
     if (actor->location && actor->location->Objects()) actor->location->Objects()->Add(made, -1);
     const Vector3 at = actor->GetPosition();

@@ -62,6 +62,13 @@ bool SaveScreenImage(const char* file, int width, int height, bool pictureMode);
 // file shorter than 32 bytes or none.
 std::string ReadSaveName(const char* file);
 
+struct GameWriteOptions;
+// A game path with its backslashes turned to slashes.
+std::string Slashed(std::string path);
+// Where the writer puts a file of the save folder: a path in the data home is written there and nowhere
+// else; any other path in the game folder and nowhere else. The game path the writer takes.
+std::string WritePlaceOf(const std::string& path, GameWriteOptions* options);
+
 // The save folder, settled once, and the users' folders inside it: the game manager's part that knows where
 // saved games go.
 class SaveFolders {

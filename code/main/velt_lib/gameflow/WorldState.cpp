@@ -52,8 +52,8 @@ static_assert(ParconKeysUnique(kSectionKeys));
 
 // Every owner's section, in the file's order.
 void WriteSections(ParconWriter& writer) {
-    game.WriteAvailable(writer);
-    game.WriteVisited(writer);
+    game.Travel().WriteAvailable(writer);
+    game.Progress().Write(writer);
     enemyScaling.WriteKept(writer);
     quests.WriteSaved(writer);
     dialogs.WriteSaved(writer);

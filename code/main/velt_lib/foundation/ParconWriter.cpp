@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/Paths.h"
+
 namespace {
 
 bool NeedsQuotes(const char* text) {
@@ -109,6 +111,14 @@ void AppendParconFixed(std::string& out, double value, int decimals) {
         return;
     }
     out.append(buffer, end);
+}
+
+float ParconFixedAsReadBack(double value, int decimals) {
+    std::string text;
+    AppendParconFixed(text, value, decimals);
+    double read = 0.0;
+    if (!ShortDecimalToDouble(text.c_str(), read)) read = TextToDouble(text.c_str());
+    return static_cast<float>(read);
 }
 
 void AppendParconInt(std::string& out, int64_t value) {

@@ -16,6 +16,9 @@ void AppendParconText(std::string& out, const char* text, bool alwaysQuoted = fa
 std::string ParconTextAsReadBack(const char* text);
 // Appends the number with that many decimals, "." as the separator.
 void AppendParconFixed(std::string& out, double value, int decimals);
+// The number AppendParconFixed's text reads back as, a float as the reader reads numbers: what a copy of a value
+// kept beside the text it was written to must hold, so that the copy and a read of the text agree.
+float ParconFixedAsReadBack(double value, int decimals);
 void AppendParconInt(std::string& out, int64_t value);
 // The integer in base 36 (0-9, then lower-case letters), "-" for a negative.
 void AppendParconBase36(std::string& out, int64_t value);

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Parcon.h"
@@ -153,6 +154,26 @@ TEST(ParconWriterTest, ListsAreLaidOutOneALineByDepth) {
         c.write(writer);
         EXPECT_EQ(out, c.expected) << c.what;
     }
+}
+
+// A writer begun inside another's list (a record among a location's) indents its lists from that depth and counts
+// its own top lists; a long list of numbers goes one a line, at the start of the line.
+TEST(ParconWriterTest, AWriterBegunAtADepthIndentsFromIt) {
+    std::string out = "(trn x\n";
+    ParconWriter writer(out, 2);
+    writer.Begin("obj");
+    writer.Word(std::string_view("D_OBJ and more").substr(0, 5));
+    writer.Begin("id");
+    writer.Base36(71);
+    writer.End();
+    writer.Begin("vis", true);
+    writer.IntLine(3);
+    writer.IntLine(-12);
+    writer.End();
+    writer.Nested([](std::string& text, int depth) { text.append(static_cast<size_t>(depth), ' ') += "(cam 1)\n"; });
+    writer.End();
+    EXPECT_EQ(out, "(trn x\n  (obj D_OBJ\n   (id 1z)\n   (vis\n3\n-12\n   )\n   (cam 1)\n  )\n");
+    EXPECT_EQ(writer.TopLists(), 1);
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ TEST_F(ProgressTest, ALoadedGameTakesTheVisitedPlacesOfItsSaveAsTheyStand) {
     Config("(gameLocations a.trn b.trn c.trn d.trn e.trn)");
     game.Progress().AddVisited("gone", "data\\locations\\c.trn", 5);
     SaveSections saved;
-    saved.visited = {{"Yard", "data\\locations\\a.trn", 10},
-                     {"Old mine", "data\\locations\\retired.trn", 30},
-                     {"yard", "data\\locations\\b.trn", 99}};
+    saved.Stage<std::vector<Progress::VisitedEntry>>("trnsVis") = {{"Yard", "data\\locations\\a.trn", 10},
+                                                                   {"Old mine", "data\\locations\\retired.trn", 30},
+                                                                   {"yard", "data\\locations\\b.trn", 99}};
     game.RestoreSections(saved);
     ASSERT_EQ(game.Progress().Visited().size(), 2u);
     EXPECT_EQ(game.Progress().Visited()[0].name, "Old mine");

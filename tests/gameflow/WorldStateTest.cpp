@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 #include "actors/ActorState.h"
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "gameflow/Dialogs.h"
+#include "gameflow/EnemyScaling.h"
+#include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/WorldState.h"
+#include "gameflow/WorldStateSections.h"
 #include "location/Location.h"
 #include "objects/DelayedDamage.h"
 #include "objects/Object3DState.h"
@@ -18,6 +26,12 @@
 #include "support/ScratchDirectory.h"
 
 namespace {
+
+using AvailableEntries = std::vector<Travel::LocationEntry>;
+using VisitedEntries = std::vector<Progress::VisitedEntry>;
+using KeptSets = std::vector<EnemyProps>;
+using QuestStates = std::vector<QuestList::SavedState>;
+using DialogStates = std::vector<DialogList::SavedState>;
 
 class WorldStateTest : public ::testing::Test {
 protected:
@@ -63,8 +77,8 @@ protected:
         world.AddLoaded("loc\\b.trn", false);
         world.AddLoaded("loc\\(old) \"yard\".trn", true);
         SaveSections owned;
-        owned.available = {{"Yard", "loc\\a.trn", "forest"}, {"Mine", "loc\\m.trn", ""}};
-        owned.visited = {{"Yard", "loc\\a.trn", 120}};
+        owned.Stage<AvailableEntries>("trnsAv") = {{"Yard", "loc\\a.trn", "forest"}, {"Mine", "loc\\m.trn", ""}};
+        owned.Stage<VisitedEntries>("trnsVis") = {{"Yard", "loc\\a.trn", 120}};
         EnemyProps props;
         props.file = "act\\wolf.enemy";
         props.once = true;
@@ -74,11 +88,11 @@ protected:
         props.fight = 7.4f;
         props.energy = EnergyTypeFromName("en2");
         props.enDamInc = 1.5f;
-        owned.enemyProps = {props};
-        owned.portals[0] = std::make_unique<GameManager::PortalRecord>(
-            GameManager::PortalRecord{"loc\\a.trn", "village\\v.trn", std::nullopt, Vector3{1, 2.5f, -3}});
-        owned.portals[1] = std::make_unique<GameManager::PortalRecord>(
-            GameManager::PortalRecord{"village\\v.trn", "loc\\a.trn", "portal_point", std::nullopt});
+        owned.Stage<KeptSets>("enemyProp") = {props};
+        owned.Stage<GameManager::PortalRecord>("portal0") =
+            GameManager::PortalRecord{"loc\\a.trn", "village\\v.trn", std::nullopt, Vector3{1, 2.5f, -3}};
+        owned.Stage<GameManager::PortalRecord>("portal1") =
+            GameManager::PortalRecord{"village\\v.trn", "loc\\a.trn", "portal_point", std::nullopt};
         game.RestoreSections(owned);
     }
 };
@@ -121,21 +135,21 @@ TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
     game.RestoreSections(read.Sections());
     EXPECT_EQ(read.WriteText(), text);
     EXPECT_STREQ(read.CurrentLoaded(), "loc\\(old) \"yard\".trn");
-    ASSERT_NE(read.Sections().portals[0], nullptr);
-    EXPECT_FLOAT_EQ(read.Sections().portals[0]->pos->y, 2.5f);
+    ASSERT_NE(read.Sections().Find("portal0"), nullptr);
+    EXPECT_FLOAT_EQ(read.Sections().Get<GameManager::PortalRecord>("portal0").pos->y, 2.5f);
 
     // The states go back to the quests and dialogs of the same names.
     quests.At(0)->active = quests.At(0)->glory = false;
     dialogs.Find("d1.txt")->read = false;
-    quests.RestoreSaved(read.Sections().quests);
-    dialogs.RestoreSaved(read.Sections().dialogs);
+    quests.RestoreSaved(read.Sections().Get<QuestStates>("quests"));
+    dialogs.RestoreSaved(read.Sections().Get<DialogStates>("dialogs"));
     EXPECT_TRUE(quests.At(0)->active);
     EXPECT_TRUE(quests.At(0)->glory);
     EXPECT_TRUE(dialogs.Find("D1.TXT")->read);
 
     // The kept enemy sets return sorted and each file once.
     EnemyScaling scaling;
-    scaling.RestoreKept(read.Sections().enemyProps);
+    scaling.RestoreKept(read.Sections().Get<KeptSets>("enemyProp"));
     ASSERT_EQ(scaling.Kept().size(), 1u);
     EXPECT_EQ(scaling.Kept()[0]->energy, EnergyTypeFromName("en2"));
 }
@@ -175,8 +189,8 @@ TEST_F(WorldStateTest, EveryFlagOfAQuestAndADialogComesBackToItsOwnField) {
     ASSERT_TRUE(read.ReadText(world.WriteText(), "a.sav"));
     setQuests(false);
     setDialogs(false);
-    quests.RestoreSaved(read.Sections().quests);
-    dialogs.RestoreSaved(read.Sections().dialogs);
+    quests.RestoreSaved(read.Sections().Get<QuestStates>("quests"));
+    dialogs.RestoreSaved(read.Sections().Get<DialogStates>("dialogs"));
     for (size_t i = 0; i < std::size(questFlags); ++i)
         for (size_t f = 0; f < std::size(questFlags); ++f)
             EXPECT_EQ(quests.At(static_cast<int>(i))->*questFlags[f], f == i) << "quest " << i << ", flag " << f;
@@ -217,7 +231,7 @@ TEST_F(WorldStateTest, ARestoredBringQuestKeepsItsGloryWhenAnotherItemIsTaken) {
         WorldState read;
         ASSERT_TRUE(read.ReadText(world.WriteText(), "a.sav"));
         quest.Reset();  // as a load finds the quests
-        quests.RestoreSaved(read.Sections().quests);
+        quests.RestoreSaved(read.Sections().Get<QuestStates>("quests"));
         ASSERT_EQ(quest.glory, inGlory);
         EXPECT_EQ(quest.OnItem("medkit"), inGlory);
         EXPECT_EQ(quest.glory, inGlory);
@@ -242,9 +256,9 @@ TEST_F(WorldStateTest, TheReaderKeepsTheLaterOfRepeatedListsAndSkipsWhatItDoesNo
     EXPECT_NE(world.WriteText().find("(obj D_ACT\n"), std::string::npos);
     EXPECT_EQ(world.Loaded(), (std::vector<std::string>{"a", "b"}));
     EXPECT_STREQ(world.CurrentLoaded(), "b");
-    ASSERT_EQ(world.Sections().enemyProps.size(), 1u);
-    EXPECT_EQ(world.Sections().enemyProps[0].file, "w");
-    EXPECT_EQ(world.Sections().enemyProps[0].energy, 0u);
+    ASSERT_EQ(world.Sections().Get<KeptSets>("enemyProp").size(), 1u);
+    EXPECT_EQ(world.Sections().Get<KeptSets>("enemyProp")[0].file, "w");
+    EXPECT_EQ(world.Sections().Get<KeptSets>("enemyProp")[0].energy, 0u);
 }
 
 // A name the writer cannot write as it stands (a line end, a backslash before a quote) reads back changed, which can move it past a neighbour in a sorted list: the second save must be
@@ -373,6 +387,211 @@ TEST_F(WorldStateTest, TheLastFileInMemoryGivesTheOwnersTheSectionsItWasWrittenW
     ASSERT_TRUE(world.Read("save\\a.sav"));
     game.RestoreSections(world.Sections());
     EXPECT_EQ(world.WriteText(), saved);
+}
+
+// A section a test owns, in seven probes, one at each place among the game's owners' sections: each writes its
+// index, and as it is restored notes which of the game's owners have their sections back.
+struct OwnersBack {
+    bool portals = false, available = false, visited = false, enemies = false, quests = false, dialogs = false;
+    bool operator==(const OwnersBack&) const = default;
+};
+
+struct Probes {
+    bool write = false;  // the probes write only while their test runs
+    std::vector<std::pair<int, OwnersBack>> restored;
+};
+Probes probes;
+
+constexpr const char* kProbeKeys[] = {"probe0", "probe1", "probe2", "probe3", "probe4", "probe5", "probe6"};
+// Before the portals, then after each owner's place in the file and in the restore.
+constexpr int kProbeOrders[] = {-1, 5, 15, 25, 35, 45, 55};
+
+OwnersBack OwnersBackNow() {
+    OwnersBack back;
+    back.portals = game.Portal(0) != nullptr;
+    back.available = !game.Available().empty();
+    back.visited = !game.Visited().empty();
+    back.enemies = !enemyScaling.Kept().empty();
+    back.quests = quests.Count() > 0 && quests.At(0)->active;
+    back.dialogs = dialogs.Find("d1.txt") && dialogs.Find("d1.txt")->read;
+    return back;
+}
+
+template <int Index>
+void WriteProbe(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    if (!probes.write) return;
+    writer.Begin(kProbeKeys[Index]);
+    writer.Int(Index);
+    writer.End();
+    if (kept) StageValue<int>(*kept) = Index;
+}
+
+template <int Index>
+void ReadProbe(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    StageValue<int>(staged) = list.NextInt(true, -1);
+}
+
+template <int Index>
+void RestoreProbe(const StagedSection* staged) {
+    if (const int* index = StagedValue<int>(staged)) probes.restored.emplace_back(*index, OwnersBackNow());
+}
+
+template <int... Index>
+void RegisterProbes(std::integer_sequence<int, Index...>) {
+    static constexpr SaveSectionKind kKinds[] = {{kProbeKeys[Index], kProbeOrders[Index], kProbeOrders[Index],
+                                                  WriteProbe<Index>, ReadProbe<Index>, RestoreProbe<Index>}...};
+    RegisterSaveSections(kKinds);
+}
+
+// The top-level keys of a text, in its order.
+std::vector<std::string> TopKeys(const std::string& text) {
+    std::vector<std::string> keys;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text[at] == '(') keys.push_back(text.substr(at + 1, text.find_first_of(" \n)", at) - at - 1));
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return keys;
+}
+
+// A section an owner registers is written at its place in the file, read back staged (the running game
+// untouched) and given back to its owner at its place among the owners' restores; a list of a key no owner
+// registered is left out of the state read, and so out of the next save.
+TEST_F(WorldStateTest, ARegisteredSectionIsWrittenReadStagedAndRestoredAtItsPlace) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("q1.txt", "(title \"q.one\")\n");
+    ScratchDirectory::Write("d1.txt", "(title \"d.one\")\n");
+    quests.Add("q1.txt");
+    dialogs.Load("d1.txt", false);
+    RegisterProbes(std::make_integer_sequence<int, 7>());
+    probes = Probes();
+    probes.write = true;
+    WorldState world;
+    Fill(world);
+    quests.At(0)->active = true;
+    dialogs.Find("d1.txt")->read = true;
+    const std::string text = world.WriteText();
+    const std::vector<std::string> keys = TopKeys(text);
+    const std::vector<std::string> sections(std::find(keys.begin(), keys.end(), "loaded") + 1, keys.end());
+    EXPECT_EQ(sections,
+              (std::vector<std::string>{"probe0", "probe1", "trnsAv", "probe2", "trnsVis", "probe3", "enemyProp",
+                                        "probe4", "quests", "probe5", "dialogs", "probe6", "portal0", "portal1"}))
+        << text;
+
+    WorldState read;
+    ASSERT_TRUE(read.ReadText(text + "(unknownSection 1 2)\n", "a.sav"));
+    EXPECT_TRUE(probes.restored.empty()) << "a read only stages";
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(read.Sections().Get<int>(kProbeKeys[i]), i);
+    EXPECT_EQ(read.Sections().Find("unknownSection"), nullptr);
+
+    game.RestoreSections(SaveSections());
+    probes.restored.clear();
+    game.RestoreSections(read.Sections());
+    OwnersBack back[7];
+    back[1] = back[0];
+    back[1].portals = true;
+    back[2] = back[1];
+    back[2].available = true;
+    back[3] = back[2];
+    back[3].visited = true;
+    back[4] = back[3];
+    back[4].enemies = true;
+    back[5] = back[4];
+    back[5].quests = true;
+    back[6] = back[5];
+    back[6].dialogs = true;
+    ASSERT_EQ(probes.restored.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(kProbeKeys[i]);
+        EXPECT_EQ(probes.restored[static_cast<size_t>(i)].first, i);
+        EXPECT_EQ(probes.restored[static_cast<size_t>(i)].second, back[i]);
+    }
+    EXPECT_EQ(read.WriteText(), text) << "the unknown list is not kept";
+    probes.write = false;
+}
+
+template <class Entry, class Fields>
+void ExpectSameEntries(const std::vector<Entry>& kept, const std::vector<Entry>& read, Fields fields) {
+    ASSERT_EQ(kept.size(), read.size());
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(fields(kept[i]) == fields(read[i])) << "entry " << i;
+}
+
+// What a save keeps of the owners' sections as it writes is what a read of the text written stages: the texts
+// the writer changes (a line end, a backslash before a quote, a name in angle brackets) as they read back, the
+// numbers as their decimals give them; a set that names no file is left out of both.
+TEST_F(WorldStateTest, TheSectionsKeptOfASaveAreThoseAReadOfItsTextStages) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("q (1).txt", "(title \"q\")\n");
+    ScratchDirectory::Write("d #1.txt", "(title \"d\")\n");
+    quests.Add("q (1).txt");
+    dialogs.Load("d #1.txt", false);
+    quests.At(0)->taken = true;
+    dialogs.Find("d #1.txt")->active = true;
+    SaveSections owned;
+    owned.Stage<AvailableEntries>("trnsAv") = {{"North\ryard", "loc\\a b.trn", "<forest>"},
+                                               {"Mill \"old\\", "loc\\m.trn", ""}};
+    owned.Stage<VisitedEntries>("trnsVis") = {{"two\nlines", "loc\\\"q\".trn", 7}};
+    EnemyProps wolf;
+    wolf.file = "act\\wolf (old).enemy";
+    wolf.once = true;
+    wolf.hp = 12.36f;
+    wolf.damMin = 1.25f;
+    wolf.damMax = 2.96f;
+    wolf.fight = 7.6f;
+    wolf.energy = EnergyTypeFromName("en2");
+    wolf.enDamInc = 1.237f;
+    EnemyProps nameless;
+    nameless.hp = 3;
+    owned.Stage<KeptSets>("enemyProp") = {wolf, nameless};
+    owned.Stage<GameManager::PortalRecord>("portal0") = GameManager::PortalRecord{
+        "loc\\a \"b\".trn", "village\\v.trn", std::nullopt, Vector3{1.23456f, -0.0004f, 2e5f}};
+    owned.Stage<GameManager::PortalRecord>("portal1") =
+        GameManager::PortalRecord{"village\\v.trn", "loc\\a \"b\".trn", "<point>", std::nullopt};
+    game.RestoreSections(owned);
+
+    WorldState world;
+    SaveSections kept;
+    const std::string text = world.WriteText(nullptr, &kept);
+    WorldState read;
+    ASSERT_TRUE(read.ReadText(text, "a.sav"));
+    const SaveSections& staged = read.Sections();
+    ASSERT_EQ(staged.Get<AvailableEntries>("trnsAv").size(), 2u) << text;
+    ExpectSameEntries(kept.Get<AvailableEntries>("trnsAv"), staged.Get<AvailableEntries>("trnsAv"),
+                      [](const Travel::LocationEntry& e) { return std::tie(e.name, e.file, e.bio); });
+    ExpectSameEntries(kept.Get<VisitedEntries>("trnsVis"), staged.Get<VisitedEntries>("trnsVis"),
+                      [](const Progress::VisitedEntry& e) { return std::tie(e.name, e.file, e.value); });
+    ASSERT_EQ(staged.Get<KeptSets>("enemyProp").size(), 1u) << text;
+    ExpectSameEntries(kept.Get<KeptSets>("enemyProp"), staged.Get<KeptSets>("enemyProp"), [](const EnemyProps& e) {
+        return std::tie(e.file, e.once, e.hp, e.damMin, e.damMax, e.fight, e.energy, e.enDamInc);
+    });
+    ExpectSameEntries(kept.Get<QuestStates>("quests"), staged.Get<QuestStates>("quests"),
+                      [](const QuestList::SavedState& e) {
+                          return std::tie(e.name, e.active, e.taken, e.complete, e.failed, e.glory);
+                      });
+    ExpectSameEntries(
+        kept.Get<DialogStates>("dialogs"), staged.Get<DialogStates>("dialogs"),
+        [](const DialogList::SavedState& e) { return std::tie(e.name, e.deactivated, e.active, e.read); });
+    for (const char* key : {"portal0", "portal1"}) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(kept.Find(key), nullptr);
+        ASSERT_NE(staged.Find(key), nullptr);
+        const GameManager::PortalRecord& a = kept.Get<GameManager::PortalRecord>(key);
+        const GameManager::PortalRecord& b = staged.Get<GameManager::PortalRecord>(key);
+        EXPECT_EQ(std::tie(a.trn, a.dest, a.posName), std::tie(b.trn, b.dest, b.posName));
+        ASSERT_EQ(a.pos.has_value(), b.pos.has_value());
+        if (a.pos) {
+            EXPECT_TRUE(a.pos->x == b.pos->x && a.pos->y == b.pos->y && a.pos->z == b.pos->z);
+        }
+    }
+    // The kept copy is no copy of the running game's values: those would not read back.
+    EXPECT_NE(staged.Get<GameManager::PortalRecord>("portal0").pos->x, 1.23456f);
+    EXPECT_NE(staged.Get<KeptSets>("enemyProp")[0].hp, 12.36f);
+    EXPECT_NE(staged.Get<AvailableEntries>("trnsAv")[0].name, game.Available()[0].name);
+
+    // A load of the kept copy and one of the file give the game the same state.
+    game.RestoreSections(kept);
+    const std::string fromKept = world.WriteText();
+    game.RestoreSections(staged);
+    EXPECT_EQ(world.WriteText(), fromKept);
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 
 void MineRecord::Write(std::string& out, int indent) const {
     ToDestroyRecord::Write(out, indent);
-    AppendIndent(out, indent);
-    out += "(dam ";
-    AppendParconFixed(out, damageMin, 1);
-    out += ' ';
-    AppendParconFixed(out, damageMax, 1);
-    out += ")\n";
-    AppendIndent(out, indent);
-    out += chargeVisible ? "(chargeVis 1)\n" : "(chargeVis 0)\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("dam");
+    writer.Fixed(damageMin, 1);
+    writer.Fixed(damageMax, 1);
+    writer.End();
+    writer.Begin("chargeVis");
+    writer.Word(chargeVisible ? "1" : "0");
+    writer.End();
 }
 
 bool MineRecord::ReadItem(ParconCursor& item) {

@@ -12,58 +12,50 @@ namespace {
 
 [[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
-void Line(std::string& out, int indent, const char* key) {
-    AppendKeyOpen(out, indent, key);
-    out += ' ';
-}
-
 }  // namespace
 
 void MissileRecord::Write(std::string& out, int indent) const {
     Object3DRecord::Write(out, indent);
-    Line(out, indent, "targetType");
-    AppendParconInt(out, static_cast<int32_t>(targetTypes));
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("targetType");
+    writer.Int(static_cast<int32_t>(targetTypes));
+    writer.End();
     if (targetSavedId != 0) {
-        Line(out, indent, "targetId");
-        AppendSavedId(out, targetSavedId);
-        out += ")\n";
+        writer.Begin("targetId");
+        writer.Base36(static_cast<uint32_t>(targetSavedId));
+        writer.End();
     }
-    Line(out, indent, "damage");
-    AppendParconFixed(out, damage, 1);
-    out += ")\n";
-    Line(out, indent, "damageCount");
-    AppendParconInt(out, damageCount);
-    out += ")\n";
-    Line(out, indent, "owner");
-    AppendSavedId(out, ownerSavedId);
-    out += ")\n";
-    Line(out, indent, "fightSkill");
-    AppendParconFixed(out, fightSkill, 1);
-    out += ")\n";
+    writer.Begin("damage");
+    writer.Fixed(damage, 1);
+    writer.End();
+    writer.Begin("damageCount");
+    writer.Int(damageCount);
+    writer.End();
+    writer.Begin("owner");
+    writer.Base36(static_cast<uint32_t>(ownerSavedId));
+    writer.End();
+    writer.Begin("fightSkill");
+    writer.Fixed(fightSkill, 1);
+    writer.End();
     if (IsEnergyType(energyType)) {
-        Line(out, indent, "energy");
-        out += EnergyNameOfTag(energyType);
-        out += ")\n";
+        writer.Begin("energy");
+        writer.Word(EnergyNameOfTag(energyType));
+        writer.End();
     }
-    Line(out, indent, "lifeTime");
-    AppendParconFixed(out, lifeTime, 1);
-    out += ")\n";
+    writer.Begin("lifeTime");
+    writer.Fixed(lifeTime, 1);
+    writer.End();
     if (!hitSavedIds.empty()) {
-        AppendIndent(out, indent);
-        out += "(except";
-        for (int32_t id : hitSavedIds) {
-            out += ' ';
-            AppendSavedId(out, id);
-        }
-        out += ")\n";
+        writer.Begin("except");
+        for (int32_t id : hitSavedIds) writer.Base36(static_cast<uint32_t>(id));
+        writer.End();
     }
     if (!flyFx.empty()) {
-        AppendIndent(out, indent);
-        out += "(fxFlyGr\n";
-        for (const SavedEffectRecord& effect : flyFx) WriteEffectState(out, indent + 1, "fxFly", effect);
-        AppendIndent(out, indent);
-        out += ")\n";
+        writer.Begin("fxFlyGr", true);
+        writer.Nested([this](std::string& text, int depth) {
+            for (const SavedEffectRecord& effect : flyFx) WriteEffectState(text, depth, "fxFly", effect);
+        });
+        writer.End();
     }
 }
 

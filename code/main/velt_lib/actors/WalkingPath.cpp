@@ -13,16 +13,10 @@
 
 namespace {
 
-void Indent(std::string& out, int indent) {
-    out.append(static_cast<size_t>(indent < 0 ? 0 : indent > 31 ? 31 : indent), ' ');
-}
-
-void AppendVector(std::string& out, const Vector3& v) {
-    AppendParconFixed(out, v.x, 3);
-    out += ' ';
-    AppendParconFixed(out, v.y, 3);
-    out += ' ';
-    AppendParconFixed(out, v.z, 3);
+void WriteVector(ParconWriter& writer, const char* key, const Vector3& v) {
+    writer.Begin(key);
+    for (float c : {v.x, v.y, v.z}) writer.Fixed(c, 3);
+    writer.End();
 }
 
 // Every value is required: a short list is the parser's fatal error, naming the file.
@@ -37,25 +31,25 @@ Vector3 ReadVector(ParconCursor& values, const Vector3& fallback) {
 }  // namespace
 
 void WalkingPoint::Save(std::string& out, int indent) const {
-    // One " (key value)" line under the point's opening line; value appends the value.
-    auto line = [&](const char* key, auto value) {
-        Indent(out, indent);
-        out += " (";
-        out += key;
-        out += ' ';
-        value();
-        out += ")\n";
-    };
-    Indent(out, indent);
-    out += "(point\n";
-    line("pos", [&] { AppendVector(out, pos); });
-    line("dir", [&] { AppendVector(out, dir); });
-    line("setDir", [&] { AppendParconInt(out, setDir); });
-    if (!anim.empty()) line("anim", [&] { AppendParconText(out, anim.c_str()); });
-    line("waitMin", [&] { AppendParconFixed(out, waitMin, 1); });
-    line("waitMax", [&] { AppendParconFixed(out, waitMax, 1); });
-    Indent(out, indent);
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("point", true);
+    WriteVector(writer, "pos", pos);
+    WriteVector(writer, "dir", dir);
+    writer.Begin("setDir");
+    writer.Int(setDir);
+    writer.End();
+    if (!anim.empty()) {
+        writer.Begin("anim");
+        writer.Text(anim);
+        writer.End();
+    }
+    writer.Begin("waitMin");
+    writer.Fixed(waitMin, 1);
+    writer.End();
+    writer.Begin("waitMax");
+    writer.Fixed(waitMax, 1);
+    writer.End();
+    writer.End();
 }
 
 void WalkingPoint::Load(const ParconList* list) {
@@ -151,17 +145,17 @@ void WalkingPath::Clear() {
 
 void WalkingPath::Save(std::string& out, int indent) const {
     for (const auto& point : points) point->Save(out, indent);
+    ParconWriter writer(out, indent);
     if (randomPoints == 0) {
-        Indent(out, indent);
-        out += "(randomPoints 0)\n";
+        writer.Begin("randomPoints");
+        writer.Word("0");
+        writer.End();
     }
     if (current >= 0) {
-        Indent(out, indent);
-        out += "(actPoint ";
-        AppendParconInt(out, current);
-        out += ' ';
-        AppendParconInt(out, previous);
-        out += ")\n";
+        writer.Begin("actPoint");
+        writer.Int(current);
+        writer.Int(previous);
+        writer.End();
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/Paths.h"
+
 namespace {
 
 bool NeedsQuotes(const char* text) {
@@ -111,6 +113,14 @@ void AppendParconFixed(std::string& out, double value, int decimals) {
     out.append(buffer, end);
 }
 
+float ParconFixedAsReadBack(double value, int decimals) {
+    std::string text;
+    AppendParconFixed(text, value, decimals);
+    double read = 0.0;
+    if (!ShortDecimalToDouble(text.c_str(), read)) read = TextToDouble(text.c_str());
+    return static_cast<float>(read);
+}
+
 void AppendParconInt(std::string& out, int64_t value) {
     char buffer[24];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -124,24 +134,25 @@ void AppendParconBase36(std::string& out, int64_t value) {
 }
 
 void ParconWriter::BreakLine() {
-    if (open.empty() || open.back()) return;
+    if (depth == 0 || Broken(depth - 1)) return;
     out += '\n';
-    open.back() = true;
+    broken |= uint64_t{1} << (depth - 1);
 }
 
 void ParconWriter::Begin(const char* key, bool block) {
     BreakLine();
-    if (open.empty()) ++topLists;
-    out.append(open.size(), ' ');
+    if (depth == 0) ++topLists;
+    out.append(static_cast<size_t>(base + depth), ' ');
     out += '(';
     out += key;
-    open.push_back(false);
+    if (depth < 64) broken &= ~(uint64_t{1} << depth);
+    ++depth;
     if (block) BreakLine();
 }
 
 void ParconWriter::End() {
-    if (open.empty()) return;
-    if (open.back()) out.append(open.size() - 1, ' ');
+    if (depth == 0) return;
+    if (Broken(depth - 1)) out.append(static_cast<size_t>(base + depth - 1), ' ');
     out += ")\n";
-    open.pop_back();
+    --depth;
 }

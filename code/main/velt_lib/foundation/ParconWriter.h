@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 // Appends the text as one Parcon token: a bare word when it holds nothing the parser splits or reads
 // specially, else a quoted string. Line ends become blanks (a token is one line); a backslash before the
@@ -16,6 +16,9 @@ void AppendParconText(std::string& out, const char* text, bool alwaysQuoted = fa
 std::string ParconTextAsReadBack(const char* text);
 // Appends the number with that many decimals, "." as the separator.
 void AppendParconFixed(std::string& out, double value, int decimals);
+// The number AppendParconFixed's text reads back as, a float as the reader reads numbers: what a copy of a value
+// kept beside the text it was written to must hold, so that the copy and a read of the text agree.
+float ParconFixedAsReadBack(double value, int decimals);
 void AppendParconInt(std::string& out, int64_t value);
 // The integer in base 36 (0-9, then lower-case letters), "-" for a negative.
 void AppendParconBase36(std::string& out, int64_t value);
@@ -25,7 +28,8 @@ void AppendParconBase36(std::string& out, int64_t value);
 // sections of a saved game are written through it, each by the owner of its data.
 class ParconWriter {
 public:
-    explicit ParconWriter(std::string& out) : out(out) {}
+    // Lists begun at the top of this writer stand at depth (a record written inside another writer's list).
+    explicit ParconWriter(std::string& out, int depth = 0) : out(out), base(depth < 0 ? 0 : depth) {}
     ParconWriter(const ParconWriter&) = delete;
     ParconWriter& operator=(const ParconWriter&) = delete;
 
@@ -52,15 +56,27 @@ public:
         Value();
         AppendParconFixed(out, value, decimals);
     }
-    void Word(const char* word) {
+    void Word(std::string_view word) {
         Value();
         out += word;
     }
+    // A whole number in base 36 (AppendParconBase36).
+    void Base36(int64_t value) {
+        Value();
+        AppendParconBase36(out, value);
+    }
     // Lists written by a writer of the older form (a text and a depth), inside the list open.
+    // A whole number on a line of its own at the start of the line, inside the list open (a long list of
+    // numbers, one a line).
+    void IntLine(int64_t value) {
+        BreakLine();
+        AppendParconInt(out, value);
+        out += '\n';
+    }
     template <class Write>
     void Nested(Write write) {
         BreakLine();
-        write(out, static_cast<int>(open.size()));
+        write(out, base + depth);
     }
     std::string& Out() { return out; }
     // The lists begun at the top level so far.
@@ -71,7 +87,13 @@ private:
     // The list open gets lists: its first line ends.
     void BreakLine();
 
+    // Whether the first line of the list open at that depth (from 0) has ended; lists deeper than its bits
+    // count as ended.
+    bool Broken(int at) const { return at >= 64 || (broken >> at) & 1; }
+
     std::string& out;
-    std::vector<bool> open;  // per open list: whether its first line has ended
+    int base = 0;   // the depth of the lists begun at the top
+    int depth = 0;  // the lists open
+    uint64_t broken = 0;
     int topLists = 0;
 };

@@ -8,6 +8,7 @@
 #include "foundation/Paths.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
+#include "gameflow/WorldStateSections.h"
 #include "gui_game/GuiQuestLists.h"
 
 DialogList dialogs;
@@ -148,7 +149,7 @@ std::vector<DialogList::SavedState> DialogList::SavedStates() const {
     return states;
 }
 
-void DialogList::WriteSaved(ParconWriter& writer) const {
+void DialogList::WriteSaved(ParconWriter& writer, std::vector<SavedState>* kept) const {
     const std::vector<SavedState> states = SavedStates();
     if (states.empty()) return;
     writer.Begin("dialogs", true);
@@ -157,6 +158,11 @@ void DialogList::WriteSaved(ParconWriter& writer) const {
         writer.Text(state.name);
         for (bool flag : {state.deactivated, state.active, state.read}) writer.Word(flag ? "1" : "0");
         writer.End();
+        if (kept) {
+            SavedState read = state;
+            read.name = ParconTextAsReadBack(state.name.c_str());
+            InsertByName(*kept, std::move(read));
+        }
     }
     writer.End();
 }
@@ -175,4 +181,28 @@ void DialogList::RestoreSaved(const std::vector<SavedState>& states) {
         dialog->active = state->active;
         dialog->SetRead(state->read);
     }
+}
+
+namespace {
+
+using DialogStates = std::vector<DialogList::SavedState>;
+
+void WriteDialogSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    dialogs.WriteSaved(writer, kept ? &StageValue<DialogStates>(*kept) : nullptr);
+}
+
+// The later of the lists given twice.
+void ReadDialogSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    StageValue<DialogStates>(staged) = DialogList::ReadSaved(list);
+}
+
+void RestoreDialogSection(const StagedSection* staged) { dialogs.RestoreSaved(StagedOrEmpty<DialogStates>(staged)); }
+
+}  // namespace
+
+void RegisterDialogSection() {
+    static constexpr SaveSectionKind kKinds[] = {
+        {"dialogs", 50, 50, WriteDialogSection, ReadDialogSection, RestoreDialogSection},
+    };
+    RegisterSaveSections(kKinds);
 }

@@ -57,11 +57,15 @@ public:
     };
     // The states of the named dialogs, sorted by name (any case).
     std::vector<SavedState> SavedStates() const;
-    // The save's "dialogs" section: nothing without a named dialog.
-    void WriteSaved(ParconWriter& writer) const;
+    // The save's "dialogs" section: nothing without a named dialog. kept (when given) receives the states as
+    // the text reads back.
+    void WriteSaved(ParconWriter& writer, std::vector<SavedState>* kept = nullptr) const;
     // A "dialogs" section as read: sorted by the names as they read back.
     static std::vector<SavedState> ReadSaved(ParconCursor& list);
     // Each dialog with a saved state of its name (any case) gets it back; the others keep theirs.
     void RestoreSaved(const std::vector<SavedState>& states);
 };
 extern DialogList dialogs;
+
+// The row of the dialogs' section of a save, "dialogs".
+void RegisterDialogSection();

@@ -14,6 +14,7 @@
 #include "foundation/ParconWriter.h"
 #include "foundation/Random.h"
 #include "gameflow/SavedLists.h"
+#include "gameflow/WorldStateSections.h"
 #include "item_types/ItemTypes.h"
 #include "location/Location.h"
 #include "objects/DelayedDamage.h"
@@ -72,6 +73,23 @@ bool ReadEnemyProps(ParconCursor& list, EnemyProps& props) {
         if (key) ReadParconKey(kEnemyPropKeys, props, key, item);
     }
     return !props.file.empty();  // an empty name names no file
+}
+
+// The set WriteEnemyProps's text reads back as (ReadEnemyProps); false when it reads as none.
+bool EnemyPropsAsReadBack(const EnemyProps& props, EnemyProps& read) {
+    read = EnemyProps();
+    read.file = ParconTextAsReadBack(props.file.c_str());
+    read.once = props.once;
+    read.hp = ParconFixedAsReadBack(props.hp, 1);
+    read.damMin = ParconFixedAsReadBack(props.damMin, 1);
+    read.damMax = ParconFixedAsReadBack(props.damMax, 1);
+    read.fight = ParconFixedAsReadBack(props.fight, 0);
+    const char* energy = EnergyNameOfTag(props.energy);
+    const bool known = energy && (std::strcmp(energy, "en1") == 0 || std::strcmp(energy, "en2") == 0 ||
+                                  std::strcmp(energy, "en3") == 0);
+    read.energy = known ? EnergyTypeFromName(energy) : 0;
+    read.enDamInc = ParconFixedAsReadBack(props.enDamInc, 2);
+    return !read.file.empty();
 }
 
 void WriteEnemyProps(ParconWriter& writer, const EnemyProps& props) {
@@ -255,13 +273,15 @@ void EnemyScaling::Commit() {
     working.clear();
 }
 
-void EnemyScaling::WriteKept(ParconWriter& writer) const {
+void EnemyScaling::WriteKept(ParconWriter& writer, std::vector<EnemyProps>* keptRead) const {
     bool any = false;
     for (const auto& props : kept) {
         if (!props) continue;
         if (!any) writer.Begin("enemyProp", true);
         any = true;
         WriteEnemyProps(writer, *props);
+        EnemyProps read;
+        if (keptRead && EnemyPropsAsReadBack(*props, read)) keptRead->push_back(std::move(read));
     }
     if (any) writer.End();
 }
@@ -286,4 +306,27 @@ void EnemyScaling::RestoreKept(const std::vector<EnemyProps>& sets) {
         made.insert(at, std::make_shared<EnemyProps>(props));
     }
     kept = std::move(made);
+}
+
+namespace {
+
+using KeptSets = std::vector<EnemyProps>;
+
+void WriteKeptSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    enemyScaling.WriteKept(writer, kept ? &StageValue<KeptSets>(*kept) : nullptr);
+}
+
+void ReadKeptSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    AppendEntries(StageValue<KeptSets>(staged), EnemyScaling::ReadKept(list));
+}
+
+void RestoreKeptSection(const StagedSection* staged) { enemyScaling.RestoreKept(StagedOrEmpty<KeptSets>(staged)); }
+
+}  // namespace
+
+void RegisterEnemyScalingSection() {
+    static constexpr SaveSectionKind kKinds[] = {
+        {"enemyProp", 30, 30, WriteKeptSection, ReadKeptSection, RestoreKeptSection},
+    };
+    RegisterSaveSections(kKinds);
 }

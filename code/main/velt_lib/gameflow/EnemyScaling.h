@@ -50,8 +50,9 @@ public:
     const std::vector<std::shared_ptr<EnemyProps>>& Kept() const { return kept; }
     // The kept sets of a loaded game (sorted by file, any case, each file once).
     void SetKept(std::vector<std::shared_ptr<EnemyProps>> sets) { kept = std::move(sets); }
-    // The save's "enemyProp" section: the kept sets (nothing without one).
-    void WriteKept(ParconWriter& writer) const;
+    // The save's "enemyProp" section: the kept sets (nothing without one). kept (when given) receives the sets
+    // as the text reads back.
+    void WriteKept(ParconWriter& writer, std::vector<EnemyProps>* kept = nullptr) const;
     // An "enemyProp" section as read: the sets naming a file, in the file's order.
     static std::vector<EnemyProps> ReadKept(ParconCursor& list);
     // The kept sets become copies of these, sorted by file (a file met twice: the first).
@@ -70,3 +71,6 @@ private:
     std::vector<std::shared_ptr<EnemyProps>> working, kept;
 };
 extern EnemyScaling enemyScaling;
+
+// The row of the enemies' kept sets' section of a save, "enemyProp".
+void RegisterEnemyScalingSection();

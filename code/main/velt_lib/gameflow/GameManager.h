@@ -27,7 +27,7 @@ class ParconCursor;
 class ParconWriter;
 class WorldState;
 struct ParconList;
-struct SaveSections;
+class SaveSections;
 
 class GameManager {
 public:
@@ -160,14 +160,9 @@ public:
     // (its location not loaded or not yet restored, or its portal teleport idle).
     bool PortalsToSave() const;
 
-    // ---- The travel and progress sections of a save, written by their owners; read staged (the running
-    // game untouched, Travel::ReadAvailable, Progress::Read, Travel::ReadPortal), restored once the whole
-    // save has been read and checked ----
-    // "portal0" and "portal1": both ends, when a save keeps them (PortalsToSave); restored, they replace the
-    // portals open (none read: none).
-    void WritePortals(ParconWriter& writer) const;
-    // Every owner's section of a save read whole goes back to its owner (the portals, the available and
-    // visited locations, the enemies' kept sets, the quests and dialogs), the window "tasks" emptied.
+    // Every registered section of a save read whole goes back to its owner in the restore's order
+    // (WorldStateSections.h): the portals, the available and visited locations, the enemies' kept sets, then
+    // the window "tasks" emptied, the quests and the dialogs.
     void RestoreSections(const SaveSections& sections);
 
 private:
@@ -207,8 +202,9 @@ private:
     // the available list while it loads names that file.
     const Location* loadingLocation = nullptr;
     std::string loadingPath;
-    // The portals' ends recorded by the read save replace those open.
-    void RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]);
+    // The rows of its parts' sections of a save (Travel.cpp, Progress.cpp) reach the running game's parts.
+    friend Travel& GameTravel();
+    friend Progress& GameProgress();
 };
 extern GameManager game;
 

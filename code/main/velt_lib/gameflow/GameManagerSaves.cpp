@@ -119,9 +119,9 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     world.ClearLoaded();
     for (const LoadedLocation& entry : locations) world.AddLoaded(entry.path.c_str(), entry.location.get() == current);
     // The locations' states, then every owner's section from the running game.
-    size_t sectionsAt = 0;
     int topLists = 0;
-    const std::string sav = world.WriteText(&sectionsAt, &topLists);
+    SaveSections written;
+    const std::string sav = world.WriteText(&topLists, &written);
 
     std::string tga;
     const bool pictured = RenderScreenImage(kThumbnailSize, kThumbnailSize, true, &tga);
@@ -156,7 +156,7 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     }
     // A menu that shows the slot's picture may hold it already: it is read again, and nothing else is.
     ReloadCachedTexture(StripExtension(SaveImagePath(file)).c_str());
-    world.KeepSections(sav.substr(sectionsAt));
+    world.KeepSections(std::move(written));
     world.SetLastFile(file, savText);
     return true;
 }
@@ -263,15 +263,8 @@ bool GameManager::LoadGame(const char* file) {
 }
 
 void GameManager::RestoreSections(const SaveSections& sections) {
-    RestorePortals(sections.portals);
-    travel.RestoreAvailable(sections.available);
-    // Resets every quest and dialog before they take their saved states back.
-    progress.Restore(sections.visited);
-    enemyScaling.RestoreKept(sections.enemyProps);
-    // The lists of the window "tasks" show the loaded game's quests and speakers only.
-    ClearTasksWindow();
-    quests.RestoreSaved(sections.quests);
-    dialogs.RestoreSaved(sections.dialogs);
+    // The visited locations' restore resets every quest and dialog before they take their saved states back.
+    RestoreSaveSections(sections);
 }
 
 bool GameManager::LoadNewestGame(std::string* loaded) {

@@ -318,12 +318,3 @@ void GameManager::ClearPortals() {
     for (LoadedLocation& entry : locations) RemovePortal(*entry.location);
     travel.ForgetPortals();
 }
-
-void GameManager::WritePortals(ParconWriter& writer) const {
-    if (PortalsToSave()) travel.WritePortals(writer);
-}
-
-void GameManager::RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]) {
-    ClearPortals();
-    travel.RestorePortals(records);
-}

@@ -12,9 +12,11 @@
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "gameflow/Dialogs.h"
+#include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
+#include "gameflow/WorldStateSections.h"
 #include "gui_game/GuiQuestLists.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -169,7 +171,7 @@ void Progress::OnItemTaken(const char* item) {
     if (changed) RefreshTalkTopicsHere();
 }
 
-void Progress::Write(ParconWriter& writer) const {
+void Progress::Write(ParconWriter& writer, std::vector<VisitedEntry>* kept) const {
     if (visited.empty()) return;
     writer.Begin("trnsVis", true);
     for (const VisitedEntry& entry : visited) {
@@ -178,6 +180,9 @@ void Progress::Write(ParconWriter& writer) const {
         writer.Text(entry.name);
         writer.Int(entry.value);
         writer.End();
+        if (kept)
+            kept->push_back(
+                {ParconTextAsReadBack(entry.name.c_str()), ParconTextAsReadBack(entry.file.c_str()), entry.value});
     }
     writer.End();
 }
@@ -204,4 +209,31 @@ void Progress::Restore(const std::vector<VisitedEntry>& entries) {
         visited.insert(at, entry);
     }
     CountVisitedFraction();
+}
+
+Progress& GameProgress() { return game.progress; }
+
+namespace {
+
+using VisitedEntries = std::vector<Progress::VisitedEntry>;
+
+void WriteVisitedSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    GameProgress().Write(writer, kept ? &StageValue<VisitedEntries>(*kept) : nullptr);
+}
+
+void ReadVisitedSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    AppendEntries(StageValue<VisitedEntries>(staged), Progress::Read(list));
+}
+
+void RestoreVisitedSection(const StagedSection* staged) {
+    GameProgress().Restore(StagedOrEmpty<VisitedEntries>(staged));
+}
+
+}  // namespace
+
+void RegisterProgressSection() {
+    static constexpr SaveSectionKind kKinds[] = {
+        {"trnsVis", 20, 20, WriteVisitedSection, ReadVisitedSection, RestoreVisitedSection},
+    };
+    RegisterSaveSections(kKinds);
 }

@@ -57,8 +57,9 @@ public:
     }
 
     // "trnsVis": the visited locations. Read staged (the running game untouched); restored, every quest and
-    // dialog is reset (ClearVisited) and the visited list takes those that are game locations.
-    void Write(ParconWriter& writer) const;
+    // dialog is reset (ClearVisited) and the visited list takes those that are game locations. Written, kept
+    // (when given) receives the entries as the text reads back.
+    void Write(ParconWriter& writer, std::vector<VisitedEntry>* kept = nullptr) const;
     static std::vector<VisitedEntry> Read(ParconCursor& list);
     void Restore(const std::vector<VisitedEntry>& entries);
 
@@ -70,3 +71,6 @@ private:
     std::vector<int32_t> watchedQuests;
     float visitedFraction = 0;
 };
+
+// The row of the visited locations' section of a save, "trnsVis".
+void RegisterProgressSection();

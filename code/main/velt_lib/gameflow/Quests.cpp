@@ -17,6 +17,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/Talk.h"
+#include "gameflow/WorldStateSections.h"
 #include "gui/GuiManager.h"
 #include "gui_game/GuiQuestLists.h"
 #include "item_types/ItemTypes.h"
@@ -498,7 +499,7 @@ std::vector<QuestList::SavedState> QuestList::SavedStates() const {
     return states;
 }
 
-void QuestList::WriteSaved(ParconWriter& writer) const {
+void QuestList::WriteSaved(ParconWriter& writer, std::vector<SavedState>* kept) const {
     const std::vector<SavedState> states = SavedStates();
     if (states.empty()) return;
     writer.Begin("quests", true);
@@ -508,6 +509,11 @@ void QuestList::WriteSaved(ParconWriter& writer) const {
         for (bool flag : {state.active, state.taken, state.complete, state.failed, state.glory})
             writer.Word(flag ? "1" : "0");
         writer.End();
+        if (kept) {
+            SavedState read = state;
+            read.name = ParconTextAsReadBack(state.name.c_str());
+            InsertByName(*kept, std::move(read));
+        }
     }
     writer.End();
 }
@@ -536,4 +542,32 @@ void QuestList::RestoreSaved(const std::vector<SavedState>& states) {
         quest->SetTaken(state->taken, false);
         quest->SetComplete(state->complete, false);
     }
+}
+
+namespace {
+
+using QuestStates = std::vector<QuestList::SavedState>;
+
+void WriteQuestSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    quests.WriteSaved(writer, kept ? &StageValue<QuestStates>(*kept) : nullptr);
+}
+
+// The later of the lists given twice.
+void ReadQuestSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    StageValue<QuestStates>(staged) = QuestList::ReadSaved(list);
+}
+
+// The lists of the window "tasks" show the loaded game's quests and speakers only.
+void RestoreQuestSection(const StagedSection* staged) {
+    ClearTasksWindow();
+    quests.RestoreSaved(StagedOrEmpty<QuestStates>(staged));
+}
+
+}  // namespace
+
+void RegisterQuestSection() {
+    static constexpr SaveSectionKind kKinds[] = {
+        {"quests", 40, 40, WriteQuestSection, ReadQuestSection, RestoreQuestSection},
+    };
+    RegisterSaveSections(kKinds);
 }

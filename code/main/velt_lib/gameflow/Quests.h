@@ -114,14 +114,18 @@ public:
     };
     // The states of the named quests, sorted by name (any case).
     std::vector<SavedState> SavedStates() const;
-    // The save's "quests" section: nothing without a named quest.
-    void WriteSaved(ParconWriter& writer) const;
+    // The save's "quests" section: nothing without a named quest. kept (when given) receives the states as the
+    // text reads back.
+    void WriteSaved(ParconWriter& writer, std::vector<SavedState>* kept = nullptr) const;
     // A "quests" section as read: sorted by the names as they read back.
     static std::vector<SavedState> ReadSaved(ParconCursor& list);
     // Each quest with a saved state of its name (any case) gets it back; the others keep theirs.
     void RestoreSaved(const std::vector<SavedState>& states);
 };
 extern QuestList quests;
+
+// The row of the quests' section of a save, "quests".
+void RegisterQuestSection();
 
 // A talk window's close: the reward (when any) to the initiator, then the speaker talks on, when both are
 // alive in the current location. Copies what it needs; the actors are found again by their ids.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,12 @@ void InsertByName(std::vector<Entry>& list, Entry entry) {
     auto at = std::upper_bound(list.begin(), list.end(), entry,
                                [](const Entry& a, const Entry& b) { return CompareNoCase(a.name, b.name) < 0; });
     list.insert(at, std::move(entry));
+}
+
+// The entries of a section's list given again add to those of the lists before.
+template <class Entry>
+void AppendEntries(std::vector<Entry>& list, std::vector<Entry> more) {
+    list.insert(list.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // The entry of that name (any case) in a list sorted by name, or null.

@@ -13,6 +13,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/SavedLists.h"
 #include "gameflow/WorldState.h"
+#include "gameflow/WorldStateSections.h"
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
 #include "gui_game/HudRules.h"
@@ -151,7 +152,7 @@ void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* traveller) {
     OpenTeleportMenu(teleport, traveller);
 }
 
-void Travel::WriteAvailable(ParconWriter& writer) const {
+void Travel::WriteAvailable(ParconWriter& writer, std::vector<LocationEntry>* kept) const {
     if (available.empty()) return;
     writer.Begin("trnsAv", true);
     for (const LocationEntry& entry : available) {
@@ -160,6 +161,9 @@ void Travel::WriteAvailable(ParconWriter& writer) const {
         writer.Text(entry.name);
         writer.Text(entry.bio);
         writer.End();
+        if (kept)
+            kept->push_back({ParconTextAsReadBack(entry.name.c_str()), ParconTextAsReadBack(entry.file.c_str()),
+                             ParconTextAsReadBack(entry.bio.c_str())});
     }
     writer.End();
 }
@@ -183,48 +187,99 @@ void Travel::RestoreAvailable(const std::vector<LocationEntry>& entries) {
     }
 }
 
-void Travel::WritePortals(ParconWriter& writer) const {
-    const char* keys[] = {"portal0", "portal1"};
-    for (int which = 0; which < 2; ++which) {
-        const PortalRecord& portal = *portals[which];
-        writer.Begin(keys[which], true);
-        const std::pair<const char*, const std::optional<std::string>*> texts[] = {
-            {"trn", &portal.trn}, {"dest", &portal.dest}, {"posName", &portal.posName}};
-        for (const auto& [name, value] : texts) {
-            if (!*value) continue;
-            writer.Begin(name);
-            writer.Quoted(**value);
-            writer.End();
-        }
-        if (portal.pos) {
-            writer.Begin("pos");
-            for (float value : {portal.pos->x, portal.pos->y, portal.pos->z}) writer.Fixed(value, 3);
-            writer.End();
-        }
+void Travel::WritePortal(ParconWriter& writer, int which, PortalRecord* kept) const {
+    const PortalRecord& portal = *portals[which];
+    writer.Begin(which == 0 ? "portal0" : "portal1", true);
+    std::optional<std::string> PortalRecord::*const texts[] = {&PortalRecord::trn, &PortalRecord::dest,
+                                                               &PortalRecord::posName};
+    const char* const names[] = {"trn", "dest", "posName"};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const std::optional<std::string>& value = portal.*texts[i];
+        if (!value) continue;
+        writer.Begin(names[i]);
+        writer.Quoted(*value);
         writer.End();
+        if (kept) kept->*texts[i] = ParconTextAsReadBack(value->c_str());
     }
+    if (portal.pos) {
+        writer.Begin("pos");
+        for (float value : {portal.pos->x, portal.pos->y, portal.pos->z}) writer.Fixed(value, 3);
+        writer.End();
+        if (kept)
+            kept->pos = Vector3{ParconFixedAsReadBack(portal.pos->x, 3), ParconFixedAsReadBack(portal.pos->y, 3),
+                                ParconFixedAsReadBack(portal.pos->z, 3)};
+    }
+    writer.End();
 }
 
-std::unique_ptr<Travel::PortalRecord> Travel::ReadPortal(ParconCursor& list) {
-    auto portal = std::make_unique<PortalRecord>();
+Travel::PortalRecord Travel::ReadPortal(ParconCursor& list) {
+    PortalRecord portal;
     while (list.Next()) {
         if (!list.IsList()) continue;
         ParconCursor item(list.GetList());
         const char* key = item.ListName();
         if (!key) continue;
         if (std::strcmp(key, "trn") == 0)
-            portal->trn = item.NextString(true, "");
+            portal.trn = item.NextString(true, "");
         else if (std::strcmp(key, "dest") == 0)
-            portal->dest = item.NextString(true, "");
+            portal.dest = item.NextString(true, "");
         else if (std::strcmp(key, "posName") == 0)
-            portal->posName = item.NextString(true, "");
+            portal.posName = item.NextString(true, "");
         else if (std::strcmp(key, "pos") == 0)
-            portal->pos = ReadParconVector(item);
+            portal.pos = ReadParconVector(item);
     }
     return portal;
 }
 
-void Travel::RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]) {
-    for (int which = 0; which < 2; ++which)
-        if (records[which]) portals[which] = std::make_unique<PortalRecord>(*records[which]);
+Travel& GameTravel() { return game.travel; }
+
+void Travel::RestorePortal(int which, const PortalRecord* record) {
+    if (record) portals[which] = std::make_unique<PortalRecord>(*record);
+}
+
+namespace {
+
+using AvailableEntries = std::vector<Travel::LocationEntry>;
+
+void WriteAvailableSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    GameTravel().WriteAvailable(writer, kept ? &StageValue<AvailableEntries>(*kept) : nullptr);
+}
+
+void ReadAvailableSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    AppendEntries(StageValue<AvailableEntries>(staged), Travel::ReadAvailable(list));
+}
+
+void RestoreAvailableSection(const StagedSection* staged) {
+    GameTravel().RestoreAvailable(StagedOrEmpty<AvailableEntries>(staged));
+}
+
+// Both ends or none: a save keeps the portals only while the way back is still to be taken.
+template <int Which>
+void WritePortalSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
+    if (game.PortalsToSave())
+        GameTravel().WritePortal(writer, Which, kept ? &StageValue<Travel::PortalRecord>(*kept) : nullptr);
+}
+
+// The later of an end given twice.
+template <int Which>
+void ReadPortalSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
+    StageValue<Travel::PortalRecord>(staged) = Travel::ReadPortal(list);
+}
+
+// The portals open close as the first end is restored; the ends the save records replace them (none: none).
+template <int Which>
+void RestorePortalSection(const StagedSection* staged) {
+    if (Which == 0) game.ClearPortals();
+    GameTravel().RestorePortal(Which, StagedValue<Travel::PortalRecord>(staged));
+}
+
+}  // namespace
+
+void RegisterTravelSections() {
+    static constexpr SaveSectionKind kKinds[] = {
+        {"trnsAv", 10, 10, WriteAvailableSection, ReadAvailableSection, RestoreAvailableSection},
+        {"portal0", 60, 0, WritePortalSection<0>, ReadPortalSection<0>, RestorePortalSection<0>},
+        {"portal1", 61, 1, WritePortalSection<1>, ReadPortalSection<1>, RestorePortalSection<1>},
+    };
+    RegisterSaveSections(kKinds);
 }

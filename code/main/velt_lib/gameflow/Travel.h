@@ -50,8 +50,8 @@ public:
                             const char* excludeFile) const;
     const std::vector<LocationEntry>& Available() const { return available; }
     // "trnsAv": read staged (the running game untouched); restored, the list holds them (a name met twice:
-    // the first).
-    void WriteAvailable(ParconWriter& writer) const;
+    // the first). Written, kept (when given) receives the entries as the text reads back.
+    void WriteAvailable(ParconWriter& writer, std::vector<LocationEntry>* kept = nullptr) const;
     static std::vector<LocationEntry> ReadAvailable(ParconCursor& list);
     void RestoreAvailable(const std::vector<LocationEntry>& entries);
 
@@ -75,11 +75,12 @@ public:
     bool PortalsClosing() const { return clearPortals; }
     // Both ends recorded with their locations, and not closing.
     bool BothPortalsOpen() const;
-    // "portal0" and "portal1": both ends, as recorded (the manager tells whether a save keeps them).
-    void WritePortals(ParconWriter& writer) const;
-    static std::unique_ptr<PortalRecord> ReadPortal(ParconCursor& list);
-    // Copies of the records read replace the ends recorded (none read: none).
-    void RestorePortals(const std::unique_ptr<PortalRecord> (&records)[2]);
+    // "portal0" and "portal1": one end (0 or 1) as recorded (the manager tells whether a save keeps them);
+    // kept (when given) receives the end as the text reads back.
+    void WritePortal(ParconWriter& writer, int which, PortalRecord* kept = nullptr) const;
+    static PortalRecord ReadPortal(ParconCursor& list);
+    // A copy of the record read replaces that end (none read: the end stays as it is).
+    void RestorePortal(int which, const PortalRecord* record);
 
     // ---- The journey ----
     // To target with the traveller at the named point (none: at the teleport of the quick flag that leads
@@ -105,3 +106,7 @@ private:
     bool clearPortals = false;
     Journey journey;
 };
+
+// The rows of the travel records' sections of a save (objects/StateRecordKinds.h's form): "trnsAv", "portal0"
+// and "portal1".
+void RegisterTravelSections();

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <utility>
 
 #include "base/CaseFold.h"
@@ -15,8 +14,7 @@
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "foundation/WholeFile.h"
-#include "gameflow/Dialogs.h"
-#include "gameflow/Quests.h"
+#include "gameflow/GameManager.h"
 #include "graphics/StandardCamera.h"
 #include "location/Location.h"
 #include "location/TerrainRect.h"
@@ -30,35 +28,6 @@ namespace {
 constexpr size_t kMaxSaveBytes = size_t{256} << 20;
 
 const char kLoadScreen[] = "data\\bitmap\\load_screen";
-
-template <class Entry>
-void Append(std::vector<Entry>& list, std::vector<Entry> more) {
-    list.insert(list.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
-
-// The owners' sections: each key handed to its owner's reader, staged. The entries of a list given twice add
-// up; the flags of the quests and dialogs and the portals are those of the later list.
-constexpr ParconKey<SaveSections> kSectionKeys[] = {
-    {"trnsAv", [](SaveSections& read, ParconCursor& list) { Append(read.available, Travel::ReadAvailable(list)); }},
-    {"trnsVis", [](SaveSections& read, ParconCursor& list) { Append(read.visited, Progress::Read(list)); }},
-    {"enemyProp",
-     [](SaveSections& read, ParconCursor& list) { Append(read.enemyProps, EnemyScaling::ReadKept(list)); }},
-    {"quests", [](SaveSections& read, ParconCursor& list) { read.quests = QuestList::ReadSaved(list); }},
-    {"dialogs", [](SaveSections& read, ParconCursor& list) { read.dialogs = DialogList::ReadSaved(list); }},
-    {"portal0", [](SaveSections& read, ParconCursor& list) { read.portals[0] = Travel::ReadPortal(list); }},
-    {"portal1", [](SaveSections& read, ParconCursor& list) { read.portals[1] = Travel::ReadPortal(list); }},
-};
-static_assert(ParconKeysUnique(kSectionKeys));
-
-// Every owner's section, in the file's order.
-void WriteSections(ParconWriter& writer) {
-    game.Travel().WriteAvailable(writer);
-    game.Progress().Write(writer);
-    enemyScaling.WriteKept(writer);
-    quests.WriteSaved(writer);
-    dialogs.WriteSaved(writer);
-    game.WritePortals(writer);
-}
 
 // Hands each top list of the root to read by its key.
 template <class ReadList>
@@ -228,7 +197,7 @@ bool WorldState::ParseText(const std::string& text, const std::string& fileName,
     return true;
 }
 
-std::string WorldState::WriteText(size_t* sectionsAt, int* topLists) {
+std::string WorldState::WriteText(int* topLists, SaveSections* kept) {
     // Room for the whole text at once, so that it is not copied as it grows: a placed object's record takes a
     // line or two, a game object's a dozen lines of numbers or more.
     size_t room = 4096;
@@ -252,26 +221,14 @@ std::string WorldState::WriteText(size_t* sectionsAt, int* topLists) {
         }
         writer.End();
     }
-    if (sectionsAt) *sectionsAt = out.size();
-    WriteSections(writer);
+    WriteSaveSections(writer, kept);
     if (topLists) *topLists = writer.TopLists();
     return out;
 }
 
-void WorldState::KeepSections(const std::string& text) {
-    SaveSections written;
-    if (!ParseText(text, "sections", nullptr, [&written](const ParconList* root) {
-            ForEachTopList(root, [&written](const char* key, ParconCursor& list) {
-                ReadParconKey(kSectionKeys, written, key, list);
-            });
-        }))
-        appLog->Printf("The owners' sections of a save do not read back\n");
-    sections = std::move(written);
-}
-
 bool WorldState::Write(const char* path) {
-    size_t sectionsAt = 0;
-    const std::string text = WriteText(&sectionsAt);
+    SaveSections kept;
+    const std::string text = WriteText(nullptr, &kept);
     GameWriteOptions options;
     options.dataHome = false;
     const GameWrite written = ReplaceGameFile(
@@ -282,7 +239,7 @@ bool WorldState::Write(const char* path) {
         },
         nullptr, options);
     if (written != GameWrite::kWritten) return false;
-    KeepSections(text.substr(sectionsAt));
+    KeepSections(std::move(kept));
     SetLastFile(path, text);
     return true;
 }
@@ -359,7 +316,8 @@ int WorldState::ReadTree(const ParconList* root) {
                 AddLoaded(ParconTextAsReadBack(item.NextString(true, "")).c_str(), current);
             }
         } else {
-            ReadParconKey(kSectionKeys, sections, key, list);
+            // A key no owner registered is left out.
+            sections.Read(key, list);
         }
     });
     return promised;

@@ -1,9 +1,9 @@
 #pragma once
 // The remembered state of the whole game world: a LocationState for every location the game has left or
 // saved and the locations loaded. It lives in memory while the game runs and writes a saved game's ".sav"
-// in one pass through one writer: its own sections, then each of the game's owners its own (travel and
-// progress, enemy scaling, quests, dialogs, portals). A file is read into a fresh state, the owners' sections
-// staged beside it, which replaces the running one only when the whole file has been read and checked.
+// in one pass through one writer: its own sections, then each of the game's owners its own by the rows they
+// register (WorldStateSections.h). A file is read into a fresh state, the owners' sections staged beside it,
+// which replaces the running one only when the whole file has been read and checked.
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gameflow/Dialogs.h"
-#include "gameflow/EnemyScaling.h"
-#include "gameflow/GameManager.h"
-#include "gameflow/Quests.h"
+#include "gameflow/WorldStateSections.h"
 #include "objects/LocationState.h"
 
 class Location;
@@ -25,17 +22,6 @@ class ParconWriter;
 // Captures the loaded location into the state: its placed objects' records (the town portal's members left
 // out), its game objects' records, its camera and traced object, the squares shown on its map.
 void CaptureLocation(LocationState& state, Location& location, const char* path);
-
-// The sections of a save that the game's other owners keep, as read: each owner reads its own, and takes it
-// back (GameManager::RestoreSections) only once the whole save has been read and checked.
-struct SaveSections {
-    std::vector<Travel::LocationEntry> available;
-    std::vector<Progress::VisitedEntry> visited;
-    std::vector<EnemyProps> enemyProps;
-    std::vector<QuestList::SavedState> quests;
-    std::vector<DialogList::SavedState> dialogs;
-    std::unique_ptr<Travel::PortalRecord> portals[2];
-};
 
 // The key of the count of top-level lists in a save's "(saveInfo" line.
 inline constexpr char kSaveListsKey[] = "lists";
@@ -76,12 +62,12 @@ public:
     const SaveSections& Sections() const { return sections; }
 
     // The save file's text: the location states and the loaded list, then every owner's section as it stands
-    // now (from sectionsAt on, when asked; topLists receives the number of its top-level lists). The states of
-    // locations not loaded lose their dead destroyable objects first, once.
-    std::string WriteText(size_t* sectionsAt = nullptr, int* topLists = nullptr);
-    // The owners' sections of a text written become those of this state, as a read of the file would stage
-    // them: the text written is to be the last file.
-    void KeepSections(const std::string& sectionsText);
+    // now (topLists receives the number of its top-level lists; kept, what a read of the owners' sections
+    // would stage). The states of locations not loaded lose their dead destroyable objects first, once.
+    std::string WriteText(int* topLists = nullptr, SaveSections* kept = nullptr);
+    // The owners' sections of a text written (WriteText's kept) become those of this state: the text written
+    // is to be the last file.
+    void KeepSections(SaveSections written) { sections = std::move(written); }
     // Writes the text to the game path (in the game folder, renamed over the old file when whole); true
     // when written, and the file becomes the last file, its sections kept.
     bool Write(const char* path);

@@ -5,14 +5,15 @@
 #include <cstring>
 
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 
 void ItemRecord::Write(std::string& out, int indent) const {
     Object3DRecord::Write(out, indent);
     if (const char* name = KindNamesFromBits(kind)) {
-        AppendIndent(out, indent);
-        out += "(itemType ";
-        out += name;
-        out += ")\n";
+        ParconWriter writer(out, indent);
+        writer.Begin("itemType");
+        writer.Word(name);
+        writer.End();
     }
     if (data) data->Write(out, indent);
 }

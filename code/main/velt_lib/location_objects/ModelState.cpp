@@ -10,23 +10,19 @@
 
 void S_MODEL::Write(std::string& out, int indent) const {
     S_OBJ::Write(out, indent);
+    ParconWriter writer(out, indent);
     if (anim) {
-        AppendIndent(out, indent);
-        out += "(anim ";
-        AppendParconText(out, anim->name.c_str());
-        out += ' ';
-        AppendParconFixed(out, anim->elapsed, 3);
-        out += ' ';
-        AppendParconFixed(out, anim->repeats, 2);
-        out += ' ';
-        AppendParconFixed(out, anim->speed, 2);
-        out += ")\n";
+        writer.Begin("anim");
+        writer.Text(anim->name);
+        writer.Fixed(anim->elapsed, 3);
+        writer.Fixed(anim->repeats, 2);
+        writer.Fixed(anim->speed, 2);
+        writer.End();
     }
     if (texture) {
-        AppendIndent(out, indent);
-        out += "(txr ";
-        AppendParconText(out, texture->c_str());
-        out += ")\n";
+        writer.Begin("txr");
+        writer.Text(*texture);
+        writer.End();
     }
 }
 

@@ -39,29 +39,28 @@ void InsertSorted(std::vector<std::unique_ptr<Record>>& records, std::unique_ptr
 }
 
 template <class Record>
-void WriteList(std::string& out, const char* key, const std::vector<std::unique_ptr<Record>>& records, int indent) {
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
-    out += '\n';
-    for (const auto& record : records) WriteStateRecord(out, *record, indent + 1);
-    AppendIndent(out, indent);
-    out += ")\n";
+void WriteList(ParconWriter& writer, const char* key, const std::vector<std::unique_ptr<Record>>& records) {
+    writer.Begin(key, true);
+    writer.Nested([&records](std::string& out, int depth) {
+        for (const auto& record : records) WriteStateRecord(out, *record, depth);
+    });
+    writer.End();
 }
 
 }  // namespace
 
 void S_OBJ::Write(std::string& out, int indent) const {
     StateRecord::Write(out, indent);
+    ParconWriter writer(out, indent);
     if (acceptOnPath != -1) {
-        AppendIndent(out, indent);
-        out += "(acceptOnPath ";
-        AppendParconInt(out, acceptOnPath);
-        out += ")\n";
+        writer.Begin("acceptOnPath");
+        writer.Int(acceptOnPath);
+        writer.End();
     }
     if (mapVis) {
-        AppendIndent(out, indent);
-        out += "(mapVis 1)\n";
+        writer.Begin("mapVis");
+        writer.Word("1");
+        writer.End();
     }
 }
 
@@ -126,36 +125,28 @@ void LocationState::Clear() {
 }
 
 void LocationState::Write(std::string& out, int indent) const {
+    ParconWriter writer(out, indent);
     if (tracedSavedId > 0) {
-        AppendIndent(out, indent);
-        out += "(traceObj ";
-        AppendSavedId(out, tracedSavedId);
-        out += ")\n";
+        writer.Begin("traceObj");
+        writer.Base36(static_cast<uint32_t>(tracedSavedId));
+        writer.End();
     }
     if (corpsesRemoved) {
-        AppendIndent(out, indent);
-        out += "(corpsesRemoved 1)\n";
+        writer.Begin("corpsesRemoved");
+        writer.Word("1");
+        writer.End();
     }
-    AppendIndent(out, indent);
-    out += "(cam";
+    writer.Begin("cam");
     const float camera[6] = {cameraPosition.x,  cameraPosition.y,  cameraPosition.z,
                              cameraDirection.x, cameraDirection.y, cameraDirection.z};
-    for (int i = 0; i < 6; ++i) {
-        out += ' ';
-        AppendParconFixed(out, camera[i], i < 3 ? 3 : 5);
-    }
-    out += ")\n";
-    WriteList(out, "static", staticRecords, indent);
-    WriteList(out, "dynamic", dynamicRecords, indent);
+    for (int i = 0; i < 6; ++i) writer.Fixed(camera[i], i < 3 ? 3 : 5);
+    writer.End();
+    WriteList(writer, "static", staticRecords);
+    WriteList(writer, "dynamic", dynamicRecords);
     if (!rectsOnMapVis.empty()) {
-        AppendIndent(out, indent);
-        out += "(rectsOnMapVis\n";
-        for (int32_t index : rectsOnMapVis) {
-            AppendParconInt(out, index);
-            out += '\n';
-        }
-        AppendIndent(out, indent);
-        out += ")\n";
+        writer.Begin("rectsOnMapVis", true);
+        for (int32_t index : rectsOnMapVis) writer.IntLine(index);
+        writer.End();
     }
 }
 

@@ -73,15 +73,14 @@ int32_t ParseSavedId(const char* text) {
 }
 
 void StateRecord::Write(std::string& out, int indent) const {
-    AppendIndent(out, indent);
-    out += "(id ";
-    AppendSavedId(out, savedId);
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("id");
+    writer.Base36(static_cast<uint32_t>(savedId));
+    writer.End();
     if (typeFlags & kRecordStatic) return;
-    AppendIndent(out, indent);
-    out += "(file ";
-    AppendParconText(out, classFile ? classFile->c_str() : "");
-    out += ")\n";
+    writer.Begin("file");
+    writer.Text(classFile ? *classFile : std::string());
+    writer.End();
 }
 
 void StateRecord::Read(ParconCursor& cursor) {
@@ -216,13 +215,11 @@ void RegisterObjectRecords() {
 }
 
 void WriteStateRecord(std::string& out, const StateRecord& record, int indent) {
-    AppendIndent(out, indent);
-    out += "(obj ";
-    out += record.Tag();
-    out += '\n';
-    record.Write(out, indent + 1);
-    AppendIndent(out, indent);
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("obj");
+    writer.Word(record.Tag());
+    writer.Nested([&record](std::string& text, int depth) { record.Write(text, depth); });
+    writer.End();
 }
 
 std::unique_ptr<StateRecord> ReadStateRecord(ParconCursor& list) {

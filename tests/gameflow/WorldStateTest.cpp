@@ -408,9 +408,9 @@ constexpr int kProbeOrders[] = {-1, 5, 15, 25, 35, 45, 55};
 
 OwnersBack OwnersBackNow() {
     OwnersBack back;
-    back.portals = game.Portal(0) != nullptr;
-    back.available = !game.Available().empty();
-    back.visited = !game.Visited().empty();
+    back.portals = game.Travel().Portal(0) != nullptr;
+    back.available = !game.Travel().Available().empty();
+    back.visited = !game.Progress().Visited().empty();
     back.enemies = !enemyScaling.Kept().empty();
     back.quests = quests.Count() > 0 && quests.At(0)->active;
     back.dialogs = dialogs.Find("d1.txt") && dialogs.Find("d1.txt")->read;
@@ -585,7 +585,7 @@ TEST_F(WorldStateTest, TheSectionsKeptOfASaveAreThoseAReadOfItsTextStages) {
     // The kept copy is no copy of the running game's values: those would not read back.
     EXPECT_NE(staged.Get<GameManager::PortalRecord>("portal0").pos->x, 1.23456f);
     EXPECT_NE(staged.Get<KeptSets>("enemyProp")[0].hp, 12.36f);
-    EXPECT_NE(staged.Get<AvailableEntries>("trnsAv")[0].name, game.Available()[0].name);
+    EXPECT_NE(staged.Get<AvailableEntries>("trnsAv")[0].name, game.Travel().Available()[0].name);
 
     // A load of the kept copy and one of the file give the game the same state.
     game.RestoreSections(kept);

@@ -202,9 +202,6 @@ private:
     // the available list while it loads names that file.
     const Location* loadingLocation = nullptr;
     std::string loadingPath;
-    // The rows of its parts' sections of a save (Travel.cpp, Progress.cpp) reach the running game's parts.
-    friend Travel& GameTravel();
-    friend Progress& GameProgress();
 };
 extern GameManager game;
 

@@ -211,7 +211,7 @@ void Progress::Restore(const std::vector<VisitedEntry>& entries) {
     CountVisitedFraction();
 }
 
-Progress& GameProgress() { return game.progress; }
+::Progress& GameProgress() { return game.Progress(); }
 
 namespace {
 

@@ -231,7 +231,7 @@ Travel::PortalRecord Travel::ReadPortal(ParconCursor& list) {
     return portal;
 }
 
-Travel& GameTravel() { return game.travel; }
+::Travel& GameTravel() { return game.Travel(); }
 
 void Travel::RestorePortal(int which, const PortalRecord* record) {
     if (record) portals[which] = std::make_unique<PortalRecord>(*record);

@@ -28,35 +28,26 @@ int EnergyIndexFromName(const char* name) {
 // ---- GoTarget ----
 
 void GoTarget::Write(std::string& out, int indent, const char* name) const {
-    const std::string pad(static_cast<size_t>(std::clamp(indent, 0, 31)), ' ');
-    out += pad + "(";
-    AppendParconText(out, name ? name : "goTarget");
-    out += "\n" + pad + " (type ";
-    AppendParconBase36(out, type);
-    out += ")\n";
-    if (objId.Value() > 0) {
-        out += pad + " (objId ";
-        AppendParconBase36(out, objId.Value());
-        out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin(name ? name : "goTarget", true);
+    writer.Begin("type");
+    writer.Base36(type);
+    writer.End();
+    for (const auto& [key, id] : {std::pair{"objId", objId.Value()}, std::pair{"stId", stId.Value()}}) {
+        if (id <= 0) continue;
+        writer.Begin(key);
+        writer.Base36(id);
+        writer.End();
     }
-    if (stId.Value() > 0) {
-        out += pad + " (stId ";
-        AppendParconBase36(out, stId.Value());
-        out += ")\n";
-    }
-    out += pad + " (pos ";
-    AppendParconFixed(out, pos.x, 3);
-    out += ' ';
-    AppendParconFixed(out, pos.y, 3);
-    out += ' ';
-    AppendParconFixed(out, pos.z, 3);
-    out += ")\n";
+    writer.Begin("pos");
+    for (float c : {pos.x, pos.y, pos.z}) writer.Fixed(c, 3);
+    writer.End();
     if (!str.empty()) {
-        out += pad + " (str ";
-        AppendParconText(out, str.c_str());
-        out += ")\n";
+        writer.Begin("str");
+        writer.Text(str);
+        writer.End();
     }
-    out += pad + ")\n";
+    writer.End();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // carry.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,37 +17,20 @@ namespace {
 
 [[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
-void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
-
-// A line of a block whose items stand at the block's own indent, one blank in.
-void Inner(std::string& out, int indent, const char* key) {
-    AppendIndent(out, indent);
-    out += " (";
-    out += key;
+void Fixed(ParconWriter& writer, std::initializer_list<float> values, int decimals) {
+    for (float v : values) writer.Fixed(v, decimals);
 }
 
-void Fixed(std::string& out, std::initializer_list<float> values, int decimals) {
-    for (float v : values) {
-        out += ' ';
-        AppendParconFixed(out, v, decimals);
-    }
-}
-
-void Int(std::string& out, int64_t value) {
-    out += ' ';
-    AppendParconInt(out, value);
-}
-
-void Items(std::string& out, int indent, const char* key, const std::vector<InventoryEntry>& entries) {
+void Items(ParconWriter& writer, const char* key, const std::vector<InventoryEntry>& entries) {
     // An entry without a file writes nothing: with no entry of a file, no block either (an empty one would read
     // back as no entries and not be written again).
     if (std::none_of(entries.begin(), entries.end(), [](const InventoryEntry& e) { return e.file.has_value(); }))
         return;
-    Line(out, indent, key);
-    out += '\n';
-    for (const InventoryEntry& entry : entries) entry.Write(out, indent + 1, "obj");
-    AppendIndent(out, indent);
-    out += ")\n";
+    writer.Begin(key, true);
+    writer.Nested([&entries](std::string& out, int depth) {
+        for (const InventoryEntry& entry : entries) entry.Write(out, depth, "obj");
+    });
+    writer.End();
 }
 
 void ReadItems(ParconCursor& list, std::vector<InventoryEntry>& entries) {
@@ -75,9 +59,12 @@ int32_t WholeNumber(const char* text) {
 
 void InventoryEntry::WriteBody(std::string& out, int indent) const {
     SavedObjectRef::WriteBody(out, indent);
-    Line(out, indent, "id ");
-    AppendSavedId(out, savedId);
-    out += ")\n";
+    {
+        ParconWriter writer(out, indent);
+        writer.Begin("id");
+        writer.Base36(static_cast<uint32_t>(savedId));
+        writer.End();
+    }
     guiPlace.Write(out, indent);
 }
 
@@ -95,43 +82,43 @@ bool InventoryEntry::ReadItem(ParconCursor& item) {
 }
 
 void WriteAiState(std::string& out, int indent, const AiState& ai) {
-    Line(out, indent, "ai\n");
+    ParconWriter writer(out, indent);
+    writer.Begin("ai", true);
     if (ai.walkingPath) {
-        Inner(out, indent, "wPath\n");
-        ai.walkingPath->Save(out, indent + 2);
-        AppendIndent(out, indent);
-        out += " )\n";
+        writer.Begin("wPath", true);
+        writer.Nested([&ai](std::string& text, int depth) { ai.walkingPath->Save(text, depth); });
+        writer.End();
     }
     if (ai.possessed) {
-        Inner(out, indent, "poss");
-        Int(out, ai.enemyMask);
-        Int(out, ai.possessionMask);
-        Fixed(out, {ai.possessionTime}, 2);
-        out += ")\n";
+        writer.Begin("poss");
+        writer.Int(ai.enemyMask);
+        writer.Int(ai.possessionMask);
+        writer.Fixed(ai.possessionTime, 2);
+        writer.End();
     }
-    Inner(out, indent, "state");
-    Int(out, ai.state);
-    out += ")\n";
+    writer.Begin("state");
+    writer.Int(ai.state);
+    writer.End();
     const std::pair<const char*, float> times[] = {
         {"time", ai.thinkTime}, {"goTTT", ai.chaseTime}, {"timeAA", ai.timeSinceAction}};
     for (const auto& [key, value] : times) {
-        Inner(out, indent, key);
-        Fixed(out, {value}, 1);
-        out += ")\n";
+        writer.Begin(key);
+        writer.Fixed(value, 1);
+        writer.End();
     }
+    // In lower-case hexadecimal.
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(ai.missT));
-    Inner(out, indent, "missT ");
-    out += hex;
-    out += ")\n";
-    Inner(out, indent, "actBAA");
-    Fixed(out, {ai.breakTime}, 1);
-    out += ")\n";
-    Inner(out, indent, "breakW");
-    Fixed(out, {ai.pauseTime}, 1);
-    out += ")\n";
-    AppendIndent(out, indent);
-    out += ")\n";
+    const auto written = std::to_chars(hex, hex + sizeof hex, static_cast<unsigned>(ai.missT), 16);
+    writer.Begin("missT");
+    writer.Word(std::string_view(hex, static_cast<size_t>(written.ptr - hex)));
+    writer.End();
+    writer.Begin("actBAA");
+    writer.Fixed(ai.breakTime, 1);
+    writer.End();
+    writer.Begin("breakW");
+    writer.Fixed(ai.pauseTime, 1);
+    writer.End();
+    writer.End();
 }
 
 bool ReadAiStateItem(ParconCursor& item, AiState& ai) {
@@ -166,76 +153,77 @@ bool ReadAiStateItem(ParconCursor& item, AiState& ai) {
 
 void ActorRecord::Write(std::string& out, int indent) const {
     MovingObjectRecord::Write(out, indent);
-    Items(out, indent, "attItems", attItems);
-    Items(out, indent, "invItems", invItems);
+    ParconWriter writer(out, indent);
+    Items(writer, "attItems", attItems);
+    Items(writer, "invItems", invItems);
     if (weapon) {
-        Line(out, indent, "weapon");
-        Fixed(out, {weapon->damageMin, weapon->damageMax}, 2);
-        out += ' ';
-        out += EnergyNameOfTag(weapon->energy);
-        out += ")\n";
+        writer.Begin("weapon");
+        Fixed(writer, {weapon->damageMin, weapon->damageMax}, 2);
+        writer.Word(EnergyNameOfTag(weapon->energy));
+        writer.End();
     }
-    Line(out, indent, "battery");
-    Int(out, battery);
-    out += ")\n";
+    writer.Begin("battery");
+    writer.Int(battery);
+    writer.End();
     if (goTarget) goTarget->Write(out, indent, "goTarget");
     if (nextTarget > 0) {
-        Line(out, indent, "nextTarget");
-        Int(out, nextTarget);
-        out += ")\n";
+        writer.Begin("nextTarget");
+        writer.Int(nextTarget);
+        writer.End();
     }
     if (lastActAnim[0]) {
         // Quoted when it must be: a name with a blank or a parenthesis stays one value.
-        Line(out, indent, "lastActAnim ");
-        AppendParconText(out, std::string(lastActAnim, strnlen(lastActAnim, sizeof lastActAnim)).c_str());
-        out += ")\n";
+        writer.Begin("lastActAnim");
+        writer.Text(std::string(lastActAnim, strnlen(lastActAnim, sizeof lastActAnim)));
+        writer.End();
     }
     if (runMode || runKey) {
-        Line(out, indent, "run");
-        Int(out, runMode ? 1 : 0);
-        Int(out, runKey ? 1 : 0);
-        out += ")\n";
+        writer.Begin("run");
+        writer.Int(runMode ? 1 : 0);
+        writer.Int(runKey ? 1 : 0);
+        writer.End();
     }
-    Line(out, indent, "points ");
-    for (int32_t point : points) Int(out, point);
-    out += ")\n";
+    writer.Begin("points");
+    writer.Word("");  // a blank more after the key, as the older form wrote it
+    for (int32_t point : points) writer.Int(point);
+    writer.End();
     // Read back, a base the text shows as 0 has no energy, and the line would go at the next save.
     if (RecordShowsPositive(energyBase, 1)) {
-        Line(out, indent, "en");
-        Fixed(out, {energy, energyBase}, 1);
-        out += ")\n";
+        writer.Begin("en");
+        Fixed(writer, {energy, energyBase}, 1);
+        writer.End();
     }
-    Line(out, indent, "fight");
-    Fixed(out, {fightSkill}, 1);
-    out += ")\n";
-    Line(out, indent, "cond");
-    Fixed(out, {condition, conditionMax}, 1);
-    Fixed(out, {runCost}, 3);
-    Int(out, exhausted ? 1 : 0);
-    out += ")\n";
-    Line(out, indent, "bore");
-    Fixed(out, {boreTime}, 1);
-    Int(out, boreEnabled ? 1 : 0);
-    Fixed(out, {boreDelay}, 1);
-    out += ")\n";
-    Line(out, indent, "noGH");
-    Int(out, noGetHitLeft);
-    out += ")\n";
-    Line(out, indent, "atAng");
-    Int(out, static_cast<int32_t>(atAng));
-    out += ")\n";
-    Line(out, indent, "damCnt");
-    Int(out, shotCount);
-    Fixed(out, {shotTime, attackFactor}, 1);
-    out += ")\n";
-    Line(out, indent, "dam");
-    Fixed(out, {damageFactor, damageBonus}, 1);
-    out += ")\n";
+    writer.Begin("fight");
+    writer.Fixed(fightSkill, 1);
+    writer.End();
+    writer.Begin("cond");
+    Fixed(writer, {condition, conditionMax}, 1);
+    writer.Fixed(runCost, 3);
+    writer.Int(exhausted ? 1 : 0);
+    writer.End();
+    writer.Begin("bore");
+    writer.Fixed(boreTime, 1);
+    writer.Int(boreEnabled ? 1 : 0);
+    writer.Fixed(boreDelay, 1);
+    writer.End();
+    writer.Begin("noGH");
+    writer.Int(noGetHitLeft);
+    writer.End();
+    writer.Begin("atAng");
+    writer.Int(static_cast<int32_t>(atAng));
+    writer.End();
+    writer.Begin("damCnt");
+    writer.Int(shotCount);
+    Fixed(writer, {shotTime, attackFactor}, 1);
+    writer.End();
+    writer.Begin("dam");
+    Fixed(writer, {damageFactor, damageBonus}, 1);
+    writer.End();
     if (state & Actor::kStateAiming) {
-        Line(out, indent, "wfa");
-        Fixed(out, {aimTime}, 2);
-        Int(out, aimTarget);
-        out += ")\n";
+        writer.Begin("wfa");
+        writer.Fixed(aimTime, 2);
+        writer.Int(aimTarget);
+        writer.End();
     }
     if (ai) WriteAiState(out, indent, *ai);
 }
@@ -356,22 +344,20 @@ bool ActorRecord::ReadItem(ParconCursor& item) {
 
 void HeroRecord::Write(std::string& out, int indent) const {
     ActorRecord::Write(out, indent);
-    Line(out, indent, "exp");
-    Int(out, experience);
-    Int(out, freePoints);
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("exp");
+    writer.Int(experience);
+    writer.Int(freePoints);
+    writer.End();
     if (selectedHiTech != 0) {
-        Line(out, indent, "actHiTech ");
-        AppendSavedId(out, selectedHiTech);
-        out += ")\n";
+        writer.Begin("actHiTech");
+        writer.Base36(static_cast<uint32_t>(selectedHiTech));
+        writer.End();
     }
     if (!hiTechRun.empty()) {
-        Line(out, indent, "hiTechRun");
-        for (int32_t handle : hiTechRun) {
-            out += ' ';
-            AppendSavedId(out, handle);
-        }
-        out += ")\n";
+        writer.Begin("hiTechRun");
+        for (int32_t handle : hiTechRun) writer.Base36(static_cast<uint32_t>(handle));
+        writer.End();
     }
 }
 

@@ -79,13 +79,14 @@ public:
         write(out, base + depth);
     }
     std::string& Out() { return out; }
+    // Ends the first line of the list open (none open: nothing): what follows it goes on lines of its own, and
+    // it closes on a line of its own.
+    void BreakLine();
     // The lists begun at the top level so far.
     int TopLists() const { return topLists; }
 
 private:
     void Value() { out += ' '; }
-    // The list open gets lists: its first line ends.
-    void BreakLine();
 
     // Whether the first line of the list open at that depth (from 0) has ended; lists deeper than its bits
     // count as ended.

@@ -19,8 +19,6 @@ int32_t TruncatedInt(float value) {
     return std::isfinite(value) && std::fabs(value) < 2147483520.0f ? static_cast<int32_t>(value) : 0;
 }
 
-void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
-
 }  // namespace
 
 ItemStateData ItemStateData::ForKind(uint32_t kindBits) {
@@ -41,63 +39,61 @@ uint32_t ItemStateData::KindBits() const {
 }
 
 void ItemStateData::Write(std::string& out, int indent) const {
+    ParconWriter writer(out, indent);
     if (quantity > 1) {
-        Line(out, indent, "quantity ");
-        AppendParconInt(out, quantity);
-        out += ")\n";
+        writer.Begin("quantity");
+        writer.Int(quantity);
+        writer.End();
     }
     if (price > 0) {
-        Line(out, indent, "price ");
-        AppendParconInt(out, price);
-        out += ")\n";
+        writer.Begin("price");
+        writer.Int(price);
+        writer.End();
     }
     if (requireChar != 5) {
-        Line(out, indent, "require ");
-        out += CharacteristicToName(requireChar);
-        out += ' ';
-        AppendParconInt(out, requireValue);
-        out += ")\n";
+        writer.Begin("require");
+        writer.Word(CharacteristicToName(requireChar));
+        writer.Int(requireValue);
+        writer.End();
     }
     if (propertyKind != 15) {
-        Line(out, indent, "prop ");
-        out += PropertyToName(propertyKind);
-        out += ' ';
-        AppendParconInt(out, propertyValue);
-        out += ")\n";
+        writer.Begin("prop");
+        writer.Word(PropertyToName(propertyKind));
+        writer.Int(propertyValue);
+        writer.End();
     }
     if (durability > 0) {
-        Line(out, indent, "dur ");
-        AppendParconFixed(out, durability, 4);
-        out += ' ';
-        AppendParconFixed(out, maxDurability, 4);
-        out += ")\n";
+        writer.Begin("dur");
+        writer.Fixed(durability, 4);
+        writer.Fixed(maxDurability, 4);
+        writer.End();
     }
     if (unidentified) {
-        Line(out, indent, "uniden 1)\n");
+        writer.Begin("uniden");
+        writer.Word("1");
+        writer.End();
     }
     if (variant == kWeapon) {
-        Line(out, indent, "damage ");
-        AppendParconFixed(out, damageMin, 2);
-        out += ' ';
-        AppendParconFixed(out, damageMax, 2);
-        out += ")\n";
+        writer.Begin("damage");
+        writer.Fixed(damageMin, 2);
+        writer.Fixed(damageMax, 2);
+        writer.End();
         if (IsEnergyType(energy)) {
-            Line(out, indent, "energy ");
-            out += EnergyNameOfTag(energy);
-            out += ")\n";
+            writer.Begin("energy");
+            writer.Word(EnergyNameOfTag(energy));
+            writer.End();
         }
     } else if (variant == kArmour) {
         if (armour != 0) {
-            Line(out, indent, "armour ");
-            AppendParconInt(out, armour);
-            out += ")\n";
+            writer.Begin("armour");
+            writer.Int(armour);
+            writer.End();
         }
     } else if (hiTech) {
-        Line(out, indent, "charges ");
-        AppendParconInt(out, charges);
-        out += ' ';
-        AppendParconInt(out, maxCharges);
-        out += ")\n";
+        writer.Begin("charges");
+        writer.Int(charges);
+        writer.Int(maxCharges);
+        writer.End();
     }
 }
 
@@ -164,25 +160,18 @@ bool ItemStateData::ReadItem(ParconCursor& item) {
 
 void GuiPlaceLink::Write(std::string& out, int indent) const {
     if (!IsSet()) return;
-    AppendIndent(out, indent);
-    out += "(guiObj\n";
-    AppendIndent(out, indent);
-    out += " (guiName ";
-    AppendParconText(out, guiName.c_str());
-    out += ")\n";
-    AppendIndent(out, indent);
-    out += " (placeName ";
-    AppendParconText(out, placeName.c_str());
-    out += ")\n";
-    AppendIndent(out, indent);
-    out += " (placePos";
-    for (int32_t cell : placePos) {
-        out += ' ';
-        AppendParconInt(out, cell);
-    }
-    out += ")\n";
-    AppendIndent(out, indent);
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("guiObj", true);
+    writer.Begin("guiName");
+    writer.Text(guiName);
+    writer.End();
+    writer.Begin("placeName");
+    writer.Text(placeName);
+    writer.End();
+    writer.Begin("placePos");
+    for (int32_t cell : placePos) writer.Int(cell);
+    writer.End();
+    writer.End();
 }
 
 void GuiPlaceLink::Read(ParconCursor& list) {
@@ -202,22 +191,21 @@ void GuiPlaceLink::Read(ParconCursor& list) {
 
 void SavedObjectRef::Write(std::string& out, int indent, const char* key) const {
     if (!file) return;
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
-    out += ' ';
-    out += KindNamesFromBits(itemData.KindBits());
-    out += '\n';
-    WriteBody(out, indent + 1);
-    AppendIndent(out, indent);
-    out += ")\n";
+    ParconWriter writer(out, indent);
+    writer.Begin(key);
+    const char* kinds = KindNamesFromBits(itemData.KindBits());
+    writer.Word(kinds ? kinds : "");
+    writer.Nested([this](std::string& text, int depth) { WriteBody(text, depth); });
+    writer.End();
 }
 
 void SavedObjectRef::WriteBody(std::string& out, int indent) const {
-    AppendIndent(out, indent);
-    out += "(file ";
-    AppendParconText(out, file ? file->c_str() : "");
-    out += ")\n";
+    {
+        ParconWriter writer(out, indent);
+        writer.Begin("file");
+        writer.Text(file ? *file : std::string());
+        writer.End();
+    }
     itemData.Write(out, indent);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
@@ -33,8 +34,10 @@ int SoundStateFromName(const char* name) {
 // object's lines and their own.
 void S_DEV_SOUND::Write(std::string& out, int indent) const {
     S_OBJ::Write(out, indent);
-    AppendIndent(out, indent);
-    out += FormatText("(state %s)\n", SoundStateName(soundState));
+    ParconWriter writer(out, indent);
+    writer.Begin("state");
+    writer.Word(SoundStateName(soundState));
+    writer.End();
 }
 
 bool S_DEV_SOUND::ReadItem(ParconCursor& cursor) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
 #include "graphics/StandardCamera.h"
 #include "location/Location.h"
@@ -21,13 +22,12 @@ constexpr float kCameraFollowHeight = 50.0f;
 
 void S_DEV_TEL::Write(std::string& out, int indent) const {
     S_OBJ::Write(out, indent);
-    if (active) {
-        AppendIndent(out, indent);
-        out += "(active 1)\n";
-    }
-    if (running) {
-        AppendIndent(out, indent);
-        out += "(runing 1)\n";
+    ParconWriter writer(out, indent);
+    for (const auto& [key, set] : {std::pair{"active", active}, std::pair{"runing", running}}) {
+        if (!set) continue;
+        writer.Begin(key);
+        writer.Word("1");
+        writer.End();
     }
 }
 

@@ -66,18 +66,13 @@ int DelayedDamage::Advance(float dt) {
 float DelayedDamage::RollDamage() const { return RandomFloat(minDamage, maxDamage); }
 
 void DelayedDamage::Write(std::string& out, int indent, const char* name) const {
-    out.append(static_cast<size_t>(indent > 0 ? indent : 0), ' ');
-    out += '(';
-    out += name ? name : "";
+    ParconWriter writer(out, indent);
+    writer.Begin(name ? name : "");
     // Through the text's own numbers: a value the text cannot hold is written as 0, as it reads back.
-    for (float value :
-         {duration, elapsed, intervalTimer, minDamage, maxDamage, minInterval, maxInterval, nextInterval}) {
-        out += ' ';
-        AppendParconFixed(out, value, 2);
-    }
-    out += ' ';
-    out += EnergyNameOfTag(energyType);
-    out += ")\n";
+    for (float value : {duration, elapsed, intervalTimer, minDamage, maxDamage, minInterval, maxInterval, nextInterval})
+        writer.Fixed(value, 2);
+    writer.Word(EnergyNameOfTag(energyType));
+    writer.End();
 }
 
 void DelayedDamage::Read(ParconCursor& cursor) {

@@ -12,26 +12,20 @@
 
 namespace {
 
-void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
-
-void Numbers(std::string& out, std::initializer_list<float> values, int decimals) {
-    for (float v : values) {
-        out += ' ';
-        AppendParconFixed(out, v, decimals);
-    }
+void Numbers(ParconWriter& writer, std::initializer_list<float> values, int decimals) {
+    for (float v : values) writer.Fixed(v, decimals);
 }
 
-void NumberLine(std::string& out, int indent, const char* key, std::initializer_list<float> values, int decimals) {
-    Line(out, indent, key);
-    Numbers(out, values, decimals);
-    out += ")\n";
+void NumberLine(ParconWriter& writer, const char* key, std::initializer_list<float> values, int decimals) {
+    writer.Begin(key);
+    Numbers(writer, values, decimals);
+    writer.End();
 }
 
-void TextLine(std::string& out, int indent, const char* key, const std::string& text) {
-    Line(out, indent, key);
-    out += ' ';
-    AppendParconText(out, text.c_str());
-    out += ")\n";
+void TextLine(ParconWriter& writer, const char* key, const std::string& text) {
+    writer.Begin(key);
+    writer.Text(text);
+    writer.End();
 }
 
 [[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
@@ -45,110 +39,113 @@ std::string Written(float value, int decimals) {
 
 }  // namespace
 
-void WriteEffectState(std::string& out, int indent, const char* key, const SavedEffectRecord& e) {
+namespace {
+
+void WriteEffect(ParconWriter& writer, const char* key, const SavedEffectRecord& e) {
     if (e.fileName.empty()) return;
-    Line(out, indent, key);
-    out += '\n';
-    Line(out, indent + 1, "adr ");
-    AppendParconBase36(out, e.serial);
-    out += ")\n";
-    TextLine(out, indent + 1, "fileName", e.fileName);
-    NumberLine(out, indent + 1, "pos", {e.position.x, e.position.y, e.position.z}, 3);
-    NumberLine(out, indent + 1, "dir", {e.direction.x, e.direction.y, e.direction.z}, 3);
-    NumberLine(out, indent + 1, "time", {e.time}, 4);
-    AppendIndent(out, indent);
-    out += ")\n";
+    writer.Begin(key, true);
+    writer.Begin("adr");
+    writer.Base36(e.serial);
+    writer.End();
+    TextLine(writer, "fileName", e.fileName);
+    NumberLine(writer, "pos", {e.position.x, e.position.y, e.position.z}, 3);
+    NumberLine(writer, "dir", {e.direction.x, e.direction.y, e.direction.z}, 3);
+    NumberLine(writer, "time", {e.time}, 4);
+    writer.End();
+}
+
+}  // namespace
+
+void WriteEffectState(std::string& out, int indent, const char* key, const SavedEffectRecord& e) {
+    ParconWriter writer(out, indent);
+    WriteEffect(writer, key, e);
 }
 
 void Object3DRecord::Write(std::string& out, int indent) const {
     StateRecord::Write(out, indent);
-    NumberLine(out, indent, "angleUp", {angleUp}, 3);
-    NumberLine(out, indent, "angle", {angle}, 3);
-    NumberLine(out, indent, "scale", {scale}, 3);
-    NumberLine(out, indent, "vup", {up.x, up.y, up.z}, 3);
-    NumberLine(out, indent, "pos", {position.x, position.y, position.z}, 3);
-    NumberLine(out, indent, "dir", {facing.x, facing.y, facing.z}, 3);
+    ParconWriter writer(out, indent);
+    NumberLine(writer, "angleUp", {angleUp}, 3);
+    NumberLine(writer, "angle", {angle}, 3);
+    NumberLine(writer, "scale", {scale}, 3);
+    NumberLine(writer, "vup", {up.x, up.y, up.z}, 3);
+    NumberLine(writer, "pos", {position.x, position.y, position.z}, 3);
+    NumberLine(writer, "dir", {facing.x, facing.y, facing.z}, 3);
     if (animation && !animation->name.empty()) {
-        Line(out, indent, "anim");
-        out += ' ';
-        AppendParconText(out, animation->name.c_str());
-        Numbers(out, {animation->time}, 3);
-        Numbers(out, {animation->limit}, 1);
-        Numbers(out, {animation->speed}, 2);
-        out += ")\n";
+        writer.Begin("anim");
+        writer.Text(animation->name);
+        writer.Fixed(animation->time, 3);
+        writer.Fixed(animation->limit, 1);
+        writer.Fixed(animation->speed, 2);
+        writer.End();
     }
-    Line(out, indent, "idt2 ");
-    AppendParconInt(out, idt2);
-    out += ")\n";
+    writer.Begin("idt2");
+    writer.Int(idt2);
+    writer.End();
     if (throwState && throwState->type >= kTrajectoryBallistic && throwState->type <= kTrajectoryLinear) {
         const Throw& t = *throwState;
-        Line(out, indent, "throw ");
-        AppendParconInt(out, t.type);
-        Numbers(out, {t.start.x, t.start.y, t.start.z, t.gravity}, 3);
-        Numbers(out, {t.elapsed}, 4);
+        writer.Begin("throw");
+        writer.Int(t.type);
+        Numbers(writer, {t.start.x, t.start.y, t.start.z, t.gravity}, 3);
+        Numbers(writer, {t.elapsed}, 4);
         if (t.type == kTrajectoryJump)
-            Numbers(out, {t.apex, t.endOffset}, 3);
+            Numbers(writer, {t.apex, t.endOffset}, 3);
         else
-            Numbers(out, {t.target.x, t.target.y, t.target.z, t.type == kTrajectoryBallistic ? t.angle : t.speed}, 3);
-        out += ")\n";
+            Numbers(writer, {t.target.x, t.target.y, t.target.z, t.type == kTrajectoryBallistic ? t.angle : t.speed},
+                    3);
+        writer.End();
     }
     if (!effects.empty()) {
-        Line(out, indent, "fxAtDyn\n");
+        writer.Begin("fxAtDyn", true);
         for (const Effect& e : effects) {
-            Line(out, indent + 1, "fxAt\n");
+            writer.Begin("fxAt", true);
             if (!e.boneName.empty())
-                TextLine(out, indent + 2, "bone", e.boneName);
+                TextLine(writer, "bone", e.boneName);
             else
-                NumberLine(out, indent + 2, "height", {e.height}, 3);
-            WriteEffectState(out, indent + 2, "fx", e);
-            AppendIndent(out, indent + 1);
-            out += ")\n";
+                NumberLine(writer, "height", {e.height}, 3);
+            WriteEffect(writer, "fx", e);
+            writer.End();
         }
-        AppendIndent(out, indent);
-        out += ")\n";
+        writer.End();
     }
     if (!layers.empty()) {
-        Line(out, indent, "layers\n");
+        writer.Begin("layers", true);
         for (const Layer& layer : layers) {
-            Line(out, indent + 1, "lay\n");
-            AppendIndent(out, indent + 1);
-            TextLine(out, 1, "name", layer.name);
-            AppendIndent(out, indent + 1);
-            NumberLine(out, 1, "timeLife", {layer.endTime}, 3);
-            AppendIndent(out, indent + 1);
-            NumberLine(out, 1, "timeAct", {layer.elapsed}, 3);
-            AppendIndent(out, indent + 1);
-            out += ")\n";
+            writer.Begin("lay", true);
+            TextLine(writer, "name", layer.name);
+            NumberLine(writer, "timeLife", {layer.endTime}, 3);
+            NumberLine(writer, "timeAct", {layer.elapsed}, 3);
+            writer.End();
         }
-        AppendIndent(out, indent);
-        out += ")\n";
+        writer.End();
     }
-    Line(out, indent, "alpha");
-    Numbers(out, {baseAlpha}, 2);
-    out += '\n';
+    // The base alpha on the first line, the fades (when any) on lines of their own, the close on its own line.
+    writer.Begin("alpha");
+    writer.Fixed(baseAlpha, 2);
+    writer.BreakLine();
     if (RecordShowsNonZero(alphaFadeTime, 2)) {
-        NumberLine(out, indent + 1, "dest", {alphaFadeTarget}, 2);
-        NumberLine(out, indent + 1, "changeTime1", {alphaFadeTime}, 2);
+        NumberLine(writer, "dest", {alphaFadeTarget}, 2);
+        NumberLine(writer, "changeTime1", {alphaFadeTime}, 2);
     }
     if (RecordShowsNonZero(factorFadeTime, 2)) {
-        NumberLine(out, indent + 1, "destLay", {factorFadeTarget}, 2);
-        NumberLine(out, indent + 1, "changeTime1Lay", {factorFadeTime}, 2);
+        NumberLine(writer, "destLay", {factorFadeTarget}, 2);
+        NumberLine(writer, "changeTime1Lay", {factorFadeTime}, 2);
     }
-    AppendIndent(out, indent);
-    out += ")\n";
+    writer.End();
     if (RecordShowsPositive(removeLimit, 2)) {
-        Line(out, indent, "timeRemove");
-        Numbers(out, {removeLimit}, 2);
-        out += ' ';  // two blanks between the limit and the time elapsed
-        Numbers(out, {removeElapsed}, 2);
-        out += ")\n";
+        writer.Begin("timeRemove");
+        writer.Fixed(removeLimit, 2);
+        writer.Word("");  // two blanks between the limit and the time elapsed
+        writer.Fixed(removeElapsed, 2);
+        writer.End();
     }
-    NumberLine(out, indent, "outOfScreen", {timeOffScreen}, 1);
-    NumberLine(out, indent, "radius", {walkerRadius.value_or(0.0f)}, 1);
-    Line(out, indent, drawsShadow ? "shadow 1)\n" : "shadow 0)\n");
-    if (RecordShowsNonZero(spin, 2)) NumberLine(out, indent, "rotate", {spin}, 2);
+    NumberLine(writer, "outOfScreen", {timeOffScreen}, 1);
+    NumberLine(writer, "radius", {walkerRadius.value_or(0.0f)}, 1);
+    writer.Begin("shadow");
+    writer.Word(drawsShadow ? "1" : "0");
+    writer.End();
+    if (RecordShowsNonZero(spin, 2)) NumberLine(writer, "rotate", {spin}, 2);
     if (Written(animSpeedFactor, 2) != "1.00" || RecordShowsPositive(speedTarget, 2))
-        NumberLine(out, indent, "animMotion", {animSpeedFactor, speedTarget, speedChangeTime, speedHoldTime}, 2);
+        NumberLine(writer, "animMotion", {animSpeedFactor, speedTarget, speedChangeTime, speedHoldTime}, 2);
 }
 
 namespace {
@@ -332,32 +329,29 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
 
 void ToDestroyRecord::Write(std::string& out, int indent) const {
     Object3DRecord::Write(out, indent);
-    Line(out, indent, "state ");
-    AppendParconInt(out, static_cast<int32_t>(state));
-    out += ")\n";
-    if (RecordShowsPositive(maxHp, 1)) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
+    ParconWriter writer(out, indent);
+    writer.Begin("state");
+    writer.Int(static_cast<int32_t>(state));
+    writer.End();
+    if (RecordShowsPositive(maxHp, 1)) NumberLine(writer, "hp", {hp, maxHp}, 1);
     if (!holograms.empty()) {
-        Line(out, indent, "holograms\n");
-        // Each entry's lines stand one blank inside its opening, at the entry's indent.
-        const int inner = indent + 2;
+        writer.Begin("holograms", true);
         for (const HologramState& h : holograms) {
-            Line(out, indent + 1, "hol\n");
-            NumberLine(out, inner, "pos", {h.position.x, h.position.y, h.position.z}, 2);
-            NumberLine(out, inner, "lifeTime", {h.lifeTime}, 2);
-            NumberLine(out, inner, "alpha", {h.alpha}, 2);
+            writer.Begin("hol", true);
+            NumberLine(writer, "pos", {h.position.x, h.position.y, h.position.z}, 2);
+            NumberLine(writer, "lifeTime", {h.lifeTime}, 2);
+            NumberLine(writer, "alpha", {h.alpha}, 2);
             if (RecordShowsPositive(h.removeLimit, 2))
-                NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
-            if (RecordShowsNonZero(h.fadeTime, 2)) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
+                NumberLine(writer, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
+            if (RecordShowsNonZero(h.fadeTime, 2)) NumberLine(writer, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
             if (h.fromHiTech != 0) {
-                Line(out, inner, "fromHiTech ");
-                AppendSavedId(out, h.fromHiTech);
-                out += ")\n";
+                writer.Begin("fromHiTech");
+                writer.Base36(static_cast<uint32_t>(h.fromHiTech));
+                writer.End();
             }
-            AppendIndent(out, indent + 1);
-            out += ")\n";
+            writer.End();
         }
-        AppendIndent(out, indent);
-        out += ")\n";
+        writer.End();
     }
     if (delayedDamage) delayedDamage->Write(out, indent, "delayDamage");
     if (onDieItem) onDieItem->Write(out, indent, "onDieItem");
@@ -445,20 +439,25 @@ bool ToDestroyRecord::ReadItem(ParconCursor& item) {
 
 void MovingObjectRecord::Write(std::string& out, int indent) const {
     ToDestroyRecord::Write(out, indent);
-    Line(out, indent, "movState ");
-    AppendSavedId(out, moveState);
-    out += ")\n";
-    NumberLine(out, indent, "ang", {heading, targetHeading}, 1);
+    ParconWriter writer(out, indent);
+    writer.Begin("movState");
+    writer.Base36(static_cast<uint32_t>(moveState));
+    writer.End();
+    NumberLine(writer, "ang", {heading, targetHeading}, 1);
     if (moveState == 0) return;
-    NumberLine(out, indent, "movSpeed", {movingSpeed}, 2);
-    if (!stopOnEnd) Line(out, indent, "stopOnEnd 0)\n");
+    NumberLine(writer, "movSpeed", {movingSpeed}, 2);
+    if (!stopOnEnd) {
+        writer.Begin("stopOnEnd");
+        writer.Word("0");
+        writer.End();
+    }
     // x and z with two decimals, y with one.
     for (const auto& [key, v] : {std::pair{"movDest", target}, std::pair{"movDir", moveDirection}}) {
-        Line(out, indent, key);
-        Numbers(out, {v.x}, 2);
-        Numbers(out, {v.y}, 1);
-        Numbers(out, {v.z}, 2);
-        out += ")\n";
+        writer.Begin(key);
+        writer.Fixed(v.x, 2);
+        writer.Fixed(v.y, 1);
+        writer.Fixed(v.z, 2);
+        writer.End();
     }
 }
 

@@ -33,18 +33,6 @@ uint32_t RootOf(uint32_t flags) { return flags & kRecordStatic ? kRecordStatic :
 
 }  // namespace
 
-void AppendIndent(std::string& out, int indent) {
-    static constexpr char kBlanks[] = "                               ";
-    static_assert(sizeof kBlanks == 32);
-    out.append(kBlanks, static_cast<size_t>(std::clamp(indent, 0, 31)));
-}
-
-void AppendKeyOpen(std::string& out, int indent, const char* key) {
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
-}
-
 bool RecordShowsNonZero(float value, int decimals) {
     std::string text;
     AppendParconFixed(text, value, decimals);

@@ -30,7 +30,8 @@ struct StateRecord {
     virtual std::string_view Tag() const { return kTag; }
 
     // The record's lines, each after indent blanks: the id ("(id %s)", base 36); a game object's record then
-    // its class file. A derived class writes its base's lines first.
+    // its class file. A derived class writes its base's lines first, each class through a ParconWriter begun
+    // at indent.
     virtual void Write(std::string& out, int indent) const;
     // Reads the items of the list the cursor stands in, from after its position: each element that is a list
     // goes to ReadItem; atoms are skipped.
@@ -110,10 +111,6 @@ constexpr int32_t kMaxSavedWhole = 100000;
 Vector3 ReadSavedVector(ParconCursor& item, const char* key, const Vector3& fallback);
 // The same for a direction, which has no way to point without a length either.
 Vector3 ReadSavedDirection(ParconCursor& item, const char* key, const Vector3& fallback);
-// indent blanks (at most 31).
-void AppendIndent(std::string& out, int indent);
-// A record line opened at indent: "(key", its values and ")\n" to follow.
-void AppendKeyOpen(std::string& out, int indent, const char* key);
 // A line that stands only for a value other than its default stands only when the text shows that value: a
 // value the text rounds to 0 (or cannot hold, written as 0) reads back as the default, and the next save would
 // leave the line out. Whether the value written with that many decimals shows a digit other than 0; and that

@@ -8,6 +8,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
@@ -174,8 +175,10 @@ void TeMovingObject::SetLocation(TerrainSite* site) {
 
 void S_TE_MOV::Write(std::string& out, int indent) const {
     S_OBJ::Write(out, indent);
-    AppendIndent(out, indent);
-    out += enabled ? "(enabled 1)\n" : "(enabled 0)\n";
+    ParconWriter writer(out, indent);
+    writer.Begin("enabled");
+    writer.Word(enabled ? "1" : "0");
+    writer.End();
 }
 
 bool S_TE_MOV::ReadItem(ParconCursor& cursor) {

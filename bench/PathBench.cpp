@@ -159,7 +159,7 @@ void BM_FindPathSmoothed(benchmark::State& state) {
         walker->pTri = static_cast<AreaTriangle*>(const_cast<void*>(a->walkNode.pTriangle1));
         Vector3 goal = walkgrid::Centre(s.location, b->column, b->row) + Vector3{1, 0, -1};
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(b->walkNode.pTriangle1));
-        benchmark::DoNotOptimize(s.location.Paths().FindPath(walker, goal, goalTriangle, path, kPlanningRadius));
+        benchmark::DoNotOptimize(s.location.Paths().FindPath(walker, goal, goalTriangle, path, kPlanningRadius, true));
     }
     s.location.WalkArea().area.DeletePathPos(walker);
     FreePathBuffer(path);
@@ -181,11 +181,12 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         TerrainRect* to = w.back ? w.ends.first : w.ends.second;
         Vector3 goal = walkgrid::Centre(s.location, to->column, to->row) + Vector3{1, 0, -1};
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
-        if (!w.walker->pTri || !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
+        if (!w.walker->pTri ||
+            !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius, true)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
             s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
                                        &w.walker->pos, &w.walker->pTri);
-            s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
+            s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius, true);
         }
         w.back = !w.back;
     };
@@ -201,7 +202,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (Walk& w : walks) {
-            if (!s.location.Paths().RequestPath(w.walker, 1.5f, kPlanningRadius)) plan(w);
+            if (!s.location.Paths().RequestPath(w.walker, 1.5f, kPlanningRadius, true)) plan(w);
             walkgrid::File(s.location, w.object);
         }
     }

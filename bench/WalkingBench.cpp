@@ -65,14 +65,14 @@ void BM_WalkStepThroughObjects(benchmark::State& state) {
     Location& location = scene.location;
     for (size_t i = 0; i < scene.movers.size(); ++i)
         scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-            location.FindPath(scene.movers[i]->Walker(), goal, triangle, scene.paths[i].get(), kRadius);
+            location.FindPath(scene.movers[i]->Walker(), goal, triangle, scene.paths[i].get(), kRadius, true);
         });
     for (auto _ : state) {
         for (size_t i = 0; i < scene.movers.size(); ++i) {
             WalkerView* walker = scene.movers[i]->Walker();
             if (!location.RequestPath(walker, kStep, kRadius))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-                    location.FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius);
+                    location.FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius, true);
                 });
             walkgrid::File(location, scene.movers[i]);
         }
@@ -92,13 +92,13 @@ void BM_WalkStepOnAreaWalkers(benchmark::State& state) {
     auto buffer = [&](size_t i) { return static_cast<LocationPath*>(scene.paths[i].get())->buffer; };
     for (size_t i = 0; i < walkers.size(); ++i)
         scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-            location.Paths().FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
+            location.Paths().FindPath(walkers[i], goal, triangle, buffer(i), kRadius, true);
         });
     for (auto _ : state) {
         for (size_t i = 0; i < walkers.size(); ++i) {
-            if (!location.Paths().RequestPath(walkers[i], kStep, kRadius))
+            if (!location.Paths().RequestPath(walkers[i], kStep, kRadius, true))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-                    location.Paths().FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
+                    location.Paths().FindPath(walkers[i], goal, triangle, buffer(i), kRadius, true);
                 });
             walkgrid::File(location, scene.movers[i]);
         }

@@ -13,6 +13,7 @@
 #include "base/CaseFold.h"
 #include "foundation/Exception.h"
 #include "foundation/KeyMap.h"
+#include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 
 namespace {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (map.Find(&found, other.c_str(), i % 2 == 0) != &found) __builtin_trap();
         if (found.Keys() != map[i].Keys()) __builtin_trap();
         std::unique_ptr<KeyBinding> copy = found.Clone(true);
-        (void)copy->FirstStruckKey();
+        (void)copy->FirstStruckKey(keyboard);
     }
     KeyBinding untouched;
     (void)map.Find(&untouched, "", true);

@@ -8,6 +8,10 @@ after a change to the GUI and compare.
   is not a member's (`x.mouse`, `p->mouse`, `X::mouse`), and any call of `InputFrame::Devices()` (a frame over
   the engine's own devices) outside the header that declares it. The devices' own files (foundation's Mouse.h
   and Mouse.cpp) are left out; the input frame beside them (foundation/InputFrame.h) counts, like the shell;
+- the files below the shell (outside app/) that read the global keyboard, and how many reads: any use of the
+  name `keyboard` outside comments that is not a member's, the devices' own files (foundation's Keyboard.h
+  and Keyboard.cpp) and the input frame's header (which makes the shell's frame over them) left out. Below
+  the shell every part hears the keys through the frame it is handed;
 - the files below the shell that hear the input of the pass in progress (`InputFrame::Pass()`, the frame the
   shell sets for what is handed none: the scripts' functions, callbacks);
 - arrows back up among the GUI's folders: includes from a file of a lower layer of the GUI to a file of a
@@ -75,6 +79,7 @@ def public_data(ci):
 
 
 MOUSE_READ = re.compile(r"(?<![\w.>:])mouse\b|\b(?:Gui)?InputFrame\s*::\s*Devices\s*\(")
+KEYBOARD_READ = re.compile(r"(?<![\w.>:])keyboard\b")
 PASS_READ = re.compile(r"\b(?:Gui)?InputFrame\s*::\s*Pass\s*\(")
 
 
@@ -91,6 +96,19 @@ def code_files(pattern, skip=()):
 
 def mouse_readers():
     return code_files(MOUSE_READ, ("velt_lib/foundation/Mouse.h", "velt_lib/foundation/Mouse.cpp"))
+
+
+def keyboard_readers():
+    skip = ("velt_lib/foundation/Keyboard.h", "velt_lib/foundation/Keyboard.cpp", "velt_lib/foundation/InputFrame.h")
+    found = []
+    for path in sources(CODE):
+        rel = os.path.relpath(path, CODE)
+        if rel in skip or rel.startswith("velt_lib/app/"):
+            continue
+        for number, line in enumerate(strip_comments(read(path)).split("\n"), 1):
+            for _ in KEYBOARD_READ.finditer(line):
+                found.append((rel, number))
+    return found
 
 
 def pass_readers():
@@ -158,6 +176,10 @@ def main():
         folders[folder] = folders.get(folder, 0) + 1
     figure("files reading the global mouse", readers,
            " (" + ", ".join(f"{f} {n}" for f, n in sorted(folders.items())) + ")")
+    keys = keyboard_readers()
+    files = sorted({rel for rel, _ in keys})
+    figure("files below the shell reading the global keyboard", [f"{rel}:{n}" for rel, n in keys],
+           f" ({len(keys)} reads)", len(files))
     figure("files below the shell hearing the pass's input (InputFrame::Pass)", pass_readers())
     figure("includes back up among the GUI's folders (gui_kit < gui < gui_game)", arrows_up())
     figure("dynamic_casts in the GUI's folders", dynamic_casts())

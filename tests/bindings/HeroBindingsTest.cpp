@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(Run(kLuaCaseCheck), 0) << ErrorLog();
     }
     void TearDown() override {
-        gui.SetMouseFree(true);
+        InputFrame::Pass().FreePoint();
         GoTest::TearDown();
     }
     void Follow(GameObject* object) { location->Camera().tracedId = object ? object->id.Value() : -1; }
@@ -101,7 +101,11 @@ TEST_F(HeroBindingsTest, OnlyActiveActorsWalkToTheGroundUnderAFreeMouse) {
         {"free mouse over the ground", true, true, true},
     };
     for (const Case& c : cases) {
-        gui.SetMouseFree(c.mouseFree);
+        // The windows' verdict on the point under the mouse, as their update leaves it on the frame.
+        if (c.mouseFree)
+            InputFrame::Pass().FreePoint();
+        else
+            InputFrame::Pass().SpendPoint();
         pick.onGround = c.onGround ? 1 : 0;
         ASSERT_EQ(Run("_WalkActivesToCursor()"), 0) << c.name << ErrorLog();
         EXPECT_EQ(helper->moveState == MovingObject::kWalk, c.walks) << c.name;

@@ -100,15 +100,15 @@ TEST_F(KeyMapTest, FirstStruckKeyFollowsTheBindingsOrder) {
     synthetic::Press(SDL_SCANCODE_F1);
     synthetic::Press(SDL_SCANCODE_TAB);
     keyboard.Update();
-    EXPECT_EQ(both.FirstStruckKey(), 16);
+    EXPECT_EQ(both.FirstStruckKey(keyboard), 16);
     EXPECT_TRUE(keyboard.IsStruck(kKeyAny));
-    EXPECT_EQ(any.FirstStruckKey(), 0);  // "anykey" is 0, the answer for none
-    EXPECT_EQ(broken.FirstStruckKey(), 0);
+    EXPECT_EQ(any.FirstStruckKey(keyboard), 0);  // "anykey" is 0, the answer for none
+    EXPECT_EQ(broken.FirstStruckKey(keyboard), 0);
 
     synthetic::Press(SDL_SCANCODE_SPACE);
     keyboard.Update();
-    EXPECT_EQ(broken.FirstStruckKey(), 32);
-    EXPECT_EQ(both.FirstStruckKey(), 0);
+    EXPECT_EQ(broken.FirstStruckKey(keyboard), 32);
+    EXPECT_EQ(both.FirstStruckKey(keyboard), 0);
 }
 
 TEST_F(KeyMapTest, LaterBindingsReplaceTheirNamesakesInPlaceAndClonesCopyKeys) {

@@ -389,14 +389,15 @@ protected:
         cache.Shutdown();
         coreModelCache = previousCache;
     }
-    // One game frame: the GUI's input, then the location with the player's commands.
-    void GameFrame(int x, int y, std::initializer_list<SDL_Event> events = {}) {
+    // One game frame: the GUI's input, then the location with the player's commands; what the GUI used.
+    GuiUse GameFrame(int x, int y, std::initializer_list<SDL_Event> events = {}) {
         synthetic::Feed(synthetic::Motion(x, y, 0));
         for (const SDL_Event& e : events) synthetic::Feed(e);
         keyboard.Update();
         mouse.Update();
-        gui.Update(GuiInputFrame::Devices());
+        const GuiUse used = gui.Update(GuiInputFrame::Devices());
         location.Update(InputFrame::Devices(), &commands);
+        return used;
     }
     void LeftClick(int x, int y) {
         GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
@@ -497,6 +498,26 @@ TEST_F(PlayerItemCommandsTest, TheClickThatEndsACursorModeIsTheGuis) {
     EXPECT_EQ(gui.CursorMode(), 0u) << "the left click ended the mode";
     LeftClick(x, y);
     EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+}
+
+// A click on a window is the window's: the GUI answers that it took the point under the mouse, and the hero
+// does not walk on it; the same click with the window hidden walks him.
+TEST_F(PlayerItemCommandsTest, AClickAWindowUsedDoesNotWalkTheHero) {
+    MovingObject* hero = AddHero();
+    const int x = Width() / 2, y = Height() * 2 / 5;
+    const std::string size = std::to_string(Width()) + " " + std::to_string(Height());
+    ScratchDirectory::Write("data/gui/panel.gui", "(name panel) (screenSize " + size + ") (size " + size + ")");
+    GuiWindow* panel = gui.CreateWindow("data\\gui\\panel.gui", nullptr, false);
+    ASSERT_NE(panel, nullptr);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "a window under the mouse" : "no window");
+        gui.ShowWindow(panel, shown);
+        GameFrame(x, y);
+        const GuiUse used = GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
+        EXPECT_EQ(used.point, shown);
+        EXPECT_EQ(hero->moveState == MovingObject::kWalk, !shown);
+        GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
+    }
 }
 
 // A cursor mode only keeps the cursor from changing: a walk steered by the held button goes on when a mode

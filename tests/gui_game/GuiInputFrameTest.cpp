@@ -38,9 +38,10 @@ TEST_F(GuiInputFrameTest, WhatAHandlerSpendsDuringThePassNoControlAfterItHears) 
         const char* expected;
     };
     // The top window's button runs first: its shortcut F2 and its press; below, a button on the same key and,
-    // in the top window, a second button over the same point.
+    // in the top window, a second button over the same point. A shortcut that fires spends its key whatever its
+    // handler does; the click is heard by both buttons unless a handler spends it.
     const Case cases[] = {
-        {"heard by both", false, "key(top,nil,nil);key(below,nil,nil);down(a,1,1);down(b,1,1);"},
+        {"the key spent by its shortcut, the click heard by both", false, "key(top,nil,nil);down(a,1,1);down(b,1,1);"},
         {"spent by the first", true, "key(top,nil,nil);down(a,1,1);"},
     };
     for (const Case& c : cases) {

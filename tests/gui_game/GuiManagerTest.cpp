@@ -353,6 +353,85 @@ TEST_F(GuiManagerWindowsTest, AQuestionTakesOneAnswerAFrameAndSpendsTheKeys) {
     }
 }
 
+// The pass is heard top down and what is used is spent: a shortcut that fires takes its key from every window
+// below it, the game and the scripts after it; the other keys of the frame are still theirs.
+TEST_F(GuiManagerWindowsTest, AShortcutThatFiresSpendsItsKeyAlone) {
+    using synthetic::Key;
+    GuiWindow* below =
+        AddWindow("below",
+                  "(size 64 64) (renderLevel 1)"
+                  "(field BUTTON (name under) (pos 0 64) (size 8 8) (shortcutKey e) (onShortcutKey onKey))");
+    GuiWindow* top =
+        AddWindow("top",
+                  "(size 32 32) (renderLevel 2)"
+                  "(field BUTTON (name fire) (pos 0 32) (size 8 8) (shortcutKey e) (onShortcutKey onKey))");
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(top, nullptr);
+    gui.ShowWindow(below, true);
+    gui.ShowWindow(top, true);
+    ManagerFrame();
+    TakeLog();
+    const GuiUse used =
+        ManagerFrame({Key(true, SDL_SCANCODE_LCTRL), Key(true, SDL_SCANCODE_E), Key(true, SDL_SCANCODE_F)});
+    EXPECT_EQ(TakeLog(), "key(fire,nil,nil);") << "the window below did not hear the key";
+    EXPECT_TRUE(used.keys);
+    ASSERT_EQ(Run("e = KbdStruck('e') e_held = KbdIs('e') f = KbdStruck('f') ctrl = KbdIs('ctrl')\n"), 0);
+    ExpectGlobals({{"e", "nil"}, {"e_held", "nil"}, {"f", "1"}, {"ctrl", "1"}});
+    EXPECT_FALSE(keyboard.IsStruck('e')) << "the game hears no key the shortcut took";
+    EXPECT_TRUE(keyboard.IsStruck('f'));
+
+    // Nothing struck: the shortcut stays quiet and the GUI used no key.
+    EXPECT_FALSE(ManagerFrame().keys);
+    EXPECT_EQ(TakeLog(), "");
+    for (SDL_Scancode code : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_E, SDL_SCANCODE_F}) synthetic::Feed(Key(false, code));
+    ManagerFrame();
+}
+
+// While a modal window is up it hears the keys alone: the windows below, the scripts and the game hear none of
+// them, struck or held; a key still held is heard held again once the window is gone.
+TEST_F(GuiManagerWindowsTest, AModalWindowSpendsEveryKeyItHears) {
+    using synthetic::Key;
+    GuiWindow* below =
+        AddWindow("below",
+                  "(size 64 64) (renderLevel 1)"
+                  "(field BUTTON (name under) (pos 0 64) (size 8 8) (shortcutKey e) (onShortcutKey onKey))");
+    GuiWindow* ask = AddWindow("ask", "(size 32 32) (renderLevel 2) (field BUTTON (name yes) (pos 0 32) (size 8 8))");
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(ask, nullptr);
+    struct Case {
+        const char* name;
+        bool modal;
+        const char* heard;  // KbdStruck('f'), KbdIs('ctrl') after the GUI's update
+    };
+    const Case cases[] = {
+        {"no modal window", false, "1 1"},
+        {"a modal window", true, "nil nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.ShowWindow(below, true);
+        gui.ShowWindow(ask, true, c.modal);
+        ManagerFrame();
+        TakeLog();
+        const GuiUse used =
+            ManagerFrame({Key(true, SDL_SCANCODE_LCTRL), Key(true, SDL_SCANCODE_E), Key(true, SDL_SCANCODE_F)});
+        EXPECT_TRUE(used.keys) << "the shortcut below, or the modal window";
+        ASSERT_EQ(Run("heard = tostring(KbdStruck('f')) .. ' ' .. tostring(KbdIs('ctrl'))\n"), 0);
+        EXPECT_EQ(Global("heard"), c.heard);
+        EXPECT_EQ(keyboard.IsDown(kKeyCtrl), !c.modal);
+        EXPECT_EQ(TakeLog(), c.modal ? "" : "key(under,nil,nil);");
+
+        // The window gone, the key still held is heard held again.
+        gui.ShowWindow(ask, false);
+        ManagerFrame();
+        EXPECT_TRUE(keyboard.IsDown(kKeyCtrl));
+        for (SDL_Scancode code : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_E, SDL_SCANCODE_F})
+            synthetic::Feed(Key(false, code));
+        ManagerFrame();
+        gui.ShowWindow(below, false);
+    }
+}
+
 // A window whose hide handler shows it again, once, modal or not.
 class ComebackWindow : public GuiWindow {
 public:
@@ -433,9 +512,9 @@ TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPict
     EXPECT_EQ(CountPixels(0x00FF00), 0);
     gui.ShowWindow(low, false);
     ManagerFrame({Motion(5, 60)});
-    EXPECT_FALSE(gui.MouseFree());
+    EXPECT_FALSE(InputFrame::Devices().PointFree());
     ManagerFrame({Motion(60, 5)});
-    EXPECT_TRUE(gui.MouseFree());
+    EXPECT_TRUE(InputFrame::Devices().PointFree());
 }
 
 TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
@@ -450,7 +529,7 @@ TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
     TakeLog();
     ManagerFrame({Motion(5, 60)});
     EXPECT_EQ(TakeLog(), "change(o,1,nil);") << "only the top window's object";
-    EXPECT_FALSE(gui.MouseFree());
+    EXPECT_FALSE(InputFrame::Devices().PointFree());
     ManagerFrame({Motion(5, 5)});
     EXPECT_EQ(TakeLog(), "change(o,nil,nil);change(u,1,nil);");
 }

@@ -507,7 +507,7 @@ TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
     Step({synthetic::Motion(40, 30)});
     EXPECT_FLOAT_EQ(sword->ScreenPos().x, 32.0f);
     EXPECT_FLOAT_EQ(sword->ScreenPos().y, 38.0f);
-    EXPECT_FALSE(gui.MouseFree());
+    EXPECT_FALSE(InputFrame::Devices().PointFree());
     DrawManager();
     EXPECT_EQ(Pixel(40, 30), 0xFF0000u) << "the dragged picture is drawn at the mouse";
 

@@ -379,7 +379,7 @@ TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
     ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 10, 0));
 
     PathBuffer* smooth = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, smooth, 10));
+    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, smooth, 10, true));
     EXPECT_EQ(walker->pPath, smooth);
     EXPECT_LT(PathLength(smooth), PathLength(raw) * 0.9f);
     EXPECT_EQ(smooth->points[smooth->len - 1].x, goal.x);
@@ -398,21 +398,17 @@ TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
     }
     EXPECT_GE(full, 7);
 
-    synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT));
-    keyboard.Update();
-    ASSERT_TRUE(keyboard.IsDown(kKeyShift));
+    // Shift held: the caller asks for no smoothing.
     PathBuffer* held = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, held, 10));
+    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, held, 10, false));
     ASSERT_EQ(held->len, raw->len);
     for (int i = 0; i < raw->len; ++i) {
         EXPECT_EQ(held->points[i].x, raw->points[i].x);
         EXPECT_EQ(held->points[i].pTri, raw->points[i].pTri);
     }
-    synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_LSHIFT));
-    keyboard.Update();
     // No way there: the walker is reset.
     ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.5f, 0.5f, &goal, &goalTriangle));
-    EXPECT_FALSE(location.Paths().FindPath(walker, goal, goalTriangle, held, 2));
+    EXPECT_FALSE(location.Paths().FindPath(walker, goal, goalTriangle, held, 2, true));
     EXPECT_EQ(walker->pPath, nullptr);
     FreePathBuffer(raw);
     FreePathBuffer(smooth);
@@ -430,7 +426,7 @@ TEST_F(Path, ResamplingNeverStepsBack) {
         AreaTriangle* goalTriangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, 23, 0, 0.9f, 0.3f, &goal, &goalTriangle));
         PathBuffer* out = NewPathBuffer(kSharedPathPoints);
-        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 24));
+        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 24, true));
         ASSERT_GT(pathBuffer->len, 51);
         for (int i = 1; i < pathBuffer->len; ++i) EXPECT_GT(pathBuffer->points[i].x, pathBuffer->points[i - 1].x) << i;
         EXPECT_EQ(pathBuffer->points[pathBuffer->len - 1].x, goal.x);
@@ -455,7 +451,7 @@ TEST_F(Path, SmoothingEndsWhenNotEvenTheNextPointIsReachable) {
     PathBuffer* raw = NewPathBuffer(64);
     ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 5, 1));
     PathBuffer* out = NewPathBuffer(64);
-    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 5));
+    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 5, true));
     ASSERT_GE(out->len, 2);
     EXPECT_EQ(out->points[0].x, walker->pos.x);
     EXPECT_EQ(out->points[out->len - 1].x, goal.x);
@@ -474,15 +470,46 @@ TEST_F(Path, SmoothingEndsWhenNotEvenTheNextPointIsReachable) {
     FreePathBuffer(out);
 }
 
+// The caller decides the smoothing: a Shift held on the keyboard does not change a search asked to smooth,
+// and a search asked for no smoothing gives the edge middles with nothing held.
+TEST_F(Path, TheSmoothingFollowsItsArgumentWhateverTheKeyboardHolds) {
+    Build(8, 8, {{3, 2}, {3, 3}, {3, 4}, {3, 5}});
+    Vector3 goal;
+    AreaTriangle* goalTriangle = nullptr;
+    ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.6f, 0.4f, &goal, &goalTriangle));
+    PathPos* walker = walkgrid::WalkerAt(location, 0, 4, 0.5f, 0.4f);
+    PathBuffer* raw = NewPathBuffer(kSharedPathPoints);
+    ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 10, 0));
+    struct Case {
+        bool shiftHeld;
+        bool smooth;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+        keyboard.Reset();
+        if (c.shiftHeld) synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT));
+        keyboard.Update();
+        PathBuffer* out = NewPathBuffer(kSharedPathPoints);
+        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 10, c.smooth));
+        const bool asRaw = out->len == raw->len && PathLength(out) == PathLength(raw);
+        EXPECT_EQ(asRaw, !c.smooth) << "shift held " << c.shiftHeld << ", smooth " << c.smooth;
+        if (c.smooth) {
+            EXPECT_LT(PathLength(out), PathLength(raw) * 0.9f);
+        }
+        FreePathBuffer(out);
+    }
+    keyboard.Reset();
+    FreePathBuffer(raw);
+}
+
 TEST_F(Path, RequestPathStopsShortOfAnOccupiedGoal) {
     Build(8, 1);
     PathPos* walker = walkgrid::WalkerAt(location, 0, 0, 0.5f, 0.4f, 4);
     PathPos* holder = walkgrid::ObjectWalkerAt(location, 6, 0, 0.5f, 0.4f, 4);
     PathBuffer* path = NewPathBuffer(64);
-    ASSERT_TRUE(location.Paths().FindPath(walker, holder->pos, holder->pTri, path, 10));
+    ASSERT_TRUE(location.Paths().FindPath(walker, holder->pos, holder->pTri, path, 10, true));
     int steps = 0;
     Vector3 before = walker->pos;
-    while (location.Paths().RequestPath(walker, 1.0f, 10) && steps < 200) {
+    while (location.Paths().RequestPath(walker, 1.0f, 10, true) && steps < 200) {
         before = walker->pos;
         ++steps;
     }
@@ -526,11 +553,11 @@ TEST_F(Path, RequestPathSidestepsOnlyWithAShortDetour) {
         AreaTriangle* goalTriangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, 14, 4, 0.6f, 0.5f, &goal, &goalTriangle));
         PathBuffer* path = NewPathBuffer(256);
-        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, path, 16));
+        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, path, 16, true));
         const float lineZ = walker->pos.z;
         bool left = false, arrived = false;
         for (int step = 0; step < 400; ++step) {
-            if (!location.Paths().RequestPath(walker, c.step, 16)) {
+            if (!location.Paths().RequestPath(walker, c.step, 16, true)) {
                 arrived = Vec3Distance(walker->pos, goal) < 0.01f;
                 break;
             }

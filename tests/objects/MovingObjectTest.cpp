@@ -14,6 +14,7 @@
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/InputFrame.h"
 #include "lua4/Lua4.h"
 #include "models/ModelInstance.h"
 #include "objects/MovingObject.h"
@@ -21,6 +22,7 @@
 #include "script/ScriptHost.h"
 #include "support/ScratchDirectory.h"
 #include "support/ScriptTestFixture.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 
@@ -72,9 +74,11 @@ public:
         *triangle = Goal();
         return true;
     }
-    bool FindPath(WalkerView* view, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius) override {
+    bool FindPath(WalkerView* view, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius,
+                  bool smooth) override {
         auto* walker = static_cast<PathWalker*>(view);
         lastRadius = radius;
+        lastSmooth = smooth;
         lastTriangle = triangle;
         if (noPath) {
             walker->Reset();
@@ -113,6 +117,7 @@ public:
     bool noPath = false;
     int livePaths = 0;
     int lastRadius = -1;
+    bool lastSmooth = false;
     AreaTriangle* lastTriangle = nullptr;
 };
 
@@ -353,6 +358,38 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
     console = previousConsole;
     location.objects.Remove(mover, true);
     EXPECT_EQ(location.livePaths, 0) << "the path goes with its object";
+}
+
+// Holding "shift" shows every path searched in that frame unsmoothed: the walk asks its location's search
+// for smoothing by the frame its location hears, not by the keyboard.
+TEST(MovingObject, AWalkAsksForASmoothPathUnlessTheFrameHoldsShift) {
+    PathLocation location;
+    Mover* mover = AddMover(location, {0, 0, 0});
+    struct Case {
+        const char* name;
+        bool frameShift;
+        bool deviceShift;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"nothing held", false, false, true},
+        {"shift held in the frame", true, false, false},
+        {"shift held on the keyboard the frame is not over", false, true, true},
+    };
+    for (const Case& c : cases) {
+        Keyboard keys;
+        Mouse pointer;
+        if (c.frameShift) synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT), keys, pointer);
+        keys.Update();
+        keyboard.Reset();
+        if (c.deviceShift) synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT));
+        keyboard.Update();
+        const InputPass pass(InputFrame(pointer, keys));
+        location.lastSmooth = !c.smooth;
+        ASSERT_TRUE(mover->WalkTo({6, 5, 4}, 4, 0, false)) << c.name;
+        EXPECT_EQ(location.lastSmooth, c.smooth) << c.name;
+    }
+    keyboard.Reset();
 }
 
 TEST(MovingObject, PathIsGivenBackOnDetachAndUnload) {

@@ -170,12 +170,12 @@ protected:
         ScratchDirectory::Write("data/gui/" + name + ".gui", "(name " + name + ") (screenSize 64 64) " + body);
         return gui.CreateWindow(("data\\gui\\" + name + ".gui").c_str(), nullptr, false);
     }
-    // One game frame of the manager.
-    void ManagerFrame(std::initializer_list<SDL_Event> events = {}) {
+    // One game frame of the manager: what it used.
+    GuiUse ManagerFrame(std::initializer_list<SDL_Event> events = {}) {
         for (const SDL_Event& e : events) synthetic::Feed(e);
         mouse.Update();
         keyboard.Update();
-        gui.Update(GuiInputFrame::Devices());
+        return gui.Update(GuiInputFrame::Devices());
     }
     void DrawManager() {
         background.ResetViewport();

@@ -54,7 +54,7 @@ float Enemy::DamageForDifficulty(float damage, int difficulty) {
 float Enemy::GetAttackDamage() { return DamageForDifficulty(Actor::GetAttackDamage(), gameSettings.difficulty); }
 
 void Enemy::RenderOverlay() {
-    const bool shown = keyboard.IsDown(kKeyAlt) || platform::CapsLockOn();
+    const bool shown = FrameInputOf(location).KeyDown(kKeyAlt) || platform::CapsLockOn();
     const auto* where = dynamic_cast<const Location*>(location);
     const bool underCursor = where && where->Pick().hoverGameObject == this;
     const float alpha = HealthBarAlpha((state & kStateDead) != 0, shown, underCursor);

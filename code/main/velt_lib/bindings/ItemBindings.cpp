@@ -3,8 +3,8 @@
 #include "actors/Actors.h"
 #include "actors/Hero.h"
 #include "effects/ModelLayer.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameManager.h"
-#include "gui/GuiManager.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
@@ -96,7 +96,7 @@ int FreePoints(lua4::State* state) {
 // _WalkActivesToCursor (): every active actor walks to the ground point under the mouse; nothing while the
 // mouse is over a window or no ground lies under it.
 int WalkActivesToCursor(lua4::State*) {
-    if (!CurrentLocation() || !goList || !gui.MouseFree()) return 0;
+    if (!CurrentLocation() || !goList || !InputFrame::Pass().PointFree()) return 0;
     const MousePick& pick = CurrentLocation()->Pick();
     if (!pick.onGround) return 0;
     const Vector3 point = pick.groundPoint;

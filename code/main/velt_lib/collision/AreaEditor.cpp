@@ -88,11 +88,11 @@ int32_t Area::PickTriangle(int x, int y, const Vector3* origin, Vector3* hit, in
 
 void Area::UpdateEditor(Background* view, const InputFrame& input) {
     if (!renderDevice) return;
-    PanView(view, keyboard.IsDown(kKeyShift) ? kFastPanStep : kPanStep);
+    PanView(view, input.KeyDown(kKeyShift) ? kFastPanStep : kPanStep, input);
     WorldSpace();
 
-    if (keyboard.IsStruck(kKeyEquals)) pickRadius += kPickRadiusStep;
-    if (keyboard.IsStruck(kKeyMinus) && pickRadius > kPickRadiusStep) pickRadius -= kPickRadiusStep;
+    if (input.KeyStruck(kKeyEquals)) pickRadius += kPickRadiusStep;
+    if (input.KeyStruck(kKeyMinus) && pickRadius > kPickRadiusStep) pickRadius -= kPickRadiusStep;
 
     // A vertex under the point snaps it (at the point's height while an edge is drawn).
     auto snapped = [this](Vector3 point, int32_t skip) {
@@ -110,7 +110,7 @@ void Area::UpdateEditor(Background* view, const InputFrame& input) {
             editEnd = snapped(MousePlanePoint(input, editHeight), -1);
     } else if (editMode == 1) {
         editMode = 0;
-        if (!NearlySamePoint(editStart, editEnd)) AddEditEdge(editStart, editEnd, keyboard.IsDown(kKeyShift));
+        if (!NearlySamePoint(editStart, editEnd)) AddEditEdge(editStart, editEnd, input.KeyDown(kKeyShift));
     } else if (editMode == 0 && input.MouseStruck(kMouseRight)) {
         editStart = MousePlanePoint(input, editHeight);
         dragVertex = PickVertex(editStart, -1);
@@ -127,7 +127,7 @@ void Area::UpdateEditor(Background* view, const InputFrame& input) {
 
     bool changed = false;
     if (editMode == 0) {
-        if (keyboard.IsStruck('d')) {
+        if (input.KeyStruck('d')) {
             editStart = MousePlanePoint(input, editHeight);
             if (edges.Count() > 0) {
                 int32_t v = PickVertex(editStart, -1);
@@ -151,8 +151,8 @@ void Area::UpdateEditor(Background* view, const InputFrame& input) {
                 }
             }
         }
-        if (keyboard.IsStruck(kKeyDelete)) {
-            if (keyboard.IsDown(kKeyCtrl)) {
+        if (input.KeyStruck(kKeyDelete)) {
+            if (input.KeyDown(kKeyCtrl)) {
                 Clear();
             } else {
                 edges.Free();
@@ -160,20 +160,20 @@ void Area::UpdateEditor(Background* view, const InputFrame& input) {
             }
         }
         if (edges.Count() == 0) {
-            if (keyboard.IsDown('a')) editHeight += heightStep;
-            if (keyboard.IsDown('z')) editHeight -= heightStep;
+            if (input.KeyDown('a')) editHeight += heightStep;
+            if (input.KeyDown('z')) editHeight -= heightStep;
         }
     }
 
     BuildPreview();
 
     if (editMode == 0) {
-        if (keyboard.IsStruck(kKeyEnter)) {
+        if (input.KeyStruck(kKeyEnter)) {
             CommitPreview();
             changed = true;
         }
-        if (keyboard.IsStruck(kKeyBackspace)) {
-            Subdivide(keyboard.IsDown(kKeyCtrl) ? kFineSubdivideLimit : kSubdivideLimit);
+        if (input.KeyStruck(kKeyBackspace)) {
+            Subdivide(input.KeyDown(kKeyCtrl) ? kFineSubdivideLimit : kSubdivideLimit);
             CommitPreview();
             changed = true;
         }
@@ -186,7 +186,7 @@ void Area::RenderEditor(const InputFrame& input) {
     if (!d) return;
     d->SetTexture(0, 0);
     WorldSpace();
-    d->SetRenderState(kRsZFunc, keyboard.IsDown(kKeyAlt) ? kCmpAlways : kCmpLessEqual);
+    d->SetRenderState(kRsZFunc, input.KeyDown(kKeyAlt) ? kCmpAlways : kCmpLessEqual);
     const Vector3 cursor = MousePlanePoint(input, editHeight);
     DrawMarker3D(&cursor, kWhite, 5.0f);
 

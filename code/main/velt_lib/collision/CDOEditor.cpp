@@ -48,21 +48,21 @@ void CDO::EditorUpdate(Background* view, const InputFrame& input) {
     if (bottom.Count() == 0) {
         Area* outline = GetOutline();
         outline->UpdateEditor(view, input);
-        if (keyboard.IsStruck('e')) MakePrism();
+        if (input.KeyStruck('e')) MakePrism();
         return;
     }
     renderDevice->SetWorldMatrix(&identityMatrix);
-    PanView(view, kPanStep);
-    if (keyboard.IsStruck('1')) bottomCap = !bottomCap;
-    if (keyboard.IsStruck('2')) topCap = !topCap;
-    const float rise = (keyboard.IsDown('a') ? heightStep : 0) - (keyboard.IsDown('z') ? heightStep : 0);
+    PanView(view, kPanStep, input);
+    if (input.KeyStruck('1')) bottomCap = !bottomCap;
+    if (input.KeyStruck('2')) topCap = !topCap;
+    const float rise = (input.KeyDown('a') ? heightStep : 0) - (input.KeyDown('z') ? heightStep : 0);
     if (rise != 0)
         for (Vector3& v : top) v.y += rise;
 
     int mouseX, mouseY;
     MouseImagePoint(input, &mouseX, &mouseY);
     if (dragState == kIdle) {
-        if (input.MouseStruck(kMouseLeft) && !keyboard.IsDown(kKeyCtrl)) {
+        if (input.MouseStruck(kMouseLeft) && !input.KeyDown(kKeyCtrl)) {
             pickedVertex = PickVertex(top, mouseX, mouseY);
             if (pickedVertex >= 0) {
                 dragState = kRaiseTop;
@@ -114,7 +114,7 @@ void CDO::EditorUpdate(Background* view, const InputFrame& input) {
         break;
     default: break;
     }
-    if (keyboard.IsStruck(kKeyDelete) && keyboard.IsDown(kKeyCtrl)) Free();
+    if (input.KeyStruck(kKeyDelete) && input.KeyDown(kKeyCtrl)) Free();
 }
 
 void CDO::Draw(bool current, const InputFrame& input) {
@@ -127,7 +127,7 @@ void CDO::Draw(bool current, const InputFrame& input) {
         return;
     }
     d->SetRenderState(kRsZWriteEnable, 0);
-    d->SetRenderState(kRsZFunc, keyboard.IsDown(kKeyAlt) ? kCmpAlways : kCmpLessEqual);
+    d->SetRenderState(kRsZFunc, input.KeyDown(kKeyAlt) ? kCmpAlways : kCmpLessEqual);
     ApplyBlendingString("sa 1-sa");
     DrawCaps(caps, bottom);
     DrawCaps(caps, top);
@@ -164,7 +164,7 @@ void CDOList::EditorUpdate(Background* view, const InputFrame& input) {
         platform::SetNativeWindowTitle(mainWindow, valid ? objects[current]->name : "");
     };
     if (current < 0 || current >= static_cast<int>(objects.size())) current = 0;
-    if (keyboard.IsStruck(kKeyInsert) || objects.empty()) {
+    if (input.KeyStruck(kKeyInsert) || objects.empty()) {
         const CDO* previous = objects.empty() ? nullptr : objects[current].get();
         objects.push_back(std::make_unique<CDO>());
         current = static_cast<int>(objects.size()) - 1;
@@ -178,11 +178,11 @@ void CDOList::EditorUpdate(Background* view, const InputFrame& input) {
     const int count = static_cast<int>(objects.size());
     objects[current]->EditorUpdate(view, input);
 
-    if (keyboard.IsStruck(kKeyTab)) {
-        current = (current + (keyboard.IsDown(kKeyCtrl) ? count - 1 : 1)) % count;
+    if (input.KeyStruck(kKeyTab)) {
+        current = (current + (input.KeyDown(kKeyCtrl) ? count - 1 : 1)) % count;
         showTitle();
     }
-    if (input.MouseStruck(kMouseLeft) && keyboard.IsDown(kKeyCtrl)) {
+    if (input.MouseStruck(kMouseLeft) && input.KeyDown(kKeyCtrl)) {
         int mouseX, mouseY;
         MouseImagePoint(input, &mouseX, &mouseY);
         for (int i = 0; i < count; ++i) {
@@ -196,7 +196,7 @@ void CDOList::EditorUpdate(Background* view, const InputFrame& input) {
         }
     }
     // With ctrl held the object itself goes back to outlining instead.
-    if (keyboard.IsStruck(kKeyDelete) && !keyboard.IsDown(kKeyCtrl)) {
+    if (input.KeyStruck(kKeyDelete) && !input.KeyDown(kKeyCtrl)) {
         objects.erase(objects.begin() + current);
         if (current >= static_cast<int>(objects.size())) current = 0;
         showTitle();

@@ -24,13 +24,13 @@ Vector3 MousePlanePoint(const InputFrame& input, float height) {
     return point;
 }
 
-void PanView(Background* view, int step) {
+void PanView(Background* view, int step, const InputFrame& input) {
     if (!view || !renderDevice) return;
     Camera& c = view->cs;
-    if (keyboard.IsDown(kKeyLeft)) c.viewLeft -= step;
-    if (keyboard.IsDown(kKeyRight)) c.viewLeft += step;
-    if (keyboard.IsDown(kKeyUp)) c.viewTop -= step;
-    if (keyboard.IsDown(kKeyDown)) c.viewTop += step;
+    if (input.KeyDown(kKeyLeft)) c.viewLeft -= step;
+    if (input.KeyDown(kKeyRight)) c.viewLeft += step;
+    if (input.KeyDown(kKeyUp)) c.viewTop -= step;
+    if (input.KeyDown(kKeyDown)) c.viewTop += step;
     c.viewRight = c.viewLeft + renderDevice->width;
     c.viewBottom = c.viewTop + renderDevice->height - backgroundBottomMargin;
     c.Apply(renderDevice);

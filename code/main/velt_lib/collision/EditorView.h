@@ -16,4 +16,4 @@ void MouseImagePoint(const InputFrame& input, int* x, int* y);
 Vector3 MousePlanePoint(const InputFrame& input, float height);
 // The arrow keys held move the view's viewport origin by step pixels; the viewport keeps the screen's
 // size and the camera is applied again.
-void PanView(Background* view, int step);
+void PanView(Background* view, int step, const InputFrame& input);

@@ -6,9 +6,12 @@
 // commands, the editors, the console, the windows and their controls): a part asks the frame it is given,
 // never the devices.
 //
-// A frame reads the devices it was made over as they stand. A handler run from an update may spend a click
-// or a key (the devices are reset), or run frames of its own (they take new input): every part that runs
-// after it hears that, as it would reading the devices.
+// A frame reads the devices it was made over as they stand. The pass hears them in one order: the console,
+// the windows from the top one down, the scripts' and the game's bindings, then the world. Each may spend
+// what it used: a key (a button's shortcut that fired), every key (a modal window), a click or the point
+// under the mouse (a window over it); what is spent is not heard by anything after it in the pass. A handler
+// run from an update may also reset the devices, or run frames of its own (they take new input): every part
+// that runs after it hears that.
 
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
@@ -48,6 +51,25 @@ public:
     // game.
     void SpendMouse() const { pMouse->Reset(); }
     void SpendKeys() const { pKeyboard->Reset(); }
+    void SpendAll() const {
+        SpendKeys();
+        SpendMouse();
+    }
+    // One key (and the keys it unites with) is spent for the rest of the pass; held, it is heard held again
+    // from the next pass on (Keyboard::Spend).
+    void SpendKey(int code) const { pKeyboard->Spend(code); }
+    // Every key held, struck or typed in this pass is spent for the rest of it; keys still held are heard
+    // held again from the next pass on.
+    void SpendPassKeys() const { pKeyboard->Spend(kKeyAny); }
+    // The point under the mouse belongs to a window: the world neither picks nor walks there. The windows'
+    // update frees it, then spends it again when one takes the mouse; the verdict stands until their next
+    // update, so what runs before them in a pass hears the last one.
+    bool PointFree() const { return !pMouse->pointTaken; }
+    void SpendPoint() const { pMouse->pointTaken = true; }
+    void FreePoint() const { pMouse->pointTaken = false; }
+    // Double-byte text input: the typed queue takes 16-bit characters while it is on.
+    bool Multibyte() const { return pKeyboard->multibyte; }
+    void SetMultibyte(bool on) const { pKeyboard->multibyte = on; }
     // The cursor moved to the client point (x, y) of the window (if one is given): the point is heard from
     // the next sample on.
     void MoveMouse(int px, int py, void* window) const { pMouse->SetPos(px, py, window); }

@@ -44,8 +44,6 @@ std::unique_ptr<KeyBinding> KeyBinding::Clone(bool copyName) const {
     return copy;
 }
 
-int KeyBinding::FirstStruckKey() const { return FirstStruckKey(keyboard); }
-
 int KeyBinding::FirstStruckKey(const Keyboard& board) const {
     for (int32_t code : keys)
         if (board.IsStruck(code)) return code;

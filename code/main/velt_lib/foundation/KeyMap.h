@@ -23,10 +23,8 @@ public:
     void Assign(const KeyBinding& other, bool copyName);
     std::unique_ptr<KeyBinding> Clone(bool copyName) const;
 
-    // The first of the keys, in the binding's order, struck in this pass; 0 when none (so "anykey", whose
-    // code is 0, is never reported).
-    int FirstStruckKey() const;
-    // The same, of the keys given.
+    // The first of the keys, in the binding's order, struck on the keys given (a frame's); 0 when none (so
+    // "anykey", whose code is 0, is never reported).
     int FirstStruckKey(const Keyboard& board) const;
 
     // From a binding's list: the list's name is the action, each following atom a key name (an unknown

@@ -240,6 +240,24 @@ void Keyboard::Update() {
     pending.typedCount = 0;
 }
 
+void Keyboard::Spend(int code) {
+    if (code == kKeyAny) {
+        current.down.reset();
+        current.struck.reset();
+        current.typedCount = 0;
+        return;
+    }
+    if (!IsValidCode(code)) return;
+    current.down[code] = current.struck[code] = false;
+    for (const GenericKey& g : kGenericKeys) {
+        if (code != g.code && code != g.a && code != g.b) continue;
+        for (int family : {g.code, g.a, g.b}) current.down[family] = current.struck[family] = false;
+    }
+    std::bitset<256> others = ~std::bitset<256>(1);
+    current.down[kKeyAny] = (current.down & others).any();
+    current.struck[kKeyAny] = (current.struck & others).any();
+}
+
 bool Keyboard::IsDown(int code) const { return IsValidCode(code) && (current.down[code] || current.struck[code]); }
 
 bool Keyboard::IsStruck(int code) const { return IsValidCode(code) && current.struck[code]; }

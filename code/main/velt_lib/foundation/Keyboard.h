@@ -55,6 +55,10 @@ public:
 
     // Nothing held, struck or typed, current and pending; the multibyte setting stays.
     void Reset();
+    // The key is spent for the rest of the pass: neither it nor the keys it unites with (a generic code and
+    // its two variants) is heard held or struck until the next Update, where a key still held is heard held
+    // again. kKeyAny spends every key and the typed queue of the pass. The pending state stays.
+    void Spend(int code);
     // Records a keyboard or text event of the window into the pending state.
     void HandleMessage(const platform::WindowMessage& message);
     void HandleEvent(const platform::InputEvent& event);

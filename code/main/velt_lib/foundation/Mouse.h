@@ -39,6 +39,9 @@ public:
     int buttons = 0, struck = 0, doubleClicks = 0;
     int pendingButtons = 0, pendingStruck = 0, pendingDoubleClicks = 0;
     int pendingX = 0, pendingY = 0;
+    // A window has the point under the mouse: the world neither picks nor walks there. The GUI's update
+    // decides it, and it stands until the next one (Reset and Update leave it).
+    bool pointTaken = false;
 
 private:
     void TakeButtonEvent(const platform::InputEvent& event);

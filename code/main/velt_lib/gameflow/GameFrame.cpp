@@ -260,9 +260,10 @@ void FrameDriver::Update(const InputFrame& input) {
 }
 
 void FrameDriver::UpdateWorld(const InputFrame& input) {
-    if (devMode) HandleDeveloperKeys();
-    // The pass's input goes to the windows once, through the manager, then to the game: the windows spend
-    // the clicks they take before the game hears them.
+    // The developer keys come first, then the windows from the top one down, then the game: each spends what
+    // it used (a developer key that acted, a shortcut that fired, every key under a modal window, the point
+    // under a window), and the game hears what is left.
+    if (devMode) HandleDeveloperKeys(input);
     gui.Update(input);
     game.Update(input);
 }
@@ -280,17 +281,20 @@ void FrameDriver::FinishFrame() {
     background.UpdateFade();
 }
 
-void FrameDriver::HandleDeveloperKeys() {
-    if (keyboard.IsStruck(kKeyNumAsterisk)) {
+void FrameDriver::HandleDeveloperKeys(const InputFrame& input) {
+    if (input.KeyStruck(kKeyNumAsterisk)) {
+        input.SpendKey(kKeyNumAsterisk);
         game.NextLocation();
-    } else if (keyboard.IsStruck(kKeySlash)) {
+    } else if (input.KeyStruck(kKeySlash)) {
+        input.SpendKey(kKeySlash);
         game.PreviousLocation();
-    } else if (keyboard.IsStruck(kKeyDel) && keyboard.IsDown(kKeyCtrl) && keyboard.IsDown(kKeyShift)) {
+    } else if (input.KeyStruck(kKeyDel) && input.KeyDown(kKeyCtrl) && input.KeyDown(kKeyShift)) {
+        input.SpendKey(kKeyDel);
         game.DropCurrentLocation();
     }
-    if (keyboard.IsStruck('r') && keyboard.IsDown(kKeyCtrl) && keyboard.IsDown(kKeyAlt)) {
+    if (input.KeyStruck('r') && input.KeyDown(kKeyCtrl) && input.KeyDown(kKeyAlt)) {
         devUnlimitedRun ^= 1;
-        keyboard.Reset();
+        input.SpendKeys();
     }
 }
 

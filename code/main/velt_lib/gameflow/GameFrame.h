@@ -47,5 +47,5 @@ private:
     void FinishFrame();
     // "nasterisk" the next loaded location, "slash" the previous one, ctrl+shift+"del" drops the current
     // one; ctrl+alt+"r" switches the unlimited run.
-    void HandleDeveloperKeys();
+    void HandleDeveloperKeys(const InputFrame& input);
 };

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "base/CaseFold.h"
-#include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "gameflow/EnemyScaling.h"
@@ -55,8 +54,7 @@ Location* GameManager::SwitchTo(const char* path, const LocationState* state, bo
 
 void GameManager::RestoreLocationState(Location* location, const LocationState* state) {
     if (!location || !state) return;
-    keyboard.Reset();
-    mouse.Reset();
+    InputFrame::Pass().SpendAll();
     CurrentWhileLoading restoring(location);
     location->Files().RestoreState(*state);
     const int index = IndexOfLocation(location);
@@ -82,8 +80,7 @@ void GameManager::PlacePortalFor(Location* location) {
 
 void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool storePrevious) {
     if (index < 0 || index >= LoadedCount()) return;
-    keyboard.Reset();
-    mouse.Reset();
+    InputFrame::Pass().SpendAll();
     gui.HideAll();
     Location* previous = Current();
     EndBusyTeleports(previous);
@@ -176,8 +173,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
 
 void GameManager::DropLoaded(int index) {
     if (index < 0 || index >= LoadedCount()) return;
-    keyboard.Reset();
-    mouse.Reset();
+    InputFrame::Pass().SpendAll();
     std::unique_ptr<Location> location = std::move(locations[static_cast<size_t>(index)].location);
     locations.erase(locations.begin() + index);
     if (location.get() == Current()) {

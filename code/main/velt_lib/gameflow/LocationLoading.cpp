@@ -9,8 +9,7 @@
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
 #include "foundation/FoundationHooks.h"
-#include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
+#include "foundation/InputFrame.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/WorldState.h"
@@ -157,8 +156,7 @@ Location* GameManager::FindLoaded(const char* path) const {
 
 Location* GameManager::LoadLocation(const char* path, int width, int height, const LocationState* state,
                                     bool storePrevious) {
-    keyboard.Reset();
-    mouse.Reset();
+    InputFrame::Pass().SpendAll();
     auto location = std::make_unique<Location>();
     {
         // The location is current while it loads: what its entries create registers with it.

@@ -147,7 +147,7 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
         runKeyState = ctrl ? 1 : 0;
         if (hero) SetRunToggle(hero, ctrl);
     }
-    if (!gui.MouseFree()) return;
+    if (!input.PointFree()) return;
     if (shift || !input.MouseDown(kMouseLeft)) mouseWalking = 0;
     if (shift && hero) StopHero(hero);
 

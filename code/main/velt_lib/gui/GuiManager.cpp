@@ -1,6 +1,7 @@
 #include "gui/GuiManager.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -460,6 +461,7 @@ void GuiManager::Clear() {
         guiActiveMemo = nullptr;
         cursorMode = 0;
         mouseFree = true;
+        InputFrame::Pass().FreePoint();
         mouseOverBlocking = false;
         // No window is left to keep a view margin.
         ResetMargins();
@@ -509,9 +511,10 @@ void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
             window->OnCursorModeChanged(cursorMode);
 }
 
-void GuiManager::Update(const GuiInputFrame& input) {
+GuiUse GuiManager::Update(const GuiInputFrame& input) {
     Busy busyGuard(*this);
     const GuiInputPass pass(input);
+    const std::bitset<256> keysAtEntry = input.Keys().Current().down | input.Keys().Current().struck;
     mouseEdges = 0;
     const bool left = input.MouseDown(1), right = input.MouseDown(2);
     if (left && !leftDown) leftDown = true, mouseEdges |= kLeftPressed;
@@ -544,9 +547,20 @@ void GuiManager::Update(const GuiInputFrame& input) {
                 mouseOverBlocking = true;
             mouseFree = false;
         }
+        // The modal window hears the keys alone: none of them reaches the windows below or the game.
+        if (isModal && inputActive) input.SpendPassKeys();
     }
     if (cursorMode != modeAtEntry) input.SpendMouse();
     if (updateEnabled) HandleInput(input);
+    // The point under a window is the window's until the next update: the game does not pick or walk there.
+    if (mouseFree)
+        input.FreePoint();
+    else
+        input.SpendPoint();
+    GuiUse used;
+    used.point = !mouseFree;
+    used.keys = (keysAtEntry & ~(input.Keys().Current().down | input.Keys().Current().struck)).any();
+    return used;
 }
 
 void GuiManager::BeginSavePicture(bool pictureMode) {

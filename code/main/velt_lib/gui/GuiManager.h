@@ -85,6 +85,13 @@ protected:
 extern GuiWindow* guiActiveWindow;
 extern GuiObject* guiActiveMemo;
 
+// What the windows' update used of the pass's input. It spent what it used on the frame: the game, which
+// hears the frame after the windows, does not hear it again.
+struct GuiUse {
+    bool point = false;  // a window, or the pictures dragged, took the point under the mouse
+    bool keys = false;   // a key held or struck at the start was spent (a shortcut fired, a modal window)
+};
+
 class GuiManager final : public GuiServices {
 public:
     // The one named gui offers its services to every object (guiServices).
@@ -140,8 +147,9 @@ public:
     // Everything follows a new render-device size.
     void ResizeToScreen();
     // Once per game frame, with the frame's input: the mouse edges, the windows top down (the topmost takes
-    // the mouse), the delete queue.
-    void Update(const GuiInputFrame& input);
+    // the mouse and spends its point; a modal window spends every key; a shortcut that fires spends its
+    // key), the item input, the delete queue. Answers what it used.
+    GuiUse Update(const GuiInputFrame& input);
     // The visible windows by render level, then the dragged item pictures.
     void Render();
     void UpdateModalFlag();
@@ -252,10 +260,6 @@ public:
     void BeginSavePicture(bool pictureMode);
     void EndSavePicture();
     bool SavingPicture() const { return savingImage; }
-    // The mouse is over no window: set by Update, or by whoever keeps the mouse from the game outside the
-    // windows' update until the next one (false: the mouse counts as over a window).
-    bool MouseFree() const { return mouseFree; }
-    void SetMouseFree(bool free) { mouseFree = free; }
     // A modal window is shown.
     bool AnyModal() const { return anyModal; }
     // The talk alert's lists are computed anew at the next HUD update (RefreshTalkAlert); pending until then.

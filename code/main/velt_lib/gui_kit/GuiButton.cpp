@@ -114,8 +114,12 @@ void GuiButton::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
         else if (input.MouseStruck(kWheelDown))
             OnWheelDown();
     }
-    if (!inputActive || blocked || !shortcut.active || shortcut.FirstStruckKey(input.Keys()) == 0) return;
+    if (!inputActive || blocked || !shortcut.active) return;
+    const int key = shortcut.FirstStruckKey(input.Keys());
+    if (key == 0) return;
+    // A shortcut that fires spends its key: no other button, window, script or the game hears it after.
     if (kindModal == kModalNone || !pWindow) {
+        input.SpendKey(key);
         FireShortcutKey();
         return;
     }
@@ -123,6 +127,7 @@ void GuiButton::Update(const GuiInputFrame& input, bool mouseActive, bool inputA
     // that answered it are spent, so no other button, window or the game hears them too.
     const GuiObject* chosen = pWindow->ShortcutAnswer();
     if (chosen && chosen != this) return;
+    input.SpendKey(key);
     FireShortcutKey();
     if (chosen == this) input.SpendKeys();
 }

@@ -53,7 +53,7 @@ void GuiEdit::SetText(const char* bytes) {
 std::string GuiEdit::GetText() const {
     std::string out;
     for (uint16_t c : text) {
-        if (keyboard.multibyte) {
+        if (GuiInputFrame::Pass().Multibyte()) {
             std::string one;
             AppendUtf8(one, c);
             // Whole characters only, within the 1023 bytes a caller's buffer holds.

@@ -82,7 +82,7 @@ void Item::Update() {
         OnTrajectoryEnd();
         if (model) PlayAnimByName("ground", 0, 10.0f, 1.0f, false);
     }
-    const bool labels = keyboard.IsDown(kKeyAlt) || platform::CapsLockOn();
+    const bool labels = FrameInputOf(location).KeyDown(kKeyAlt) || platform::CapsLockOn();
     UpdateLabel(labels);
     UpdateBoundsData();
 }

@@ -243,8 +243,8 @@ public:
     // The walk triangle under the point (DropPoint without the ground): its point and triangle; false when
     // none.
     bool DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle** triangle) override;
-    bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path,
-                  int radius) override;
+    bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius,
+                  bool smooth) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
 
     // Terrain drawing, water and the grid's queries.

@@ -5,6 +5,7 @@
 
 #include "collision/Area.h"
 #include "collision/PathPos.h"
+#include "foundation/Keyboard.h"
 #include "location/Location.h"
 #include "location/LocationWalker.h"
 
@@ -91,11 +92,12 @@ bool Location::DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle*
     return true;
 }
 
-bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius) {
+bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius,
+                        bool smooth) {
     auto* own = AsLocationWalker(walker);
     auto* buffer = dynamic_cast<LocationPath*>(path);
     if (!own || own->location != this || !buffer) return false;
-    const bool found = paths.FindPath(own->Sync(), point, triangle, buffer->buffer, radius);
+    const bool found = paths.FindPath(own->Sync(), point, triangle, buffer->buffer, radius, smooth);
     own->Pull();
     return found;
 }
@@ -103,8 +105,9 @@ bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* 
 bool Location::RequestPath(WalkerView* walker, float distance, int radius) {
     auto* own = AsLocationWalker(walker);
     if (!own || own->location != this) return false;
-    // The others the sidesteps measure against are brought up to date as the step reads them.
-    const bool walking = paths.RequestPath(own->Sync(), distance, radius);
+    // The others the sidesteps measure against are brought up to date as the step reads them. The paths
+    // planned round them are smoothed as any searched in this frame: not while "shift" is held.
+    const bool walking = paths.RequestPath(own->Sync(), distance, radius, !FrameInput().KeyDown(kKeyShift));
     own->Pull();
     return walking;
 }

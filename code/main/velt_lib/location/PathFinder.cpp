@@ -9,7 +9,6 @@
 #include "collision/Area.h"
 #include "collision/PathBuffer.h"
 #include "foundation/Angles.h"
-#include "foundation/Keyboard.h"
 #include "foundation/Random.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
@@ -381,14 +380,14 @@ bool PathFinder::BuildPathPoints(const PathPos* walker, const Vector3& goal, Are
     return true;
 }
 
-bool PathFinder::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out,
-                          int radius) {
+bool PathFinder::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius,
+                          bool smooth) {
     if (!walker) return false;
     bool found = false;
     if (walker->pTri && out) {
         int32_t mask = walker->acceptMask & walker->pTri->zone;
-        // "shift" (a developer's switch) shows the path unsmoothed; the shared buffer cannot smooth into itself.
-        if (keyboard.IsDown(kKeyShift) || out == pathBuffer) {
+        // Unsmoothed, the path shows the edge middles; the shared buffer cannot smooth into itself.
+        if (!smooth || out == pathBuffer) {
             found = BuildPathPoints(walker, goal, goalTriangle, out, radius, mask);
         } else if (pathBuffer && BuildPathPoints(walker, goal, goalTriangle, pathBuffer, radius, mask)) {
             SmoothPass(walkArea.area, pathBuffer, out, mask);
@@ -405,9 +404,9 @@ bool PathFinder::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* go
     return true;
 }
 
-bool PathFinder::FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius) {
+bool PathFinder::FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius, bool smooth) {
     if (!goal) return false;
-    return FindPath(walker, goal->pos, goal->pTri, out, radius);
+    return FindPath(walker, goal->pos, goal->pTri, out, radius, smooth);
 }
 
 PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
@@ -461,7 +460,7 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
     return best;
 }
 
-bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
+bool PathFinder::RequestPath(PathPos* walker, float distance, int radius, bool smooth) {
     if (!walker) return false;
     const PathPos kept = *walker;
     if (!walker->Advance(distance)) return false;
@@ -490,7 +489,7 @@ bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
         PathPos* spare = walkArea.area.GetDefaultWalker();
         spare->pos = walker->pos;
         spare->pTri = walker->pTri;
-        if (!FindPath(spare, dropped, triangle, detourPathBuffer, detourRadius) ||
+        if (!FindPath(spare, dropped, triangle, detourPathBuffer, detourRadius, smooth) ||
             !(PathLength(detourPathBuffer) < kDetourLimit * d))
             continue;
         float stepScore = 0;
@@ -498,7 +497,7 @@ bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
         walker->pos = dropped;
         walker->pTri = triangle;
         walker->pPath->len = 0;
-        return FindPath(walker, PositionOf(goal), goal.pTri, walker->pPath, radius);
+        return FindPath(walker, PositionOf(goal), goal.pTri, walker->pPath, radius, smooth);
     }
     return true;
 }

@@ -45,18 +45,21 @@ public:
     // ends at its capacity); false with out empty when there is no chain.
     bool BuildPathPoints(const PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out,
                          int radius, int mask);
-    // Plans the walker's path to goal into out (smoothed unless "shift" is held) and starts it there;
-    // false after resetting the walker.
-    bool FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius);
-    bool FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius);
+    // Plans the walker's path to goal into out and starts it there; false after resetting the walker. The
+    // path is smoothed when asked (the caller's frame has "shift" up: held, it is the developer's view of
+    // the edge middles the search went through).
+    bool FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius,
+                  bool smooth);
+    bool FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius, bool smooth);
     // Of the walkers of the game objects filed in the 3 x 3 game-object buckets around the walker (around
     // probe, when given, which also leaves the walker's own radius out), in id order: the one overlapping
     // walker most deeply, or null; every overlapping one into overlapping, its gap plus twice its radius
     // into score.
     PathPos* AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
                             float* score);
-    // One walking step of distance: false when the walk has ended (also short of an occupied goal).
-    bool RequestPath(PathPos* walker, float distance, int radius);
+    // One walking step of distance: false when the walk has ended (also short of an occupied goal). The
+    // paths it plans round others are smoothed when asked, as FindPath's.
+    bool RequestPath(PathPos* walker, float distance, int radius, bool smooth);
 
     // The breadth-first search shared by the searches and the culling: from start (level 0) over the
     // window's open squares not yet visited, through open sides, each level in the other frontier, until goal

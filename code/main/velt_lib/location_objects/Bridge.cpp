@@ -276,7 +276,7 @@ bool Bridge::TryPlace(const BridgePick& pick) {
     std::vector<CoveredCell> covered, border;
     float endHeight = kNoHeight, deckHeight = kNoHeight;
     // "alt" held: the ground at the ends does not lift the deck.
-    const bool useEnds = !keyboard.IsDown(kKeyAlt);
+    const bool useEnds = !FrameInputOf(location).KeyDown(kKeyAlt);
     GetCoveredCells(pick.column, pick.row, &covered, &border, useEnds ? &endHeight : nullptr, &deckHeight);
     for (const CoveredCell& cell : covered)
         if (location->Grid().RectAt(cell.column, cell.row)->coverKind > 0) valid = false;

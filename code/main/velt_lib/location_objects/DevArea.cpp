@@ -253,7 +253,7 @@ void DevArea::OnMoved() {
     const Vector3 delta = now - lastPosition;
     lastPosition = now;
     // "alt" moves an unselected area alone, to set its corners right.
-    if (keyboard.IsDown(kKeyAlt) && GetSelectionState() == 0) return;
+    if (FrameInputOf(pModel ? pModel->Owner() : nullptr).KeyDown(kKeyAlt) && GetSelectionState() == 0) return;
     for (DevAreaPoint* corner : corners) {
         if (!corner || !corner->pModel) continue;
         corner->pModel->moveY += delta.y;

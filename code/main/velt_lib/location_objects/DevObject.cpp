@@ -184,7 +184,7 @@ bool DevObject::DrawLabel() {
     if (!model || !name || !*name || !cFont) return false;
     const Location* location = model->Owner();
     const bool current = location && location->CurrentObject() == model;
-    if (!keyboard.IsDown(kKeyAlt) && !current) return false;
+    if (!FrameInputOf(location).KeyDown(kKeyAlt) && !current) return false;
     DrawTextf(cFont, model->labelPoint, 0.45f, 0.45f, 0, 0xFFFFFFFF, "%s", name);
     return true;
 }

@@ -176,7 +176,7 @@ bool DevSoundPoint::DrawLabel() {
     auto* model = dynamic_cast<DevModel*>(pModel);
     if (!model) return true;
     const char* shown = soundFileName.c_str();
-    if (!keyboard.IsDown(kKeyShift))
+    if (!FrameInputOf(model->Owner()).KeyDown(kKeyShift))
         if (const char* slash = std::strrchr(shown, '\\')) shown = slash + 1;
     Vector3 at = model->labelPoint;
     at.y -= cFont->Height() * 0.45f;

@@ -110,9 +110,9 @@ public:
         return false;
     }
     // Finds a path from the walker to the point on the goal triangle within the radius in terrain squares
-    // and starts the walker on it; false (the walker reset) when there is none.
+    // and starts the walker on it, smoothed when asked; false (the walker reset) when there is none.
     virtual bool FindPath(WalkerView* /*walker*/, const Vector3& /*point*/, AreaTriangle* /*triangle*/,
-                          PathView* /*path*/, int /*radius*/) {
+                          PathView* /*path*/, int /*radius*/, bool /*smooth*/) {
         return false;
     }
     // Advances the walker along its path by the distance, stepping round other walkers (re-planning within
@@ -125,3 +125,8 @@ public:
 protected:
     const uint8_t* editorSwitch = nullptr;  // see EditorEnabled
 };
+
+// What a game object of the location hears: its location's frame, or the pass's while it has none.
+inline const InputFrame& FrameInputOf(const LocationView* location) {
+    return location ? location->FrameInput() : InputFrame::Pass();
+}

@@ -8,6 +8,7 @@
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 #include "lua4/Lua4.h"
 #include "models/ModelInstance.h"
@@ -156,7 +157,9 @@ bool MovingObject::WalkAlong(const Vector3& point, AreaTriangle* triangle, float
         if (devMode && console) console->Printf("%s (%d): pPathPos->pTri == NULL", name, id.Value());
         return false;
     }
-    if (!location->FindPath(walker, point, triangle, path, pathRadius)) return false;
+    // Every path searched while the frame has "shift" held shows the search's edge middles unsmoothed.
+    const bool smooth = !location->FrameInput().KeyDown(kKeyShift);
+    if (!location->FindPath(walker, point, triangle, path, pathRadius, smooth)) return false;
     target = point;
     movingSpeed = speed;
     if (!keep && !IsMoving()) StartMoveAnim();

@@ -90,8 +90,8 @@ int KbdReset(lua4::State*) {
 
 int KbdUseMB(lua4::State* state) {
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeNumber)
-        keyboard.multibyte = lua4::ToNumber(state, 1) != 0;
-    PushFlag(state, keyboard.multibyte);
+        Input().SetMultibyte(lua4::ToNumber(state, 1) != 0);
+    PushFlag(state, Input().Multibyte());
     return 1;
 }
 

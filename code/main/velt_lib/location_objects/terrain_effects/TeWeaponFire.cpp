@@ -203,7 +203,7 @@ void TeWeaponFire::Animate(float /*dt*/) {
         }
     }
     // The ribbon is a developer's tool: in play the key must not pile up effects nobody deletes.
-    if (EditorOn() && keyboard.IsStruck(kKeyRibbonKey)) SpawnKeyRibbon();
+    if (EditorOn() && FrameInputOf(Owner()).KeyStruck(kKeyRibbonKey)) SpawnKeyRibbon();
 }
 
 void TeWeaponFire::SpawnKeyRibbon() {

@@ -183,8 +183,9 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
         if (!w.walker->pTri || !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
-            s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
-                                       &w.walker->pos, &w.walker->pTri);
+            static_cast<LocationView&>(s.location)
+                .DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
+                                 &w.walker->pos, &w.walker->pTri);
             s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
         }
         w.back = !w.back;

@@ -155,7 +155,7 @@ void PlainLoop(Scene& s) {
         } else if (phase == Phase::kWave && !model->IsAnimating(0)) {
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
-            if (location.DropPointOnArea(c.goals[i], &goal, &triangle) &&
+            if (static_cast<LocationView&>(location).DropPointOnArea(c.goals[i], &goal, &triangle) &&
                 paths.FindPath(walker, goal, triangle, c.paths[i], actor->pathRadius, true)) {
                 model->PlayAnimByName(0, "walk", 0.15f, -1.0f, 1.0f);
                 phase = Phase::kWalk;
@@ -173,8 +173,8 @@ void PlainLoop(Scene& s) {
             model->direction = walker->dir;
             model->worldMatrixValid = false;
             const float r = actor->Box().BucketRadius(), q = actor->Box().CollisionRadius() / 4;
-            location.AddGameObjectToBuckets(actor, p.x - r, p.z - r, p.x + r, p.z + r);
-            location.AddGameObjectToRects(actor, p.x - q, p.z - q, p.x + q, p.z + q);
+            location.Filing().AddGameObjectToBuckets(actor, p.x - r, p.z - r, p.x + r, p.z + r);
+            location.Filing().AddGameObjectToRects(actor, p.x - q, p.z - q, p.x + q, p.z + q);
         }
         // The model's step and the frame its bounds are taken from, as every object's update makes them.
         model->Update(kFrame);

@@ -68,7 +68,7 @@ T* Stand(Location& location, float x, float z, uint32_t enemyMask) {
     actor->Place(x, 0, z);
     actor->Vitals().SetHp(100);
     actor->state = Actor::kStateIdle;
-    location.AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);
+    location.Filing().AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);
     if (enemyMask) {
         auto ai = std::make_unique<Ai>(*actor);
         ai->enemyMask = static_cast<int32_t>(enemyMask);

@@ -38,7 +38,7 @@ Kind* AddDev(Location& location, const std::string& name, Vector3 at) {
     model->SetDevObject(object);
     model->SetName(name.c_str());
     AddPlacedObject(&location, model);
-    location.AddDevObject(object);
+    location.DevObjects().Add(object);
     return object;
 }
 
@@ -65,7 +65,7 @@ struct NameScene {
             queries.push_back((n % 4 ? "SPOT_" : "LAMP_") + std::to_string(n));
         }
         for (const std::string& name : queries) {
-            const Vector3 a = location.GetPointPosition(name.c_str()), b = Scan(name.c_str());
+            const Vector3 a = location.DevObjects().PointPosition(name.c_str()), b = Scan(name.c_str());
             if (a.x != b.x || a.z != b.z) {
                 std::fprintf(stderr, "search and scan differ for %s\n", name.c_str());
                 std::abort();
@@ -88,7 +88,7 @@ NameScene& TheNameScene() {
 }
 
 void BySearch(NameScene& s) {
-    s.sum += s.location.GetPointPosition(s.queries[s.next % s.queries.size()].c_str()).x;
+    s.sum += s.location.DevObjects().PointPosition(s.queries[s.next % s.queries.size()].c_str()).x;
     benchmark::DoNotOptimize(s.sum);
 }
 void ByScan(NameScene& s) {

@@ -46,10 +46,11 @@ struct Scene {
             objects.back()->id = GameObjectId(i);
             float x = across(random), z = across(random);
             boxes.push_back({x - 5, z - 5, x + 5, z + 5});
-            location.AddGameObjectToBuckets(objects.back().get(), x - 5, z - 5, x + 5, z + 5);
+            location.Filing().AddGameObjectToBuckets(objects.back().get(), x - 5, z - 5, x + 5, z + 5);
         }
         for (size_t i = 0; i < picks.size(); ++i) {
-            if (TreePick(i) != BrutePick(i) || location.RayToLight(sunPoints[i]) != BruteSun(sunPoints[i])) {
+            if (TreePick(i) != BrutePick(i) ||
+                static_cast<ModelLocation&>(location).RayToLight(sunPoints[i]) != BruteSun(sunPoints[i])) {
                 std::fprintf(stderr, "tree and brute force differ at %zu\n", i);
                 std::abort();
             }
@@ -102,7 +103,9 @@ void BM_PickEverySquare(benchmark::State& state) {
 void BM_SunRayTree(benchmark::State& state) {
     Scene& s = TheScene();
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(s.location.RayToLight(s.sunPoints[i++ % s.sunPoints.size()]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            static_cast<ModelLocation&>(s.location).RayToLight(s.sunPoints[i++ % s.sunPoints.size()]));
 }
 void BM_SunRayEverySquare(benchmark::State& state) {
     Scene& s = TheScene();

@@ -79,7 +79,7 @@ Scene& GetScene() {
 }
 
 void GroundFrame(Scene& s, bool batched) {
-    s.location->SetGroundBatching(batched);
+    s.location->Look().groundBatching = batched;
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
     s.location->RenderTerrain(0);
     renderDevice->Present(false);

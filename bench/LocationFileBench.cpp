@@ -56,7 +56,7 @@ Scene& GetScene() {
             vertex->heightSteps = static_cast<int8_t>(next() % 4);
             vertex->UpdateHeight();
         }
-        location.TextureAllRects();
+        static_cast<LocationFileSite&>(location).TextureAllRects();
         bench::PlacePosts(location, kSide, kModels, next, true);
         location.WalkArea().Build(true);
         if (!location.Files().Save("loc\\bench.trn", false)) return s;

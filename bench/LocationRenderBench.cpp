@@ -158,7 +158,7 @@ void CulledOverEverything(benchmark::State& state) {
 void GameFrame(Scene& s, bool objectsFirst) {
     const uint8_t editor = locationEditorEnabled;
     locationEditorEnabled = 0;
-    s.location->SetObjectsBeforeGround(objectsFirst);
+    s.location->Look().objectsBeforeGround = objectsFirst;
     LocationFrame(s);
     locationEditorEnabled = editor;
 }
@@ -174,10 +174,10 @@ void WaterFrame(Scene& s, bool gathered) {
     ShowEverything(s);
     Clear();
     Location& location = *s.location;
-    location.SetGroundBatching(gathered);
+    location.Look().groundBatching = gathered;
     renderDevice->SetTexture(0, location.Water().waterTextures[0]->texture);
     location.RenderTerrain(1);
-    location.SetGroundBatching(true);
+    location.Look().groundBatching = true;
     Present();
 }
 void WaterGathered(Scene& s) { WaterFrame(s, true); }

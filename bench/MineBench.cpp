@@ -42,7 +42,7 @@ Scene& GetScene() {
             scene.location->Objects()->Add(actor, -1);
             const float x = RandomFloat(-half, half), z = RandomFloat(-half, half);
             actor->SetPositionAlone({x, 0, z});
-            scene.location->AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);
+            scene.location->Filing().AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);
             scene.actors.push_back(actor);
         }
         // Mines anywhere: some hear an actor, most lie waiting.

@@ -66,7 +66,7 @@ Scene& GetScene() {
                 actor->Box().SetCorner(k, {x + dx, k < 4 ? 0.0f : 20.0f, z + dz});
             }
             actor->UpdateBoundsData();
-            scene.location->AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);
+            scene.location->Filing().AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);
             scene.actors.push_back(actor);
         }
         // Half the shots start beside an actor and fly at it; the others fly anywhere.

@@ -49,7 +49,7 @@ struct Scene {
             object->kind = i % 3 == 0 ? kKindActor | kKindEnemy : kKindObject3D;
             const float x = across(random), z = across(random), r = size(random);
             boxes.push_back({x - r, z - r, x + r, z + r});
-            location.AddGameObjectToBuckets(object.get(), x - r, z - r, x + r, z + r);
+            location.Filing().AddGameObjectToBuckets(object.get(), x - r, z - r, x + r, z + r);
             objects.push_back(std::move(object));
         }
         // Each query box reaches from inside one bucket to inside the bucket two columns and rows on.
@@ -78,9 +78,9 @@ struct Scene {
         ready = true;
     }
     ~Scene() {
-        for (auto& object : objects) location.RemoveGameObjectFromBuckets(object.get());
-        location.RemoveGameObjectFromBuckets(mover.get());
-        location.RemoveGameObjectFromRects(mover.get());
+        for (auto& object : objects) location.Filing().RemoveGameObjectFromBuckets(object.get());
+        location.Filing().RemoveGameObjectFromBuckets(mover.get());
+        location.Filing().RemoveGameObjectFromRects(mover.get());
     }
 
     void FromBuckets(const std::pair<Vector3, Vector3>& box) {
@@ -130,8 +130,8 @@ void BM_MovingObjectFiledAgain(benchmark::State& state) {
     for (auto _ : state) {
         s.moverX += 1.5f;
         if (s.moverX > half) s.moverX = -half;
-        s.location.AddGameObjectToBuckets(s.mover.get(), s.moverX - 4, -4, s.moverX + 4, 4);
-        s.location.AddGameObjectToRects(s.mover.get(), s.moverX - 4, -4, s.moverX + 4, 4);
+        s.location.Filing().AddGameObjectToBuckets(s.mover.get(), s.moverX - 4, -4, s.moverX + 4, 4);
+        s.location.Filing().AddGameObjectToRects(s.mover.get(), s.moverX - 4, -4, s.moverX + 4, 4);
         benchmark::DoNotOptimize(s.mover->numBuckets);
     }
 }

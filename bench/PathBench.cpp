@@ -184,8 +184,9 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         if (!w.walker->pTri ||
             !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius, true)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
-            s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
-                                       &w.walker->pos, &w.walker->pTri);
+            static_cast<LocationView&>(s.location)
+                .DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
+                                 &w.walker->pos, &w.walker->pTri);
             s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius, true);
         }
         w.back = !w.back;

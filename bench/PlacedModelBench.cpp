@@ -68,7 +68,7 @@ Scene& GetScene() {
 void PlacedFrame(Scene& s) {
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
     for (LocationModel* model : s.models) {
-        s.location->ApplySceneObjectLighting(model);
+        s.location->ObjectLighting().Apply(model);
         model->Render(0, 0);
     }
     renderDevice->Present(false);

@@ -45,7 +45,7 @@ struct Scene {
             movers.push_back(mover);
             starts.push_back(walkgrid::Centre(location, 0, row));
             goals.push_back(walkgrid::Centre(location, kSide - 1, (row + kSide / 2) % kSide));
-            paths.emplace_back(location.NewPath(MovingObject::kPathPoints));
+            paths.emplace_back(static_cast<LocationView&>(location).NewPath(MovingObject::kPathPoints));
         }
     }
     ~Scene() { paths.clear(); }
@@ -55,7 +55,7 @@ struct Scene {
     void Replan(size_t i, Plan plan) {
         Vector3 goal;
         AreaTriangle* triangle = nullptr;
-        if (location.DropPointOnArea(goals[i], &goal, &triangle)) plan(goal, triangle);
+        if (static_cast<LocationView&>(location).DropPointOnArea(goals[i], &goal, &triangle)) plan(goal, triangle);
         std::swap(starts[i], goals[i]);
     }
 };
@@ -65,14 +65,16 @@ void BM_WalkStepThroughObjects(benchmark::State& state) {
     Location& location = scene.location;
     for (size_t i = 0; i < scene.movers.size(); ++i)
         scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-            location.FindPath(scene.movers[i]->Walker(), goal, triangle, scene.paths[i].get(), kRadius, true);
+            static_cast<LocationView&>(location).FindPath(scene.movers[i]->Walker(), goal, triangle,
+                                                          scene.paths[i].get(), kRadius, true);
         });
     for (auto _ : state) {
         for (size_t i = 0; i < scene.movers.size(); ++i) {
             WalkerView* walker = scene.movers[i]->Walker();
-            if (!location.RequestPath(walker, kStep, kRadius))
+            if (!static_cast<LocationView&>(location).RequestPath(walker, kStep, kRadius))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-                    location.FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius, true);
+                    static_cast<LocationView&>(location).FindPath(walker, goal, triangle, scene.paths[i].get(),
+                                                                  kRadius, true);
                 });
             walkgrid::File(location, scene.movers[i]);
         }

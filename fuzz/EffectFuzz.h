@@ -28,7 +28,7 @@ struct EffectFuzzWorld {
         pathResolver.ForgetAll();
         objectEffectHooks.newEffectList = NewEffectList;
         objectEffectHooks.resumeFx = ResumeSavedFx;
-        location.SetLights(&lights);
+        location.ObjectLighting().SetManager(&lights);
         SetCurrentLocation(&location);
         frameClock.actFrameTime = 0.033;
     }

@@ -55,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (location.Grid().Pick(from, to, &hit, &square, &vertex, &cell, in.Byte() & 1)) {
             if (square < 0 || static_cast<size_t>(square) >= location.Grid().rects.size()) __builtin_trap();
         }
-        location.RayToLight(from);
+        static_cast<ModelLocation&>(location).RayToLight(from);
         location.Grid().RectAtPoint(from.x, from.z);
         Vector3 ground, walk;
-        location.DropPoint(from, &ground, &walk, nullptr);
+        location.Grid().DropPoint(from, &ground, &walk, nullptr);
         location.DropOnGround(to, &walk, nullptr);
-        location.SurfaceHeightAt(to.x, from.z);
+        location.Queries().SurfaceHeightAt(to.x, from.z);
         location.Grid().GameObjectBucketAt(to.x, to.z);
-        location.AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
-        location.AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);
+        location.Filing().AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
+        location.Filing().AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);
         location.Filing().AddObjectToBuckets(&placed, from, to);
         location.Filing().AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
         location.Filing().PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 from, to, from, to, &hit, &nearest);
         }
     }
-    location.RemoveGameObjectFromRects(&object);
-    location.RemoveGameObjectFromBuckets(&object);
+    location.Filing().RemoveGameObjectFromRects(&object);
+    location.Filing().RemoveGameObjectFromBuckets(&object);
     location.Filing().RemoveObjectFromBuckets(&placed);
     location.Filing().RemoveObjectFromPathRects(&placed);
     location.Filing().RemoveObjectFromCells(&placed);

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static LightManager lights;
     static Location location;
-    location.SetLights(&lights);
+    location.ObjectLighting().SetManager(&lights);
     std::map<std::string, std::string> files{{"def.txt", std::string(reinterpret_cast<const char*>(data), size)}};
     try {
         Parcon parcon(MemoryFileOpener(&files));

@@ -33,7 +33,7 @@ inline std::vector<LocationObject*> ReadLocationEntries(Location& location, cons
     for (DevObjectView* view : devObjects)
         if (auto* area = dynamic_cast<DevArea*>(view)) area->ResolvePoints(read);
     for (auto& object : pending) AddPlacedObject(&location, object.release());
-    for (DevObjectView* view : devObjects) location.AddDevObject(view);
+    for (DevObjectView* view : devObjects) location.DevObjects().Add(view);
     return read;
 }
 

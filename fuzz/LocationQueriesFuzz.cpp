@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.More()) {
         const Vector3 a{in.Float(), in.Float(), in.Float()}, b{in.Float(), in.Float(), in.Float()};
         GameObject& object = *objects[in.Byte() % objects.size()];
-        location.AddGameObjectToBuckets(&object, a.x, a.z, b.x, b.z);
-        location.AddGameObjectToRects(&object, a.x, a.z, b.x, b.z);
+        location.Filing().AddGameObjectToBuckets(&object, a.x, a.z, b.x, b.z);
+        location.Filing().AddGameObjectToRects(&object, a.x, a.z, b.x, b.z);
         int column = 0, row = 0;
         const int index = grid.RectIndexAt(a.x, a.z, &column, &row);
         if (index >= static_cast<int>(grid.rects.size())) __builtin_trap();
@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         grid.walkTree->RayTest(a, b, &hit, &nearest, nullptr, false);
     }
     for (auto& object : objects) {
-        location.RemoveGameObjectFromBuckets(object.get());
-        location.RemoveGameObjectFromRects(object.get());
+        location.Filing().RemoveGameObjectFromBuckets(object.get());
+        location.Filing().RemoveGameObjectFromRects(object.get());
     }
     for (Covering* object : placed) RemoveObject(location, object, true);
     return 0;

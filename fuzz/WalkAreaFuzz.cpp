@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } else {
                 walker = location.WalkArea().area.NewPathPos();
                 walker->radius = radius;
-                location.DropPointOnArea(PointOf(location, in), &walker->pos, &walker->pTri);
+                static_cast<LocationView&>(location).DropPointOnArea(PointOf(location, in), &walker->pos,
+                                                                     &walker->pTri);
             }
             walker->acceptMask = mask;
             walkers.push_back(walker);
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
-            if (location.DropPointOnArea(PointOf(location, in), &goal, &triangle))
+            if (static_cast<LocationView&>(location).DropPointOnArea(PointOf(location, in), &goal, &triangle))
                 location.Paths().FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
             break;
         }

@@ -251,7 +251,7 @@ TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
         const Vector3 at = walkgrid::Centre(location, column, column);
         enemy->SetPositionAlone(at);
         location.Objects()->Add(enemy, -1);
-        location.AddGameObjectToBuckets(enemy, at.x, at.z, at.x, at.z);
+        location.Filing().AddGameObjectToBuckets(enemy, at.x, at.z, at.x, at.z);
         enemies.push_back(enemy);
     }
     pit->OnModelUpdate();

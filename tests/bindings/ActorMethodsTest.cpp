@@ -48,7 +48,7 @@ protected:
         model->SetName(name);
         model->SetPosition(at);
         AddPlacedObject(location.get(), model);
-        location->AddDevObject(point);
+        location->DevObjects().Add(point);
     }
     // The records the actor's queue holds, as "type" or "type:count" (delays), in order.
     std::string QueueText() {

@@ -86,7 +86,7 @@ TEST_F(DevObjectBindingsTest, CreateDevObjMakesEveryKindWithItsModelAndName) {
         << ErrorLog();
     ExpectGlobals({{"a", "1"}, {"b", "1"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "1"}, {"g", "1"}, {"h", "nil"}});
     auto name = [&](int id) {
-        const char* text = location->FindDevObject(DevObjectId{id})->GetName();
+        const char* text = location->DevObjects().Find(DevObjectId{id})->GetName();
         return std::string(text ? text : "");
     };
     // Ids in registration order: the area's corner registers before its area.
@@ -98,9 +98,9 @@ TEST_F(DevObjectBindingsTest, CreateDevObjMakesEveryKindWithItsModelAndName) {
     EXPECT_EQ(name(6), "box_door_1");
     EXPECT_EQ(name(7), "c_1");
     EXPECT_EQ(name(8), "tel_gate_1");
-    auto* point = dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{1}));
+    auto* point = dynamic_cast<DevObject*>(location->DevObjects().Find(DevObjectId{1}));
     EXPECT_FLOAT_EQ(point->pModel->GetScale().x, 12);
-    auto* sound = dynamic_cast<DevSoundPoint*>(location->FindDevObject(DevObjectId{2}));
+    auto* sound = dynamic_cast<DevSoundPoint*>(location->DevObjects().Find(DevObjectId{2}));
     ASSERT_NE(sound, nullptr);
     EXPECT_FLOAT_EQ(sound->pModel->GetScale().y, 6);
     EXPECT_EQ(sound->soundState, kSoundPlaying);
@@ -161,7 +161,8 @@ TEST_F(DevObjectBindingsTest, PointSettingsReadAndChange) {
 
 TEST_F(DevObjectBindingsTest, PropertyHooksAreCalledOnlyWhenDefined) {
     ASSERT_EQ(Run("CreateDevObj('point3D', 'm\\\\dev.mdl')\nCreateDevObj('path_cleaner', 'm\\\\dev.mdl')\n"), 0);
-    auto* point = dynamic_cast<DevModel*>(dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{1}))->pModel);
+    auto* point =
+        dynamic_cast<DevModel*>(dynamic_cast<DevObject*>(location->DevObjects().Find(DevObjectId{1}))->pModel);
     ASSERT_NE(point, nullptr);
     point->ShowProperties();  // no hook defined: nothing, no error
     EXPECT_EQ(ErrorLog(), "");
@@ -170,7 +171,7 @@ TEST_F(DevObjectBindingsTest, PropertyHooksAreCalledOnlyWhenDefined) {
                   "hooks.lua"),
               0);
     point->ShowProperties();
-    dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{2}))->ShowProperties();  // a cleaner has none
+    dynamic_cast<DevObject*>(location->DevObjects().Find(DevObjectId{2}))->ShowProperties();  // a cleaner has none
     EXPECT_EQ(TakeLog(), "props:1,point_1;");
 }
 
@@ -202,8 +203,8 @@ TEST_F(DevObjectBindingsTest, MouseActionsCallTheirHandlers) {
                   "CreateDevObj('mouse_action', 'm\\\\dev.mdl', 12, 'act\\\\missing.txt')\n"),
               0)
         << ErrorLog();
-    auto* door = dynamic_cast<DevMouseAction*>(location->FindDevObject(DevObjectId{1}));
-    auto* missing = dynamic_cast<DevMouseAction*>(location->FindDevObject(DevObjectId{2}));
+    auto* door = dynamic_cast<DevMouseAction*>(location->DevObjects().Find(DevObjectId{1}));
+    auto* missing = dynamic_cast<DevMouseAction*>(location->DevObjects().Find(DevObjectId{2}));
     ASSERT_NE(door, nullptr);
     ASSERT_NE(missing, nullptr);
     EXPECT_STREQ(missing->GetName(), "box_missing_1");
@@ -227,8 +228,8 @@ TEST_F(DevObjectBindingsTest, EdgePointsLimitTheCamera) {
                   "SetDevObjName(1, '_edge_0')\nSetDevObjName(2, '_edge_1')\n"),
               0)
         << ErrorLog();
-    dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{1}))->pModel->SetPosition({30, 0, -10});
-    dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{2}))->pModel->SetPosition({-20, 0, 40});
+    dynamic_cast<DevObject*>(location->DevObjects().Find(DevObjectId{1}))->pModel->SetPosition({30, 0, -10});
+    dynamic_cast<DevObject*>(location->DevObjects().Find(DevObjectId{2}))->pModel->SetPosition({-20, 0, 40});
     location->EnableEditor(false);  // the editor's camera goes anywhere
     const CameraArea& area = location->Look().cameraArea;
     EXPECT_FLOAT_EQ(area.minX, -20);

@@ -89,10 +89,10 @@ TEST_F(EditorBindingsTest, ComputeLightsWithAnArgumentCastsTheSunsShadowsAndWith
         const char* script;
         float behind;
     } cases[] = {
-        {"ComputeLights(0)", location.ShadowLight()},     {"ComputeLights()", 1.0f},
-        {"ComputeLights(7)", location.ShadowLight()},     {"ComputeLights()", 1.0f},
-        {"ComputeLights(\"x\")", location.ShadowLight()}, {"ComputeLights()", 1.0f},
-        {"ComputeLights({})", location.ShadowLight()},
+        {"ComputeLights(0)", static_cast<ModelLocation&>(location).ShadowLight()},     {"ComputeLights()", 1.0f},
+        {"ComputeLights(7)", static_cast<ModelLocation&>(location).ShadowLight()},     {"ComputeLights()", 1.0f},
+        {"ComputeLights(\"x\")", static_cast<ModelLocation&>(location).ShadowLight()}, {"ComputeLights()", 1.0f},
+        {"ComputeLights({})", static_cast<ModelLocation&>(location).ShadowLight()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.script);

@@ -64,7 +64,7 @@ protected:
         previousCache = coreModelCache;
         coreModelCache = &cache;
         modeltest::WriteChainModel();
-        location->SetPath("data\\locations\\swamp");
+        static_cast<LocationFileSite*>(location.get())->SetPath("data\\locations\\swamp");
         ScratchDirectory::Write("data/obj/chain.object3d", "(name \"Chain\")\n(model \"m\\\\chain.mdl\")\n");
         ScratchDirectory::Write("data/obj/stone.object3d", "(name \"Stone\")\n");
         ScratchDirectory::Write("data/obj/crate.probe", "(name \"Crate\")\n");

@@ -109,7 +109,7 @@ TEST_F(NumberTextArgumentsTest, ANumberCountsAsItsText) {
          }},
         {"SetDevObjName", "SetDevObjName(" + std::to_string(devId) + ", 55)\n",
          [&] {
-             const DevObjectView* object = location->FindDevObject(DevObjectId{devId});
+             const DevObjectView* object = location->DevObjects().Find(DevObjectId{devId});
              return object && std::string(object->GetName()) == "55";
          }},
         {"SaveGame", "saved = SaveGame(2003, 'save\\\\n.sav') title = GetGameInfo('save\\\\n.sav').name\n",

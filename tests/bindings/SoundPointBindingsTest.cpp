@@ -87,7 +87,7 @@ protected:
         ScriptTest::TearDown();
     }
     DevSoundPoint* Point(int devId) {
-        return dynamic_cast<DevSoundPoint*>(location->FindDevObject(DevObjectId{devId}));
+        return dynamic_cast<DevSoundPoint*>(location->DevObjects().Find(DevObjectId{devId}));
     }
     // Whether the point's source plays in a loop; -1 when it has none.
     static int Looping(const DevSoundPoint* point) {

@@ -52,14 +52,14 @@ protected:
         devtest::ModulateByVertexColour(pDevice);
         location.Look().fog.startRatio = -0.5f;
         lights.Reset();
-        location.SetLights(&lights);
+        location.ObjectLighting().SetManager(&lights);
         objectEffectHooks.newEffectList = NewEffectList;
         savedEditor = locationEditorEnabled;
         locationEditorEnabled = 0;
     }
     void TearDown() override {
         location.Lists().renderList.clear();
-        location.SetLights(nullptr);
+        location.ObjectLighting().SetManager(nullptr);
         location.Free();
         lights.Clear();
         objectEffectHooks.newEffectList = nullptr;

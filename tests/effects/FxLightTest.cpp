@@ -25,11 +25,11 @@ protected:
         objectEffectHooks.newEffectList = NewEffectList;
         frameClock.actFrameTime = 0.033;
         manager.Reset();
-        location.SetLights(&manager);
+        location.ObjectLighting().SetManager(&manager);
     }
     void TearDown() override {
         location.Free();
-        location.SetLights(nullptr);
+        location.ObjectLighting().SetManager(nullptr);
         manager.Clear();
         objectEffectHooks = ObjectEffectHooks{};
         DrawTest::TearDown();

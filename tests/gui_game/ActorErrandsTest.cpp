@@ -75,7 +75,7 @@ protected:
         model->SetName("portal");
         model->SetPosition(at);
         AddPlacedObject(&location, model);
-        location.AddDevObject(teleport);
+        location.DevObjects().Add(teleport);
         teleport->SetDestination("town");
         return teleport;
     }
@@ -253,7 +253,7 @@ TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
     model->SetName("spot");
     model->SetPosition(actor->GetPosition() + Vector3{60, 0, 0});
     AddPlacedObject(&location, model);
-    location.AddDevObject(point);
+    location.DevObjects().Add(point);
     ScriptMethod* teleport = static_cast<Object*>(actor)->FindScriptMethod("teleport");
     ASSERT_NE(teleport, nullptr);
     struct Case {

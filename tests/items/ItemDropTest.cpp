@@ -110,7 +110,7 @@ protected:
         auto* object = new Object3D();
         location.Objects()->Add(object, -1);
         const Vector3 c = walkgrid::Centre(location, column, row);
-        location.AddGameObjectToRects(object, c.x - 1, c.z - 1, c.x + 1, c.z + 1);
+        location.Filing().AddGameObjectToRects(object, c.x - 1, c.z - 1, c.x + 1, c.z + 1);
     }
     // The square the point lies in, as (column, row).
     std::pair<int, int> SquareOf(const Vector3& point) const {

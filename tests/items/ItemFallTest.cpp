@@ -79,7 +79,7 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
     auto* blocker = new Object3D();
     location.Objects()->Add(blocker, -1);
     const Vector3 asked = walkgrid::Centre(location, 2, 2);
-    location.AddGameObjectToRects(blocker, asked.x - 1, asked.z - 1, asked.x + 1, asked.z + 1);
+    location.Filing().AddGameObjectToRects(blocker, asked.x - 1, asked.z - 1, asked.x + 1, asked.z + 1);
     const Vector3 spot = walkgrid::Centre(location, 2, 3);
 
     ASSERT_TRUE(item->Drop(asked, 50, 1, nullptr));

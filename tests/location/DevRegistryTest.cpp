@@ -27,16 +27,16 @@ TEST(DevRegistry, IdsCountOnAndAreNeverReused) {
     NamedDev* objects[3];
     for (int i = 0; i < 3; ++i) {
         objects[i] = new NamedDev("p", kDevPoint);
-        location.AddDevObject(objects[i]);
+        location.DevObjects().Add(objects[i]);
         EXPECT_EQ(objects[i]->id.Value(), i + 1);
         EXPECT_EQ(objects[i]->pLocation, &location);
     }
     location.DevObjects().Remove(objects[1], true);
     auto* fourth = new NamedDev("q", kDevPoint);
-    location.AddDevObject(fourth);
+    location.DevObjects().Add(fourth);
     EXPECT_EQ(fourth->id.Value(), 4);
-    EXPECT_EQ(location.FindDevObject(DevObjectId{4}), fourth);
-    EXPECT_EQ(location.FindDevObject(DevObjectId{2}), nullptr);
+    EXPECT_EQ(location.DevObjects().Find(DevObjectId{4}), fourth);
+    EXPECT_EQ(location.DevObjects().Find(DevObjectId{2}), nullptr);
     // Removal keeps the order of those behind.
     ASSERT_EQ(location.DevObjects().objects.size(), 3u);
     EXPECT_EQ(location.DevObjects().objects[1].get(), objects[2]);
@@ -50,7 +50,7 @@ TEST(DevRegistry, NamesAreFoundInAnyCaseAndOnlyPointsGiveAPosition) {
     auto* gate = new NamedDev("GATE", kDevPoint | kDevTeleport, {7, 8, 9});
     for (DevObjectView* object : {static_cast<DevObjectView*>(door), static_cast<DevObjectView*>(bell),
                                   static_cast<DevObjectView*>(unnamed), static_cast<DevObjectView*>(gate)})
-        location.AddDevObject(object);
+        location.DevObjects().Add(object);
 
     struct Case {
         const char* name;
@@ -64,8 +64,8 @@ TEST(DevRegistry, NamesAreFoundInAnyCaseAndOnlyPointsGiveAPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
-        EXPECT_EQ(location.FindDevObjectByName(c.name), c.found);
-        const Vector3 p = location.GetPointPosition(c.name);
+        EXPECT_EQ(location.DevObjects().FindByName(c.name), c.found);
+        const Vector3 p = location.DevObjects().PointPosition(c.name);
         EXPECT_EQ(p.x, c.position.x);
         EXPECT_EQ(p.y, c.position.y);
         EXPECT_EQ(p.z, c.position.z);
@@ -85,16 +85,16 @@ TEST(DevRegistry, ARenamedObjectIsFoundUnderItsNewNameOnly) {
     Location location;
     auto* a = new NamedDev("alpha", kDevPoint);
     auto* b = new NamedDev("beta", kDevPoint);
-    location.AddDevObject(a);
-    location.AddDevObject(b);
-    ASSERT_EQ(location.FindDevObjectByName("alpha"), a);
+    location.DevObjects().Add(a);
+    location.DevObjects().Add(b);
+    ASSERT_EQ(location.DevObjects().FindByName("alpha"), a);
     location.Placed().objectsByNameSorted = 1;
-    location.RenameDevObject(a, "Zeta");
+    location.DevObjects().Rename(a, "Zeta");
     EXPECT_FALSE(location.DevObjects().sorted);
     EXPECT_FALSE(location.Placed().objectsByNameSorted);  // the developer model carries the name
-    EXPECT_EQ(location.FindDevObjectByName("alpha"), nullptr);
-    EXPECT_EQ(location.FindDevObjectByName("zeta"), a);
-    EXPECT_EQ(location.FindDevObjectByName("BETA"), b);
+    EXPECT_EQ(location.DevObjects().FindByName("alpha"), nullptr);
+    EXPECT_EQ(location.DevObjects().FindByName("zeta"), a);
+    EXPECT_EQ(location.DevObjects().FindByName("BETA"), b);
 }
 
 TEST(DevRegistry, WaveEmittersOfTheirOwnAreAddedAndRemoved) {

@@ -82,16 +82,16 @@ TEST_F(GridQuery, SurfaceHeightsBlendTheCornersUnderTheWalkSurfaceAboveThem) {
     // Square (1, 1) runs over x and z 0..10; its corner 2 (10, 10) raised to 4. Without a walk surface the
     // height is the corners' blend, as HeightAt gives it, not the drawn triangles' (2 on the 0-2 diagonal).
     location.Grid().VertexAt(2, 2)->position.y = 4;
-    EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 1, 1e-4) << "the mean of the four at the centre";
-    EXPECT_NEAR(location.SurfaceHeightAt(9, 1), 0.36f, 1e-4) << "0.9 across, 0.1 up";
-    EXPECT_EQ(location.SurfaceHeightAt(50, 5), 0) << "outside the grid";
+    EXPECT_NEAR(location.Queries().SurfaceHeightAt(5, 5), 1, 1e-4) << "the mean of the four at the centre";
+    EXPECT_NEAR(location.Queries().SurfaceHeightAt(9, 1), 0.36f, 1e-4) << "0.9 across, 0.1 up";
+    EXPECT_EQ(location.Queries().SurfaceHeightAt(50, 5), 0) << "outside the grid";
 
     // No walk triangles: nothing to drop onto, except the ground when it is asked for.
     Vector3 ground, walk;
-    EXPECT_EQ(location.DropPoint({5, 0, 5}, nullptr, &walk, nullptr), 0);
-    EXPECT_EQ(location.DropPoint({5, 0, 5}, &ground, &walk, nullptr), 1);
+    EXPECT_EQ(location.Grid().DropPoint({5, 0, 5}, nullptr, &walk, nullptr), 0);
+    EXPECT_EQ(location.Grid().DropPoint({5, 0, 5}, &ground, &walk, nullptr), 1);
     EXPECT_NEAR(ground.y, 2, 1e-4);
-    EXPECT_EQ(location.DropPoint({-50, 0, 5}, &ground, &walk, nullptr), 0);
+    EXPECT_EQ(location.Grid().DropPoint({-50, 0, 5}, &ground, &walk, nullptr), 0);
     EXPECT_FALSE(location.DropOnGround({5, 0, 5}, &walk, nullptr));
 
     // A deck at height 6 over the square: the walk surface wins.
@@ -104,12 +104,12 @@ TEST_F(GridQuery, SurfaceHeightsBlendTheCornersUnderTheWalkSurfaceAboveThem) {
     deck.cornerC = {10, 6, 10};
     deck.cornerD = {0, 6, 10};
     const void* triangle = nullptr;
-    EXPECT_EQ(location.DropPoint({7, 0, 2}, nullptr, &walk, &triangle), 2);
+    EXPECT_EQ(location.Grid().DropPoint({7, 0, 2}, nullptr, &walk, &triangle), 2);
     EXPECT_NEAR(walk.y, 6, 1e-4);
     EXPECT_EQ(triangle, &triangles[0]);
-    EXPECT_EQ(location.DropPoint({2, 0, 7}, &ground, &walk, &triangle), 2);
+    EXPECT_EQ(location.Grid().DropPoint({2, 0, 7}, &ground, &walk, &triangle), 2);
     EXPECT_EQ(triangle, &triangles[1]);
-    EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 6, 1e-4);
+    EXPECT_NEAR(location.Queries().SurfaceHeightAt(5, 5), 6, 1e-4);
 
     // Dropping on the ground moves the point 0.1 inside its square, and off the diagonal.
     Vector3 dropped;
@@ -122,10 +122,11 @@ TEST_F(GridQuery, SurfaceHeightsBlendTheCornersUnderTheWalkSurfaceAboveThem) {
     EXPECT_FALSE(location.DropOnGround({0, 0, 25}, &dropped, nullptr));
 
     // The objects' view: a walker lands on the deck.
-    WalkerView* walker = location.NewWalker();
-    EXPECT_TRUE(location.DropPoint(Vector3{4, 0, 8}, walker));
+    WalkerView* walker = static_cast<LocationView&>(location).NewWalker();
+    EXPECT_TRUE(static_cast<LocationView&>(location).DropPoint(Vector3{4, 0, 8}, walker));
     EXPECT_NEAR(walker->position.y, 6, 1e-4);
-    EXPECT_FALSE(location.DropPoint(Vector3{-4, 0, 8}, walker)) << "square (0, 1) has no walk triangles";
+    EXPECT_FALSE(static_cast<LocationView&>(location).DropPoint(Vector3{-4, 0, 8}, walker))
+        << "square (0, 1) has no walk triangles";
 }
 
 // The drop with the ground asked for takes the ground from the square's corners (c0, c1, c2, then c0, c2, c3),
@@ -169,7 +170,7 @@ TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
         SCOPED_TRACE(c.where);
         Vector3 ground{-1, -1, -1}, onWalk{-1, -1, -1};
         const void* triangle = nullptr;
-        EXPECT_EQ(location.DropPoint(c.point, c.ground ? &ground : nullptr, &onWalk, &triangle), c.result);
+        EXPECT_EQ(location.Grid().DropPoint(c.point, c.ground ? &ground : nullptr, &onWalk, &triangle), c.result);
         if (c.ground) {
             EXPECT_NEAR(ground.y, c.groundY, kRayPrecision);
         }
@@ -185,7 +186,7 @@ TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
     walk.cornerD = {10, 9, 0};
     Vector3 onWalk;
     const void* triangle = nullptr;
-    ASSERT_EQ(location.DropPoint({7, 0, 2}, nullptr, &onWalk, &triangle), 2);
+    ASSERT_EQ(location.Grid().DropPoint({7, 0, 2}, nullptr, &onWalk, &triangle), 2);
     EXPECT_NEAR(onWalk.y, 6, kRayPrecision);
     EXPECT_EQ(triangle, &triangles[0]);
 
@@ -196,7 +197,7 @@ TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
     Square(1, 1).SetTile(&tile, 0, true);
     ASSERT_NE(Square(1, 1).pMesh, nullptr);
     Vector3 ground;
-    EXPECT_EQ(location.DropPoint({7, 0, 2}, &ground, nullptr, nullptr), 1);
+    EXPECT_EQ(location.Grid().DropPoint({7, 0, 2}, &ground, nullptr, nullptr), 1);
     EXPECT_NEAR(ground.y, 0.8f, kRayPrecision);
     ModelTile none;
     Square(1, 1).SetTile(&none, 0, false);
@@ -237,13 +238,13 @@ TEST_F(GridQuery, APointWhereTheWalkTrianglesMeetIsOnTheWalkArea) {
     for (const Case& c : cases) {
         Vector3 walk;
         const void* triangle = nullptr;
-        ASSERT_EQ(location.DropPoint(c.point, nullptr, &walk, &triangle), 2) << c.where;
+        ASSERT_EQ(location.Grid().DropPoint(c.point, nullptr, &walk, &triangle), 2) << c.where;
         EXPECT_TRUE(triangle == &triangles[0] || triangle == &triangles[1]) << c.where;
         EXPECT_FLOAT_EQ(walk.x, c.point.x) << c.where;
         EXPECT_FLOAT_EQ(walk.z, c.point.z) << c.where;
         EXPECT_NEAR(walk.y, c.height, kRayPrecision) << c.where;
-        WalkerView* walker = location.NewWalker();
-        EXPECT_TRUE(location.DropPoint(c.point, walker)) << c.where;
+        WalkerView* walker = static_cast<LocationView&>(location).NewWalker();
+        EXPECT_TRUE(static_cast<LocationView&>(location).DropPoint(c.point, walker)) << c.where;
         EXPECT_FLOAT_EQ(walker->position.x, c.point.x) << c.where;
         EXPECT_FLOAT_EQ(walker->position.z, c.point.z) << c.where;
         Vector3 ground;
@@ -263,14 +264,16 @@ TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
     location.WalkArea().area.vertices[3] = {30, 0, 0};
     AreaTriangle triangle;
     triangle.Set(0, 1, 2, 0, 0);
-    EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(0, 1));
+    EXPECT_EQ(location.Grid().RectOfTriangle(location.WalkArea().area, &triangle), &Square(0, 1));
     triangle.Set(0, 1, 3, 0, 0);
-    EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(1, 1)) << "mean (6.67, 0.67)";
+    EXPECT_EQ(location.Grid().RectOfTriangle(location.WalkArea().area, &triangle), &Square(1, 1))
+        << "mean (6.67, 0.67)";
     triangle.Set(3, 3, 3, 0, 0);
-    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "outside the grid";
+    EXPECT_EQ(location.Grid().RectOfTriangle(location.WalkArea().area, &triangle), nullptr) << "outside the grid";
     triangle.Set(0, 1, 4, 0, 0);
-    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "a corner the walk area does not hold";
-    EXPECT_EQ(location.RectOfTriangle(nullptr), nullptr);
+    EXPECT_EQ(location.Grid().RectOfTriangle(location.WalkArea().area, &triangle), nullptr)
+        << "a corner the walk area does not hold";
+    EXPECT_EQ(location.Grid().RectOfTriangle(location.WalkArea().area, nullptr), nullptr);
     EXPECT_EQ(location.Grid().RectAt(5.0f, -5.0f), &Square(1, 0));
 }
 
@@ -293,7 +296,7 @@ TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
         placed.push_back(object);
     }
     std::vector<RayTestable*> list;
-    location.CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
+    static_cast<TerrainSite&>(location).CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
     std::vector<RayTestable*> expected;
     for (size_t i = 0; i < placed.size(); ++i)
         if (cases[i].found) expected.push_back(placed[i]);
@@ -301,7 +304,7 @@ TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
 
     // The editor's current object is left out; the list is appended to.
     location.SetCurrentObject(placed[0]);
-    location.CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
+    static_cast<TerrainSite&>(location).CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
     EXPECT_EQ(list.size(), expected.size() * 2 - 1);
 }
 
@@ -310,25 +313,26 @@ TEST_F(GridQuery, ObjectLightingSwitchesWithTheFamilyAndLetsGameObjectsChooseLig
     Placed actor;
     actor.familyFlags = kFamilyGameObject;
     // Without a light manager the lighting stays off.
-    location.ApplySceneObjectLighting(&actor);
+    location.ObjectLighting().Apply(&actor);
     EXPECT_EQ(actor.selections, 0);
-    EXPECT_EQ(location.LastLightingFamily(), 0u);
+    EXPECT_EQ(location.ObjectLighting().LastFamily(), 0u);
 
     LightManager lights;
-    location.SetLights(&lights);
-    location.ApplySceneObjectLighting(&actor);
+    location.ObjectLighting().SetManager(&lights);
+    location.ObjectLighting().Apply(&actor);
     EXPECT_EQ(actor.selections, 1);
-    EXPECT_EQ(location.LastLightingFamily(), kFamilyGameObject);
-    location.ApplySceneObjectLighting(&actor);  // the same family: lights chosen again
+    EXPECT_EQ(location.ObjectLighting().LastFamily(), kFamilyGameObject);
+    location.ObjectLighting().Apply(&actor);  // the same family: lights chosen again
     EXPECT_EQ(actor.selections, 2);
-    location.ApplySceneObjectLighting(&model);  // a location object switches lighting off, no lights
+    location.ObjectLighting().Apply(&model);  // a location object switches lighting off, no lights
     EXPECT_EQ(model.selections, 0);
-    EXPECT_EQ(location.LastLightingFamily(), kFamilyLocationObject);
-    location.ApplySceneObjectLighting(&model);  // the same family again: now it chooses
+    EXPECT_EQ(location.ObjectLighting().LastFamily(), kFamilyLocationObject);
+    location.ObjectLighting().Apply(&model);  // the same family again: now it chooses
     EXPECT_EQ(model.selections, 1);
-    location.ApplySceneObjectLighting(nullptr);
-    EXPECT_EQ(location.LastLightingFamily(), 0u);
-    location.SetLights(nullptr);  // the manager goes before the location, which would release its lights
+    location.ObjectLighting().Apply(nullptr);
+    EXPECT_EQ(location.ObjectLighting().LastFamily(), 0u);
+    location.ObjectLighting().SetManager(
+        nullptr);  // the manager goes before the location, which would release its lights
 }
 
 TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
@@ -348,17 +352,17 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     location.Tiles().AddTextureGroup("sand", 5, false);  // renamed
     EXPECT_EQ(location.Tiles().textureGroups.groups[1].name, "sand");
 
-    location.SetSmokeColor(-20, 51, 300);
-    EXPECT_FLOAT_EQ(location.SmokeColor()[0], 0);
-    EXPECT_FLOAT_EQ(location.SmokeColor()[1], 0.2f);
-    EXPECT_FLOAT_EQ(location.SmokeColor()[2], 1);
+    location.Look().SetSmokeColor(-20, 51, 300);
+    EXPECT_FLOAT_EQ(location.Look().smokeColor[0], 0);
+    EXPECT_FLOAT_EQ(location.Look().smokeColor[1], 0.2f);
+    EXPECT_FLOAT_EQ(location.Look().smokeColor[2], 1);
     // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
     // (0, 34, 153) under white light.
     Location fresh;
     EXPECT_EQ(fresh.Grid().rectSizeX, 1.0f);
     EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
-    EXPECT_EQ(fresh.MapColor(), 0xAAFFEEBBu);
-    EXPECT_EQ(fresh.SmokeColor()[1], 1.0f);
+    EXPECT_EQ(static_cast<LocationView&>(fresh).MapColor(), 0xAAFFEEBBu);
+    EXPECT_EQ(fresh.Look().smokeColor[1], 1.0f);
     EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
     EXPECT_EQ(fresh.Water().waterColorLow, 0xDD002299u);
     EXPECT_EQ(fresh.Water().waterColorHigh, 0x60002299u);
@@ -540,13 +544,13 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.CreateGrid(12, 12, 10, 10, 1);  // 4 x 4 buckets
     GameObject object;
     object.id = GameObjectId(5);
-    location.AddGameObjectToRects(&object, -15, -15, 4, 4);
+    location.Filing().AddGameObjectToRects(&object, -15, -15, 4, 4);
     EXPECT_EQ(object.squares.count, 9);
     EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.Grid().RectAt(4, 4));
     EXPECT_EQ(location.Grid().RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
 
     // A box over every bucket: filed in the first nine only, so that each one holding it is in its links.
-    location.AddGameObjectToBuckets(&object, -100, -100, 100, 100);
+    location.Filing().AddGameObjectToBuckets(&object, -100, -100, 100, 100);
     EXPECT_EQ(object.numBuckets, GameObject::kMaxBuckets);
     int holding = 0;
     for (auto& bucket : location.Grid().gameObjectBuckets) holding += !bucket->gameObjects.empty();
@@ -554,8 +558,8 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     for (int i = 0; i < object.numBuckets; ++i)
         EXPECT_EQ(object.buckets[i]->gameObjects, (std::vector<GameObject*>{&object}));
 
-    location.RemoveGameObjectFromBuckets(&object);
-    location.RemoveGameObjectFromRects(&object);
+    location.Filing().RemoveGameObjectFromBuckets(&object);
+    location.Filing().RemoveGameObjectFromRects(&object);
     EXPECT_EQ(object.numBuckets, 0);
     EXPECT_EQ(object.squares.count, 0);
     for (auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
@@ -565,8 +569,8 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     // buckets and squares).
     auto* owned = new GameObject;
     location.Objects()->Add(owned);
-    location.AddGameObjectToBuckets(owned, 0, 0, 1, 1);
-    location.AddGameObjectToRects(owned, 0, 0, 1, 1);
+    location.Filing().AddGameObjectToBuckets(owned, 0, 0, 1, 1);
+    location.Filing().AddGameObjectToRects(owned, 0, 0, 1, 1);
     ASSERT_EQ(owned->numBuckets, 1);
     location.Free();
     EXPECT_EQ(location.Objects()->Get(GameObjectId(1), false), nullptr);

@@ -240,7 +240,7 @@ TEST(Grid, FreeLeavesAReusableLocation) {
     EXPECT_TRUE(location.Grid().objectBuckets.empty());
     EXPECT_EQ(location.Objects()->Get(GameObjectId(1)), nullptr);
     for (QuadNode* child : location.Grid().terrainTree->children) EXPECT_EQ(child, nullptr);
-    EXPECT_FALSE(location.RayToLight({0, 1, 0}));
+    EXPECT_FALSE(static_cast<ModelLocation&>(location).RayToLight({0, 1, 0}));
     location.CreateGrid(2, 3, 5, 5, 1);
     EXPECT_EQ(location.Grid().rects.size(), 6u);
     EXPECT_EQ(location.Grid().VertexAt(2, 3)->position.x, 5);
@@ -409,7 +409,8 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
             Vector3 hit;
             brute |= rect->CollideSegment(point, end, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, &hit, &nearest);
         }
-        EXPECT_EQ(location.RayToLight(point), brute) << point.x << " " << point.y << " " << point.z;
+        EXPECT_EQ(static_cast<ModelLocation&>(location).RayToLight(point), brute)
+            << point.x << " " << point.y << " " << point.z;
         shaded += brute;
     }
     EXPECT_GT(shaded, 20);
@@ -600,8 +601,8 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
     location.CreateGrid(6, 6, 10, 10, 1);
     std::vector<std::unique_ptr<GameObject>> keep;
     GameObject* object = WithId(keep, 4);
-    location.AddGameObjectToRects(object, -15, -25, -5, -25);   // squares 1 and 2 of row 0
-    location.AddGameObjectToBuckets(object, -15, -25, 5, -25);  // buckets 0 and 1
+    location.Filing().AddGameObjectToRects(object, -15, -25, -5, -25);   // squares 1 and 2 of row 0
+    location.Filing().AddGameObjectToBuckets(object, -15, -25, 5, -25);  // buckets 0 and 1
     EXPECT_EQ(location.Grid().RectAt(0, 0)->gameObjects.size(), 0u);
     EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 1u);
     EXPECT_EQ(location.Grid().RectAt(2, 0)->gameObjects.size(), 1u);
@@ -609,11 +610,11 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
     EXPECT_EQ(location.Grid().gameObjectBuckets[0]->gameObjects.size(), 1u);
     EXPECT_EQ(location.Grid().gameObjectBuckets[1]->gameObjects.size(), 1u);
     // Moving refiles it; removal empties every square it was in.
-    location.AddGameObjectToRects(object, 25, 25, 100, 100);
+    location.Filing().AddGameObjectToRects(object, 25, 25, 100, 100);
     EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 0u);
     EXPECT_EQ(location.Grid().RectAt(5, 5)->gameObjects.size(), 1u);
-    location.RemoveGameObjectFromRects(object);
-    location.RemoveGameObjectFromBuckets(object);
+    location.Filing().RemoveGameObjectFromRects(object);
+    location.Filing().RemoveGameObjectFromBuckets(object);
     for (const auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
     for (const auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
 }

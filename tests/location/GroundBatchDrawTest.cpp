@@ -72,7 +72,7 @@ protected:
     // frame read back.
     // With water, the water pass follows in the frame's states for it: blended, no depth written, both sides.
     std::vector<uint32_t> Frame(bool batched, bool water) {
-        location.SetGroundBatching(batched);
+        location.Look().groundBatching = batched;
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         EXPECT_TRUE(pDevice->BeginScene());
         SetBlendingString("1 0");

@@ -142,13 +142,13 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
          }},
         {"without a smoke colour the light colour is taken", "(lightColor 255 0 51)",
          [](Location& l) {
-             EXPECT_FLOAT_EQ(l.SmokeColor()[0], 1.0f);
-             EXPECT_FLOAT_EQ(l.SmokeColor()[1], 0.0f);
-             EXPECT_FLOAT_EQ(l.SmokeColor()[2], 0.2f);
+             EXPECT_FLOAT_EQ(l.Look().smokeColor[0], 1.0f);
+             EXPECT_FLOAT_EQ(l.Look().smokeColor[1], 0.0f);
+             EXPECT_FLOAT_EQ(l.Look().smokeColor[2], 0.2f);
          }},
         {"the light colour read is the one the lights are set up from again", "(lightColor 235 225 205)",
          [](Location& l) {
-             EXPECT_EQ(l.LightArgb(), 0xFFEBE1CDu);
+             EXPECT_EQ(l.Look().lightArgb, 0xFFEBE1CDu);
              static LightManager lights;
              locationHooks.lightManager = [] { return &lights; };
              l.SetupLights();
@@ -219,7 +219,7 @@ TEST_F(LocationFileTest, ANewLocationTakesTheHeaderWithItsOwnSizeAndSkipsTheTerr
     EXPECT_EQ(location.Name(), "vale");
     for (auto& v : location.Grid().vertices) EXPECT_EQ(v->heightSteps, 0);
     EXPECT_TRUE(location.Placed().objects.empty());
-    EXPECT_EQ(location.ForceAlpha(1), kDefaultForceAlphaHi);
+    EXPECT_EQ(static_cast<LocationFileSite&>(location).ForceAlpha(1), kDefaultForceAlphaHi);
 }
 
 TEST_F(LocationFileTest, EntriesOutsideTheGridOrBeyondTheirBoundsAreLeftOutWithALogLine) {
@@ -327,7 +327,7 @@ TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
 
     // The first save replaced the text read: that one is the backup, beside the file.
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), text);
-    location.SetFog(-5, 1000);  // a negative start: off, and so not saved
+    location.Look().SetFog(-5, 1000);  // a negative start: off, and so not saved
     ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), first);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.trn").find("(fog"), std::string::npos);
@@ -454,9 +454,9 @@ TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     location.SetName(std::string(1000, 'n').c_str());
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
     location.SetName("");
-    location.SetMusicName("two words");
+    static_cast<LocationFileSite&>(location).SetMusicName("two words");
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
-    location.SetMusicName(nullptr);
+    static_cast<LocationFileSite&>(location).SetMusicName(nullptr);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.trn"), trn);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.col"), col);
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), backup);

@@ -44,12 +44,12 @@ TEST_F(LocationLight, DefaultsOfANewLocation) {
     EXPECT_NEAR(light.Length(), 1, 1e-6);
     EXPECT_NEAR(light.x, 0.9f / std::sqrt(2.62f), 1e-6);
     EXPECT_LT(light.y, 0);
-    EXPECT_FLOAT_EQ(location.ShadowLight(), 0.5f);
+    EXPECT_FLOAT_EQ(static_cast<ModelLocation&>(location).ShadowLight(), 0.5f);
     EXPECT_EQ(location.ForceAlphaLevel("FORCE_ALPHA_LO"), 102);
     EXPECT_EQ(location.ForceAlphaLevel("FORCE_ALPHA_HI"), 34);
     EXPECT_EQ(location.ForceAlphaLevel("FORCE_ALPHA_VHI"), 17);
     EXPECT_EQ(location.ForceAlphaLevel("other"), 0);
-    EXPECT_FALSE(location.RayToLight({0, -100, 0}));
+    EXPECT_FALSE(static_cast<ModelLocation&>(location).RayToLight({0, -100, 0}));
     EXPECT_EQ(CurrentModelLocation(), &location);
 }
 

@@ -65,7 +65,7 @@ TEST_F(LocationLookTest, FogKeepsSignsAndLimits) {
         SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));
         Location location;
         location.Look().viewChanged = 0;
-        location.SetFog(c.start, c.end);
+        location.Look().SetFog(c.start, c.end);
         const LocationFog& fog = location.Look().fog;
         EXPECT_EQ(fog.start, c.storedStart);
         EXPECT_EQ(fog.end, c.storedEnd);
@@ -107,14 +107,14 @@ TEST_F(LocationLookTest, LightsAreRegisteredByAddressWhileCurrentAndReleased) {
     auto* lamp = new PointDev("lamp", kDevLightPoint, {});
     auto* dark = new PointDev("dark", kDevLightPoint, {});
     dark->dynamicOn = false;
-    location.AddDevObject(lamp);
-    location.AddDevObject(dark);
-    location.AddDevObject(new PointDev("p", kDevPoint, {}));
+    location.DevObjects().Add(lamp);
+    location.DevObjects().Add(dark);
+    location.DevObjects().Add(new PointDev("p", kDevPoint, {}));
     auto* object = new CountingObject;
     location.Placed().Add(object);
 
     location.SetupLights();
-    EXPECT_EQ(location.Lights(), &lights);
+    EXPECT_EQ(location.ObjectLighting().Manager(), &lights);
     EXPECT_EQ(lights.NumLights(), 2);
     ASSERT_NE(lights.Find(&location.Look().sunLight), nullptr);
     EXPECT_EQ(lights.Find(&location.Look().sunLight)->flags, kLightFlagDirectional);
@@ -127,14 +127,14 @@ TEST_F(LocationLookTest, LightsAreRegisteredByAddressWhileCurrentAndReleased) {
     EXPECT_EQ(lights.Find(&location.Look().sunLight)->color, 0xFF102030u);
 
     location.ReleaseLights();
-    EXPECT_EQ(location.Lights(), nullptr);
+    EXPECT_EQ(location.ObjectLighting().Manager(), nullptr);
     EXPECT_EQ(lights.NumLights(), 0);
 }
 
 TEST_F(LocationLookTest, TheCameraKeepsToTheEdgePointsOutsideTheEditor) {
     Location location;
-    location.AddDevObject(new PointDev("_edge_0", kDevPoint, {100, 5, 900}));
-    location.AddDevObject(new PointDev("_edge_1", kDevPoint, {400, 7, 200}));
+    location.DevObjects().Add(new PointDev("_edge_0", kDevPoint, {100, 5, 900}));
+    location.DevObjects().Add(new PointDev("_edge_1", kDevPoint, {400, 7, 200}));
     auto* object = new CountingObject;
     location.Placed().Add(object);
 
@@ -155,10 +155,10 @@ TEST_F(LocationLookTest, TheCameraKeepsToTheEdgePointsOutsideTheEditor) {
 
     // An edge that is not a POINT leaves the camera free.
     Location other;
-    other.AddDevObject(new PointDev("_edge_0", kDevPoint, {100, 5, 900}));
-    other.AddDevObject(new PointDev("_edge_1", kDevSoundPoint, {400, 7, 200}));
+    other.DevObjects().Add(new PointDev("_edge_0", kDevPoint, {100, 5, 900}));
+    other.DevObjects().Add(new PointDev("_edge_1", kDevSoundPoint, {400, 7, 200}));
     locationEditorEnabled = 0;
-    other.UpdateCameraLimits();
+    static_cast<LocationFileSite&>(other).UpdateCameraLimits();
     EXPECT_EQ(other.Look().cameraArea.maxX, 10000000.0f);
 }
 
@@ -196,13 +196,13 @@ TEST_F(LocationLookTest, OnlyAGroupSomeTileUsesBecomesTheBrushGroup) {
 
     // The brush keeps its digit; 0 stands for 10.
     location.Look().brushValue = 34;
-    location.SetTextureBrushGroup(5);
+    location.Look().SetTextureBrushGroup(5);
     EXPECT_EQ(location.Look().brushValue, 54);
     location.Look().brushValue = 40;
-    location.SetTextureBrushGroup(2);
+    location.Look().SetTextureBrushGroup(2);
     EXPECT_EQ(location.Look().brushValue, 30);
     location.Look().brushValue = -1;
-    location.SetTextureBrushGroup(6);
+    location.Look().SetTextureBrushGroup(6);
     EXPECT_EQ(location.Look().brushValue, -1);
     EXPECT_EQ(location.Look().brushGroupBase, 60);
 }

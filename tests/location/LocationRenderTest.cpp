@@ -185,7 +185,7 @@ TEST_F(LocationRenderTest, TheWalkMeshShowsItsGroundTypesOverTheGroundWhileTheEd
         location.Placed().mapImageMode = c.mapPicture;
         // A fog of the ground's own green, thick from the eye on: the ground looks the same under it, the mesh
         // drawn before the fog went off would come out green too.
-        location.SetBkgColor(0xFF00FF00);
+        location.Look().bkgColor = 0xFF00FF00;
         fog.startRatio = c.fogged ? 0.001f : -0.5f;
         fog.endFactor = 0.002f;
         fog.distance = 100;
@@ -227,7 +227,7 @@ public:
 // outside the editor they draw none.
 TEST_F(LocationRenderTest, DeveloperObjectsDrawTheirOutlinesInTheEditorAndInTheMapPicture) {
     int drawn = 0;
-    location.AddDevObject(new OutlinedDev(&drawn));
+    location.DevObjects().Add(new OutlinedDev(&drawn));
     const struct {
         int editor;
         uint8_t mapPicture;
@@ -387,7 +387,7 @@ TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPictureAndTheOve
 // corner about 85. Fog from 55 to 80, measured from the eye, leaves the centre clear, reddens the edge
 // partly and hides the corner; fog by the distance to the eye's plane would leave all three clear.
 TEST_F(LocationRenderTest, FogIsMeasuredFromTheEyeInTheBackgroundColour) {
-    location.SetBkgColor(0xFFFF0000);
+    location.Look().bkgColor = 0xFFFF0000;
     LocationFog& fog = location.Look().fog;
     fog.startRatio = 0.55f;
     fog.endFactor = 0.8f;

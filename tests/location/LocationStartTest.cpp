@@ -80,7 +80,7 @@ protected:
 
 TEST_F(LocationStartTest, NamesTakeTheirLocalisedTexts) {
     Location location;
-    location.SetShortName("f01");
+    static_cast<LocationFileSite&>(location).SetShortName("f01");
     EXPECT_STREQ(location.GetName(), "f01") << "the file's short name without a name";
     struct Case {
         const char* name;
@@ -125,7 +125,7 @@ TEST_F(LocationStartTest, GroundTypeNamesMatchInAnyCase) {
 TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {
     Location location;
     location.SetLocalName("forge");
-    location.SetFog(300, 1500);
+    location.Look().SetFog(300, 1500);
     // The scene's camera is still the last view's; the location's own looks down at (0, 0, -100).
     background.cs.pos = {500, 20, 500};
     background.cs.dir = {1, 0, 0};
@@ -136,7 +136,7 @@ TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {
     EXPECT_NEAR(soundSystem.listenerPosition.y, 0.0f, 1e-2f);
     EXPECT_NEAR(soundSystem.listenerPosition.z, -100.0f, 1e-2f);
     EXPECT_FLOAT_EQ(background.cs.zFar, 1500);
-    EXPECT_EQ(location.Lights(), &testLights);
+    EXPECT_EQ(location.ObjectLighting().Manager(), &testLights);
     EXPECT_NE(testLights.Find(&location.Look().sunLight), nullptr);
     ASSERT_TRUE(hud.called);
     EXPECT_TRUE(hud.hasText);
@@ -147,7 +147,7 @@ TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {
     location.Stop();
     EXPECT_EQ(soundSystem.currentSet, nullptr);
     EXPECT_FLOAT_EQ(background.cs.zFar, static_cast<float>(fogMax));
-    EXPECT_EQ(location.Lights(), nullptr);
+    EXPECT_EQ(location.ObjectLighting().Manager(), nullptr);
     EXPECT_EQ(testLights.NumLights(), 0);
 
     // Another location's set is left alone by this one's stop.
@@ -190,7 +190,7 @@ TEST_F(LocationStartTest, MusicPlaysStopsAndFadesWithTheLocation) {
     EXPECT_FALSE(IsMusicStreamPlaying()) << "nothing to play";
     location.Stop();
 
-    location.SetMusicName("data\\music\\forge.ogg");
+    static_cast<LocationFileSite&>(location).SetMusicName("data\\music\\forge.ogg");
     EXPECT_FALSE(IsMusicStreamPlaying()) << "the name alone plays nothing";
     location.Start();
     EXPECT_TRUE(IsMusicStreamPlaying());

@@ -43,7 +43,7 @@ protected:
         object->Place(0, 0, -10);
     }
     void TearDown() override {
-        location.SetLights(nullptr);
+        location.ObjectLighting().SetManager(nullptr);
         location.Free();
         lights.Clear();
         cache.Shutdown();
@@ -87,7 +87,7 @@ TEST_F(ObjectLightingTest, TheHalfFacingTheLightPointIsLitAndWithoutLightsTheObj
     EXPECT_GT(left, 3 * 0xF0) << "unlit";
     EXPECT_GT(right, 3 * 0xF0) << "unlit";
 
-    location.SetLights(&lights);
+    location.ObjectLighting().SetManager(&lights);
     for (float side : {20.0f, -20.0f}) {
         LightAt(side);
         const auto [l, r] = Draw();
@@ -111,7 +111,7 @@ TEST_F(ObjectLightingTest, TheEditorsModelViewFlagsChooseTheModelAndTheBones) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "editor " << c.editor << ", flags " << int{c.flags});
         locationEditorEnabled = c.editor;
-        location.SetModelViewFlags(c.flags);
+        location.Editor().modelViewFlags = c.flags;
         Draw();
         int white = 0, red = 0;
         for (int y = 0; y < devtest::kWindowSize; ++y)

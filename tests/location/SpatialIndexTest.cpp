@@ -106,8 +106,8 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
     walker.id = GameObjectId(7);
     // Over the four buckets and the 2 x 2 squares round (10, 10), twice: each still lists it once.
     for (int pass = 0; pass < 2; ++pass) {
-        location.AddGameObjectToBuckets(&walker, 5, 5, 15, 15);
-        location.AddGameObjectToRects(&walker, 5, 5, 15, 15);
+        location.Filing().AddGameObjectToBuckets(&walker, 5, 5, 15, 15);
+        location.Filing().AddGameObjectToRects(&walker, 5, 5, 15, 15);
     }
     EXPECT_EQ(ListedIn(walker), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(walker.numBuckets, 4);
@@ -115,15 +115,15 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
     EXPECT_EQ(walker.squares.count, 4);
 
     // Up to the grid's far corner: the last bucket and the last square only.
-    location.AddGameObjectToBuckets(&walker, 15, 15, 20, 20);
-    location.AddGameObjectToRects(&walker, 15, 15, 20, 20);
+    location.Filing().AddGameObjectToBuckets(&walker, 15, 15, 20, 20);
+    location.Filing().AddGameObjectToRects(&walker, 15, 15, 20, 20);
     EXPECT_EQ(ListedIn(walker), (std::vector<int>{3}));
     EXPECT_EQ(location.Grid().rects[15]->gameObjects, (std::vector<GameObject*>{&walker}));
     EXPECT_EQ(SquaresListing(walker), 1);
 
     // Wholly outside: filed nowhere, the old filing gone.
-    location.AddGameObjectToBuckets(&walker, 25, 25, 30, 30);
-    location.AddGameObjectToRects(&walker, 25, 25, 30, 30);
+    location.Filing().AddGameObjectToBuckets(&walker, 25, 25, 30, 30);
+    location.Filing().AddGameObjectToRects(&walker, 25, 25, 30, 30);
     EXPECT_TRUE(ListedIn(walker).empty());
     EXPECT_EQ(walker.numBuckets, 0);
     EXPECT_EQ(SquaresListing(walker), 0);
@@ -131,14 +131,14 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
 
     // Without an id nothing lists it, though it remembers what its box covers.
     GameObject unnamed;
-    location.AddGameObjectToBuckets(&unnamed, 5, 5, 15, 15);
-    location.AddGameObjectToRects(&unnamed, 5, 5, 15, 15);
+    location.Filing().AddGameObjectToBuckets(&unnamed, 5, 5, 15, 15);
+    location.Filing().AddGameObjectToRects(&unnamed, 5, 5, 15, 15);
     EXPECT_TRUE(ListedIn(unnamed).empty());
     EXPECT_EQ(SquaresListing(unnamed), 0);
     EXPECT_EQ(unnamed.numBuckets, 4);
     EXPECT_EQ(unnamed.squares.count, 4);
-    location.RemoveGameObjectFromBuckets(&unnamed);
-    location.RemoveGameObjectFromRects(&unnamed);
+    location.Filing().RemoveGameObjectFromBuckets(&unnamed);
+    location.Filing().RemoveGameObjectFromRects(&unnamed);
     EXPECT_EQ(unnamed.numBuckets, 0);
 }
 

@@ -68,7 +68,7 @@ TEST_F(SpatialQuery, ObjectsInABoxAreListedOnceByIdAndFiltered) {
     for (size_t i = 0; i < objects.size(); ++i) {
         objects[i].id = GameObjectId(placed[i].id);
         objects[i].kind = placed[i].kind;
-        location.AddGameObjectToBuckets(&objects[i], placed[i].x0, placed[i].z0, placed[i].x1, placed[i].z1);
+        location.Filing().AddGameObjectToBuckets(&objects[i], placed[i].x0, placed[i].z0, placed[i].x1, placed[i].z1);
     }
     auto ids = [](const std::vector<GameObject*>& list) {
         std::vector<int> out;
@@ -93,7 +93,7 @@ TEST_F(SpatialQuery, ObjectsInABoxAreListedOnceByIdAndFiltered) {
     EXPECT_EQ(ids(list), (std::vector<int>{2, 3, 5, 9}));
     list.clear();
     EXPECT_EQ(location.Queries().CollectGameObjectsInBox({31, 0, 31}, {59, 0, 59}, list, nullptr, nullptr), 1);
-    for (GameObject& o : objects) location.RemoveGameObjectFromBuckets(&o);
+    for (GameObject& o : objects) location.Filing().RemoveGameObjectFromBuckets(&o);
 }
 
 // What a box holds read bucket by bucket, every bucket of the box opened: the walk the grid's bits shorten must
@@ -129,7 +129,9 @@ TEST_F(SpatialQuery, BoxWalksSkipOnlyEmptyBucketsAsObjectsAreFiledMovedAndTakenO
     struct Rect {
         float x0, z0, x1, z1;
     };
-    auto file = [&](size_t i, Rect r) { location.AddGameObjectToBuckets(&objects[i], r.x0, r.z0, r.x1, r.z1); };
+    auto file = [&](size_t i, Rect r) {
+        location.Filing().AddGameObjectToBuckets(&objects[i], r.x0, r.z0, r.x1, r.z1);
+    };
     const Vector3 boxes[][2] = {
         {{-1000, 0, -45}, {1000, 0, 45}},    // the whole grid
         {{-990, 0, -40}, {-980, 0, -20}},    // one bucket, the first
@@ -187,12 +189,12 @@ TEST_F(SpatialQuery, BoxWalksSkipOnlyEmptyBucketsAsObjectsAreFiledMovedAndTakenO
     file(2, {930, 10, 935, 20});      // moved off column 63: its bucket keeps object 5
     file(5, {-990, -40, -985, -35});  // moved next to object 0: column 63 and 64 now empty but for 2
     file(6, {-19, -19, -18, -18});    // moved within its buckets, shrinking to one
-    location.RemoveGameObjectFromBuckets(&objects[0]);
-    location.RemoveGameObjectFromBuckets(&objects[4]);
-    location.RemoveGameObjectFromBuckets(&objects[3]);
+    location.Filing().RemoveGameObjectFromBuckets(&objects[0]);
+    location.Filing().RemoveGameObjectFromBuckets(&objects[4]);
+    location.Filing().RemoveGameObjectFromBuckets(&objects[3]);
     checkAll("moved and taken out");
 
-    for (GameObject& o : objects) location.RemoveGameObjectFromBuckets(&o);
+    for (GameObject& o : objects) location.Filing().RemoveGameObjectFromBuckets(&o);
     checkAll("all taken out");
     for (const uint64_t word : grid.gameBucketsFilled) EXPECT_EQ(word, 0u);
 }

@@ -154,7 +154,7 @@ TEST_F(TerrainDrawTest, SquaresHoldingGameObjectsAreOutlinedOnRequest) {
     SetBlendingString("sa 1-sa");
     Draw(1);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000));
-    location.SetShowRectObjects(2);
+    location.Editor().showRectObjects = 2;
     Draw(1);
     // 0x55FF5555 over black.
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x551C1C, 3));

@@ -188,7 +188,7 @@ TEST(WalkArea, LinksOnlyOnRequest) {
         EXPECT_EQ(location.Grid().RectAt(2, 0)->walkNode.pTriangle1, nullptr);
         for (const AreaTriangle* n : beside->pNeighbour)
             if (n) {
-                EXPECT_NE(location.RectOfTriangle(n), location.Grid().RectAt(2, 0));
+                EXPECT_NE(location.Grid().RectOfTriangle(location.WalkArea().area, n), location.Grid().RectAt(2, 0));
             }
     }
 }
@@ -209,7 +209,7 @@ TEST(WalkArea, RebuildsPutTheWalkersOnTheNewTriangles) {
         const AreaTriangle* begin = location.WalkArea().area.triangles.begin();
         const AreaTriangle* end = location.WalkArea().area.triangles.end();
         EXPECT_TRUE(stays->pTri >= begin && stays->pTri < end);
-        EXPECT_EQ(location.RectOfTriangle(stays->pTri), location.Grid().RectAt(0, 0));
+        EXPECT_EQ(location.Grid().RectOfTriangle(location.WalkArea().area, stays->pTri), location.Grid().RectAt(0, 0));
         EXPECT_EQ(loses->pTri, nullptr);
         location.Free();
         EXPECT_EQ(stays->pTri, nullptr);

@@ -128,7 +128,7 @@ TEST_F(WalkingScene, AWalkerStepsRoundAnObjectPlacedInItsWaySinceItsLastStep) {
     // Moved by hand onto the line the walker will take, outside any walk operation of its own.
     placed->PlaceOnArea(walkgrid::Centre(location, 10, 4), false);
     const Vector3 at = placed->GetPosition();
-    location.AddGameObjectToBuckets(placed, at.x - kRadius, at.z - kRadius, at.x + kRadius, at.z + kRadius);
+    location.Filing().AddGameObjectToBuckets(placed, at.x - kRadius, at.z - kRadius, at.x + kRadius, at.z + kRadius);
     const Vector3 target = walkgrid::Centre(location, 12, 4);
     ASSERT_TRUE(walker->WalkTo(target, 20, 0, true));
     float closest = 1e9f;

@@ -81,9 +81,9 @@ public:
     }
     // Moves the object to x, z and into the bucket there.
     void Move(Object3D* object, float x, float z) {
-        location().RemoveGameObjectFromBuckets(object);
+        location().Filing().RemoveGameObjectFromBuckets(object);
         object->SetPositionAlone({x, 0, z});
-        location().AddGameObjectToBuckets(object, x, z, x, z);
+        location().Filing().AddGameObjectToBuckets(object, x, z, x, z);
     }
     Object3D* At(int32_t id) { return static_cast<Object3D*>(location().Objects()->Get(GameObjectId{id})); }
     std::string TakeLog() {

@@ -16,15 +16,15 @@ TEST(DevObjectName, ARenameReachesTheModelAndBothSearches) {
     model->SetName("gate");
     model->SetPosition({10, 0, 20});
     AddPlacedObject(&location, model);
-    location.AddDevObject(point);
+    location.DevObjects().Add(point);
 
-    ASSERT_EQ(location.FindDevObjectByName("GATE"), point);
-    EXPECT_EQ(location.GetPointPosition("gate").z, 20);
-    location.RenameDevObject(point, "Bridge");
+    ASSERT_EQ(location.DevObjects().FindByName("GATE"), point);
+    EXPECT_EQ(location.DevObjects().PointPosition("gate").z, 20);
+    location.DevObjects().Rename(point, "Bridge");
     EXPECT_EQ(model->name, "Bridge");
-    EXPECT_EQ(location.FindDevObjectByName("gate"), nullptr);
-    EXPECT_EQ(location.FindDevObjectByName("bridge"), point);
+    EXPECT_EQ(location.DevObjects().FindByName("gate"), nullptr);
+    EXPECT_EQ(location.DevObjects().FindByName("bridge"), point);
     EXPECT_EQ(location.Placed().FindByName("gate"), nullptr);
     EXPECT_EQ(location.Placed().FindByName("BRIDGE"), model);
-    EXPECT_EQ(location.GetPointPosition("BRIDGE").x, 10);
+    EXPECT_EQ(location.DevObjects().PointPosition("BRIDGE").x, 10);
 }

@@ -92,7 +92,7 @@ protected:
         }
         for (DevObjectView* view : devObjects)
             if (auto* area = dynamic_cast<DevArea*>(view)) area->ResolvePoints(read);
-        for (DevObjectView* view : devObjects) location.AddDevObject(view);
+        for (DevObjectView* view : devObjects) location.DevObjects().Add(view);
         return read;
     }
 
@@ -132,7 +132,7 @@ TEST_F(DevObjectTest, NamesTakeTheNextFreeNumber) {
         DevModel* copy = sourceModel->Duplicate();
         ASSERT_NE(copy->pDevObject, nullptr);
         EXPECT_EQ(copy->name, c.copy) << c.source;
-        EXPECT_EQ(location.FindDevObjectByName(c.copy), copy->pDevObject) << c.source;
+        EXPECT_EQ(location.DevObjects().FindByName(c.copy), copy->pDevObject) << c.source;
         EXPECT_EQ(copy->pDevObject->pLocation, &location);
         EXPECT_EQ(copy->Owner(), &location);
     }
@@ -156,7 +156,7 @@ TEST_F(DevObjectTest, LongNamesKeepTheirNumbersAndOverlongRenamesAreRefused) {
     EXPECT_FALSE(gate->Rename(std::string(32, 'g').c_str()));
     EXPECT_STREQ(gate->GetName(), "gate");
     EXPECT_TRUE(gate->Rename(std::string(31, 'g').c_str()));
-    EXPECT_EQ(location.FindDevObjectByName(std::string(31, 'G').c_str()), gate);
+    EXPECT_EQ(location.DevObjects().FindByName(std::string(31, 'G').c_str()), gate);
 }
 
 // Named for the seed script, which runs <target>Seeds.*: its texts are the fuzz target's seeds.
@@ -281,12 +281,12 @@ TEST_F(DevObjectTest, AScriptMadeAreaHasOneCornerAheadNamedAfterIt) {
     area->Create("m\\dev.mdl", "m\\dev.mdl", "act\\gate.txt");
     area->pModel->SetPosition({10, 0, -20});
     area->Update();
-    location.AddDevObject(area);
+    location.DevObjects().Add(area);
     EXPECT_STREQ(area->GetName(), "gate_1");
     ASSERT_EQ(area->corners.size(), 1u);
     ExpectNear(area->corners[0]->GetPosition(), {10, 0, 30});
     EXPECT_STREQ(area->corners[0]->GetName(), "gate_1_0");
-    EXPECT_EQ(location.FindDevObjectByName("gate_1_0"), area->corners[0]);
+    EXPECT_EQ(location.DevObjects().FindByName("gate_1_0"), area->corners[0]);
 
     // Deleting the last corner deletes the area and its model.
     const int before = PlacedCount();
@@ -306,7 +306,7 @@ TEST_F(DevObjectTest, ACopiedCornerFollowsItsSourceAndTheCornersAreRenamed) {
     EXPECT_EQ(area->corners[1], second);
     const char* expected[] = {"yard_0", "yard_1", "yard_2", "yard_3", "yard_4"};
     for (size_t i = 0; i < 5; ++i) EXPECT_STREQ(area->corners[i]->GetName(), expected[i]) << i;
-    EXPECT_EQ(location.FindDevObjectByName("yard_2"), copy->pDevObject);
+    EXPECT_EQ(location.DevObjects().FindByName("yard_2"), copy->pDevObject);
 }
 
 TEST_F(DevObjectTest, AltMovesAnUnselectedAreaWithoutItsCorners) {
@@ -336,7 +336,7 @@ TEST_F(DevObjectTest, AnAreaCountsTheLivingDestructiblesInsideUpToTheMaximum) {
         object->kind = kinds;
         object->SetPositionAlone({x, 0, 0});
         const int32_t id = location.Objects()->Add(object).Value();
-        location.AddGameObjectToBuckets(object, x, 0, x, 0);
+        location.Filing().AddGameObjectToBuckets(object, x, 0, x, 0);
         return id;
     };
     const int32_t crate = put(kKindToDestroy | 0x1000, 0);
@@ -453,7 +453,7 @@ TEST_F(DevObjectTest, ALightPointLightsByItsRangeAndLeavesTheManagerWhenStatic) 
     EXPECT_EQ(lamp->record.position.y, 10);
 
     LightManager lights;
-    location.SetLights(&lights);
+    location.ObjectLighting().SetManager(&lights);
     lamp->ApplyLight();
     EXPECT_EQ(lights.Add(&lamp->record, 0), nullptr);  // registered already
     lamp->SetDynamicDisable(true);
@@ -463,7 +463,7 @@ TEST_F(DevObjectTest, ALightPointLightsByItsRangeAndLeavesTheManagerWhenStatic) 
     EXPECT_NE(lights.Add(&lamp->record, 0), nullptr);  // it had left
     lights.Remove(&lamp->record);
     location.Free();
-    location.SetLights(nullptr);
+    location.ObjectLighting().SetManager(nullptr);
 }
 
 TEST_F(DevObjectTest, APathCleanerCoversItsHalfCellInsideTheLattice) {

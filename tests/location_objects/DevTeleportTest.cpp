@@ -86,7 +86,7 @@ protected:
         body->location = &location;
         location.Objects()->Add(body, -1);
         body->Place(at.x, at.y, at.z);
-        location.AddGameObjectToBuckets(body, at.x - 1, at.z - 1, at.x + 1, at.z + 1);
+        location.Filing().AddGameObjectToBuckets(body, at.x - 1, at.z - 1, at.x + 1, at.z + 1);
         return body;
     }
     static std::string Log() {
@@ -219,13 +219,13 @@ TEST_F(DevTeleportTest, ScriptMadeTeleportsAreNamedAfterTheirFileAndSavedNamesSt
     DevTeleport* made = new DevTeleport;
     made->pLocation = &location;
     made->Create("m\\post.mdl", "tel\\full.tel");
-    location.AddDevObject(made);
+    location.DevObjects().Add(made);
     EXPECT_STREQ(made->GetName(), "tel_full_1");
     DevTeleport* second = new DevTeleport;
     second->pLocation = &location;
     second->Create("m\\post.mdl", "tel\\full.tel");
     EXPECT_STREQ(second->GetName(), "tel_full_2");
-    location.AddDevObject(second);
+    location.DevObjects().Add(second);
 
     // The devObj section read back keeps the name and overrides the script file's quick and active.
     DevTeleport* saved = Teleport("tel\\full.tel");

@@ -545,7 +545,7 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
         Strike(SDL_SCANCODE_S);
         Strike(SDL_SCANCODE_TAB);
         Frame();
-        modes.push_back(location.ModelViewFlags());
+        modes.push_back(location.Editor().modelViewFlags);
         EXPECT_EQ(location.Editor().walkMeshShown, i % 2 == 0 ? 1 : 0);
     }
     EXPECT_EQ(modes, (std::vector<int>{3, 2, 1}));
@@ -560,7 +560,7 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
     Hold(SDL_SCANCODE_LCTRL);
     Strike(SDL_SCANCODE_S);
     Frame();
-    EXPECT_EQ(location.ModelViewFlags(), 1);
+    EXPECT_EQ(location.Editor().modelViewFlags, 1);
 }
 
 TEST_F(EditorInputTest, ShiftRaisesTheVertexByOneOrByTheHighScarpWithScrollLock) {
@@ -699,7 +699,7 @@ TEST_F(EditorInputTest, AutosaveWritesEverySettingSecondsUnderASafeName) {
 
     // A location without a name of its own is saved under its file's name.
     location.SetName("");
-    location.SetShortName("hollow");
+    static_cast<LocationFileSite&>(location).SetShortName("hollow");
     location.Editor().autosaveTimer = 10;
     Frame();
     EXPECT_TRUE(std::filesystem::exists("data/locations/autosave/hollow_autosave.trn"));

@@ -37,7 +37,7 @@ protected:
         coreModelCache = &cache;
         PerspectiveCamera();
         lights.Reset();
-        location.SetLights(&lights);
+        location.ObjectLighting().SetManager(&lights);
         modeltest::WritePanelObject();
         object = new Object3D();
         object->location = &location;
@@ -48,7 +48,7 @@ protected:
     void TearDown() override {
         location.Lists().renderList.clear();
         location.Free();
-        location.SetLights(nullptr);
+        location.ObjectLighting().SetManager(nullptr);
         lights.Clear();
         cache.Shutdown();
         coreModelCache = nullptr;

@@ -166,7 +166,7 @@ TEST_F(LocationModelDraw, TheFlatShadowLiesOnTheGroundUnderTheModel) {
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0);
         model.Render(1, 0);
         // Every vertex of the shadow on the level above the ground under the model.
-        const float level = location.SurfaceHeightAt(5, 5) + 0.5f;
+        const float level = location.Queries().SurfaceHeightAt(5, 5) + 0.5f;
         EXPECT_NE(model.part.shadowBuffer, nullptr);
         if (model.part.shadowBuffer) {
             for (const Vector3& p : model.part.shadowBuffer->positions) {
@@ -183,7 +183,7 @@ TEST_F(LocationModelDraw, TheFlatShadowLiesOnTheGroundUnderTheModel) {
     const auto flat = shadowWith(0);
     // A corner raised by 32: the corners' blend at the middle of the square is a quarter of that.
     const auto raised = shadowWith(32);
-    ASSERT_NEAR(location.SurfaceHeightAt(5, 5), 8, 1e-3);
+    ASSERT_NEAR(location.Queries().SurfaceHeightAt(5, 5), 8, 1e-3);
     EXPECT_GT(flat.first, 100);
     EXPECT_GT(raised.first, 100);
     // Eight units of ground move the shadow over ten pixels along the screen's z.

@@ -673,7 +673,7 @@ TEST_F(LocationObjectTest, ADevModelCopyShowsAClonedDevObjectOfItsOwnNameInTheSa
     EXPECT_NE(copy->pDevObject, point);
     EXPECT_EQ(copy->pDevObject->pModel, copy);
     EXPECT_STREQ(copy->pDevObject->GetName(), "lamp_2");
-    EXPECT_EQ(location.FindDevObjectByName("lamp_2"), copy->pDevObject);
+    EXPECT_EQ(location.DevObjects().FindByName("lamp_2"), copy->pDevObject);
     EXPECT_EQ(location.Placed().devModels.size(), before + 1);
     EXPECT_EQ(copy->addY, 2);
     EXPECT_EQ(copy->moveX, 3);

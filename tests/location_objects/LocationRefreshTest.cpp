@@ -98,7 +98,7 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     auto* newcomer = new Visitor;
     newcomer->SetPositionAlone({-5, 0, 5});
     const int32_t id = location.Objects()->Add(newcomer).Value();
-    location.AddGameObjectToBuckets(newcomer, -5, 5, -5, 5);
+    location.Filing().AddGameObjectToBuckets(newcomer, -5, 5, -5, 5);
     location.Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
 }

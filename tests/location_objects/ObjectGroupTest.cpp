@@ -407,7 +407,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     ASSERT_NE(read->roof, nullptr);
     EXPECT_EQ(read->deck->pBridge, read);
     EXPECT_EQ(read->roof->pBridge, read);
-    EXPECT_EQ(read->roof->fadeAlpha, other.ForceAlphaHi());
+    EXPECT_EQ(read->roof->fadeAlpha, other.ForceAlphaLevel("FORCE_ALPHA_HI"));
     EXPECT_TRUE(read->segments.empty());
     // The deck is the group's member; the roof travels as its part.
     EXPECT_NE(read->deck->group, nullptr);

@@ -124,7 +124,7 @@ protected:
         auto* model = new LocationModel;
         model->part.SetModelByName(name);
         model->SetLocation(&location);
-        model->SetPosition({x, location.SurfaceHeightAt(x, z) - sunk, z});
+        model->SetPosition({x, location.Queries().SurfaceHeightAt(x, z) - sunk, z});
         model->SetDirection(facing);
         model->part.GetWorldMatrix();
         location.Placed().Add(model);
@@ -133,7 +133,7 @@ protected:
 
     // The location's frame with the given objects in its render list (in their order), read back.
     std::vector<uint32_t> Frame(bool objectsFirst, const std::vector<SceneObject*>& list) {
-        location.SetObjectsBeforeGround(objectsFirst);
+        location.Look().objectsBeforeGround = objectsFirst;
         location.Lists().renderList = list;
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         EXPECT_TRUE(pDevice->BeginScene());

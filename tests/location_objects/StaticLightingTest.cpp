@@ -86,7 +86,7 @@ TEST_F(StaticLightingTest, TheSunPassShadesWhatTheRectanglesFindAsTestingEveryOb
     Light({-20, 5, -20}, 0xFFFF8000, 60, 0, 1, 0);
 
     location.Lighting().Run(true);
-    EXPECT_FLOAT_EQ(VertexAt(10, 10).staticLight, location.ShadowLight());
+    EXPECT_FLOAT_EQ(VertexAt(10, 10).staticLight, static_cast<ModelLocation&>(location).ShadowLight());
     EXPECT_FLOAT_EQ(VertexAt(-10, -10).staticLight, 1.0f);
     const std::vector<uint32_t> vertices = VertexColours();
     const std::vector<BakedColours> models = ModelColours();

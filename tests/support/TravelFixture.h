@@ -106,7 +106,7 @@ public:
     }
 
     static DevTeleport* TeleportNamed(Location* location, const char* name) {
-        return dynamic_cast<DevTeleport*>(location->FindDevObjectByName(name));
+        return dynamic_cast<DevTeleport*>(location->DevObjects().FindByName(name));
     }
     // The hero of the current location, traced by its camera: a bare 3D object, or the given one.
     static Object3D* Hero(Vector3 at, Object3D* hero = nullptr) {

@@ -66,7 +66,7 @@ inline bool DropAt(Location& location, int column, int row, float fx, float fz, 
     Vector3 p = location.Grid().vertices[static_cast<size_t>(rect->corners[0])]->position;
     p.x += fx * kSquare;
     p.z += fz * kSquare;
-    return location.DropPointOnArea(p, point, triangle);
+    return static_cast<LocationView&>(location).DropPointOnArea(p, point, triangle);
 }
 
 // A walker of the location's walk area standing at (fx, fz) of square (column, row).
@@ -82,7 +82,8 @@ inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5
 inline void File(Location& location, Object3D* object) {
     const PathPos* walker = static_cast<LocationWalker*>(object->Walker())->areaWalker;
     const float r = walker->radius;
-    location.AddGameObjectToBuckets(object, walker->pos.x - r, walker->pos.z - r, walker->pos.x + r, walker->pos.z + r);
+    location.Filing().AddGameObjectToBuckets(object, walker->pos.x - r, walker->pos.z - r, walker->pos.x + r,
+                                             walker->pos.z + r);
 }
 
 // The walk area's walker of a new game object (the location's object manager holds it) dropped onto the walk
@@ -93,7 +94,7 @@ inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, fl
     location.Objects()->Add(object, -1);
     object->SetWalkerRadius(radius);
     object->CreateWalker();
-    location.DropPoint(point, object->Walker());
+    static_cast<LocationView&>(location).DropPoint(point, object->Walker());
     PathPos* walker = static_cast<LocationWalker*>(object->Walker())->Sync();
     File(location, object);
     if (made) *made = object;

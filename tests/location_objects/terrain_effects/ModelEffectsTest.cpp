@@ -68,7 +68,7 @@ TEST_F(ModelEffectsTest, AnimatedModelsReadTheirDefinition) {
         {"(model \"m\\post.mdl\") (_maxForceAlpha \"vhi\")", {1, 1, 1}, false, false, kDefaultForceAlphaVhi},
         {"(model \"m\\post.mdl\") (_maxForceAlpha \"LO\")", {1, 1, 1}, false, false, 255},
     };
-    location.SetForceAlpha(0, 77);
+    static_cast<LocationFileSite&>(location).SetForceAlpha(0, 77);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
         auto effect = Loaded<TeMdlAnim>(c.definition);

@@ -41,7 +41,7 @@ protected:
         model->SetName(name);
         model->SetPosition(at);
         AddPlacedObject(&location, model);
-        location.AddDevObject(point);
+        location.DevObjects().Add(point);
         return model;
     }
     // An effect of the location loaded from a definition of that text, keeping its position.

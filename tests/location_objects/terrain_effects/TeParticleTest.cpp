@@ -210,7 +210,7 @@ TEST_F(TeParticleTest, TheParticlesTakeTheLightColourOrTheSmokeColourAndSmokeWin
     ScratchDirectory::Write("fx/white.gen", white);
     SetCurrentLocation(&location);
     location.SetLightColor(Vector3{1, 0, 0});
-    location.SetSmokeColor(0, 0, 255);
+    location.Look().SetSmokeColor(0, 0, 255);
     // Pixels of the particles where the channel (16 red, 8 green, 0 blue) stands out and the others are dark.
     auto pixelsOf = [&](TeParticle& effect, int channel) {
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
@@ -262,7 +262,7 @@ TEST_F(TeParticleTest, TheParticlesTakeTheLightColourOrTheSmokeColourAndSmokeWin
 TEST_F(TeParticleTest, TheLightOfAMovingEffectFollowsItAndGoesOutWithIt) {
     LightManager lights;
     lights.Reset();
-    location.SetLights(&lights);
+    location.ObjectLighting().SetManager(&lights);
     ScratchDirectory::Write("te/lamp.txt", "(width 4)(height 4)(light (color 1 0 0) (range 50))");
     auto lamp = std::make_unique<TeAnim>();
     lamp->SetLocation(&location);
@@ -282,7 +282,7 @@ TEST_F(TeParticleTest, TheLightOfAMovingEffectFollowsItAndGoesOutWithIt) {
     EXPECT_EQ(lights.SelectNear(there, 1, 8), 0);
     lamp.reset();  // the light leaves the location with its effect
     EXPECT_EQ(lights.NumLights(), 0);
-    location.SetLights(nullptr);
+    location.ObjectLighting().SetManager(nullptr);
 }
 
 }  // namespace

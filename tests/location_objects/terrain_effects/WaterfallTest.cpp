@@ -189,7 +189,7 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         LookDownZ();
-        location.SetWaterColor(0, 0, 255);
+        location.Water().SetWaterColor(0, 0, 255);
     }
     void TearDown() override {
         frameClock = FrameClock{};

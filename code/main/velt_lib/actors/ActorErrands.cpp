@@ -39,7 +39,7 @@ float PointGap(const Actor& actor, const Vector3& point) {
 DevTeleport* TeleportOf(const Actor& actor, DevObjectId deviceId) {
     auto* where = actor.Where();
     if (!where || deviceId.Value() < 0) return nullptr;
-    return dynamic_cast<DevTeleport*>(where->FindDevObject(deviceId));
+    return dynamic_cast<DevTeleport*>(where->DevObjects().Find(deviceId));
 }
 
 }  // namespace

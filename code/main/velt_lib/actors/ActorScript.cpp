@@ -70,7 +70,7 @@ void Walk(void* o, ScriptValues& p, ScriptValues&) {
         // A point name of the actor's location; a name it lacks walks to the origin, as scripts expect.
         auto* where = self->Where();
         if (!where) return;
-        target = where->GetPointPosition(GetArgString(p, 0));
+        target = where->DevObjects().PointPosition(GetArgString(p, 0));
     }
     self->Motion().WalkTo(target, 0.2f, GetArgInt(p, 2) != 0);
 }
@@ -133,7 +133,7 @@ void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
 void Teleport(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     auto* where = self->Where();
-    DevObjectView* device = where ? where->FindDevObject(DevObjectId(GetArgInt(p, 0))) : nullptr;
+    DevObjectView* device = where ? where->DevObjects().Find(DevObjectId(GetArgInt(p, 0))) : nullptr;
     if (device && (device->kindFlags & kDevTeleport)) self->Errand().GoToTeleport(device);
 }
 void WalkPointWaitMin(void* o, ScriptValues& p, ScriptValues& r) {

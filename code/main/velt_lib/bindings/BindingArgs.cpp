@@ -159,8 +159,8 @@ DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
     if (type == lua4::kTypeNil) return nullptr;
     DevObjectView* found =
         type == lua4::kTypeNumber
-            ? CurrentLocation()->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-            : CurrentLocation()->FindDevObjectByName(lua4::ToString(state, index));
+            ? CurrentLocation()->DevObjects().Find(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : CurrentLocation()->DevObjects().FindByName(lua4::ToString(state, index));
     return dynamic_cast<DevObject*>(found);
 }
 

@@ -65,7 +65,7 @@ template <class Kind>
 Kind* DevIdArg(lua4::State* state) {
     const int id = GetIntArg(state, 1, lua4::GetTop(state));
     if (!CurrentLocation()) return nullptr;
-    return dynamic_cast<Kind*>(CurrentLocation()->FindDevObject(DevObjectId{id}));
+    return dynamic_cast<Kind*>(CurrentLocation()->DevObjects().Find(DevObjectId{id}));
 }
 
 int CreateDevObj(lua4::State* state) {
@@ -127,7 +127,7 @@ int CreateDevObj(lua4::State* state) {
     }
     object->Update();
     if (const char* name = object->GetName(); !name || !*name) object->SetDefaultName();
-    CurrentLocation()->AddDevObject(object);
+    CurrentLocation()->DevObjects().Add(object);
     // The new object is to be seen at once.
     CurrentLocation()->Look().viewChanged = 1;
     if (model) {
@@ -213,7 +213,7 @@ int SetDevObjName(lua4::State* state) {
     const int id = GetIntArg(state, 1, top);
     if (!IsStringAt(state, 2)) ScriptArgError(state, 2, nullptr);
     if (!CurrentLocation()) return 0;
-    if (auto* object = dynamic_cast<DevObject*>(CurrentLocation()->FindDevObject(DevObjectId{id})))
+    if (auto* object = dynamic_cast<DevObject*>(CurrentLocation()->DevObjects().Find(DevObjectId{id})))
         object->Rename(lua4::ToString(state, 2));
     return 0;
 }

@@ -55,7 +55,7 @@ int Fog(lua4::State* state) {
     const LocationFog& fog = CurrentLocation()->Look().fog;
     int start = fog.start, end = fog.end;
     const bool startGiven = NumberAt(state, 1, &start), endGiven = NumberAt(state, 2, &end);
-    if (startGiven || endGiven) CurrentLocation()->SetFog(start, end);
+    if (startGiven || endGiven) CurrentLocation()->Look().SetFog(start, end);
     lua4::PushNumber(state, fog.start);
     lua4::PushNumber(state, fog.end);
     lua4::PushNumber(state, fogMax);
@@ -73,7 +73,7 @@ int BkgColor(lua4::State* state) {
     }
     const uint32_t stored = static_cast<uint32_t>(argb[3]) << 24 | static_cast<uint32_t>(argb[0]) << 16 |
                             static_cast<uint32_t>(argb[1]) << 8 | static_cast<uint32_t>(argb[2]);
-    CurrentLocation()->SetBkgColor(stored);
+    CurrentLocation()->Look().bkgColor = stored;
     background.clearColor = stored;
     for (int v : argb) lua4::PushNumber(state, v);
     return 4;
@@ -81,7 +81,7 @@ int BkgColor(lua4::State* state) {
 
 int TerrainLightColor(lua4::State* state) {
     if (!CurrentLocation()) return 0;
-    const uint32_t light = CurrentLocation()->LightArgb();
+    const uint32_t light = CurrentLocation()->Look().lightArgb;
     int rgb[3] = {static_cast<int>(light >> 16 & 0xFF), static_cast<int>(light >> 8 & 0xFF),
                   static_cast<int>(light & 0xFF)};
     if (TakeRgb(state, rgb))
@@ -94,7 +94,7 @@ int WaterColor(lua4::State* state) {
     if (!CurrentLocation()) return 0;
     int rgb[3];
     std::copy_n(CurrentLocation()->Water().waterColor, 3, rgb);
-    if (TakeRgb(state, rgb)) CurrentLocation()->SetWaterColor(rgb[0], rgb[1], rgb[2]);
+    if (TakeRgb(state, rgb)) CurrentLocation()->Water().SetWaterColor(rgb[0], rgb[1], rgb[2]);
     return PushRgb(state, rgb);
 }
 
@@ -103,8 +103,8 @@ int SmokeColor(lua4::State* state) {
     int rgb[3];
     // The nearest integer, halfway going down.
     for (int i = 0; i < 3; ++i)
-        rgb[i] = ByteOf(static_cast<int>(std::ceil(CurrentLocation()->SmokeColor()[i] * 255.0 - 0.5)));
-    if (TakeRgb(state, rgb)) CurrentLocation()->SetSmokeColor(rgb[0], rgb[1], rgb[2]);
+        rgb[i] = ByteOf(static_cast<int>(std::ceil(CurrentLocation()->Look().smokeColor[i] * 255.0 - 0.5)));
+    if (TakeRgb(state, rgb)) CurrentLocation()->Look().SetSmokeColor(rgb[0], rgb[1], rgb[2]);
     return PushRgb(state, rgb);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-LightManager* LightsOf(Location* where) { return where ? where->Lights() : nullptr; }
+LightManager* LightsOf(Location* where) { return where ? where->ObjectLighting().Manager() : nullptr; }
 
 // Adds the record, or refreshes it when it is registered already.
 void RegisterLight(Location* where, const DeviceLight* record) {

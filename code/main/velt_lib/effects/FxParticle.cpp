@@ -185,7 +185,7 @@ void FxParticle::Render(int pass, uint32_t tint) {
 void FxParticle::UpdateFloor() {
     Location* where = GetLocation();
     if (!system || !(minLevel > -1e6f) || !where) return;
-    system->generator->SetFloorAll(where->SurfaceHeightAt(position.x, position.z) + minLevel);
+    system->generator->SetFloorAll(where->Queries().SurfaceHeightAt(position.x, position.z) + minLevel);
 }
 
 void FxParticle::AimSystem() {

@@ -580,7 +580,7 @@ void ParticleGenerator::RenderOne(uint32_t colourOverride, uint8_t alphaByte) {
     float light[3];
     if (colourOverride == 0 && CurrentLocation()) {
         if (smokeTint) {
-            tint = CurrentLocation()->SmokeColor();
+            tint = CurrentLocation()->Look().smokeColor;
         } else if (lightTint) {
             const Vector3 c = CurrentLocation()->LightColor();
             light[0] = c.x;

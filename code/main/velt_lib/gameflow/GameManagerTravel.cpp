@@ -132,7 +132,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
 
     Vector3 position;
     if (journey.arrivalPoint)
-        position = next->GetPointPosition(journey.arrivalPoint->c_str());
+        position = next->DevObjects().PointPosition(journey.arrivalPoint->c_str());
     else if (arrival)
         position = arrival->GetPosition();
     for (GameObject* traveller : travellers) {

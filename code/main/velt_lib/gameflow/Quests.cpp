@@ -218,7 +218,7 @@ bool IsKillTask(const QuestTask& task) { return (1u << task.kind) & kKillKinds; 
 
 // The area a task names in the current location; null when there is none of that name or it is no area.
 const DevArea* TaskArea(const QuestTask& task) {
-    return dynamic_cast<const DevArea*>(CurrentLocation()->FindDevObjectByName(task.area.c_str()));
+    return dynamic_cast<const DevArea*>(CurrentLocation()->DevObjects().FindByName(task.area.c_str()));
 }
 
 // Whether the death does the kill task. Without a current location nothing can be counted or found.

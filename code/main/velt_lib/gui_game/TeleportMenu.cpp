@@ -73,7 +73,7 @@ TeleportTrip::TeleportTrip(DevTeleport& teleport, GameObject* traveller)
 DevTeleport* TeleportTrip::Teleport() const {
     // The location is compared with the loaded ones before it is read.
     if (!where || !guiHooks.locationPath || !guiHooks.locationPath(where)) return nullptr;
-    return dynamic_cast<DevTeleport*>(where->FindDevObject(teleportId));
+    return dynamic_cast<DevTeleport*>(where->DevObjects().Find(teleportId));
 }
 
 DevTeleport* TeleportTrip::Usable() const {

@@ -37,6 +37,10 @@ struct EditorState {
     uint8_t walkMeshShown = 0;
     // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
     uint8_t debugDrawFlags = 0;
+    // Bit 1: game objects' models are drawn, bit 2: their bone chains (Ctrl + s cycles 1, 3, 2).
+    uint8_t modelViewFlags = 1;
+    // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
+    uint8_t showRectObjects = 0;
     // Seconds to the next autosave; it starts at the game's setting on the editor's first frame.
     float autosaveTimer = 0;
     bool autosaveStarted = false;

@@ -169,7 +169,7 @@ bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** tri
 
 bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
     Vector3 hit;
-    const bool found = DropPoint(point, nullptr, &hit, nullptr) == 2;
+    const bool found = grid.DropPoint(point, nullptr, &hit, nullptr) == 2;
     // Without a walk surface under the point the walker stays where it stood (a new one at its first point).
     if (!walker || !found) return found;
     walker->position = hit;
@@ -189,15 +189,7 @@ bool Location::DropOnGround(const Vector3& point, Vector3* out) {
     return DropOnGround(point, out, nullptr);
 }
 
-float Location::SurfaceHeightAt(float x, float z) const {
-    TerrainRect* rect = grid.RectAtPoint(x, z);
-    if (!rect) return 0.0f;
-    const Vector3 top{x, 100000, z}, bottom{x, -100000, z};
-    float nearest = 1e30f;
-    Vector3 hit;
-    if (rect->walkNode.RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
-    return queries.GroundHeightUnderRect(rect, x, z);
-}
+float Location::SurfaceHeightAt(float x, float z) const { return queries.SurfaceHeightAt(x, z); }
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
                                     const Vector3& maximum) const {
@@ -225,36 +217,16 @@ void Location::CollectObjectsOverPoint(float x, float z, PtrArray& list) const {
 
 void Location::ApplyObjectLighting(const GameObject* object) {
     // Choosing lights changes only the object's own light set.
-    ApplySceneObjectLighting(const_cast<GameObject*>(object));
-}
-
-void Location::ApplySceneObjectLighting(SceneObject* object) {
-    RenderDevice* device = renderDevice;
-    if (!object || !pLightManager) {
-        if (device) device->SetRenderState(kRsLighting, 0);
-        lastLightingFamily = 0;
-        return;
-    }
-    if (object->familyFlags != lastLightingFamily) {
-        lastLightingFamily = object->familyFlags;
-        bool on = (object->familyFlags & kFamilyGameObject) != 0;
-        if (device) device->SetRenderState(kRsLighting, on ? 1 : 0);
-        if (!on) return;
-    }
-    object->SelectLights(pLightManager);
-}
-
-void Location::SetSmokeColor(int r, int g, int b) {
-    const int rgb[3] = {r, g, b};
-    for (int i = 0; i < 3; ++i) smokeColor[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;
+    objectLights.Apply(const_cast<GameObject*>(object));
 }
 
 void Location::RenderTerrain(int pass) {
     if (grid.rects.empty()) return;
     // The editor's marks of squares holding objects go under the water square by square.
-    const bool batched = groundBatching && (pass == 0 || (pass == 1 && !(showRectObjects & 2)));
+    const bool batched = look.groundBatching && (pass == 0 || (pass == 1 && !(editor.showRectObjects & 2)));
     if (batched) groundBatch.Begin(pass == 1);
-    grid.terrainTree->Render(TerrainPass{pass, pLightManager, GatheringGround(), showRectObjects, &water});
+    grid.terrainTree->Render(
+        TerrainPass{pass, objectLights.Manager(), GatheringGround(), editor.showRectObjects, &water});
     if (batched) groundBatch.End();
 }
 
@@ -350,7 +322,7 @@ ModelLocation* CurrentLocationForModels() { return CurrentLocation(); }
 
 int ResolvePointName(const char* name, Vector3* out, int /*arg1*/, int /*arg2*/) {
     if (!CurrentLocation() || !name) return 1;
-    const DevObjectView* point = CurrentLocation()->FindDevObjectByName(name);
+    const DevObjectView* point = CurrentLocation()->DevObjects().FindByName(name);
     if (!point || !(point->kindFlags & kDevPoint)) return 1;
     *out = point->GetPosition();
     return 0;

@@ -45,6 +45,7 @@
 #include "location/MousePick.h"
 #include "location/ObjectBuckets.h"
 #include "location/ObjectFiling.h"
+#include "location/ObjectLights.h"
 #include "location/PathFinder.h"
 #include "location/PlacedObjects.h"
 #include "location/QuadNode.h"
@@ -86,59 +87,19 @@ public:
     Location();
     ~Location() override;
 
-    // final: the location's own parts call these without a virtual call.
-    uint32_t MapColor() const final { return mapColor; }
-    float RectSizeX() const override { return grid.rectSizeX; }
-    Location* AsLocation() final { return this; }
     GoList* Objects() final { return goList.get(); }
     const SceneObject* CurrentObject() const final { return currentObject; }
     void SetCurrentObject(SceneObject* object) final { currentObject = object; }
     const char* Path() const override { return path.c_str(); }
-    void DetachGameObject(GameObject* object) override;
-    // Takes the game object out of this frame's lists (drawn, transparent, visible), the hover and the
-    // editor's pick.
-    void RemoveFromModelRecords(GameObject* object) override;
-    // Takes a placed object or game object out of this frame's drawn, transparent and fading lists, the
-    // editor's pick and the box selection: everything that removes one from the location goes through here.
-    void RemoveFromFrameLists(SceneObject* object) final;
-    void ChooseMapAgain() final { mapBackground.needsPlacement = true; }
-    // Empties this frame's lists and forgets what was under the mouse.
-    void ClearFrameLists() final;
 
-    // The static models' view of the location.
+    // The sun's direction and colour, which the static models light by.
     Vector3 LightDir() const final { return lightDir; }
     Vector3 LightColor() const final { return lightColor; }
-    float ShadowLight() const override { return shadowLight; }
-    uint8_t ForceAlphaLevel(const char* name) const override;
-    bool RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end,
-                        const void* skip) const override;
-    bool RayToLight(const Vector3& start) const override;
 
     // The nearest object of the list (RayTestable*) that start-end meets within *distance (then updated),
     // or null. shadowTest considers only the objects that cast shadows.
     RayTestable* RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end, Vector3* hit,
                                 float* distance, bool shadowTest, const void* skip) const;
-
-    // The objects' view of the walk surface: the point dropped onto the walk triangles (the walker moved
-    // there) or onto the ground.
-    bool DropPoint(const Vector3& point, WalkerView* walker) override;
-    bool DropOnGround(const Vector3& point, Vector3* out) override;
-    float SurfaceHeightAt(float x, float z) const override;
-    WalkerView* NewWalker() override;
-    void DeleteWalker(WalkerView* walker) override;
-    // Files the object in the buckets (at most nine) and squares its rectangle touches, recorded in the
-    // object's links; each first takes it out of where it was.
-    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override {
-        filing.AddGameObjectToBuckets(object, x0, z0, x1, z1);
-    }
-    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override {
-        filing.AddGameObjectToRects(object, x0, z0, x1, z1);
-    }
-    void RemoveGameObjectFromBuckets(GameObject* object) override { ObjectFiling::RemoveGameObjectFromBuckets(object); }
-    void RemoveGameObjectFromRects(GameObject* object) override { ObjectFiling::RemoveGameObjectFromRects(object); }
-    uint8_t ModelViewFlags() const override { return modelViewFlags; }
-    // Bit 1: the editor draws game objects' models, bit 2: their bone chains (Ctrl + s cycles 1, 3, 2).
-    void SetModelViewFlags(uint8_t flags) { modelViewFlags = flags; }
 
     // The water colours and textures, the shore wave emitters and their rings.
     LocationWater& Water() final { return water; }
@@ -154,7 +115,6 @@ public:
     // The location's name, and the game path of the location text it was loaded by (empty when none).
     const std::string& Name() const final { return name; }
     void SetName(std::string text) { name = std::move(text); }
-    void SetPath(std::string text) final { path = std::move(text); }
     void SetMapColor(uint32_t color) { mapColor = color; }
     // The sun: its direction from the sun into the scene, and its colour.
     void SetLightDir(const Vector3& direction) { lightDir = direction; }
@@ -164,10 +124,6 @@ public:
         SetLightColor(0xFF000000u | byte(color.x) << 16 | byte(color.y) << 8 | byte(color.z));
         lightColor = color;  // as given, until the lights are set up again
     }
-    // The fade alpha of bridge roofs (FORCE_ALPHA_HI).
-    uint8_t ForceAlphaHi() const { return forceAlphaHi; }
-    // The darkest the sun leaves a terrain vertex.
-    float MinLight() const final { return minLight; }
 
 private:
     std::string name;
@@ -182,7 +138,6 @@ private:
     float shadowLight = kDefaultShadowLight;
     uint8_t forceAlphaLo = kDefaultForceAlphaLo;
     uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
-    uint8_t modelViewFlags = 1;
     TerrainGrid grid;  // empty until CreateGrid
     LocationWater water{*this};
     ObjectFiling filing{grid};
@@ -194,14 +149,6 @@ public:
     // The ground types, model tiles, texture records and texture groups.
     TileTables& Tiles() final { return tileTables; }
     const TileTables& Tiles() const { return tileTables; }
-    // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
-    // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
-    // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
-    // kept unless force is set. No record: no base.
-    void TextureRect(int square, int step, bool force) final;
-    void SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* record, int rotation);
-    // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
-    void FreeTileTables();
 
 private:
     TileTables tileTables;
@@ -234,7 +181,7 @@ public:
 private:
     DevObjectRegistry devObjects{*this, placed};
 
-public:
+private:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
     // walk area's walkers, and their paths are the location's path buffers.
     bool WalkAreaLinked() const override { return walkArea.linked != 0; }
@@ -247,64 +194,32 @@ public:
                   bool smooth) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
 
+public:
     // Terrain drawing, water and the grid's queries.
-    // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
-    // (only with groundHit), 0 for nothing or outside the grid.
-    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
-        return grid.DropPoint(point, groundHit, walkHit, triangle);
-    }
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
-    // The point 0.1 inside the square and off its diagonal, where the square's walk triangles do not meet.
-    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point) {
-        return TerrainGrid::InsideSquare(rect, point);
-    }
-    // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
-    // the walk area does not hold or outside the grid.
-    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const {
-        return grid.RectOfTriangle(walkArea.area, triangle);
-    }
-    // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
-    // rectangle minimum..maximum (edges included).
-    void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
-                              const Vector3& maximum) const final;
-    // The placed objects other than the editor's current one whose box rectangle holds the x/z point (edges
-    // included), as RayTestable*.
-    void CollectObjectsOverPoint(float x, float z, PtrArray& list) const final;
-    // Device lighting for drawing the object (null: off): on for game objects, which then choose their
-    // lights from the location's light manager; off for the others.
-    void ApplyObjectLighting(const GameObject* object) override;
-    void ApplySceneObjectLighting(SceneObject* object);
-    void SetSmokeColor(int r, int g, int b) final;
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
-    // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
-    // square, as a comparison for benchmarks and tests).
-    bool GroundBatching() const { return groundBatching; }
-    void SetGroundBatching(bool on) { groundBatching = on; }
-    // Whether the game's frame draws the opaque objects before the ground (else after it, as a comparison
-    // for benchmarks and tests).
-    bool ObjectsBeforeGround() const { return objectsBeforeGround; }
-    void SetObjectsBeforeGround(bool on) { objectsBeforeGround = on; }
-    // The batch the ground pass is gathering into, or null outside it.
-    GroundBatch* GatheringGround() final { return groundBatch.Gathering() ? &groundBatch : nullptr; }
+
+    // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
+    void FreeTileTables();
+    // What the objects, the static models and the editor ask of the squares and the lights.
+    float RectSizeX() const override { return grid.rectSizeX; }
+    uint8_t ForceAlphaLevel(const char* name) const override;
+    // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
+    // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
+    // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
+    // kept unless force is set. No record: no base.
+    void TextureRect(int square, int step, bool force) final;
+    void SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* record, int rotation);
+    // The editor's texture brush group: only a group some tile uses is taken.
+    void SetActiveGroupTexture(int id) final;
 
     // The filing of placed and game objects in the grid's buckets, squares and half-cells.
     ObjectFiling& Filing() { return filing; }
 
-    // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
-    uint8_t ShowRectObjects() const final { return showRectObjects; }
-    void SetShowRectObjects(uint8_t flags) { showRectObjects = flags; }
-    // The map frame's textures beside edge and corner squares, held (released when the location is freed).
-    TextureEntry* MapEdgeTexture() const final { return mapEdgeTexture; }
-    TextureEntry* MapCornerTexture() const final { return mapCornerTexture; }
-    // The lights game objects choose theirs from (null: drawn unlit).
-    LightManager* Lights() const final { return pLightManager; }
-    void SetLights(LightManager* lights) { pLightManager = lights; }
-    // The object family device lighting was last set for (0: none since it was switched off).
-    uint32_t LastLightingFamily() const { return lastLightingFamily; }
-    // The smoke colour, red, green and blue from 0 to 1.
-    const float* SmokeColor() const final { return smokeColor; }
+    // The lights the objects are drawn with: the manager they choose theirs from and the device lighting.
+    ObjectLights& ObjectLighting() { return objectLights; }
 
     // Heights, the game objects in a box and the actors alerted round a point.
     LocationQueries& Queries() { return queries; }
@@ -312,26 +227,14 @@ public:
     // The mouse picks and the placement of objects in half-cells.
     LocationPicks& Picks() { return picks; }
     const LocationPicks& Picks() const { return picks; }
-    // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
-    uint8_t ForceAlpha(int which) const final;
-    void SetForceAlpha(int which, uint8_t level) final;
-    // The map frame's textures by name, taken from the texture cache (an empty name: none).
-    void SetMapFrameTextures(const char* edge, const char* corner) final;
-    // Every square chooses its base texture layer anew from its corners' codes.
-    void TextureAllRects() final;
 
 private:
     LocationQueries queries{grid, *goList};
     LocationPicks picks{*this, placed, mousePick, lists, camera, bridges, filing};
-    uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;
     TextureEntry* mapCornerTexture = nullptr;
-    LightManager* pLightManager = nullptr;
-    uint32_t lastLightingFamily = 0;
-    float smokeColor[3] = {1, 1, 1};
+    ObjectLights objectLights;
     GroundBatch groundBatch;
-    bool groundBatching = true;
-    bool objectsBeforeGround = true;
 
 public:
     // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
@@ -368,15 +271,6 @@ private:
     StaticLighting lighting{*this, devObjects, look, placed};
 
 public:
-    // The developer objects' registry, as the rest of the engine asks it.
-    void AddDevObject(DevObjectView* object) { devObjects.Add(object); }
-    DevObjectView* FindDevObjectByName(const char* text) { return devObjects.FindByName(text); }
-    DevObjectView* FindDevObject(DevObjectId id) const { return devObjects.Find(id); }
-    void RenameDevObject(DevObjectView* object, const char* text) { devObjects.Rename(object, text); }
-    // The position of the POINT of that name; (0, 0, 0) for a missing one or another kind.
-    Vector3 GetPointPosition(const char* text) { return devObjects.PointPosition(text); }
-    // The editor's drawing of the developer objects: the areas' outlines.
-    void DrawDevObjectAreas() { devObjects.DrawEditorOverlays(); }
     // The map view: the squares' icons, the shown placed objects' icons (as UpdateMapVisibility left them)
     // and the game objects'.
     void DrawMapIcons();
@@ -386,22 +280,12 @@ public:
     // The light colour (0xAARRGGBB): the sun light, the ambient colour (0.55 of the light), the water
     // colours and every object's colours follow it.
     void SetLightColor(uint32_t argb);
-    uint32_t LightArgb() const { return look.lightArgb; }
-    void SetWaterColor(int r, int g, int b);
-    void SetFog(int32_t start, int32_t end) final;
-    void SetBkgColor(uint32_t argb) final { look.bkgColor = argb; }
-    // The game's light manager takes the sun and the location's light points (while current).
-    void SetupLights();
-    void ReleaseLights();
-    void ApplyColoursToObjects();
     // Updates and drawing on or off (the 2D background does it as its margins leave a view or none).
     void Enable(bool on);
     void EnableEditor(bool on);
-    // Outside the editor the camera keeps within the "_edge_0" / "_edge_1" points' rectangle.
-    void UpdateCameraLimits() final;
-    // The editor's texture brush group: only a group some tile uses is taken.
-    void SetActiveGroupTexture(int id) final;
-    void SetTextureBrushGroup(int group);
+    // The game's light manager takes the sun and the location's light points (while current).
+    void SetupLights();
+    void ReleaseLights();
     LocationLook& Look() final { return look; }
     const LocationLook& Look() const { return look; }
 
@@ -414,21 +298,20 @@ public:
     void Stop();
     // After the display mode changed: the lights again and the view rebuilt.
     void OnDisplayModeChanged();
-    // The name and its localised text ("trnName." and the name; none when the texts have no such key);
-    // null clears both. The same for the bio (region) name with "bioName.".
-    void SetLocalName(const char* text) final;
-    void SetBioName(const char* text) final;
     // The name, else the file's short name.
     const char* GetName() const { return name.empty() ? shortName.c_str() : name.c_str(); }
-    void SetShortName(std::string text) final { shortName = std::move(text); }
+    // The name and its localised text ("trnName." and the name; none when the texts have no such key);
+    // null clears both.
+    void SetLocalName(const char* text) final;
     // Null when there is none.
-    const char* LocalName() const { return hasLocalName ? localName.c_str() : nullptr; }
     const char* BioName() const final { return bioName.empty() ? nullptr : bioName.c_str(); }
-    const char* LocalBioName() const { return hasLocalBioName ? localBioName.c_str() : nullptr; }
-    // The music file; null or "" leaves none. SetMusic also stops what plays and plays the new one.
-    void SetMusicName(const char* text) final;
-    void SetMusic(const char* text);
     const char* Music() const final { return music.empty() ? nullptr : music.c_str(); }
+    const char* LocalName() const { return hasLocalName ? localName.c_str() : nullptr; }
+    // The bio (region) name and its localised text ("bioName." and the name), as SetLocalName.
+    void SetBioName(const char* text) final;
+    const char* LocalBioName() const { return hasLocalBioName ? localBioName.c_str() : nullptr; }
+    // The music file (null or "" leaves none): stops what plays and plays the new one.
+    void SetMusic(const char* text);
     // A footstep on the ground type (0..10) walking or running, falling back on the other gait of the
     // ground and then on GROUND walking; the sound's id, 0 when none plays.
     int PlayStepSound(const Vector3& position, int groundType, bool running);
@@ -458,14 +341,8 @@ public:
     // there and, while held, with its placement guides first.
     template <typename Object>
     void DrawObjectList(const std::vector<Object*>& list, int pass, bool backwards);
-    // For the held object: a vertical line through it and axis crosses at it and on the ground below.
-    void DrawHeldObjectGuides();
-    // Stencil shadows: volumes in two passes (increment on front faces, decrement on back faces), or the
-    // objects' shadows in one; flat shadows without a stencil buffer.
-    void DrawShadowVolumes();
+    // The stencil shadows, and the screen darkened where they marked a shadow.
     void DrawShadowsStencil();
-    void DrawShadowsFlat();
-    // Darkens the screen where the stencil passes marked a shadow.
     void DrawShadowOverlay();
     // In 2D overlay mode after the scene: the shadows darkened, the objects' overlays, the editor's panels.
     void DrawEditorOverlay();
@@ -492,10 +369,6 @@ public:
     void Step();
     // This frame's lists (Lists()) from the placed objects in view and the game objects shown.
     void BuildRenderLists();
-    // The sound listener: in front of the camera's focus point, toward the camera; false for no grid.
-    bool Listener(Vector3* point, Vector3* direction);
-    // The direction the light points nearest the point shine from onto it (the sun's without points).
-    Vector3 ObjectLightDirection(const Vector3& point) override;
 
     // This frame's lists: the placed objects in view drawn transparent, everything drawn, the transparent
     // ones farthest first, and the game objects drawn.
@@ -529,6 +402,101 @@ private:
 
     StandardCamera camera;
     LocationCamera cameraView{*this, look};
+
+    // The site interfaces: the records, the parts, the game objects and the static models reach these through
+    // TerrainSite, LocationFileSite and the two views they build on, not through the location itself; final
+    // where the location's own code calls them without a virtual call.
+    // What the game objects ask of it (the objects' LocationView).
+    uint32_t MapColor() const final { return mapColor; }
+    uint8_t ModelViewFlags() const override { return editor.modelViewFlags; }
+    void DetachGameObject(GameObject* object) override;
+    // Takes the game object out of this frame's lists (drawn, transparent, visible), the hover and the
+    // editor's pick.
+    void RemoveFromModelRecords(GameObject* object) override;
+    // The objects' view of the walk surface: the point dropped onto the walk triangles (the walker moved
+    // there) or onto the ground.
+    bool DropPoint(const Vector3& point, WalkerView* walker) override;
+    bool DropOnGround(const Vector3& point, Vector3* out) override;
+    float SurfaceHeightAt(float x, float z) const override;
+    WalkerView* NewWalker() override;
+    void DeleteWalker(WalkerView* walker) override;
+    // Files the object in the buckets (at most nine) and squares its rectangle touches, recorded in the
+    // object's links; each first takes it out of where it was.
+    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override {
+        filing.AddGameObjectToBuckets(object, x0, z0, x1, z1);
+    }
+    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override {
+        filing.AddGameObjectToRects(object, x0, z0, x1, z1);
+    }
+    void RemoveGameObjectFromBuckets(GameObject* object) override { ObjectFiling::RemoveGameObjectFromBuckets(object); }
+    void RemoveGameObjectFromRects(GameObject* object) override { ObjectFiling::RemoveGameObjectFromRects(object); }
+    // Device lighting for drawing the object (null: off): on for game objects, which then choose their
+    // lights from the location's light manager; off for the others.
+    void ApplyObjectLighting(const GameObject* object) override;
+    // The direction the light points nearest the point shine from onto it (the sun's without points).
+    Vector3 ObjectLightDirection(const Vector3& point) override;
+
+    // What the static models ask of it (ModelLocation).
+    float ShadowLight() const override { return shadowLight; }
+    bool RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end,
+                        const void* skip) const override;
+    bool RayToLight(const Vector3& start) const override;
+
+    // What the grid's records and the location's parts ask of it (TerrainSite).
+    Location* AsLocation() final { return this; }
+    // Takes a placed object or game object out of this frame's drawn, transparent and fading lists, the
+    // editor's pick and the box selection: everything that removes one from the location goes through here.
+    void RemoveFromFrameLists(SceneObject* object) final;
+    void ChooseMapAgain() final { mapBackground.needsPlacement = true; }
+    // The darkest the sun leaves a terrain vertex.
+    float MinLight() const final { return minLight; }
+    // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
+    // rectangle minimum..maximum (edges included).
+    void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
+                              const Vector3& maximum) const final;
+    // The placed objects other than the editor's current one whose box rectangle holds the x/z point (edges
+    // included), as RayTestable*.
+    void CollectObjectsOverPoint(float x, float z, PtrArray& list) const final;
+    // The batch the ground pass is gathering into, or null outside it.
+    GroundBatch* GatheringGround() final { return groundBatch.Gathering() ? &groundBatch : nullptr; }
+    // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
+    uint8_t ShowRectObjects() const final { return editor.showRectObjects; }
+    // The map frame's textures beside edge and corner squares, held (released when the location is freed).
+    TextureEntry* MapEdgeTexture() const final { return mapEdgeTexture; }
+    TextureEntry* MapCornerTexture() const final { return mapCornerTexture; }
+    LightManager* Lights() const final { return objectLights.Manager(); }
+
+    // What its files set (LocationFileSite).
+    // Empties this frame's lists and forgets what was under the mouse.
+    void ClearFrameLists() final;
+    void SetPath(std::string text) final { path = std::move(text); }
+    const float* SmokeColor() const final { return look.smokeColor; }
+    void SetSmokeColor(int r, int g, int b) final { look.SetSmokeColor(r, g, b); }
+    // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
+    uint8_t ForceAlpha(int which) const final;
+    void SetForceAlpha(int which, uint8_t level) final;
+    // The map frame's textures by name, taken from the texture cache (an empty name: none).
+    void SetMapFrameTextures(const char* edge, const char* corner) final;
+    // Every square chooses its base texture layer anew from its corners' codes.
+    void TextureAllRects() final;
+    void SetFog(int32_t start, int32_t end) final { look.SetFog(start, end); }
+    void SetBkgColor(uint32_t argb) final { look.bkgColor = argb; }
+    // Outside the editor the camera keeps within the "_edge_0" / "_edge_1" points' rectangle.
+    void UpdateCameraLimits() final;
+    void SetShortName(std::string text) final { shortName = std::move(text); }
+    // The music file; null or "" leaves none. SetMusic also stops what plays and plays the new one.
+    void SetMusicName(const char* text) final;
+
+    // The location's own steps of drawing, lighting and loading.
+    // For the held object: a vertical line through it and axis crosses at it and on the ground below.
+    void DrawHeldObjectGuides();
+    // Stencil shadows: volumes in two passes (increment on front faces, decrement on back faces), or the
+    // objects' shadows in one; flat shadows without a stencil buffer.
+    void DrawShadowVolumes();
+    void DrawShadowsFlat();
+    void ApplyColoursToObjects();
+    // The sound listener: in front of the camera's focus point, toward the camera; false for no grid.
+    bool Listener(Vector3* point, Vector3* direction);
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

@@ -240,9 +240,4 @@ bool Location::Listener(Vector3* point, Vector3* direction) {
     return true;
 }
 
-Vector3 Location::ObjectLightDirection(const Vector3& point) {
-    if (!pLightManager) return lightDir;
-    Vector3 out;
-    pLightManager->ComputeObjectLight(point, &out);
-    return out;
-}
+Vector3 Location::ObjectLightDirection(const Vector3& point) { return objectLights.DirectionAt(point, lightDir); }

@@ -3,6 +3,7 @@
 
 #include "location/LocationLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -51,7 +52,7 @@ void Location::SetLightColor(uint32_t argb) {
     sun.direction = lightDir;
     sun.range = std::sqrt(std::numeric_limits<float>::max());
     sun.attenuation0 = 1.0f;
-    if (pLightManager) pLightManager->Update(&sun);
+    if (LightManager* lights = objectLights.Manager()) lights->Update(&sun);
 
     uint32_t ambient = 0xFF000000u;
     for (int i = 0; i < 3; ++i) ambient |= static_cast<uint32_t>(static_cast<float>(rgb[i]) * 0.55f) << (16 - 8 * i);
@@ -63,15 +64,19 @@ void Location::SetLightColor(uint32_t argb) {
     ApplyColoursToObjects();
 }
 
-void Location::SetWaterColor(int r, int g, int b) { water.SetWaterColor(r, g, b); }
+void LocationLook::SetFog(int32_t start, int32_t end) {
+    fog.Set(start, end);
+    viewChanged = 1;
+}
 
-void Location::SetFog(int32_t start, int32_t end) {
-    look.fog.Set(start, end);
-    look.viewChanged = 1;
+void LocationLook::SetSmokeColor(int r, int g, int b) {
+    const int rgb[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) smokeColor[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;
 }
 
 void Location::SetupLights() {
-    pLightManager = locationHooks.lightManager ? locationHooks.lightManager() : nullptr;
+    objectLights.SetManager(locationHooks.lightManager ? locationHooks.lightManager() : nullptr);
+    LightManager* pLightManager = objectLights.Manager();
     if (!pLightManager) return;
     pLightManager->Clear();
     pLightManager->Add(&look.sunLight, kLightFlagDirectional);
@@ -84,9 +89,10 @@ void Location::SetupLights() {
 }
 
 void Location::ReleaseLights() {
+    LightManager* pLightManager = objectLights.Manager();
     if (!pLightManager) return;
     pLightManager->Clear();
-    pLightManager = nullptr;
+    objectLights.SetManager(nullptr);
 }
 
 void Location::ApplyColoursToObjects() {
@@ -126,11 +132,11 @@ void Location::SetActiveGroupTexture(int id) {
     look.activeTextureBase = id * 10;
 }
 
-void Location::SetTextureBrushGroup(int group) {
-    look.brushGroupBase = group * 10;
-    if (look.brushValue < 0) return;
-    const int digit = look.brushValue % 10 == 0 ? 10 : look.brushValue % 10;
-    look.brushValue = group * 10 + digit;
+void LocationLook::SetTextureBrushGroup(int group) {
+    brushGroupBase = group * 10;
+    if (brushValue < 0) return;
+    const int digit = brushValue % 10 == 0 ? 10 : brushValue % 10;
+    brushValue = group * 10 + digit;
 }
 
 void Location::UpdateMapVisibility() {

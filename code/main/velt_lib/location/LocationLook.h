@@ -47,4 +47,17 @@ struct LocationLook {
     int32_t activeTextureBase = 0;
     int32_t brushValue = -1;  // group x 10 + a digit 1..10; -1 none
     int32_t brushGroupBase = 0;
+
+    // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
+    // square), and whether the game's frame draws the opaque objects before the ground (else after it): the
+    // other ways are comparisons for benchmarks and tests.
+    bool groundBatching = true;
+    bool objectsBeforeGround = true;
+    // The smoke colour, red, green and blue from 0 to 1 (set from 0..255, clamped).
+    float smokeColor[3] = {1, 1, 1};
+    void SetSmokeColor(int r, int g, int b);
+    // The fog's range; what is in view is worked out again.
+    void SetFog(int32_t start, int32_t end);
+    // The editor's texture brush group: the brush keeps its digit within the new group.
+    void SetTextureBrushGroup(int group);
 };

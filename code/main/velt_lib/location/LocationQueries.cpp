@@ -21,6 +21,16 @@ float LocationQueries::GroundHeightUnderRect(const TerrainRect* rect, float x, f
     return (1 - u) * (1 - v) * c[0].y + u * (1 - v) * c[1].y + u * v * c[2].y + (1 - u) * v * c[3].y;
 }
 
+float LocationQueries::SurfaceHeightAt(float x, float z) const {
+    TerrainRect* rect = grid.RectAtPoint(x, z);
+    if (!rect) return 0.0f;
+    const Vector3 top{x, 100000, z}, bottom{x, -100000, z};
+    float nearest = 1e30f;
+    Vector3 hit;
+    if (rect->walkNode.RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
+    return GroundHeightUnderRect(rect, x, z);
+}
+
 float LocationQueries::HeightAt(float x, float z) const { return GroundHeightUnderRect(grid.RectAtPoint(x, z), x, z); }
 
 int LocationQueries::CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum,

@@ -24,6 +24,8 @@ public:
     // The terrain height of the square at x, z: its corner heights blended bilinearly; 0 for no square.
     // A query: the square is left as it was.
     float GroundHeightUnderRect(const TerrainRect* rect, float x, float z) const;
+    // The walk surface's height under the point (the walk triangles', else the ground's); 0 outside the grid.
+    float SurfaceHeightAt(float x, float z) const;
     // The terrain height under the point; 0 outside the grid.
     float HeightAt(float x, float z) const;
     // Merges into list (by id, each object once) the game objects of the buckets from the one under the box's

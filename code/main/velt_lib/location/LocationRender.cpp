@@ -101,7 +101,7 @@ void Location::DrawObjectList(const std::vector<Object*>& list, int pass, bool b
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Object* object = list[backwards ? n - 1 - i : i];
-        ApplySceneObjectLighting(object);
+        objectLights.Apply(object);
         if (!editor) {
             object->Render(pass, 0);
         } else if (int state = SelectionOf(object); state != 0) {
@@ -253,7 +253,7 @@ void Location::Render() {
     // one drawn last takes them. A hardware device keeps the ground first, and those pixels as they were.
     // The ground is drawn in the states it had before: lighting off, no world matrix, back faces culled (a
     // two-sided material turns culling off). The debug bounds are drawn by the forward walk.
-    const bool objectsFirst = objectsBeforeGround && device->softwareRasterizer && !EditorEnabled();
+    const bool objectsFirst = look.objectsBeforeGround && device->softwareRasterizer && !EditorEnabled();
     if (objectsFirst) {
         DrawObjectList(lists.renderList, 0, !showBounds);
         ApplyObjectLighting(nullptr);
@@ -264,7 +264,7 @@ void Location::Render() {
     // In the editor the developer objects draw their own (the areas their outlines).
     if (locationEditorEnabled) {
         ApplyObjectLighting(nullptr);
-        DrawDevObjectAreas();
+        devObjects.DrawEditorOverlays();
     }
     if (WalkingPath* path = Editor().EditedPath(); path && editedPathHooks.draw) {
         ApplyObjectLighting(nullptr);

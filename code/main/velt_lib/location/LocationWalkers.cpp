@@ -29,7 +29,7 @@ PathPos* LocationWalker::Sync() {
         // Placed since: the walker stands where the walk area is under it, or off it where there is none.
         Vector3 hit;
         AreaTriangle* triangle = nullptr;
-        if (location->DropPointOnArea(position, &hit, &triangle)) {
+        if (static_cast<LocationView*>(location)->DropPointOnArea(position, &hit, &triangle)) {
             position = hit;
             areaWalker->pTri = triangle;
         } else {
@@ -87,7 +87,7 @@ void Location::DeletePath(PathView* path) { delete path; }
 
 bool Location::DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle** triangle) {
     const void* met = nullptr;
-    if (DropPoint(point, nullptr, out, &met) != 2) return false;
+    if (grid.DropPoint(point, nullptr, out, &met) != 2) return false;
     if (triangle) *triangle = static_cast<AreaTriangle*>(const_cast<void*>(met));
     return true;
 }

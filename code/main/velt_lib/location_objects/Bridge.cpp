@@ -147,7 +147,7 @@ void Bridge::Create(BridgeDef* def) {
     if (!def->roofModel.empty()) {
         roof = NewPart(this, def->roofModel, scale);
         // A roof fades when it hides the hero.
-        roof->fadeAlpha = location ? Home()->ForceAlphaHi() : kDefaultForceAlphaHi;
+        roof->fadeAlpha = location ? Home()->ForceAlphaLevel("FORCE_ALPHA_HI") : kDefaultForceAlphaHi;
         AddPart(Home(), roof);
     }
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());
@@ -348,7 +348,7 @@ bool Bridge::ReadEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& o
         TakeDefinitionLook(deck, *definition);
         deck->OnTransformChanged();
     }
-    if (roof && location) roof->fadeAlpha = Home()->ForceAlphaHi();
+    if (roof && location) roof->fadeAlpha = Home()->ForceAlphaLevel("FORCE_ALPHA_HI");
     return true;
 }
 

@@ -22,7 +22,7 @@ DevArea::~DevArea() {
         if (!corner) continue;
         corner->pArea = nullptr;
         Location* where = corner->pLocation;
-        if (where && where->FindDevObject(corner->id) == corner)
+        if (where && where->DevObjects().Find(corner->id) == corner)
             where->DevObjects().Remove(corner, true);
         else if (!corner->pLocation)
             delete corner;
@@ -129,7 +129,7 @@ void DevArea::AddCorners(int count, float offset) {
         if (!corner) return;
         if (pModel && corner->pModel) corner->pModel->moveY = pModel->moveY;
         if (corner->pModel) corner->pModel->SetPosition(point);
-        if (pLocation) pLocation->AddDevObject(corner);
+        if (pLocation) pLocation->DevObjects().Add(corner);
         point = RotateAroundY(point, -360.0f / static_cast<float>(count), centre);
     }
     RenameCorners(0);
@@ -206,7 +206,7 @@ void DevArea::RenameCorners(int from) {
             cornerName = name.substr(0, kMaxName - suffix.size()) + suffix;
         }
         if (pLocation && corners[i]->pLocation == pLocation)
-            pLocation->RenameDevObject(corners[i], cornerName.c_str());
+            pLocation->DevObjects().Rename(corners[i], cornerName.c_str());
         else
             corners[i]->SetName(cornerName.c_str());
     }
@@ -349,7 +349,7 @@ DevAreaPoint::~DevAreaPoint() {
     if (!area->corners.empty()) return;
     // An area without corners is no area: it goes with its last corner.
     Location* where = area->pLocation ? area->pLocation : pLocation;
-    if (where && where->FindDevObject(area->id) == area)
+    if (where && where->DevObjects().Find(area->id) == area)
         where->DevObjects().Remove(area, true);
     else if (!area->pLocation)
         delete area;

@@ -11,7 +11,7 @@ DevLightPoint::~DevLightPoint() {
     if (LightManager* lights = Manager()) lights->Remove(&record);
 }
 
-LightManager* DevLightPoint::Manager() const { return pLocation ? pLocation->Lights() : nullptr; }
+LightManager* DevLightPoint::Manager() const { return pLocation ? pLocation->ObjectLighting().Manager() : nullptr; }
 
 void DevLightPoint::Write(std::string& text) const {
     DevObject::Write(text);

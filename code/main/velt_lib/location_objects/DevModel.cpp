@@ -19,7 +19,7 @@ DevModel::~DevModel() {
     object->pModel = nullptr;
     // A dev object a location holds leaves its registry; one no location was given goes with its model.
     Location* where = object->pLocation ? object->pLocation : Owner();
-    if (where && where->FindDevObject(object->id) == object)
+    if (where && where->DevObjects().Find(object->id) == object)
         where->DevObjects().Remove(object, true);
     else if (!object->pLocation)
         delete object;
@@ -167,5 +167,5 @@ void DevModel::CopyFromSameClass(const LocationObject& other) {
     object->pLocation = where;
     object->EnsureUniqueName();
     object->Update();
-    if (where) where->AddDevObject(object);
+    if (where) where->DevObjects().Add(object);
 }

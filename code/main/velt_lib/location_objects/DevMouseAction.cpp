@@ -77,7 +77,7 @@ bool RunMouseAction(DevObjectView* view, MovingObject* hero, bool clicked) {
     const DevObjectId id = action->id;
     Location* location = action->pLocation;
     // Each handler is a script, which may remove the mouse action: it is found again by its id.
-    auto gone = [&] { return !location || location->FindDevObject(id) != action; };
+    auto gone = [&] { return !location || location->DevObjects().Find(id) != action; };
     action->OnOver(actorId);
     if (gone()) return false;
     const bool clicks = action->onClick.name.has_value();

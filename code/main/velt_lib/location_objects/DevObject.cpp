@@ -203,8 +203,8 @@ void DevObject::MakeUniqueName(const char* prefix, int first) {
         const std::string number = std::to_string(n);
         // A long prefix gives way to the number: cut, two objects would share one name.
         std::string candidate = base.substr(0, kMaxName - number.size()) + number;
-        if (pLocation->FindDevObjectByName(candidate.c_str())) continue;
-        pLocation->RenameDevObject(this, candidate.c_str());
+        if (pLocation->DevObjects().FindByName(candidate.c_str())) continue;
+        pLocation->DevObjects().Rename(this, candidate.c_str());
         return;
     }
 }
@@ -236,7 +236,7 @@ bool DevObject::Rename(const char* name) {
         return false;
     }
     if (pLocation)
-        pLocation->RenameDevObject(this, name);
+        pLocation->DevObjects().Rename(this, name);
     else
         SetName(name);
     return true;

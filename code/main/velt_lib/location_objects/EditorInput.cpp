@@ -516,7 +516,7 @@ void EditorFrame::NothingHeld() {
     } else if (!m.shift) {
         if (const int digit = StruckDigit(); digit >= 0) {
             if (m.alt)
-                loc.SetTextureBrushGroup(digit);
+                loc.Look().SetTextureBrushGroup(digit);
             else
                 loc.SetActiveGroupTexture(digit);
         }
@@ -620,8 +620,8 @@ void EditorFrame::CommonKeys(float dt) {
     if (m.shift) TerrainTools(dt);
 
     if (m.ctrl && Struck('s') && !EditorGroups(loc).HeldInGroup()) {
-        const uint8_t mode = loc.ModelViewFlags();
-        loc.SetModelViewFlags(mode == 1 ? 3 : mode == 3 ? 2 : 1);
+        const uint8_t mode = loc.Editor().modelViewFlags;
+        loc.Editor().modelViewFlags = mode == 1 ? 3 : mode == 3 ? 2 : 1;
     }
     if (m.ctrl && in.KeyStruck(kKeyTab)) ed.walkMeshShown ^= 1;
     if (heldObject || heldGame) loc.Look().viewChanged = 1;

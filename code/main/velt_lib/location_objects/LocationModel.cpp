@@ -89,7 +89,7 @@ void LocationModel::Render(int pass, uint32_t tint) {
     }
     if (vMoveRate != 0) args.sway = &swayOffset;
     args.swayFromTop = vMoveType;
-    LightManager* lights = Owner() ? Owner()->Lights() : nullptr;
+    LightManager* lights = Owner() ? Owner()->ObjectLighting().Manager() : nullptr;
     args.lights = lights;
     // The three nearest software lights that reach the model tint its colours while it is drawn.
     if (lights) lights->CollectSoftwareLights(centre, radius, 3);
@@ -116,7 +116,9 @@ void LocationModel::Advance(float dt, bool visible) {
     if (UpdateAnimation(dt, visible)) UpdateCells();
 }
 
-float LocationModel::GroundHeight(float x, float z) const { return Owner() ? Owner()->SurfaceHeightAt(x, z) : 0; }
+float LocationModel::GroundHeight(float x, float z) const {
+    return Owner() ? Owner()->Queries().SurfaceHeightAt(x, z) : 0;
+}
 
 void LocationModel::Tick() {
     Advance(static_cast<float>(frameClock.actFrameTime), inView);

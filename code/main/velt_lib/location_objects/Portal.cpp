@@ -27,7 +27,7 @@ DevObject* PlacePortal(Location& location, const Vector3* position, const char* 
 }
 
 DevObject* PlacePortalAtPoint(Location& location, const char* pointName, const char* destination) {
-    return PlacePortalAt(location, location.GetPointPosition(pointName), destination);
+    return PlacePortalAt(location, location.DevObjects().PointPosition(pointName), destination);
 }
 
 DevObject* PlacePortalAt(Location& location, const Vector3& position, const char* destination) {

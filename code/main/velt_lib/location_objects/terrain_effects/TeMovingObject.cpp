@@ -93,7 +93,7 @@ void TeMovingObject::BuildPath() {
                 break;
             }
         }
-        if (!found) at = where->GetPointPosition(name.c_str());
+        if (!found) at = where->DevObjects().PointPosition(name.c_str());
         points.push_back(at);
     }
 }

@@ -72,7 +72,7 @@ uint32_t Torch::FlameColour(uint32_t tint) const {
     if (tint != 0) return tint;
     const float a = static_cast<float>(alpha) / 255.0f;
     if (common.telight && Owner()) {
-        const uint32_t light = Owner()->LightArgb();
+        const uint32_t light = Owner()->Look().lightArgb;
         return (light & 0x00FFFFFF) | static_cast<uint32_t>(static_cast<float>(light >> 24) * a) << 24;
     }
     return 0x00FFFFFF | static_cast<uint32_t>(255.0f * a) << 24;

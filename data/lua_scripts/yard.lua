@@ -390,13 +390,16 @@ function YardUpdate()
             AssignCFont(title.smallFont) -- the editor prints its picks in the console font
         end
     end
-    -- The task list says so while it is empty: the smith gives the first task.
+    -- The task list says so while it is empty: the smith gives the first task. Once there is one, its foot
+    -- tells that a click on it reads what to do.
     if GUIVisible("tasks") then
         local state = QuestState(smith.quest)
         if state and state.taken then
             GUISetObjText("tasks", "none", "")
+            GUISetObjText("tasks", "read", Text("tasks.read"))
         else
             GUISetObjText("tasks", "none", Text("tasks.none"))
+            GUISetObjText("tasks", "read", "")
         end
     end
     -- Words said while a talk window covers them wait for the talk's end, then stay their time.

@@ -107,7 +107,7 @@ TEST(ForgeWindowsTest, TheWindowsAreDrawnInTheOrderTheyHearTheMouse) {
 // caption); the tasks opened, their list closed by Esc; the talk opened (more topics than its rows show), paged
 // by keys: End chooses the last topic, a first Page Up the topmost one in view, a second one turns the page; its
 // list closed by its own button (its "X", light on dark, at the window's bottom right); his offers closed by Esc;
-// then T opens the task list.
+// then T opens the task list, and the task taken, clicked there (its title found in a shot), opens its text.
 constexpr const char* kSmithsLists = R"(
 function Update()
     gameUpdate()
@@ -128,6 +128,7 @@ end
 tasksRow = Rect("ffeac6", 312, 270, 712, 300)
 talkRow = Rect("ffeac6", 312, 310, 712, 340)
 closeX = Rect("f0d0a0", 582, 372, 694, 404)
+taskRow = Rect("ffeac6", 60, 186, 340, 226)
 Step(function() return game and game.mode == "yard" end, Always)
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
 Step(ToTheServiceList, function() Shoot("offers0.tga") end)
@@ -159,17 +160,23 @@ end)
 Step(function() return not GUIIsModal() end, function() Input("0 key t") end)
 Step(Visible("tasks"), function()
     Say("step: the game goes on")
+    Shoot("tasks.tga", taskRow)
+end)
+Step(PickUntil(Visible("text_view"), "tasks.tga", taskRow), function() Shoot("task_text.tga") end)
+Step(Always, function()
+    Say("step: the task's text read")
     Exit()
 end)
 )";
 
 class ForgeWindowsSizeTest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheirButton) {
+TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheirButtonAndATaskClickedReadsWhatToDo) {
     const auto [width, height] = GetParam();
     ScratchDirectory game;
     const std::string out = Play(kSmithsLists, 240, width, height);
     ASSERT_NE(out.find("step: the game goes on"), std::string::npos) << out;
+    EXPECT_NE(out.find("step: the task's text read"), std::string::npos) << out;
     EXPECT_NE(out.find("step: opened quests_list"), std::string::npos) << out;
     EXPECT_NE(out.find("step: opened dialogs_list"), std::string::npos) << out;
     EXPECT_NE(out.find("step: closed by esc"), std::string::npos) << out;
@@ -198,6 +205,18 @@ TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheir
         << "the first Page Up keeps the view";
     EXPECT_GT(PixelsChanged(*pagedOnce, *second, rows.left, rows.top, rows.right, rows.bottom), 120)
         << "the second Page Up turns the page";
+
+    // A newcomer who opens the task list learns there that a task clicked tells what to do: the line at the
+    // list's foot says so in its pale blue, inside the frame's inner edge (34 to 338 across) and none beside
+    // it; the task's title clicked opens its text, lines of words in the text window below its caption.
+    BitmapPtr tasks = LoadRgb("tasks.tga"), text = LoadRgb("task_text.tga");
+    ASSERT_TRUE(tasks && text) << out;
+    EXPECT_GT(PixelsNear(*tasks, x(36), y(364), x(336), y(388), 0xCCCCE6, 30), 60) << "the line at the foot";
+    EXPECT_EQ(PixelsNear(*tasks, 0, y(364), x(30), y(388), 0xCCCCE6, 30) +
+                  PixelsNear(*tasks, x(342), y(364), x(400), y(388), 0xCCCCE6, 30),
+              0)
+        << "the foot's line out of the frame";
+    EXPECT_GT(PixelsNear(*text, x(204), y(210), x(820), y(400), 0xFFEAC6, 40), 600) << "the task's text";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeWindowsSizeTest, ::testing::Values(std::pair{1024, 768}, std::pair{800, 600}),

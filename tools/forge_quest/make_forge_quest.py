@@ -227,16 +227,19 @@ def windows():
                       memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 292) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() +
                       lines_template("TalkChoice") + ")\n",
-        # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
-        # line that says so while there are none.
-        "tasks": "(screenPos 16 392) (size 340 240)\n" + frame(340, 240) +
+        # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, a
+        # line that says so while there are none, and at the foot what a click on a line does (the script
+        # shows it once there is a task to click).
+        "tasks": "(screenPos 16 360) (size 340 272)\n" + frame(340, 272) +
                  "(field LABEL (name caption) (pos 20 52) (size 300 24) (text tasks.caption) (align center)"
                  " (fontColor 1 0.92 0.78 1))\n"
                  "(field LABEL (name none) (pos 20 84) (size 300 24) (text tasks.none) (align center)"
                  " (fontColor 0.8 0.8 0.9 1))\n"
                  "(field TASK_LIST (name tasks) (pos 10 150) (size 320 100)\n" + tags() + lines_template() + ")\n" +
                  "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 320 60)\n" + tags() + lines_template() +
-                 ")\n",
+                 ")\n"
+                 "(field LABEL (name read) (pos 20 250) (size 300 22) (fontSize 0.7) (text tasks.read) (align center)"
+                 " (fontColor 0.8 0.8 0.9 1))\n",
         # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
         # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")
         # smaller, clear of the face at its left.

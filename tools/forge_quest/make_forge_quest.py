@@ -8,6 +8,7 @@ standard library, ImageMagick and sox, the same bytes on every run.
 """
 
 import os
+import shutil
 import sys
 
 sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
@@ -15,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from sample_files import data_folder, header, magick, sox, tga, write, write_local  # noqa: E402
 
 DATA = data_folder()
+# The figures the smith's is made from, as the repository holds them.
+FIGURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "models", "apprentice")
 HEADER = header(__file__)
 
 
@@ -23,8 +26,21 @@ HEADER = header(__file__)
 def smith():
     write(os.path.join(DATA, "objects", "smith.npc"),
           HEADER % "The old smith, who waits by his cold forge" +
-          "(name \"smith\")\n(codeName \"smith\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
+          "(name \"smith\")\n(codeName \"smith\")\n(model \"data\\models\\apprentice\\smith.mdl\")\n"
           "(walkSpeed 90)\n(energy 80)\n(boundingRadius 40)\n(heal 1)\n" + shop())
+    # His figure: the apprentice's, in a rust-red smith's shirt, so that the villagers walking their rounds in
+    # blue are never taken for him; his hit boxes are the apprentice's (beside the model under its name).
+    figures = os.path.join(DATA, "models", "apprentice")
+    write(os.path.join(figures, "smith.mdl"),
+          "# The old smith: the apprentice's figure in a rust-red shirt.\n"
+          "(skeleton apprentice.csf)\n(mesh apprentice.cmf (material smith.tga))\n"
+          "(animation idle.caf idle)\n(animation walk.caf walk)\n(animation run.caf run)\n"
+          "(animation bore.caf bore)\n(animation hit.caf hit)\n(animation guard.caf guard)\n"
+          "(animation die.caf die (die 1.45))\n(animationGroup stand idle 1)\n(rotate90 1)\n(scale 100)\n")
+    shutil.copyfile(os.path.join(FIGURES, "apprentice.box"), os.path.join(figures, "smith.box"))
+    # Four flat strips, as the apprentice's: weathered skin, the shirt, soot-dark trousers, the apron's leather.
+    magick("-size", "16x64", "xc:#c89870", "xc:#a83a1e", "xc:#2e2620", "xc:#7a4a22", "+append", "-depth", "8",
+           "-type", "TrueColor", *tga(os.path.join(figures, "smith.tga")))
     # His face: grey hair and beard round a weathered face, a soot mark on the brow.
     magick("-size", "64x64", "xc:#3a2a20", "-fill", "#9a9890", "-draw", "circle 32,30 32,8",
            "-fill", "#c89870", "-draw", "ellipse 32,32 16,19 0,360",

@@ -390,13 +390,19 @@ function YardUpdate()
             AssignCFont(title.smallFont) -- the editor prints its picks in the console font
         end
     end
-    -- The task list says so while it is empty: the smith gives the first task.
+    -- The task list says so while it is empty: the smith gives the first task. While one is to be done, its
+    -- foot tells that a click on it reads what to do (a task done opens nothing).
     if GUIVisible("tasks") then
         local state = QuestState(smith.quest)
         if state and state.taken then
             GUISetObjText("tasks", "none", "")
         else
             GUISetObjText("tasks", "none", Text("tasks.none"))
+        end
+        if state and state.taken and not state.complete then
+            GUISetObjText("tasks", "read", Text("tasks.read"))
+        else
+            GUISetObjText("tasks", "read", "")
         end
     end
     -- Words said while a talk window covers them wait for the talk's end, then stay their time.

@@ -346,7 +346,7 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
         const char* shot;
         Rect window;  // on the design screen
     } captions[] = {
-        {"tasks.tga", {16, 136, 356, 376}}, {"hero.tga", {16, 128, 376, 548}}, {"offers.tga", {312, 112, 712, 432}}};
+        {"tasks.tga", {16, 136, 356, 408}}, {"hero.tga", {16, 128, 376, 548}}, {"offers.tga", {312, 112, 712, 432}}};
     for (const auto& titled : captions) {
         const BitmapPtr shot = LoadRgb(titled.shot);
         ASSERT_TRUE(shot) << titled.shot;

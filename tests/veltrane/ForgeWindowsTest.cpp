@@ -1,13 +1,17 @@
 // The windows of the sample game as a newcomer meets them, played headless by replayed input alone: the smith's
-// quest and talk lists open over his offers and close again (Esc, their own close button) with the game going on;
+// quest and talk lists open over his offers and close again (Esc, their own close button) with the game going on,
+// a task clicked in the task list reads what to do, and the smith, in a shirt no villager wears, stays by his anvil;
 // the hero's sheet opened over the task list hears the mouse over its "+" buttons; and the apron, taken from the
 // yard, lifted out of the pack and dropped on the ground, is picked up again by a click on it. The test finds each
 // target on the screen: a row or a button by its colour in a shot the player asks for.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -107,7 +111,8 @@ TEST(ForgeWindowsTest, TheWindowsAreDrawnInTheOrderTheyHearTheMouse) {
 // caption); the tasks opened, their list closed by Esc; the talk opened (more topics than its rows show), paged
 // by keys: End chooses the last topic, a first Page Up the topmost one in view, a second one turns the page; its
 // list closed by its own button (its "X", light on dark, at the window's bottom right); his offers closed by Esc;
-// then T opens the task list.
+// then T opens the task list, and the task taken, clicked there (its title found in a shot), opens its text;
+// closed by Esc, the smith is shot where he stands after the talk and the time it took.
 constexpr const char* kSmithsLists = R"(
 function Update()
     gameUpdate()
@@ -128,6 +133,7 @@ end
 tasksRow = Rect("ffeac6", 312, 270, 712, 300)
 talkRow = Rect("ffeac6", 312, 310, 712, 340)
 closeX = Rect("f0d0a0", 582, 372, 694, 404)
+taskRow = Rect("ffeac6", 60, 186, 340, 226)
 Step(function() return game and game.mode == "yard" end, Always)
 Step(TalkTo("smith", function() return GUIVisible("text_view") or GUIVisible("actor_list") end), Always)
 Step(ToTheServiceList, function() Shoot("offers0.tga") end)
@@ -159,17 +165,30 @@ end)
 Step(function() return not GUIIsModal() end, function() Input("0 key t") end)
 Step(Visible("tasks"), function()
     Say("step: the game goes on")
-    Exit()
+    Shoot("tasks.tga", taskRow)
 end)
+Step(PickUntil(Visible("text_view"), "tasks.tga", taskRow), function() Shoot("task_text.tga") end)
+Step(Always, function()
+    Say("step: the task's text read")
+    Input("0 key esc")
+end)
+Step(function() return not GUIIsModal() end, function()
+    local p = go("smith", "pos")
+    local feet, head = Screen(p), Screen({x = p.x, y = p.y + 150, z = p.z})
+    Say(format("step: the smith at %d %d, feet %d %d head %d %d", p.x, p.z, feet.x, feet.y, head.x, head.y))
+    Shoot("smith.tga")
+end)
+Step(Always, function() Exit() end)
 )";
 
 class ForgeWindowsSizeTest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheirButton) {
+TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseATaskReadsWhatToDoAndHeStaysByHisAnvil) {
     const auto [width, height] = GetParam();
     ScratchDirectory game;
     const std::string out = Play(kSmithsLists, 240, width, height);
     ASSERT_NE(out.find("step: the game goes on"), std::string::npos) << out;
+    EXPECT_NE(out.find("step: the task's text read"), std::string::npos) << out;
     EXPECT_NE(out.find("step: opened quests_list"), std::string::npos) << out;
     EXPECT_NE(out.find("step: opened dialogs_list"), std::string::npos) << out;
     EXPECT_NE(out.find("step: closed by esc"), std::string::npos) << out;
@@ -198,6 +217,40 @@ TEST_P(ForgeWindowsSizeTest, TheSmithsListsOpenOverHisOffersAndCloseByEscOrTheir
         << "the first Page Up keeps the view";
     EXPECT_GT(PixelsChanged(*pagedOnce, *second, rows.left, rows.top, rows.right, rows.bottom), 120)
         << "the second Page Up turns the page";
+
+    // A newcomer who opens the task list learns there that a task clicked tells what to do: the line at the
+    // list's foot says so in its pale blue, inside the frame's inner edge (34 to 338 across) and none beside
+    // it; the task's title clicked opens its text, lines of words in the text window below its caption.
+    BitmapPtr tasks = LoadRgb("tasks.tga"), text = LoadRgb("task_text.tga");
+    ASSERT_TRUE(tasks && text) << out;
+    EXPECT_GT(PixelsNear(*tasks, x(36), y(364), x(336), y(388), 0xCCCCE6, 30), 60) << "the line at the foot";
+    EXPECT_EQ(PixelsNear(*tasks, 0, y(364), x(30), y(388), 0xCCCCE6, 30) +
+                  PixelsNear(*tasks, x(342), y(364), x(400), y(388), 0xCCCCE6, 30),
+              0)
+        << "the foot's line out of the frame";
+    EXPECT_GT(PixelsNear(*text, x(204), y(210), x(820), y(400), 0xFFEAC6, 40), 600) << "the task's text";
+
+    // The smith stands where the first hint and the map send the player, by his anvil (900, 300), after the
+    // talk and the time it took (nothing in the yard moves him: he carries no weapon to answer a blow with and
+    // has no rounds); and he is seen to be the smith: his rust-red shirt, which no villager wears, between his
+    // head and his feet.
+    int smithX = 0, smithZ = 0, feetX = 0, feetY = 0, headX = 0, headY = 0;
+    const size_t at = out.find("step: the smith at ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "step: the smith at %d %d, feet %d %d head %d %d", &smithX, &smithZ, &feetX,
+                          &feetY, &headX, &headY),
+              6);
+    EXPECT_LT(std::hypot(smithX - 900, smithZ - 300), 40.0) << out;
+    BitmapPtr smith = LoadRgb("smith.tga");
+    ASSERT_TRUE(smith) << out;
+    int shirt = 0;
+    for (int py = std::max(headY, 0); py < std::min(feetY, height); ++py)
+        for (int px = std::max(feetX - 30, 0); px < std::min(feetX + 30, width); ++px) {
+            const uint32_t c = fixtures::PixelAt(*smith, uint32_t(px), uint32_t(py));
+            const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            shirt += r > 80 && r > 2 * g && r > 2 * b;
+        }
+    EXPECT_GT(shirt, 40) << "the smith's red shirt at " << feetX << ' ' << feetY;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeWindowsSizeTest, ::testing::Values(std::pair{1024, 768}, std::pair{800, 600}),

@@ -63,9 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         // Seven pictures of the windows, eight cursors, the load screen, the movie and two recordings.
         AssetSet{"Menu", {{"python3", "menu/make_menu_assets.py"}}, 19, false},
-        // The smith's definition and face, the coal and its picture, the quest, seven dialogs, nine texts and
-        // their recordings in each of two languages, six window files, four pictures of the windows and the roar.
-        AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 59, false},
+        // The smith's definition, face and figure (model, picture and boxes), the coal and its picture, the quest,
+        // seven dialogs, nine texts and their recordings in each of two languages, six window files, four pictures of
+        // the windows and the roar.
+        AssetSet{"ForgeQuest", {{"python3", "forge_quest/make_forge_quest.py"}}, 62, false},
         // The quarry's lever and boulders, its two source texts, the chest's and the lever's definitions, the
         // load screen and the sluice's sound; the bridge's deck and definition, the three quarried blocks and
         // their extended model's definition, the spring's wave rings; the thrower, his sling and stones, the

@@ -8,6 +8,7 @@ standard library, ImageMagick and sox, the same bytes on every run.
 """
 
 import os
+import shutil
 import sys
 
 sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
@@ -15,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from sample_files import data_folder, header, magick, sox, tga, write, write_local  # noqa: E402
 
 DATA = data_folder()
+# The figures the smith's is made from, as the repository holds them.
+FIGURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "models", "apprentice")
 HEADER = header(__file__)
 
 
@@ -23,8 +26,21 @@ HEADER = header(__file__)
 def smith():
     write(os.path.join(DATA, "objects", "smith.npc"),
           HEADER % "The old smith, who waits by his cold forge" +
-          "(name \"smith\")\n(codeName \"smith\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
+          "(name \"smith\")\n(codeName \"smith\")\n(model \"data\\models\\apprentice\\smith.mdl\")\n"
           "(walkSpeed 90)\n(energy 80)\n(boundingRadius 40)\n(heal 1)\n" + shop())
+    # His figure: the apprentice's, in a rust-red smith's shirt, so that the villagers walking their rounds in
+    # blue are never taken for him; his hit boxes are the apprentice's (beside the model under its name).
+    figures = os.path.join(DATA, "models", "apprentice")
+    write(os.path.join(figures, "smith.mdl"),
+          "# The old smith: the apprentice's figure in a rust-red shirt.\n"
+          "(skeleton apprentice.csf)\n(mesh apprentice.cmf (material smith.tga))\n"
+          "(animation idle.caf idle)\n(animation walk.caf walk)\n(animation run.caf run)\n"
+          "(animation bore.caf bore)\n(animation hit.caf hit)\n(animation guard.caf guard)\n"
+          "(animation die.caf die (die 1.45))\n(animationGroup stand idle 1)\n(rotate90 1)\n(scale 100)\n")
+    shutil.copyfile(os.path.join(FIGURES, "apprentice.box"), os.path.join(figures, "smith.box"))
+    # Four flat strips, as the apprentice's: weathered skin, the shirt, soot-dark trousers, the apron's leather.
+    magick("-size", "16x64", "xc:#c89870", "xc:#a83a1e", "xc:#2e2620", "xc:#7a4a22", "+append", "-depth", "8",
+           "-type", "TrueColor", *tga(os.path.join(figures, "smith.tga")))
     # His face: grey hair and beard round a weathered face, a soot mark on the brow.
     magick("-size", "64x64", "xc:#3a2a20", "-fill", "#9a9890", "-draw", "circle 32,30 32,8",
            "-fill", "#c89870", "-draw", "ellipse 32,32 16,19 0,360",
@@ -227,16 +243,19 @@ def windows():
                       memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 292) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() +
                       lines_template("TalkChoice") + ")\n",
-        # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, and a
-        # line that says so while there are none.
-        "tasks": "(screenPos 16 392) (size 340 240)\n" + frame(340, 240) +
+        # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, a
+        # line that says so while there are none, and at the foot what a click on a line does (the script
+        # shows it once there is a task to click).
+        "tasks": "(screenPos 16 360) (size 340 272)\n" + frame(340, 272) +
                  "(field LABEL (name caption) (pos 20 52) (size 300 24) (text tasks.caption) (align center)"
                  " (fontColor 1 0.92 0.78 1))\n"
                  "(field LABEL (name none) (pos 20 84) (size 300 24) (text tasks.none) (align center)"
                  " (fontColor 0.8 0.8 0.9 1))\n"
                  "(field TASK_LIST (name tasks) (pos 10 150) (size 320 100)\n" + tags() + lines_template() + ")\n" +
                  "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 320 60)\n" + tags() + lines_template() +
-                 ")\n",
+                 ")\n"
+                 "(field LABEL (name read) (pos 20 250) (size 300 22) (fontSize 0.7) (text tasks.read) (align center)"
+                 " (fontColor 0.8 0.8 0.9 1))\n",
         # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
         # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")
         # smaller, clear of the face at its left.

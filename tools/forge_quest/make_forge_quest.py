@@ -72,8 +72,8 @@ def shop():
             "  (img (name dark) (pos 90 394) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
             "(screenSize 1024 768))))\n"
             " (items 2 2 MEDKIT)\n (items 1 1 ARMOUR_ARMOUR)\n (items 1 1 ARMOUR_SHIELD)\n"
-            + service("bRepair", "repair", 18, 314, 76) + service("bCharge", "charge", 100, 314, 76) +
-            service("bIdentify", "identify", 182, 314, 100, "WEAPON ARMOUR") +
+            + service("bRepair", "repair", 22, 314, 80) + service("bCharge", "charge", 110, 314, 80) +
+            service("bIdentify", "identify", 194, 314, 90, "WEAPON ARMOUR") +
             ")\n")
 
 

@@ -648,6 +648,84 @@ function OptionsValues()
     else
         GUISetObjText("options", "shadows", Text("options.shadowsOff"))
     end
+    GUISetObjText("options", "sizeValue", format("%dx%d", ScreenWidth(), ScreenHeight()))
+    GUISetObjText("options", "sizeNote", Text(menu.sizeNote or "options.sizeNow"))
+end
+
+-- ---- the window's size ----
+
+-- The sizes the display offers at the picture's depth, at least 800 x 600 (the smallest the windows are laid
+-- out for), smallest first; and the place of the current size among them (0 when it is not one of them).
+function WindowSizes()
+    local modes = GetDisplayModes(800, 600)
+    local sizes = {}
+    local at = 0
+    local i = 1
+    while modes and modes[i] do
+        local m = modes[i]
+        if m.b == 32 then
+            local j = getn(sizes) + 1
+            while j > 1 and (sizes[j - 1].w > m.w or (sizes[j - 1].w == m.w and sizes[j - 1].h > m.h)) do
+                sizes[j] = sizes[j - 1]
+                j = j - 1
+            end
+            sizes[j] = m
+        end
+        i = i + 1
+    end
+    i = 1
+    while sizes[i] do
+        if sizes[i].w == ScreenWidth() and sizes[i].h == ScreenHeight() then
+            at = i
+        end
+        i = i + 1
+    end
+    return sizes, at
+end
+
+-- The next larger (step 1) or smaller (step -1) size set at once: the engine keeps it in its settings for the
+-- next start, and the GUI lays its windows out again for it; the scripts' fonts are drawn afresh, and the
+-- title's picture or the location's view takes the whole new screen. A size the display refuses leaves everything as it was, and the
+-- options say so.
+function StepWindowSize(step)
+    local sizes, at = WindowSizes()
+    if at == 0 then
+        -- Between two offered sizes: the next one up or down from it.
+        at = step > 0 and 0 or getn(sizes) + 1
+        local i = 1
+        while sizes[i] do
+            if step > 0 and sizes[i].w * sizes[i].h <= ScreenWidth() * ScreenHeight() then
+                at = i
+            elseif step < 0 and at > getn(sizes) and sizes[i].w * sizes[i].h >= ScreenWidth() * ScreenHeight() then
+                at = i
+            end
+            i = i + 1
+        end
+    end
+    local wanted = sizes[at + step]
+    if not wanted then
+        return
+    end
+    SetDisplayMode(wanted.id)
+    if ScreenWidth() ~= wanted.w or ScreenHeight() ~= wanted.h then
+        menu.sizeNote = "options.sizeRefused"
+        return
+    end
+    menu.sizeNote = "options.sizeKept"
+    local fonts = {menu.font, title.bigFont, title.smallFont}
+    local i = 1
+    while i <= 3 do
+        if fonts[i] then
+            ReloadFontTextures(fonts[i])
+        end
+        i = i + 1
+    end
+    if game.mode == "title" then
+        -- The title's picture whole on the new screen, as TitleScene shows it.
+        BkgSetViewport(0, 0, 1024, 768)
+    else
+        BkgSetViewport(0, 0, ScreenWidth(), ScreenHeight())
+    end
 end
 
 -- The picture's brightness is the engine's base gamma: 0 leaves the picture as it is drawn, each tenth up
@@ -668,6 +746,8 @@ function OptionsChange(name)
     elseif name == "gammaUp" or name == "gammaDown" then
         local step = max(-menuGammaSteps, min(menuGammaSteps, GammaStep() + (name == "gammaUp" and 1 or -1)))
         Gamma(step / 10)
+    elseif name == "sizeUp" or name == "sizeDown" then
+        StepWindowSize(name == "sizeUp" and 1 or -1)
     elseif name == "shadows" then
         if ShadowsType() > 0 then
             menu.shadowsWere = ShadowsType()

@@ -538,19 +538,34 @@ end
 -- would take more than two lines and hide the apprentice below them; none while a talk window or a menu
 -- window is up (the death's words come back once the load menu is closed). While the smith's shop and the pack
 -- stand below the keys, the words go under them in the small letters, between the HUD's corners and above the
--- hint line.
+-- hint line; beside the task list, the sheet or the pack otherwise.
 function DrawHudLines(band)
     if Talking() or MenuWindowUp() then
         return
     end
     local shop = GUIVisible("shop")
     local font = title.bigFont
+    local sx = ScreenWidth() / 1024
     -- Clear of the talk alert at the top right.
-    local width = ScreenWidth() - 2 * floor(96 * ScreenWidth() / 1024)
+    local left, right = floor(96 * sx), ScreenWidth() - floor(96 * sx)
     if shop then
         -- Clear of the HUD's counts at the left (their words keep their size) and so of its buttons.
-        width = ScreenWidth() - 2 * (floor(118 * ScreenWidth() / 1024) + 140)
+        left = floor(118 * sx) + 140
+        right = ScreenWidth() - left
+    else
+        -- Beside the hero's panels that stand at the top of the screen, not beneath them: the task list and the
+        -- sheet at the left, the pack at the right.
+        if GUIVisible("tasks") then
+            left = max(left, floor(416 * sx) + 12)
+        end
+        if GUIVisible("characteristics") then
+            left = max(left, floor(376 * sx) + 12)
+        end
+        if HeroGUIVis("inv") then
+            right = min(right, floor(700 * sx) - 12)
+        end
     end
+    local width = right - left
     if shop or getn(WrapText(font, yard.hud, width)) > 2 then
         font = title.smallFont
     end
@@ -559,6 +574,11 @@ function DrawHudLines(band)
     local y = ScreenHeight() - band - 60
     if shop then
         y = floor(88 * ScreenHeight() / 768) + (getn(lines) - 1) * step
+        -- Words longer than the room between the shop's foot and the hint line wait for the shop to close,
+        -- rather than cover its Close button.
+        if y + GetFontHeight(font) + 6 > ScreenHeight() - floor(578 * ScreenHeight() / 768) then
+            return
+        end
     end
     local widest = 0
     local i = 1
@@ -568,8 +588,14 @@ function DrawHudLines(band)
     end
     -- A dark ground under the words, as under the keys: pale sky or stone shows through none of them.
     local bottom = y - (getn(lines) - 1) * step - 6
-    DrawBackdrop(floor((ScreenWidth() - widest) / 2) - 12, bottom, widest + 24, y + GetFontHeight(font) + 6 - bottom)
-    DrawCentredLines(font, y, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud, width)
+    local middle = floor((left + right) / 2)
+    DrawBackdrop(middle - floor(widest / 2) - 12, bottom, widest + 24, y + GetFontHeight(font) + 6 - bottom)
+    i = 1
+    while lines[i] do
+        local x = middle - floor(GetTextWidth(font, 0, lines[i]) / 2)
+        DrawText(font, {x = x, y = y - (i - 1) * step, z = 0}, yard.hudColour or RGBA(1, 0.85, 0.5), lines[i])
+        i = i + 1
+    end
 end
 
 -- The dark ground of the words over the scene, the keys' band's colour: a rectangle from its bottom-left

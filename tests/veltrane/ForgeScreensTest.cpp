@@ -6,8 +6,9 @@
 // sheet. From each shot: the hint apart from the title's key line, the options' caption inside its frame and
 // the title's line not cut by it, the keys' list naming every key of the README's table within the window, the
 // HUD's words inside their buttons, the offers' frame below the keys, the first hint shown above the
-// apprentice's head on a dark ground and not cut by the save menu, the Close buttons clear of their frames and
-// the windows' captions below their frames' band.
+// apprentice's head on a dark ground and not cut by the save menu, the Close buttons clear of their frames,
+// the windows' captions below their frames' band, the task list's quest clear of its frame and the first hint
+// beside the task list.
 
 #include <gtest/gtest.h>
 
@@ -340,13 +341,40 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
         EXPECT_GE(inside, 3) << close.shot << ": the Close button on the frame";
     }
 
+    // The task list: the quest's title on its first line ends rows of the window's dark inside before the
+    // frame at its right (read along the line's middle from the title's last letter); and the first hint,
+    // still said, drawn beside the list, not beneath it, and within the screen.
+    const BitmapPtr tasks = LoadRgb("tasks.tga");
+    ASSERT_TRUE(tasks);
+    const Rect taskList = Scaled({16, 136, 416, 376}, w, h);
+    const Rect firstLine = Scaled({16, 186, 456, 226}, w, h);
+    const Ink questTitle = InkIn(*tasks, kWindowInk, firstLine);
+    ASSERT_GT(questTitle.count, 60) << "the quest's title";
+    {
+        const int y = (questTitle.box.top + questTitle.box.bottom) / 2;
+        int x = questTitle.box.right, inside = 0;
+        for (; x < firstLine.right &&
+               !menu_choice::Near(fixtures::PixelAt(*tasks, uint32_t(x), uint32_t(y)), kTalkFrame, 24);
+             ++x) {
+            const uint32_t c = fixtures::PixelAt(*tasks, uint32_t(x), uint32_t(y));
+            inside += std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) <= 0x30;
+        }
+        EXPECT_LT(x, firstLine.right) << "no frame right of the quest's title";
+        EXPECT_GE(inside, 4) << "the quest's title on the task list's frame";
+    }
+    const Ink taskHint = InkIn(*tasks, kHudWords, {0, 0, w, h * 2 / 3}, 16);
+    ASSERT_GT(taskHint.count, 200) << "the first hint beside the task list";
+    EXPECT_FALSE(Overlap(taskHint.box, taskList)) << "the first hint beneath the task list";
+    EXPECT_GT(taskHint.box.left, 0);
+    EXPECT_LT(taskHint.box.right, w - 1);
+
     // The captions of the task list, the apprentice's sheet and the smith's offers stand below their frame's
     // band (read down a column clear of the caption).
     const struct {
         const char* shot;
         Rect window;  // on the design screen
     } captions[] = {
-        {"tasks.tga", {16, 136, 356, 408}}, {"hero.tga", {16, 128, 376, 548}}, {"offers.tga", {312, 112, 712, 432}}};
+        {"tasks.tga", {16, 136, 416, 408}}, {"hero.tga", {16, 128, 376, 548}}, {"offers.tga", {312, 112, 712, 432}}};
     for (const auto& titled : captions) {
         const BitmapPtr shot = LoadRgb(titled.shot);
         ASSERT_TRUE(shot) << titled.shot;

@@ -6,7 +6,7 @@
 // From each picture: the title's fire in its door and its lines above the menu, the speaker's face in the talk
 // window, the windows' text stays within their frames, the HUD's texts do not overlap and stay on the screen,
 // the pixels of a window do not change between two frames while the title's fire and ember or the rain move
-// behind it, and the options' "+" buttons show their glyph.
+// behind it, the options' "+" buttons show their glyph and the shop's service switches hold their words.
 
 #include <gtest/gtest.h>
 
@@ -235,6 +235,9 @@ int Differing(const Bitmap& a, const Bitmap& b, const Rect& r) {
 // The windows' text colour, the HUD's key hints and the HUD's line.
 constexpr uint32_t kWindowInk = 0xFFE6BF;
 constexpr uint32_t kKeyInk = 0xF2EBD9;
+// The window's dark inside and its frame's brass (the talk panel's picture).
+constexpr uint32_t kWindowInside = 0x281C14;
+constexpr uint32_t kFrameBrass = 0xB08040;
 
 struct WindowScreen {
     const char* shot;  // shot_a.tga and shot_b.tga: the same window two frames apart
@@ -296,6 +299,35 @@ TEST_P(ScreenLayoutTest, TextStaysInItsFrameAndWindowsStandOverTheScene) {
         // through or over the window.
         const Rect inside{window.left + 2, window.top + 2, window.right - 2, window.bottom - 2};
         EXPECT_EQ(Differing(*a, *b, inside), 0) << "the scene drawn over the window";
+    }
+
+    // The shop's three service switches: every letter of their words on its button, two columns clear of the
+    // button's ends (the words keep their size on a smaller screen, where the buttons shrink). Read across the
+    // switches' row inside the shop's frame: a column of a button holds few pixels of the window's dark inside
+    // and none of its frame's brass; a letter's pixel is light and a warm grey.
+    {
+        const BitmapPtr shop = LoadRgb("shop_a.tga");
+        ASSERT_TRUE(shop);
+        const Rect row = Scaled({384, 428, 676, 464}, size.width, size.height);
+        const int rows = row.bottom - row.top;
+        std::vector<bool> button(size_t(size.width), false);
+        for (int x = row.left; x < row.right; ++x)
+            button[size_t(x)] = 2 * InkIn(*shop, kWindowInside, {x, row.top, x + 1, row.bottom}, 3).count < rows &&
+                                InkIn(*shop, kFrameBrass, {x, row.top, x + 1, row.bottom}, 24).count == 0;
+        int letters = 0, outside = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = row.left; x < row.right; ++x) {
+                const uint32_t c = Pixel(*shop, x, y);
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                if (r < 0x50 || 3 * (r - b) > r || g > r || b > g) continue;
+                ++letters;
+                bool inside = true;
+                for (int d = -2; d <= 2; ++d)
+                    inside = inside && button[size_t(std::clamp(x + d, row.left, row.right - 1))];
+                outside += !inside;
+            }
+        ASSERT_GT(letters, 200) << "the switches' words";
+        EXPECT_EQ(outside, 0) << "a switch's word out of its button";
     }
 
     // The title laid out from the screen's size: the fire in the door of the picture shown whole (the door

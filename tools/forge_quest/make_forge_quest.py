@@ -51,18 +51,18 @@ def smith():
                                                                                  "smith.tga")))
 
 
-def service(name, mode, x, y, items=""):
+def service(name, mode, x, y, width, items=""):
     """A switch below the shelf that starts one of the smith's services on the pack's items: the cursor
     then repairs, charges or identifies the item clicked, through its dialog. The identifying cursor takes
     only the kinds of item named in items (those whose virtue can be hidden: weapons and armour)."""
     looks = ""
     for look, picture in (("off", "button"), ("off_over", "button_lit"), ("on", "button_lit"), ("on_over", "button_lit")):
-        looks += ("  (img (name %s) (pos %d %d) (size 80 32) (alpha %d) (def (fileName \"data\\gui\\%s\") "
-                  "(screenSize 1024 768)))\n" % (look, x, y, 255 if look == "off" else 0, picture))
+        looks += ("  (img (name %s) (pos %d %d) (size %d 32) (alpha %d) (def (fileName \"data\\gui\\%s\") "
+                  "(screenSize 1024 768)))\n" % (look, x, y, width, 255 if look == "off" else 0, picture))
     kinds = " (cursorModeItem+ %s)" % items if items else ""
-    return (" (field BUTTON_EX (name %s) (pos %d %d) (size 80 32) (switch 1) (cursorMode %s)%s (text shop.%s)"
+    return (" (field BUTTON_EX (name %s) (pos %d %d) (size %d 32) (switch 1) (cursorMode %s)%s (text shop.%s)"
             " (align center) (fontSize 0.6) (hint shop.hint.%s) (onClick ServiceChosen)\n%s )\n"
-            % (name, x, y, mode, kinds, mode, mode, looks))
+            % (name, x, y, width, mode, kinds, mode, mode, looks))
 
 
 def shop():
@@ -70,8 +70,9 @@ def shop():
     restocked each time the yard is entered, priced by the random items' table (tools/forge_yard/forge_fight.py)
     and paid in batteries. The shelf takes medkits and leather goods back. It opens left of the apprentice's pack, its top level with the pack's; the shelf stands low enough
     that the buy box, which opens with its foot 40 units below the ware clicked, leaves the caption clear. Below
-    the shelf, the switches of his services, the hint, and the button that (as Esc does, data/lua_scripts/yard.lua)
-    closes both."""
+    the shelf, the switches of his services (each as wide as its word needs: the letters keep their size on a
+    smaller screen, where the window shrinks), the hint, and the button that (as Esc does,
+    data/lua_scripts/yard.lua) closes both."""
     return ("(shop\n"
             " (name shop) (screenSize 1024 768) (screenPos 380 190) (size 300 430)\n"
             " (fontColor 1 0.92 0.78 1)\n"
@@ -87,8 +88,8 @@ def shop():
             "  (img (name dark) (pos 90 394) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
             "(screenSize 1024 768))))\n"
             " (items 2 2 MEDKIT)\n (items 1 1 ARMOUR_ARMOUR)\n (items 1 1 ARMOUR_SHIELD)\n"
-            + service("bRepair", "repair", 22, 314) + service("bCharge", "charge", 110, 314) +
-            service("bIdentify", "identify", 198, 314, "WEAPON ARMOUR") +
+            + service("bRepair", "repair", 22, 314, 80) + service("bCharge", "charge", 110, 314, 80) +
+            service("bIdentify", "identify", 194, 314, 90, "WEAPON ARMOUR") +
             ")\n")
 
 
@@ -220,12 +221,13 @@ def close_button(x, y, keys="enter esc"):
             "(screenSize 1024 768))))\n" % (x, y, keys, x, y))
 
 
-def lines_template(on_click=""):
-    """The lines of a list; on_click, when given, the Lua function a click on a line calls (after the list's
-    own choice)."""
+def lines_template(on_click="", width=300):
+    """The lines of a list, each width units wide; on_click, when given, the Lua function a click on a line
+    calls (after the list's own choice)."""
     return (" (alignTags center)\n"
-            " (memoTmp (size 300 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)%s\n"
-            "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n" % (" (onClick %s)" % on_click if on_click else ""))
+            " (memoTmp (size %d 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)%s\n"
+            "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n"
+            % (width, " (onClick %s)" % on_click if on_click else ""))
 
 
 def windows():
@@ -245,16 +247,18 @@ def windows():
                       lines_template("TalkChoice") + ")\n",
         # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, a
         # line that says so while there are none, and at the foot what a click on a line does (the script
-        # shows it once there is a task to click).
-        "tasks": "(screenPos 16 360) (size 340 272)\n" + frame(340, 272) +
-                 "(field LABEL (name caption) (pos 20 52) (size 300 24) (text tasks.caption) (align center)"
+        # shows it once there is a task to click). Wide enough that a title such as "Relight the forge" stays
+        # clear of the frame at 800 x 600, where the window shrinks and the letters keep their size.
+        "tasks": "(screenPos 16 360) (size 400 272)\n" + frame(400, 272) +
+                 "(field LABEL (name caption) (pos 20 52) (size 360 24) (text tasks.caption) (align center)"
                  " (fontColor 1 0.92 0.78 1))\n"
-                 "(field LABEL (name none) (pos 20 84) (size 300 24) (text tasks.none) (align center)"
+                 "(field LABEL (name none) (pos 20 84) (size 360 24) (text tasks.none) (align center)"
                  " (fontColor 0.8 0.8 0.9 1))\n"
-                 "(field TASK_LIST (name tasks) (pos 10 150) (size 320 100)\n" + tags() + lines_template() + ")\n" +
-                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 320 60)\n" + tags() + lines_template() +
-                 ")\n"
-                 "(field LABEL (name read) (pos 20 250) (size 300 22) (fontSize 0.7) (text tasks.read) (align center)"
+                 "(field TASK_LIST (name tasks) (pos 10 150) (size 380 100)\n" + tags() + lines_template(width=360) +
+                 ")\n" +
+                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 380 60)\n" + tags() +
+                 lines_template(width=360) + ")\n"
+                 "(field LABEL (name read) (pos 20 250) (size 360 22) (fontSize 0.7) (text tasks.read) (align center)"
                  " (fontColor 0.8 0.8 0.9 1))\n",
         # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
         # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")

@@ -73,8 +73,8 @@ void BM_WalkStepThroughObjects(benchmark::State& state) {
             WalkerView* walker = scene.movers[i]->Walker();
             if (!static_cast<LocationView&>(location).RequestPath(walker, kStep, kRadius))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-                    static_cast<LocationView&>(location).FindPath(walker, goal, triangle, scene.paths[i].get(),
-                                                                  kRadius, true);
+                    static_cast<LocationView&>(location).FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius,
+                                                                  true);
                 });
             walkgrid::File(location, scene.movers[i]);
         }

@@ -61,7 +61,7 @@ bool ActorMotion::MoveStraight(const Vector3& point, float blend, int /*flag*/) 
     return true;
 }
 
-void ActorMotion::Stop() { owner->moveState = MovingObject::kIdle; }
+void ActorMotion::Stop() { owner->SetMoveState(MovingObject::kIdle); }
 
 void ActorMotion::SetRunMode(uint8_t mode) {
     if (mode == runMode) return;
@@ -75,11 +75,11 @@ void ActorMotion::UpdateMoveAnimation() {
     const bool running = (self.state & Actor::kStateRunning) != 0;
     if (RunWanted(self.Stats().Exhausted()) && !running) {
         self.state |= Actor::kStateRunning;
-        self.movingSpeed = runSpeed;
+        self.SetMovingSpeed(runSpeed);
         self.PlayActorAnim("run", 0.1f, self.Animation().Limit(), self.Animation().Speed(), -1, -1);
     } else if (!RunWanted(self.Stats().Exhausted()) && running) {
         self.state &= ~static_cast<uint32_t>(Actor::kStateRunning);
-        self.movingSpeed = walkSpeed;
+        self.SetMovingSpeed(walkSpeed);
         self.PlayActorAnim("walk", 0.1f, self.Animation().Limit(), self.Animation().Speed(), -1, -1);
     }
 }

@@ -156,14 +156,14 @@ void PlainLoop(Scene& s) {
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
             if (static_cast<LocationView&>(location).DropPointOnArea(c.goals[i], &goal, &triangle) &&
-                paths.FindPath(walker, goal, triangle, c.paths[i], actor->pathRadius, true)) {
+                paths.FindPath(walker, goal, triangle, c.paths[i], actor->PathRadius(), true)) {
                 model->PlayAnimByName(0, "walk", 0.15f, -1.0f, 1.0f);
                 phase = Phase::kWalk;
             }
             std::swap(c.starts[i], c.goals[i]);
         }
         if (phase == Phase::kWalk) {
-            if (!paths.RequestPath(walker, actor->Motion().WalkSpeed() * kFrame, actor->pathRadius, true)) {
+            if (!paths.RequestPath(walker, actor->Motion().WalkSpeed() * kFrame, actor->PathRadius(), true)) {
                 model->PlayAnimByName(0, "idle", 0.12f, -1.0f, 1.0f);
                 phase = Phase::kStart;
             }

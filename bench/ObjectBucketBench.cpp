@@ -132,7 +132,7 @@ void BM_MovingObjectFiledAgain(benchmark::State& state) {
         if (s.moverX > half) s.moverX = -half;
         s.location.Filing().AddGameObjectToBuckets(s.mover.get(), s.moverX - 4, -4, s.moverX + 4, 4);
         s.location.Filing().AddGameObjectToRects(s.mover.get(), s.moverX - 4, -4, s.moverX + 4, 4);
-        benchmark::DoNotOptimize(s.mover->numBuckets);
+        benchmark::DoNotOptimize(s.mover->NumBuckets());
     }
 }
 

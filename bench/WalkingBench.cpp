@@ -36,7 +36,7 @@ struct Scene {
         for (int i = 0; i < count; ++i) {
             auto* mover = new MovingObject();
             mover->SetWalkerRadius(4);
-            mover->pathRadius = kRadius;
+            mover->SetPathRadius(kRadius);
             location.Objects()->Add(mover, -1);
             const int row = (i * 7) % kSide;
             mover->PlaceOnArea(walkgrid::Centre(location, 0, row), false);

@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The facades and the parts they hold: header below code/main/velt_lib, class.
 CLASSES = [
     ("gameflow/GameManager.h", "GameManager"),
+    ("location/Location.h", "Location"),
     ("objects/Object3D.h", "Object3D"),
     ("objects/ObjectAnimation.h", "ObjectAnimation"),
     ("objects/ObjectAttachments.h", "ObjectAttachments"),
@@ -22,12 +23,23 @@ CLASSES = [
     ("objects/ObjectThrow.h", "ObjectThrow"),
     ("objects/ObjectVisibility.h", "ObjectVisibility"),
     ("objects/ObjectVitals.h", "ObjectVitals"),
+    ("actors/Actor.h", "Actor"),
     ("actors/ActorCombat.h", "ActorCombat"),
     ("actors/ActorEquipment.h", "ActorEquipment"),
     ("actors/ActorErrand.h", "ActorErrand"),
     ("actors/ActorMotion.h", "ActorMotion"),
     ("actors/ActorStats.h", "ActorStats"),
     ("actors/ActorTalk.h", "ActorTalk"),
+    # The classes just below the facades, which keep their data to themselves.
+    ("objects/GameObject.h", "GameObject"),
+    ("objects/MovingObject.h", "MovingObject"),
+    ("actors/ItemView.h", "ItemView"),
+    ("actors/Ai.h", "Ai"),
+    ("actors/Missile.h", "Missile"),
+    ("gui_kit/GuiButton.h", "GuiButton"),
+    ("gui_kit/GuiScrollBar.h", "GuiScrollBar"),
+    ("location/TerrainRect.h", "TerrainRect"),
+    ("location/TerrainGrid.h", "TerrainGrid"),
 ]
 
 

@@ -58,7 +58,7 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
     EXPECT_EQ(figures.Stats().IsBoss(), 1);
     EXPECT_EQ(figures.Stats().ResistsHiTech(), 1);
     EXPECT_TRUE(figures.TalkState().AutoTalk());
-    EXPECT_FLOAT_EQ(figures.rotateSpeed, 180);
+    EXPECT_FLOAT_EQ(figures.RotateSpeed(), 180);
     // The grips and the mind; the standard weapon needs the items' classes, which this library lacks.
     ScratchDirectory::Write("data/a.actor", seeds[1]);
     Actor holder;

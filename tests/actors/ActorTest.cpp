@@ -199,7 +199,7 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
         actor->Motion().UpdateMoveAnimation();
         const bool canRun = actor->Motion().RunSpeed() > 0;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, canRun && !c.runs) << c.keys;
-        EXPECT_FLOAT_EQ(actor->movingSpeed, canRun && !c.runs ? 90.0f : 40.0f);
+        EXPECT_FLOAT_EQ(actor->MovingSpeed(), canRun && !c.runs ? 90.0f : 40.0f);
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksStraigh
     EXPECT_EQ(queue.Current().type, kCommandWaitAnim);
     Frames(actor, 21);  // the wave lasts a second
     // A queued walk goes the straight line at the walking pace, with no path sought over the walk area.
-    EXPECT_EQ(actor->moveState, MovingObject::kMove);
+    EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kMove);
     EXPECT_EQ(actor->state, Actor::kStateWalking);
     EXPECT_EQ(actor->Path(), nullptr);
     Frames(actor, 40);
@@ -372,8 +372,8 @@ TEST_F(ActorTest, ANonPlayerCharacterSearchesItsPathsAcrossTheWholeLocation) {
     for (const Case& c : cases) {
         auto* plain = walkgrid::PlaceActor<Actor>(corridor, "data\\walker.actor", plainStart.x, plainStart.z);
         auto* npc = walkgrid::PlaceActor<Npc>(corridor, "data\\walker.actor", npcStart.x, npcStart.z);
-        EXPECT_EQ(plain->pathRadius, 12);
-        EXPECT_EQ(npc->pathRadius, 1024);
+        EXPECT_EQ(plain->PathRadius(), 12);
+        EXPECT_EQ(npc->PathRadius(), 1024);
         const Vector3 goal = walkgrid::Centre(corridor, c.goalColumn, 2);
         EXPECT_EQ(plain->Motion().WalkTo(walkgrid::Centre(corridor, c.goalColumn, 0)), c.plainWalks) << c.goalColumn;
         EXPECT_EQ(npc->Motion().WalkTo(goal), c.npcWalks) << "column " << c.goalColumn;
@@ -382,7 +382,7 @@ TEST_F(ActorTest, ANonPlayerCharacterSearchesItsPathsAcrossTheWholeLocation) {
         corridor.Objects()->Clear();
     }
     std::unique_ptr<SceneObject> copy(Npc().Clone());
-    EXPECT_EQ(static_cast<Npc*>(copy.get())->pathRadius, 1024);
+    EXPECT_EQ(static_cast<Npc*>(copy.get())->PathRadius(), 1024);
 }
 
 }  // namespace

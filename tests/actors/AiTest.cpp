@@ -217,8 +217,8 @@ TEST_F(AiTest, PatrolsAOnePointPathWaitingThereAndCountsAPointReachedFourShortAs
 
     int frames = RunUntil(enemy, 400, [&] { return Flat(enemy->GetPosition(), {60, 0, 0}) < 3; });
     EXPECT_LT(frames, 400) << "walked to the point";
-    RunUntil(enemy, 40, [&] { return enemy->moveState == MovingObject::kIdle; });
-    EXPECT_EQ(enemy->moveState, MovingObject::kIdle);
+    RunUntil(enemy, 40, [&] { return enemy->CurrentMoveState() == MovingObject::kIdle; });
+    EXPECT_EQ(enemy->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_GE(ai.pauseTime, 0.5f) << "a wait was drawn at the point";
     EXPECT_EQ(path->previous, 0);
     EXPECT_EQ(ai.state, Ai::kIdle);
@@ -250,15 +250,15 @@ TEST_F(AiTest, WandersWithinItsAreaOnlyWhileWalkingIsEnabledAndPausesAfterAWalk)
 
     aiWalkingEnabled = 0;
     for (int i = 0; i < 100; ++i) enemy->Update();
-    EXPECT_EQ(enemy->moveState, MovingObject::kIdle) << "AiWalking off: no wander";
+    EXPECT_EQ(enemy->CurrentMoveState(), MovingObject::kIdle) << "AiWalking off: no wander";
     EXPECT_EQ(Flat(enemy->GetPosition(), {0, 0, 0}), 0);
 
     aiWalkingEnabled = 1;
-    RunUntil(enemy, 100, [&] { return enemy->moveState != MovingObject::kIdle; });
-    ASSERT_NE(enemy->moveState, MovingObject::kIdle);
+    RunUntil(enemy, 100, [&] { return enemy->CurrentMoveState() != MovingObject::kIdle; });
+    ASSERT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(ai.state, Ai::kIdle | Ai::kWalking);
-    EXPECT_LE(Flat(enemy->target, {0, 0, 0}), 80 + 10) << "within the area (and its square)";
-    RunUntil(enemy, 600, [&] { return enemy->moveState == MovingObject::kIdle; });
+    EXPECT_LE(Flat(enemy->MoveTarget(), {0, 0, 0}), 80 + 10) << "within the area (and its square)";
+    RunUntil(enemy, 600, [&] { return enemy->CurrentMoveState() == MovingObject::kIdle; });
     EXPECT_EQ(ai.state, Ai::kIdle);
     EXPECT_GE(ai.pauseTime, 0.5f * 2 - 1e-4f);
     EXPECT_LE(ai.pauseTime, 1.5f * 2 + 1e-4f);
@@ -348,12 +348,12 @@ TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {
     RecordingAi& ai = Mind(enemy);
 
     ai.StepAwayFrom(hero);
-    EXPECT_EQ(enemy->moveState, MovingObject::kIdle) << "not provoked: stays";
+    EXPECT_EQ(enemy->CurrentMoveState(), MovingObject::kIdle) << "not provoked: stays";
     ai.provoked = true;
     ai.StepAwayFrom(hero);
     EXPECT_EQ(ai.state, Ai::kWalkingAway);
-    EXPECT_NE(enemy->moveState, MovingObject::kIdle);
-    EXPECT_LT(enemy->target.x, 0) << "to the far side from the hero";
+    EXPECT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
+    EXPECT_LT(enemy->MoveTarget().x, 0) << "to the far side from the hero";
     EXPECT_GE(ai.pauseTime, 1.5f);
     EXPECT_LE(ai.pauseTime, 2.5f);
     EXPECT_FLOAT_EQ(ai.breakTime, ai.pauseTime);
@@ -373,7 +373,7 @@ TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {
     const int frames = RunUntil(pushed, 100, [&] { return other.fleePoint == nullptr; });
     EXPECT_GE(frames, 7);
     EXPECT_EQ(other.state, Ai::kWalkingAway);
-    EXPECT_GT(Flat(pushed->target, blast), Flat(pushed->GetPosition(), blast)) << "walks away from the blast";
+    EXPECT_GT(Flat(pushed->MoveTarget(), blast), Flat(pushed->GetPosition(), blast)) << "walks away from the blast";
     EXPECT_GE(other.breakTime, 0.7f);
     EXPECT_LE(other.breakTime, 2.0f);
 }
@@ -389,10 +389,10 @@ TEST_F(AiTest, OutOfTheScreenTooLongItStopsAndResetsUnlessToldToGoOn) {
         ai.thinkTime = 0.1f;
         ai.breakTime = 0;
         enemy->Motion().WalkTo({80, 0, 0});
-        ASSERT_NE(enemy->moveState, MovingObject::kIdle);
+        ASSERT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
         enemy->SetTimeOffScreen(3.5f);
         ai.Think(0.2f);
-        EXPECT_EQ(enemy->moveState == MovingObject::kIdle, !goOn);
+        EXPECT_EQ(enemy->CurrentMoveState() == MovingObject::kIdle, !goOn);
         EXPECT_EQ(ai.state == Ai::kIdle, !goOn);
         enemy->GoIdle(0, true, false, false);
     }

@@ -82,20 +82,20 @@ TEST_F(AlertTest, EnemiesInTheBoxAreHurtAndWalkAwayFromThePointAfterTheirDelay) 
     const float delay = corner->GetAi()->fleePoint->delay;
     int frames = 0;
     while (corner->GetAi()->fleePoint && frames < 20) {
-        EXPECT_EQ(corner->moveState, MovingObject::kIdle);
+        EXPECT_EQ(corner->CurrentMoveState(), MovingObject::kIdle);
         corner->Update();
         ++frames;
     }
     EXPECT_NEAR(frames, delay / 0.05f, 1.0f);
-    EXPECT_EQ(corner->moveState, MovingObject::kWalk);
+    EXPECT_EQ(corner->CurrentMoveState(), MovingObject::kWalk);
     const auto flat = [&](const Vector3& p) { return std::hypot(p.x - centre.x, p.z - centre.z); };
-    EXPECT_GT(flat(corner->target), flat(corner->GetPosition()));
+    EXPECT_GT(flat(corner->MoveTarget()), flat(corner->GetPosition()));
 
     // Without damage nobody is hurt; an actor already walking stops to wait again.
     location.Queries().AlertActorsAround({0, 0, -20}, 30, kKindEnemy, 0.3f, 0);
     EXPECT_FLOAT_EQ(corner->Vitals().Hp(), 95);
     EXPECT_NE(corner->GetAi()->fleePoint, nullptr);
-    EXPECT_EQ(corner->moveState, MovingObject::kIdle);
+    EXPECT_EQ(corner->CurrentMoveState(), MovingObject::kIdle);
 }
 
 TEST_F(AlertTest, TheFactoryMakesActorsAsMovingObjects) {

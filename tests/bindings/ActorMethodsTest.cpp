@@ -136,13 +136,13 @@ TEST_F(ActorMethodsTest, TargetsByNameResolveThroughTheDeveloperPoints) {
     // walk: a known point; a name no point has walks to the origin.
     ASSERT_EQ(Run("go(1, \"walk\", \"gate\", 1)"), 0) << ErrorLog();
     EXPECT_TRUE(actor->Motion().RunMode());
-    ASSERT_EQ(actor->moveState, MovingObject::kWalk);
-    EXPECT_NEAR(actor->target.x, gate.x, 0.01f);
-    EXPECT_NEAR(actor->target.z, gate.z, 0.01f);
+    ASSERT_EQ(actor->CurrentMoveState(), MovingObject::kWalk);
+    EXPECT_NEAR(actor->MoveTarget().x, gate.x, 0.01f);
+    EXPECT_NEAR(actor->MoveTarget().z, gate.z, 0.01f);
     ASSERT_EQ(Run("go(1, \"walk\", \"nowhere\")"), 0) << ErrorLog();
     EXPECT_FALSE(actor->Motion().RunMode());
-    EXPECT_NEAR(actor->target.x, 0, 0.01f);
-    EXPECT_NEAR(actor->target.z, 0, 0.01f);
+    EXPECT_NEAR(actor->MoveTarget().x, 0, 0.01f);
+    EXPECT_NEAR(actor->MoveTarget().z, 0, 0.01f);
 
     // qWalk and qMove: a point name queues the go and its wait; an unknown name empties the queue and queues
     // nothing.
@@ -160,12 +160,12 @@ TEST_F(ActorMethodsTest, TargetsByNameResolveThroughTheDeveloperPoints) {
     actor->Motion().Stop();
     actor->Commands().QueueDelay(1);
     ASSERT_EQ(Run("go(1, \"move\", \"nowhere\")"), 0) << ErrorLog();
-    EXPECT_EQ(actor->moveState, MovingObject::kIdle);
+    EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(QueueText(), "");
     actor->Commands().QueueDelay(1);
     ASSERT_EQ(Run("go(1, \"move\", \"gate\")"), 0) << ErrorLog();
-    EXPECT_EQ(actor->moveState, MovingObject::kMove);
-    EXPECT_NEAR(actor->target.x, gate.x, 0.01f);
+    EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kMove);
+    EXPECT_NEAR(actor->MoveTarget().x, gate.x, 0.01f);
     EXPECT_TRUE(actor->Commands().IsEmpty());
 }
 
@@ -274,10 +274,10 @@ TEST_F(ActorMethodsTest, AnAnimationTheModelLacksStopsTheProgram) {
 // dead one stays dead.
 TEST_F(ActorMethodsTest, AnActorArrivingInALocationStandsIdleWithItsQueueEmpty) {
     ASSERT_EQ(Run("go(1, \"move\", \"gate\") go(1, \"qDelay\", 2)"), 0) << ErrorLog();
-    ASSERT_EQ(actor->moveState, MovingObject::kMove);
+    ASSERT_EQ(actor->CurrentMoveState(), MovingObject::kMove);
     ASSERT_FALSE(actor->Commands().IsEmpty());
     actor->OnEnterLocation("yard");
-    EXPECT_EQ(actor->moveState, MovingObject::kIdle);
+    EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(actor->state, Actor::kStateIdle);
     EXPECT_TRUE(actor->Commands().IsEmpty());
     actor->Die();

@@ -85,7 +85,7 @@ TEST_F(HeroBindingsTest, AnUnusedKitOrBatteryAnswersNothing) {
 
 TEST_F(HeroBindingsTest, OnlyActiveActorsWalkToTheGroundUnderAFreeMouse) {
     const Vector3 gate = walkgrid::Centre(*location, 5, 4);
-    helper->active = 1;
+    helper->SetActive(1);
     MousePick& pick = location->Pick();
     pick.groundPoint = gate;
 
@@ -108,11 +108,11 @@ TEST_F(HeroBindingsTest, OnlyActiveActorsWalkToTheGroundUnderAFreeMouse) {
             InputFrame::Pass().SpendPoint();
         pick.onGround = c.onGround ? 1 : 0;
         ASSERT_EQ(Run("_WalkActivesToCursor()"), 0) << c.name << ErrorLog();
-        EXPECT_EQ(helper->moveState == MovingObject::kWalk, c.walks) << c.name;
-        EXPECT_NE(hero->moveState, MovingObject::kWalk) << c.name << ": the hero is not active";
+        EXPECT_EQ(helper->CurrentMoveState() == MovingObject::kWalk, c.walks) << c.name;
+        EXPECT_NE(hero->CurrentMoveState(), MovingObject::kWalk) << c.name << ": the hero is not active";
     }
-    EXPECT_NEAR(helper->target.x, gate.x, 0.01f);
-    EXPECT_NEAR(helper->target.z, gate.z, 0.01f);
+    EXPECT_NEAR(helper->MoveTarget().x, gate.x, 0.01f);
+    EXPECT_NEAR(helper->MoveTarget().z, gate.z, 0.01f);
 }
 
 TEST_F(HeroBindingsTest, AnimationNamesOfAModelInTheModelsOrder) {

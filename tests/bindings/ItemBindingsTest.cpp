@@ -78,7 +78,7 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheFollowedActorsRunModeSwitchingAWa
     hero->Motion().SetRunSpeed(100);
     location.Objects()->Add(hero, -1);
     hero->state = Actor::kStateWalking;
-    hero->movingSpeed = 40;
+    hero->SetMovingSpeed(40);
     // A hero the camera does not follow is not the one meant.
     ASSERT_EQ(Run("unfollowed = RunMode(1)\n"), 0) << ErrorLog();
     ExpectGlobals({{"unfollowed", "nil"}});
@@ -87,7 +87,7 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheFollowedActorsRunModeSwitchingAWa
     ASSERT_EQ(Run("before = RunMode()\nafter = RunMode(1)\n"), 0) << ErrorLog();
     ExpectGlobals({{"before", "nil"}, {"after", "1"}});
     EXPECT_EQ(hero->state, Actor::kStateWalking | Actor::kStateRunning);
-    EXPECT_FLOAT_EQ(hero->movingSpeed, 100);
+    EXPECT_FLOAT_EQ(hero->MovingSpeed(), 100);
     // Off answers nil, so that a script's "if RunMode() then" tells walking from running.
     ASSERT_EQ(Run("off = RunMode(0)\nif RunMode() then walking = 0 else walking = 1 end\n"), 0) << ErrorLog();
     ExpectGlobals({{"off", "nil"}, {"walking", "1"}});

@@ -66,7 +66,7 @@ TEST_F(MovingObjectMethodsTest, ValuesAnswerAsTheTableSays) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(Global("r"), c.result) << c.snippet;
     }
-    mover->moveState = 7;
+    mover->SetMoveState(7);
     ASSERT_EQ(Run("r = go(1, \"movingState\")"), 0);
     EXPECT_EQ(Global("r"), "unknow");
 }
@@ -83,8 +83,8 @@ TEST_F(MovingObjectMethodsTest, UnknownPositionNamesChangeNothing) {
         << ErrorLog();
     EXPECT_FLOAT_EQ(mover->GetPosition().x, 3);
     EXPECT_FLOAT_EQ(mover->GetPosition().z, 4);
-    EXPECT_FLOAT_EQ(mover->heading, 30);
-    EXPECT_FLOAT_EQ(mover->targetHeading, 30) << "no turn toward the origin";
+    EXPECT_FLOAT_EQ(mover->Heading(), 30);
+    EXPECT_FLOAT_EQ(mover->TargetHeading(), 30) << "no turn toward the origin";
 }
 
 TEST_F(MovingObjectMethodsTest, StopHandlerKeepsTheObjectMovingThroughStopMovingOnEnd) {
@@ -102,7 +102,7 @@ TEST_F(MovingObjectMethodsTest, StopHandlerKeepsTheObjectMovingThroughStopMoving
     mover->Update();
     mover->Update();
     EXPECT_FLOAT_EQ(mover->GetPosition().x, 3);
-    EXPECT_EQ(mover->moveState, MovingObject::kMove) << "the handler kept it in its move state";
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kMove) << "the handler kept it in its move state";
     frameClock.actFrameTime = savedFrameTime;
     ExpectGlobals({{"log", "start:MOVE stop:MOVE "}});
 
@@ -113,13 +113,13 @@ TEST_F(MovingObjectMethodsTest, StopHandlerKeepsTheObjectMovingThroughStopMoving
               0)
         << ErrorLog();
     EXPECT_EQ(Global("r"), "idle");
-    EXPECT_FALSE(mover->stopHandler.name.has_value()) << "no name clears the handler";
+    EXPECT_FALSE(mover->StopHandler().name.has_value()) << "no name clears the handler";
 
     // A one-shot handler is spent before its function runs, so one the function sets in its place stays.
     ASSERT_EQ(Run("function Once(id, state) go(id, \"evOnStopMoving\", \"Again\") end\n"
                   "go(1, \"evOnStopMoving\", \"Once\", 1) go(1, \"stopMoving\")"),
               0)
         << ErrorLog();
-    EXPECT_EQ(mover->stopHandler.name.value_or(""), "Again");
-    EXPECT_EQ(mover->stopHandler.oneShot, 0);
+    EXPECT_EQ(mover->StopHandler().name.value_or(""), "Again");
+    EXPECT_EQ(mover->StopHandler().oneShot, 0);
 }

@@ -107,24 +107,24 @@ TEST_F(PlayerCommandsTest, AClickWalksTheHeroAndAHeldButtonKeepsSteeringIt) {
     Frame(Width() / 2, Height() * 2 / 5, true);
     ASSERT_TRUE(location.Pick().onGround);
     ASSERT_NE(location.Pick().triangle, nullptr);
-    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
-    EXPECT_LT(Flat(hero->target, location.Pick().groundPoint), 1.0f);
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kWalk);
+    EXPECT_LT(Flat(hero->MoveTarget(), location.Pick().groundPoint), 1.0f);
     EXPECT_EQ(commands.MouseWalking(), 1);
     EXPECT_STREQ(commands.Cursor(), "go");
 
     // Held and moved: no new strike, the hero is sent on toward the new point.
-    const Vector3 first = hero->target;
+    const Vector3 first = hero->MoveTarget();
     Frame(Width() / 3, Height() * 2 / 5, true);
-    EXPECT_GT(Flat(hero->target, first), 5.0f);
-    EXPECT_LT(Flat(hero->target, location.Pick().groundPoint), 1.0f);
-    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+    EXPECT_GT(Flat(hero->MoveTarget(), first), 5.0f);
+    EXPECT_LT(Flat(hero->MoveTarget(), location.Pick().groundPoint), 1.0f);
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kWalk);
 
     synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, Width() / 3, Height() * 2 / 5));
     Frame(Width() / 3, Height() * 2 / 5);
     EXPECT_EQ(commands.MouseWalking(), 0);
-    const Vector3 released = hero->target;
+    const Vector3 released = hero->MoveTarget();
     Frame(Width() * 2 / 3, Height() * 2 / 5);  // moving without the button sends it nowhere new
-    EXPECT_LT(Flat(hero->target, released), 1e-3f);
+    EXPECT_LT(Flat(hero->MoveTarget(), released), 1e-3f);
 }
 
 // A walk steered by the held button ends when the editor is switched on or off, even within one frame, and
@@ -152,12 +152,12 @@ TEST_F(PlayerCommandsTest, AHeldWalkEndsAtAnEditorSwitchAndInAnotherLocation) {
                 InputFrame::Devices());  // nothing under the mouse there: the pass only takes the location's state
             EXPECT_EQ(commands.MouseWalking(), 0);
         }
-        hero->moveState = MovingObject::kIdle;
-        const Vector3 before = hero->target;
+        hero->SetMoveState(MovingObject::kIdle);
+        const Vector3 before = hero->MoveTarget();
         Frame(x + 40, y, true);  // still held, not struck again
         EXPECT_EQ(commands.MouseWalking(), 0);
-        EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "the hero is not sent on";
-        EXPECT_LT(Flat(hero->target, before), 1e-3f);
+        EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kIdle) << "the hero is not sent on";
+        EXPECT_LT(Flat(hero->MoveTarget(), before), 1e-3f);
         synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, x + 40, y));
         Frame(x + 40, y);
     }
@@ -168,11 +168,11 @@ TEST_F(PlayerCommandsTest, ShiftTurnsTheHeroAndStopsItsWalk) {
     Frame(Width() / 2, Height() * 2 / 5);
     synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
     Frame(Width() / 2, Height() * 2 / 5, true);
-    ASSERT_EQ(hero->moveState, MovingObject::kWalk);
+    ASSERT_EQ(hero->CurrentMoveState(), MovingObject::kWalk);
 
     synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT));
     Frame(Width() / 2, Height() * 2 / 5, true);
-    EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "Shift stops a walking hero";
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kIdle) << "Shift stops a walking hero";
     EXPECT_EQ(commands.MouseWalking(), 0);
     EXPECT_STREQ(commands.Cursor(), "stop");
 
@@ -180,8 +180,8 @@ TEST_F(PlayerCommandsTest, ShiftTurnsTheHeroAndStopsItsWalk) {
     Frame(Width() / 4, Height() / 2);
     synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 4, Height() / 2));
     Frame(Width() / 4, Height() / 2, true);
-    EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "Shift and a click turn without walking";
-    EXPECT_NE(hero->targetHeading, 90.0f) << "the hero turned toward the point on its left";
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kIdle) << "Shift and a click turn without walking";
+    EXPECT_NE(hero->TargetHeading(), 90.0f) << "the hero turned toward the point on its left";
 }
 
 // An item lying on screen where its last drawing left it.
@@ -494,10 +494,10 @@ TEST_F(PlayerItemCommandsTest, TheClickThatEndsACursorModeIsTheGuis) {
     GameFrame(x, y);
     gui.SetCursorMode(1, true, false);
     LeftClick(x, y);
-    EXPECT_EQ(hero->moveState, MovingObject::kIdle);
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(gui.CursorMode(), 0u) << "the left click ended the mode";
     LeftClick(x, y);
-    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kWalk);
 }
 
 // A click on a window is the window's: the GUI answers that it took the point under the mouse, and the hero
@@ -529,14 +529,14 @@ TEST_F(PlayerItemCommandsTest, AHeldWalkGoesOnWhenACursorModeBegins) {
     GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
     ASSERT_EQ(commands.MouseWalking(), 1);
     gui.SetCursorMode(1, true, false);
-    const Vector3 first = hero->target;
+    const Vector3 first = hero->MoveTarget();
     synthetic::Feed(synthetic::Motion(x - Width() / 6, y, SDL_BUTTON_LMASK));
     keyboard.Update();
     mouse.Update();
     gui.Update(GuiInputFrame::Devices());
     location.Update(InputFrame::Devices(), &commands);
-    EXPECT_GT(Flat(hero->target, first), 5.0f) << "sent on toward the mouse";
-    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+    EXPECT_GT(Flat(hero->MoveTarget(), first), 5.0f) << "sent on toward the mouse";
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kWalk);
     gui.SetCursorMode(1, false, false);
     GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
 }
@@ -656,7 +656,7 @@ TEST_F(PlayerItemCommandsTest, ShiftStopsAWalkingActorHeroWhereItStands) {
     GameFrame(x + 100, y, {synthetic::Key(true, SDL_SCANCODE_LSHIFT)});
     EXPECT_TRUE(hero->Commands().IsEmpty()) << "the queued commands dropped";
     EXPECT_EQ(hero->state, static_cast<uint32_t>(Actor::kStateIdle)) << "Shift made the hero idle";
-    EXPECT_EQ(hero->moveState, MovingObject::kIdle);
+    EXPECT_EQ(hero->CurrentMoveState(), MovingObject::kIdle);
     GameFrame(x + 100, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x + 100, y)});
     GameFrame(x + 100, y, {synthetic::Key(false, SDL_SCANCODE_LSHIFT)});
     const Vector3 stopped = hero->GetPosition();

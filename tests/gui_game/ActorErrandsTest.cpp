@@ -112,7 +112,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         if (!c.takenAtOnce) {
             EXPECT_EQ(actor->Errand().Target().type, GoTarget::kPickUp) << c.what;
             EXPECT_EQ(actor->Errand().Target().objId, item->id) << c.what;
-            EXPECT_EQ(actor->moveState, MovingObject::kWalk) << c.what;
+            EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kWalk) << c.what;
         }
         // noWalk: nothing happens out of reach.
         actor->GoIdle(0.2f, true, false, true);
@@ -183,7 +183,7 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     other->ownerId = GameObjectId(99);  // another actor took it
     actor->Think();
     EXPECT_FALSE(Going());
-    EXPECT_EQ(actor->moveState, MovingObject::kIdle);
+    EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(actor->taken.size(), 1u);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {
         actor->Think();
         EXPECT_TRUE(Going()) << c.moved;
         EXPECT_FLOAT_EQ(actor->Errand().Target().pos.z, c.replanned ? first.z + c.moved : first.z) << c.moved;
-        EXPECT_NEAR(actor->target.z, c.replanned ? first.z + c.moved : first.z, 0.5f) << c.moved;
+        EXPECT_NEAR(actor->MoveTarget().z, c.replanned ? first.z + c.moved : first.z, 0.5f) << c.moved;
     }
 }
 

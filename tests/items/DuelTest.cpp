@@ -76,7 +76,7 @@ protected:
     T* Place(Location& location, float x, float z, uint32_t enemyMask) {
         T* actor = walkgrid::PlaceActor<T>(location, "data\\fighter.mov", x, z);
         actor->Stats().SetFightSkill(50);
-        actor->pathRadius = 20;  // path searches reach past the hearing distance
+        actor->SetPathRadius(20);  // path searches reach past the hearing distance
         auto* blade = new Weapon();
         blade->Load("data\\items\\blade.weapon", false);
         EXPECT_NE(actor->Equipment().AttachItem(blade), nullptr);

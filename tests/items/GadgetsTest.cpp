@@ -250,7 +250,7 @@ TEST_F(GadgetTest, TheHologramGadgetRunsWhileOneOfItsDecoysLives) {
     auto* first = dynamic_cast<Hologram*>(hero->holograms[0]);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->link.hiTech, item);
-    EXPECT_EQ(first->visibleForMissiles, 1);
+    EXPECT_EQ(first->VisibleForMissiles(), 1);
     EXPECT_FLOAT_EQ(first->link.lifeTime, 8) << "ten charges: the life at level 1";
     EXPECT_NEAR(first->GetPosition().x, 10, 1e-3f);
     EXPECT_NE(first->kind & kKindHero, 0u) << "found as one of its source's kind";

@@ -96,7 +96,7 @@ TEST_F(HologramTest, ASpawnedHologramCarriesItsSourcesKindAndIsNeitherSavedNorPi
     EXPECT_EQ(hologram->Source(), hero);
     EXPECT_EQ(hologram->link.hiTech, nullptr) << "a script's or a bare spawn has no item";
     EXPECT_FLOAT_EQ(hologram->link.lifeTime, -1) << "unlimited until the gadget sets it";
-    EXPECT_EQ(hologram->visibleForMissiles, 1);
+    EXPECT_EQ(hologram->VisibleForMissiles(), 1);
     EXPECT_GT(hologram->id.Value(), 0) << "in the object list";
     std::unique_ptr<StateRecord> record(hologram->NewStateRecord());
     EXPECT_EQ(record, nullptr) << "holograms are not part of saved games";
@@ -158,7 +158,7 @@ TEST_F(HologramTest, DamageDoesNothingWithoutAnActorSourceOrWhenMissilesPassThro
     Hero* hero = AddActor<Hero>("data\\h.hero");
     hero->Stats().SetEnergy(50);
     Hologram* passing = Spawn(*hero);
-    passing->visibleForMissiles = 0;
+    passing->SetVisibleForMissiles(0);
     Actor* swordsman = Armed("data\\items\\sword.weapon");
     passing->Damage(10, nullptr, swordsman, 0, 0, false);
     EXPECT_FLOAT_EQ(hero->Stats().Energy(), 50);

@@ -545,23 +545,23 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     GameObject object;
     object.id = GameObjectId(5);
     location.Filing().AddGameObjectToRects(&object, -15, -15, 4, 4);
-    EXPECT_EQ(object.squares.count, 9);
-    EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.Grid().RectAt(4, 4));
+    EXPECT_EQ(object.Squares().count, 9);
+    EXPECT_EQ(static_cast<TerrainRect*>(object.Squares()[0]), location.Grid().RectAt(4, 4));
     EXPECT_EQ(location.Grid().RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
 
     // A box over every bucket: filed in the first nine only, so that each one holding it is in its links.
     location.Filing().AddGameObjectToBuckets(&object, -100, -100, 100, 100);
-    EXPECT_EQ(object.numBuckets, GameObject::kMaxBuckets);
+    EXPECT_EQ(object.NumBuckets(), GameObject::kMaxBuckets);
     int holding = 0;
     for (auto& bucket : location.Grid().gameObjectBuckets) holding += !bucket->gameObjects.empty();
     EXPECT_EQ(holding, GameObject::kMaxBuckets);
-    for (int i = 0; i < object.numBuckets; ++i)
-        EXPECT_EQ(object.buckets[i]->gameObjects, (std::vector<GameObject*>{&object}));
+    for (int i = 0; i < object.NumBuckets(); ++i)
+        EXPECT_EQ(object.Bucket(i)->gameObjects, (std::vector<GameObject*>{&object}));
 
     location.Filing().RemoveGameObjectFromBuckets(&object);
     location.Filing().RemoveGameObjectFromRects(&object);
-    EXPECT_EQ(object.numBuckets, 0);
-    EXPECT_EQ(object.squares.count, 0);
+    EXPECT_EQ(object.NumBuckets(), 0);
+    EXPECT_EQ(object.Squares().count, 0);
     for (auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
     for (auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
 
@@ -571,7 +571,7 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.Objects()->Add(owned);
     location.Filing().AddGameObjectToBuckets(owned, 0, 0, 1, 1);
     location.Filing().AddGameObjectToRects(owned, 0, 0, 1, 1);
-    ASSERT_EQ(owned->numBuckets, 1);
+    ASSERT_EQ(owned->NumBuckets(), 1);
     location.Free();
     EXPECT_EQ(location.Objects()->Get(GameObjectId(1), false), nullptr);
 }

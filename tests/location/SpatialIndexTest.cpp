@@ -110,9 +110,9 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
         location.Filing().AddGameObjectToRects(&walker, 5, 5, 15, 15);
     }
     EXPECT_EQ(ListedIn(walker), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(walker.numBuckets, 4);
+    EXPECT_EQ(walker.NumBuckets(), 4);
     EXPECT_EQ(SquaresListing(walker), 4);
-    EXPECT_EQ(walker.squares.count, 4);
+    EXPECT_EQ(walker.Squares().count, 4);
 
     // Up to the grid's far corner: the last bucket and the last square only.
     location.Filing().AddGameObjectToBuckets(&walker, 15, 15, 20, 20);
@@ -125,9 +125,9 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
     location.Filing().AddGameObjectToBuckets(&walker, 25, 25, 30, 30);
     location.Filing().AddGameObjectToRects(&walker, 25, 25, 30, 30);
     EXPECT_TRUE(ListedIn(walker).empty());
-    EXPECT_EQ(walker.numBuckets, 0);
+    EXPECT_EQ(walker.NumBuckets(), 0);
     EXPECT_EQ(SquaresListing(walker), 0);
-    EXPECT_EQ(walker.squares.count, 0);
+    EXPECT_EQ(walker.Squares().count, 0);
 
     // Without an id nothing lists it, though it remembers what its box covers.
     GameObject unnamed;
@@ -135,11 +135,11 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
     location.Filing().AddGameObjectToRects(&unnamed, 5, 5, 15, 15);
     EXPECT_TRUE(ListedIn(unnamed).empty());
     EXPECT_EQ(SquaresListing(unnamed), 0);
-    EXPECT_EQ(unnamed.numBuckets, 4);
-    EXPECT_EQ(unnamed.squares.count, 4);
+    EXPECT_EQ(unnamed.NumBuckets(), 4);
+    EXPECT_EQ(unnamed.Squares().count, 4);
     location.Filing().RemoveGameObjectFromBuckets(&unnamed);
     location.Filing().RemoveGameObjectFromRects(&unnamed);
-    EXPECT_EQ(unnamed.numBuckets, 0);
+    EXPECT_EQ(unnamed.NumBuckets(), 0);
 }
 
 TEST_F(SpatialIndex, NearestUpperRectTakesTheOwnSquareElseTheNearestSurfaceAround) {

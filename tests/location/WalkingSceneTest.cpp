@@ -76,9 +76,9 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         const Vector3 target = walkgrid::Centre(location, w.toColumn, w.toRow);
         ASSERT_NE(mover->Model(), nullptr);
         ASSERT_TRUE(mover->WalkTo(target, 20, 0, true)) << w.fromColumn << "," << w.fromRow;
-        EXPECT_EQ(mover->moveState, MovingObject::kWalk);
+        EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kWalk);
         movers.push_back(mover);
-        targets.push_back(mover->target);
+        targets.push_back(mover->MoveTarget());
     }
 
     const float lineZ = movers[0]->GetPosition().z;
@@ -110,7 +110,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
     EXPECT_GT(closest, kRadius * 0.5f) << "and did not walk through each other";
     for (size_t i = 0; i < movers.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(movers[i]->moveState, MovingObject::kIdle);
+        EXPECT_EQ(movers[i]->CurrentMoveState(), MovingObject::kIdle);
         EXPECT_LT(std::hypot(movers[i]->GetPosition().x - targets[i].x, movers[i]->GetPosition().z - targets[i].z),
                   1.0f)
             << "arrived at " << targets[i].x << ", " << targets[i].z;

@@ -127,7 +127,7 @@ TEST_F(GoListTest, NamesAreFoundWithoutRegardToCaseAndHiddenOnesApart) {
     EXPECT_EQ(list->FindDisabledId("GUARD"), guard->id);
     EXPECT_EQ(list->FindActorByName("Guard"), nullptr) << "hidden objects leave the sub-lists";
     EXPECT_STREQ(guard->DisableReason(), "asleep");
-    EXPECT_EQ(guard->disabled, 1);
+    EXPECT_EQ(guard->Disabled(), 1);
     EXPECT_EQ(guard->disabledChanges, 2);  // by SetDisabled, then once more
     list->Disable(guard, "again");
     EXPECT_STREQ(guard->DisableReason(), "asleep") << "hiding a hidden object changes nothing";
@@ -175,10 +175,10 @@ TEST_F(GoListTest, NameIndexReusesEmptiedEntriesOnceFull) {
     late.id = GameObjectId(9999);
     late.SetName("late");
     index.Add(&late);
-    EXPECT_EQ(late.pNameEntry, nullptr) << "a full index leaves the object without an entry";
+    EXPECT_EQ(late.NameEntry(), nullptr) << "a full index leaves the object without an entry";
     index.Remove(probes[10].get());
     index.Add(&late);
-    EXPECT_NE(late.pNameEntry, nullptr);
+    EXPECT_NE(late.NameEntry(), nullptr);
     EXPECT_EQ(index.FindId("LATE"), GameObjectId(9999));
     EXPECT_EQ(index.FindId("n10"), GameObjectId(0));
     EXPECT_EQ(index.FindId("n4095"), GameObjectId(4096));
@@ -207,7 +207,7 @@ TEST_F(GoListTest, RemovalLeavesHolesThatRebuildCompacts) {
 
     // Removing without delete hands the object back.
     list->Remove(objects[3], false);
-    EXPECT_EQ(objects[3]->pSlot, nullptr);
+    EXPECT_EQ(objects[3]->Slot(), nullptr);
     EXPECT_EQ(objects[3]->removed, 1);
     delete objects[3];
 }

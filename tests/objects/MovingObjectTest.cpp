@@ -157,28 +157,28 @@ TEST(MovingObject, DefinitionAndCopy) {
     location.objects.Add(prototype, -1);
     EXPECT_STREQ(prototype->ClassName(), "MovingObject");
     EXPECT_EQ(prototype->kind & 0xFFFF, kKindObject3D | kKindToDestroy | kKindMovingObject);
-    EXPECT_FLOAT_EQ(prototype->rotateSpeed, 120);
+    EXPECT_FLOAT_EQ(prototype->RotateSpeed(), 120);
     EXPECT_FLOAT_EQ(prototype->Vitals().Hp(), 5);
-    EXPECT_EQ(prototype->pathRadius, 12);
-    EXPECT_FLOAT_EQ(prototype->heading, 90);
+    EXPECT_EQ(prototype->PathRadius(), 12);
+    EXPECT_FLOAT_EQ(prototype->Heading(), 90);
 
     prototype->MoveTo({10, 0, 0}, 3, 0, true);
-    prototype->startHandler.Set("Started", false);
-    prototype->stopOnEnd = 0;
-    prototype->pathRadius = 5;
+    prototype->StartHandler().Set("Started", false);
+    prototype->SetStopOnEnd(0);
+    prototype->SetPathRadius(5);
     prototype->SetTargetHeading(30);
     auto* copy = static_cast<MovingObject*>(prototype->Clone());
     EXPECT_GT(copy->id.Value(), 0);
-    EXPECT_FLOAT_EQ(copy->movingSpeed, 3);
-    EXPECT_EQ(copy->keepAnimation, 1);
-    EXPECT_EQ(copy->moveState, MovingObject::kIdle);
-    EXPECT_FLOAT_EQ(copy->target.x, 0);
-    EXPECT_FLOAT_EQ(copy->moveDirection.Length(), 0);
-    EXPECT_FLOAT_EQ(copy->rotateSpeed, 120);
-    EXPECT_FLOAT_EQ(copy->targetHeading, 30);
-    EXPECT_EQ(copy->pathRadius, 5);
-    EXPECT_FALSE(copy->startHandler.name.has_value()) << "handlers are not copied";
-    EXPECT_EQ(copy->stopOnEnd, 1);
+    EXPECT_FLOAT_EQ(copy->MovingSpeed(), 3);
+    EXPECT_EQ(copy->KeepAnimation(), 1);
+    EXPECT_EQ(copy->CurrentMoveState(), MovingObject::kIdle);
+    EXPECT_FLOAT_EQ(copy->MoveTarget().x, 0);
+    EXPECT_FLOAT_EQ(copy->MoveDirection().Length(), 0);
+    EXPECT_FLOAT_EQ(copy->RotateSpeed(), 120);
+    EXPECT_FLOAT_EQ(copy->TargetHeading(), 30);
+    EXPECT_EQ(copy->PathRadius(), 5);
+    EXPECT_FALSE(copy->StartHandler().name.has_value()) << "handlers are not copied";
+    EXPECT_EQ(copy->StopOnEnd(), 1);
 }
 
 TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
@@ -200,43 +200,44 @@ TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
     };
     for (const Case& c : cases) {
         MovingObject mover;
-        mover.rotateSpeed = c.rotateSpeed;
+        mover.SetRotateSpeed(c.rotateSpeed);
         mover.Anim().SetSpeedFactor(c.animSpeed);
-        mover.heading = c.heading;
-        mover.targetHeading = c.target;
+        mover.SetHeading(c.heading);
+        mover.SetTargetHeading(c.target);
         mover.TurnStep();
-        EXPECT_NEAR(mover.heading, c.expected, 1e-4f) << c.heading << " -> " << c.target;
-        EXPECT_NEAR(AngleDifference(HeadingDeg(mover.Direction()), mover.heading), 0, 1e-3f) << "the model turns along";
+        EXPECT_NEAR(mover.Heading(), c.expected, 1e-4f) << c.heading << " -> " << c.target;
+        EXPECT_NEAR(AngleDifference(HeadingDeg(mover.Direction()), mover.Heading()), 0, 1e-3f)
+            << "the model turns along";
     }
 
     // A whole half turn: steps shrink from 9 to 2.7 degrees and end exactly on the target.
     MovingObject mover;
-    mover.rotateSpeed = 90;
-    mover.heading = 90;
-    mover.targetHeading = 270;
+    mover.SetRotateSpeed(90);
+    mover.SetHeading(90);
+    mover.SetTargetHeading(270);
     std::vector<float> steps;
-    for (int i = 0; i < 100 && mover.heading != mover.targetHeading; ++i) {
-        const float before = mover.heading;
+    for (int i = 0; i < 100 && mover.Heading() != mover.TargetHeading(); ++i) {
+        const float before = mover.Heading();
         mover.TurnStep();
-        steps.push_back(std::fabs(AngleDifference(before, mover.heading)));
+        steps.push_back(std::fabs(AngleDifference(before, mover.Heading())));
     }
-    ASSERT_EQ(mover.heading, mover.targetHeading);
+    ASSERT_EQ(mover.Heading(), mover.TargetHeading());
     EXPECT_NEAR(steps.front(), 9, 1e-4f);
     for (size_t i = 1; i + 1 < steps.size(); ++i) {
         EXPECT_LE(steps[i], steps[i - 1] + 1e-4f);
         EXPECT_GE(steps[i], 2.7f - 1e-4f);
     }
     EXPECT_LE(steps.back(), 2.7f + 1e-4f);
-    EXPECT_EQ(mover.moveState, 0);
+    EXPECT_EQ(mover.CurrentMoveState(), 0);
 
     // "rotate" with the turn at once still turns without any rotation speed.
     MovingObject still;
     still.RotateBy(-100);
-    EXPECT_FLOAT_EQ(still.targetHeading, -10);
+    EXPECT_FLOAT_EQ(still.TargetHeading(), -10);
     still.TurnStep();
-    EXPECT_FLOAT_EQ(still.heading, 90);
+    EXPECT_FLOAT_EQ(still.Heading(), 90);
     still.TurnNow();
-    EXPECT_FLOAT_EQ(still.heading, -10);
+    EXPECT_FLOAT_EQ(still.Heading(), -10);
     EXPECT_NEAR(HeadingDeg(still.Direction()), -10, 1e-4f);
 }
 
@@ -246,10 +247,10 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     Mover* mover = AddMover(location, {0, 0, 0});
     EXPECT_EQ(mover->MoveTo({10, 0, 0}, 4, 0.2f, false), 0);
     EXPECT_STREQ(mover->Animation().Name(), "walk") << "a start while idle starts the walk";
-    EXPECT_EQ(mover->moveState, MovingObject::kMove);
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kMove);
     EXPECT_TRUE(mover->IsMoving());
-    EXPECT_NEAR(mover->targetHeading, 0, 1e-4f);
-    EXPECT_FLOAT_EQ(mover->moveDirection.x, 1);
+    EXPECT_NEAR(mover->TargetHeading(), 0, 1e-4f);
+    EXPECT_FLOAT_EQ(mover->MoveDirection().x, 1);
     std::vector<float> xs;
     for (int i = 0; i < 4; ++i) {
         mover->Update();
@@ -257,7 +258,7 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     }
     EXPECT_EQ(xs, (std::vector<float>{4, 8, 10, 10}));
     EXPECT_EQ(mover->moveAnims, 3) << "without a model nothing animates: each moving frame starts it again";
-    EXPECT_EQ(mover->moveState, MovingObject::kIdle);
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(mover->GetPosition().x, 10) << "exactly on the target";
     EXPECT_FALSE(static_cast<TestWalker*>(mover->Walker())->onTriangle) << "a straight move leaves the walk area";
 
@@ -267,17 +268,17 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_STREQ(mover->Animation().Name(), "other");
     mover->MoveTo({10, 0, 9}, 1, 0, false);
     EXPECT_STREQ(mover->Animation().Name(), "other") << "already moving";
-    EXPECT_EQ(mover->keepAnimation, 0);
+    EXPECT_EQ(mover->KeepAnimation(), 0);
     mover->Update();
     EXPECT_EQ(mover->moveAnims, 4);
 
     // A move to where it stands names no direction: it keeps the one it had and ends in place.
     const Vector3 here = mover->Walker()->position;
-    const float heading = mover->targetHeading;
+    const float heading = mover->TargetHeading();
     mover->MoveTo(here, 1, 0, true);
-    EXPECT_EQ(mover->targetHeading, heading);
+    EXPECT_EQ(mover->TargetHeading(), heading);
     mover->Update();
-    EXPECT_EQ(mover->moveState, MovingObject::kIdle);
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(mover->GetPosition().x, here.x);
     EXPECT_EQ(mover->GetPosition().z, here.z);
 }
@@ -289,9 +290,9 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
     ASSERT_TRUE(mover->WalkTo({6, 5, 4}, 4, 0, false));
     EXPECT_EQ(location.lastRadius, 12);
     EXPECT_EQ(location.lastTriangle, PathLocation::Goal());
-    EXPECT_EQ(mover->moveState, MovingObject::kWalk);
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kWalk);
     EXPECT_EQ(mover->moveAnims, 1);
-    EXPECT_FLOAT_EQ(mover->target.y, 0) << "the goal was dropped onto the walk area";
+    EXPECT_FLOAT_EQ(mover->MoveTarget().y, 0) << "the goal was dropped onto the walk area";
     ASSERT_NE(mover->Path(), nullptr);
     EXPECT_EQ(mover->Path()->Length(), 3);
     EXPECT_EQ(mover->Path()->Capacity(), MovingObject::kPathPoints);
@@ -305,11 +306,11 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
         mover->Update();
         EXPECT_NEAR(mover->GetPosition().x, s.x, 1e-5f);
         EXPECT_NEAR(mover->GetPosition().z, s.z, 1e-5f);
-        EXPECT_NEAR(mover->targetHeading, s.targetHeading, 1e-4f);
+        EXPECT_NEAR(mover->TargetHeading(), s.targetHeading, 1e-4f);
     }
-    EXPECT_EQ(mover->moveState, MovingObject::kWalk);
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kWalk);
     mover->Update();
-    EXPECT_EQ(mover->moveState, MovingObject::kIdle);
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_NEAR(mover->GetPosition().x, 6, 1e-5f);
     EXPECT_NEAR(mover->GetPosition().z, 4, 1e-5f);
 
@@ -348,7 +349,7 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
         if (f.told) {
             EXPECT_STREQ(console->Line(0), offArea.c_str());
         }
-        EXPECT_EQ(mover->moveState, MovingObject::kIdle) << f.name;
+        EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle) << f.name;
         mover->Update();
         EXPECT_EQ(mover->GetPosition().x, before.x) << f.name;
         EXPECT_EQ(mover->GetPosition().z, before.z) << f.name;
@@ -414,9 +415,9 @@ TEST(MovingObject, SavedWalkStartsAgainOnRestore) {
     FrameTime frame(0.5);
     PathLocation location;
     Mover* mover = AddMover(location, {0, 0, 0});
-    mover->rotateSpeed = 10;
+    mover->SetRotateSpeed(10);
     ASSERT_TRUE(mover->WalkTo({8, 0, 0}, 2, 0, false));
-    mover->stopOnEnd = 0;
+    mover->SetStopOnEnd(0);
     mover->Update();
     std::unique_ptr<StateRecord> record(mover->NewStateRecord());
     ASSERT_TRUE(record->typeFlags & kRecordMoving);
@@ -433,13 +434,13 @@ TEST(MovingObject, SavedWalkStartsAgainOnRestore) {
         Mover* restored = AddMover(location, {0, 0, 0});
         restored->PlayAnimByName("saved", 0, restored->Animation().Limit(), restored->Animation().Speed());
         restored->RestoreState(*record);
-        EXPECT_EQ(restored->moveState, c.restoredState);
-        EXPECT_FLOAT_EQ(restored->target.x, 8);
-        EXPECT_FLOAT_EQ(restored->movingSpeed, 2);
-        EXPECT_FLOAT_EQ(restored->heading, mover->heading);
-        EXPECT_FLOAT_EQ(restored->targetHeading, mover->targetHeading);
-        EXPECT_EQ(restored->stopOnEnd, c.stopOnEnd);
-        EXPECT_EQ(restored->keepAnimation, c.savedState == MovingObject::kWalk ? 1 : 0);
+        EXPECT_EQ(restored->CurrentMoveState(), c.restoredState);
+        EXPECT_FLOAT_EQ(restored->MoveTarget().x, 8);
+        EXPECT_FLOAT_EQ(restored->MovingSpeed(), 2);
+        EXPECT_FLOAT_EQ(restored->Heading(), mover->Heading());
+        EXPECT_FLOAT_EQ(restored->TargetHeading(), mover->TargetHeading());
+        EXPECT_EQ(restored->StopOnEnd(), c.stopOnEnd);
+        EXPECT_EQ(restored->KeepAnimation(), c.savedState == MovingObject::kWalk ? 1 : 0);
         EXPECT_EQ(restored->moveAnims, 0) << "the walk starts again without changing the animation";
         EXPECT_STREQ(restored->Animation().Name(), "saved");
         if (c.savedState == MovingObject::kWalk) {
@@ -461,35 +462,35 @@ TEST_F(MovingObjectEvents, HandlersGetTheIdAndTheMoveStateByName) {
     PathLocation location;
     Mover* mover = AddMover(location, {0, 0, 0});
     const std::string id = std::to_string(mover->id.Value());
-    mover->startHandler.Set("Note", false);
-    mover->stopHandler.Set("Note", false);
-    mover->updateHandler.Set("Note", true);
+    mover->StartHandler().Set("Note", false);
+    mover->StopHandler().Set("Note", false);
+    mover->UpdateHandler().Set("Note", true);
     mover->MoveTo({2, 0, 0}, 1, 0, true);
     mover->Update();
     mover->Update();
     mover->Update();
     ExpectGlobals({{"log", (id + ":MOVE " + id + ":MOVE " + id + ":MOVE ").c_str()}});
-    EXPECT_FALSE(mover->updateHandler.name.has_value()) << "a one-shot handler fires once";
-    EXPECT_EQ(mover->moveState, MovingObject::kIdle);
+    EXPECT_FALSE(mover->UpdateHandler().name.has_value()) << "a one-shot handler fires once";
+    EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle);
 
     Run("log = \"\"");
     static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({2, 0, 2}, 10, 0, true));
     EXPECT_TRUE(mover->OnStopMoving());
-    mover->moveState = MovingObject::kIdle;
+    mover->SetMoveState(MovingObject::kIdle);
     EXPECT_TRUE(mover->OnStopMoving());
-    mover->moveState = 7;
+    mover->SetMoveState(7);
     EXPECT_TRUE(mover->OnStopMoving());
     ExpectGlobals({{"log", (id + ":WALK " + id + ":WALK " + id + ":IDLE " + id + ":UNKNOW ").c_str()}});
 
-    mover->stopOnEnd = 0;
+    mover->SetStopOnEnd(0);
     EXPECT_FALSE(mover->OnStopMoving()) << "the answer is stop on end";
-    mover->stopHandler.Set("Missing", true);
+    mover->StopHandler().Set("Missing", true);
     EXPECT_TRUE(mover->OnStopMoving()) << "a missing function answers true";
-    EXPECT_FALSE(mover->stopHandler.name.has_value());
+    EXPECT_FALSE(mover->StopHandler().name.has_value());
 
-    mover->stopHandler.Set("Faulty", false);
-    mover->stopOnEnd = 1;
+    mover->StopHandler().Set("Faulty", false);
+    mover->SetStopOnEnd(1);
     EXPECT_TRUE(mover->OnStopMoving());
     EXPECT_EQ(console->GetState(), Console::kScriptError) << "the error was reported through the host";
     EXPECT_EQ(lua4::GetTop(luaState), 0);
@@ -567,7 +568,7 @@ TEST_F(MovingObjectModelTest, RestoredWalkKeepsTheSavedAnimation) {
 
     auto* restored = Add<Walker>({0, 0, 0});
     restored->RestoreState(*record);
-    EXPECT_EQ(restored->moveState, MovingObject::kWalk);
+    EXPECT_EQ(restored->CurrentMoveState(), MovingObject::kWalk);
     auto playing = [&] {
         return std::string(restored->Model()->channels[0].animName ? restored->Model()->channels[0].animName : "");
     };

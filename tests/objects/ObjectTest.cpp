@@ -59,8 +59,8 @@ TEST(Object, DefinitionKeysGoToTheMostDerivedClassFirst) {
     EXPECT_STREQ(object.DisplayName(), "A barrel");
     EXPECT_STREQ(object.DescriptionKey(), "barrelInfo");
     EXPECT_EQ(object.mapIcon.color, 0xFFFF7F00u);  // alpha clamped to 255
-    EXPECT_EQ(object.renderLast, 1);
-    EXPECT_EQ(object.transparentToZBuffer, 0);
+    EXPECT_EQ(object.RenderLast(), 1);
+    EXPECT_EQ(object.TransparentToZBuffer(), 0);
     EXPECT_EQ(object.keys, (std::vector<std::string>{"name", "codeName", "persistent", "nameVis", "descr", "mapColor",
                                                      "renderLast", "transparentToZBuffer", "unknownKey"}));
     // A localised name missing from the table shows the lookup's own text.
@@ -114,7 +114,7 @@ TEST(Object, CopyTakesTheDefinitionButNotTheIdentity) {
     prototype.Load("data\\p.probe", true);
     prototype.id = GameObjectId(17);
     prototype.SetDisplayName("shown");
-    prototype.capacity = 4;
+    prototype.SetCapacity(4);
     prototype.removeRequested = 1;
     prototype.removeHandler.Set("OnGone", true);
     Probe copy;
@@ -123,7 +123,7 @@ TEST(Object, CopyTakesTheDefinitionButNotTheIdentity) {
     EXPECT_STREQ(copy.name, "p");
     EXPECT_STREQ(copy.DisplayName(), "shown");
     EXPECT_EQ(copy.kind, prototype.kind);
-    EXPECT_EQ(copy.capacity, 4);
+    EXPECT_EQ(copy.Capacity(), 4);
     EXPECT_EQ(copy.removeRequested, 0);
     EXPECT_FALSE(copy.removeHandler.name.has_value());
     EXPECT_EQ(copy.loaded, 1);

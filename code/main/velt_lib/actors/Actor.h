@@ -146,8 +146,6 @@ public:
     const char* LastActAnim() const { return lastActAnim; }
     // The location the actor is in, as the location class (null outside one).
     Location* Where() const;
-    // The run key or mode asks for a run the actor can make (a run speed, not exhausted).
-    bool RunWanted() const { return motion.RunWanted(stats.Exhausted()); }
     // The ground type under the walker, 0 without one.
     int GroundTypeUnder() const;
     // The actor the location's camera traces.
@@ -165,8 +163,13 @@ public:
     void RefreshCharacteristics() {
         if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
     }
+    // The current points, the maxima and the resistances from the item bonus.
+    virtual void RecalcStats();
 
-    // ---- what the parts ask of the actor ----
+protected:
+    // ---- what the parts ask of the actor (the stats and equipment parts alone call these) ----
+    friend class ActorEquipment;
+    friend class ActorStats;
     // The item bonus waits to be worked out again (equipment changed); the derived values wait (the bonus
     // stays); the bonus has just been worked out and the derived values from it.
     void MarkRecomputePending() { recomputePending = 1; }
@@ -178,8 +181,6 @@ public:
     // The base values the maxima start from; the hero's level rules replace them.
     virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
     virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.EnergyBase(); }
-    // The current points, the maxima and the resistances from the item bonus.
-    virtual void RecalcStats();
     // The stats part's news: energy was set (from the value before).
     virtual void OnEnergySet(float /*before*/) {}
     // The equipment part's news: a weapon was equipped or unequipped (after), an item is about to be
@@ -191,7 +192,6 @@ public:
     // The weapon trail and the attack's effects go (a weapon left the hand).
     void ReleaseTrailAndFx();
 
-protected:
     // ---- the object interface, reached through the base classes ----
     const char* ClassName() const override { return "Actor"; }
     // The kind's own script methods, then the Actor table's, then the base classes'.

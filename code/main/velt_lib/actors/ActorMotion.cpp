@@ -33,7 +33,7 @@ bool ActorMotion::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
     float speed = walkSpeed;
     const uint32_t before = self.state;
     self.state = Actor::kStateWalking;
-    if (self.RunWanted()) {
+    if (RunWanted(self.Stats().Exhausted())) {
         self.state = Actor::kStateWalking | Actor::kStateRunning;
         speed = runSpeed;
     }
@@ -61,7 +61,7 @@ bool ActorMotion::MoveStraight(const Vector3& point, float blend, int /*flag*/) 
     return true;
 }
 
-void ActorMotion::Stop() { owner->moveState = MovingObject::kIdle; }
+void ActorMotion::Stop() { owner->SetMoveState(MovingObject::kIdle); }
 
 void ActorMotion::SetRunMode(uint8_t mode) {
     if (mode == runMode) return;
@@ -73,13 +73,13 @@ void ActorMotion::UpdateMoveAnimation() {
     Actor& self = *owner;
     if (!(self.state & (Actor::kStateWalking | Actor::kStateMoving))) return;
     const bool running = (self.state & Actor::kStateRunning) != 0;
-    if (self.RunWanted() && !running) {
+    if (RunWanted(self.Stats().Exhausted()) && !running) {
         self.state |= Actor::kStateRunning;
-        self.movingSpeed = runSpeed;
+        self.SetMovingSpeed(runSpeed);
         self.PlayActorAnim("run", 0.1f, self.Animation().Limit(), self.Animation().Speed(), -1, -1);
-    } else if (!self.RunWanted() && running) {
+    } else if (!RunWanted(self.Stats().Exhausted()) && running) {
         self.state &= ~static_cast<uint32_t>(Actor::kStateRunning);
-        self.movingSpeed = walkSpeed;
+        self.SetMovingSpeed(walkSpeed);
         self.PlayActorAnim("walk", 0.1f, self.Animation().Limit(), self.Animation().Speed(), -1, -1);
     }
 }

@@ -87,7 +87,7 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
     ReleaseTrail();
     motion.RestartBoredom();
     if (clearQueue) commands.Clear(true);
-    if (IsMoving()) moveState = kIdle;
+    if (IsMoving()) SetMoveState(kIdle);
     if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
     state = kStateIdle;
     if (ai) ai->OnIdle();

@@ -173,7 +173,7 @@ bool Missile::WasHit(GameObjectId objectId) const {
 }
 
 bool Missile::IsMissileTarget(const GameObject& object) const {
-    return object.visibleForMissiles && (object.kind & targetTypes) != 0 && !WasHit(object.id);
+    return object.VisibleForMissiles() && (object.kind & targetTypes) != 0 && !WasHit(object.id);
 }
 
 int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vector3* hit, float* nearest,

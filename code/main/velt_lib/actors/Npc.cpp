@@ -18,7 +18,7 @@ Npc::Npc() {
     SetAi(std::move(mind));
     Motion().SetBoreFreq(3.5f);
     // A non-player character finds its way across the whole location, not only near where it stands.
-    pathRadius = 1024;
+    SetPathRadius(1024);
 }
 
 Npc::~Npc() { DeleteShop(); }

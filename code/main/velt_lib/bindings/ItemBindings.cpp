@@ -103,7 +103,8 @@ int WalkActivesToCursor(lua4::State*) {
     // Walking may change the list: take the actors first.
     std::vector<Actor*> walkers;
     for (int i = 0; i < goList->CountActors(); ++i)
-        if (auto* actor = dynamic_cast<Actor*>(goList->EntryActor(i)); actor && actor->active) walkers.push_back(actor);
+        if (auto* actor = dynamic_cast<Actor*>(goList->EntryActor(i)); actor && actor->Active())
+            walkers.push_back(actor);
     for (Actor* actor : walkers) actor->Motion().WalkTo(point, 0.2f, false);
     return 0;
 }

@@ -44,7 +44,7 @@ void StopHero(MovingObject* hero) {
         if (actor->state & Actor::kStateWalking) actor->GoIdle(0.2f, true, false, false);
         return;
     }
-    if (hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
+    if (hero->CurrentMoveState() == MovingObject::kWalk) hero->SetMoveState(MovingObject::kIdle);
 }
 
 // An item that can be taken into the pack: one with its picture (an item without one cannot be held).
@@ -112,7 +112,7 @@ void PlayerCommands::WalkHero(MovingObject* hero, const Vector3& point) {
         actor->Motion().WalkTo(point);
         return;
     }
-    hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
+    hero->WalkTo(point, hero->MovingSpeed() > 0 ? hero->MovingSpeed() : 100.0f, 0.2f, false);
 }
 
 void PlayerCommands::PickUpItem(Location& location, const InputFrame& input, GameObject* item, MovingObject* hero,
@@ -232,8 +232,8 @@ void PlayerCommands::Update(Location& location, const InputFrame& input) {
     if (actionClicks) return;
     if (!input.MouseDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
     if (!hero->IsAlive()) return;
-    const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;
+    const float speed = hero->MovingSpeed() > 0 ? hero->MovingSpeed() : 100.0f;
     const bool near = (pick.groundPoint - hero->GetPosition()).Length() < speed * 0.25f;
-    if (!(mouseWalking && hero->moveState == MovingObject::kIdle && near)) WalkHero(hero, pick.groundPoint);
+    if (!(mouseWalking && hero->CurrentMoveState() == MovingObject::kIdle && near)) WalkHero(hero, pick.groundPoint);
     mouseWalking = 1;
 }

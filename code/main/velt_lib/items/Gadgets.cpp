@@ -270,7 +270,7 @@ bool HiTechHologram::Run(const GadgetUse& use) {
         auto* hologram = dynamic_cast<Hologram*>(carrier->SpawnHologram(use.point.x, use.point.y, use.point.z));
         if (hologram) {
             hologram->link.hiTech = pItem;
-            hologram->visibleForMissiles = missilesCollide;
+            hologram->SetVisibleForMissiles(missilesCollide);
             hologram->link.lifeTime = lifeTime.current;
         }
     }

@@ -29,7 +29,7 @@ Hologram::Hologram() {
     kind |= kKindHologram;
     link.lifeTime = -1;
     link.fadeInTime = 0.5f;
-    visibleForMissiles = 1;
+    SetVisibleForMissiles(1);
 }
 
 Hologram::~Hologram() {
@@ -118,7 +118,7 @@ void Hologram::GetBounds(Vector3* min, Vector3* max) const {
 float Hologram::Damage(float amount, const Vector3* /*source*/, GameObject* attacker, uint32_t /*energyTag*/,
                        float /*attackerSkill*/, bool /*indirect*/) {
     ToDestroy* source = link.source;
-    if (!visibleForMissiles || !source || !(source->kind & kKindActor)) return 0;
+    if (!VisibleForMissiles() || !source || !(source->kind & kKindActor)) return 0;
     auto* paying = static_cast<Actor*>(source);
     if (HoldsCloseCombatWeapon(attacker) && attacker != source)
         static_cast<Actor*>(attacker)->Damage(amount * kBacklashFactor, nullptr, paying, 0, 0, true);

@@ -105,10 +105,10 @@ void ObjectFiling::AddGameObjectToBuckets(GameObject* object, float x0, float z0
         for (int c = first->column; c <= last->column; ++c) {
             // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
             // so that every bucket holding it can be told when it moves or goes.
-            if (object->numBuckets >= GameObject::kMaxBuckets) return;
+            if (object->NumBuckets() >= GameObject::kMaxBuckets) return;
             GameObjectBucket* bucket = grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get();
             bucket->Add(object);
-            object->buckets[object->numBuckets++] = bucket;
+            object->AddBucket(bucket);
         }
     }
 }
@@ -119,14 +119,14 @@ bool ObjectFiling::FiledInBuckets(const GameObject& object, const GameObjectBuck
     int n = 0;
     for (int r = first.row; r <= last.row; ++r) {
         for (int c = first.column; c <= last.column; ++c) {
-            if (n >= GameObject::kMaxBuckets) return n == object.numBuckets;
-            if (n >= object.numBuckets ||
-                object.buckets[n] != grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get())
+            if (n >= GameObject::kMaxBuckets) return n == object.NumBuckets();
+            if (n >= object.NumBuckets() ||
+                object.Bucket(n) != grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get())
                 return false;
             ++n;
         }
     }
-    return n == object.numBuckets;
+    return n == object.NumBuckets();
 }
 
 bool ObjectFiling::FiledInRects(const GameObject& object, const TerrainRect& first, const TerrainRect& last) const {
@@ -134,18 +134,17 @@ bool ObjectFiling::FiledInRects(const GameObject& object, const TerrainRect& fir
     int n = 0;
     for (int r = first.row; r <= last.row; ++r) {
         for (int c = first.column; c <= last.column; ++c) {
-            if (n >= object.squares.count || object.squares[n] != grid.RectAt(c, r)) return false;
+            if (n >= object.Squares().count || object.Squares()[n] != grid.RectAt(c, r)) return false;
             ++n;
         }
     }
-    return n == object.squares.count;
+    return n == object.Squares().count;
 }
 
 void ObjectFiling::RemoveGameObjectFromBuckets(GameObject* object) {
     if (!object) return;
-    for (int i = 0; i < object->numBuckets; ++i) object->buckets[i]->Remove(object);
-    std::fill(std::begin(object->buckets), std::end(object->buckets), nullptr);
-    object->numBuckets = 0;
+    for (int i = 0; i < object->NumBuckets(); ++i) object->Bucket(i)->Remove(object);
+    object->ClearBuckets();
 }
 
 void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
@@ -161,14 +160,14 @@ void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, 
         for (int c = first->column; c <= last->column; ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             rect->AddGameObject(object);
-            object->squares.Append(rect);
+            object->Squares().Append(rect);
         }
     }
 }
 
 void ObjectFiling::RemoveGameObjectFromRects(GameObject* object) {
     if (!object) return;
-    for (int i = 0; i < object->squares.count; ++i)
-        static_cast<TerrainRect*>(object->squares[i])->RemoveGameObject(object);
-    object->squares.Free();
+    for (int i = 0; i < object->Squares().count; ++i)
+        static_cast<TerrainRect*>(object->Squares()[i])->RemoveGameObject(object);
+    object->Squares().Free();
 }

@@ -3,7 +3,9 @@
 // manager's sub-lists, its links into the location's grids, whether it is hidden, and how it writes itself
 // into the location's object save text and a saved game. ObjectKind names the classes of the tree.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "foundation/PtrArray.h"
@@ -101,6 +103,46 @@ public:
     const char* DisableReason() const { return disableReason ? disableReason->c_str() : nullptr; }
     void SetDisableReason(const char* text);
 
+    // The object manager's slot and name entry for the object, and its place in the manager's 3D and actor
+    // lists (-1 outside them).
+    GoSlot* Slot() const { return pSlot; }
+    void SetSlot(GoSlot* slot) { pSlot = slot; }
+    GoNameEntry* NameEntry() const { return pNameEntry; }
+    void SetNameEntry(GoNameEntry* entry) { pNameEntry = entry; }
+    int32_t Index3D() const { return index3D; }
+    void SetIndex3D(int32_t index) { index3D = index; }
+    int32_t IndexActor() const { return indexActor; }
+    void SetIndexActor(int32_t index) { indexActor = index; }
+    // The location's object buckets the object is filed in (at most kMaxBuckets).
+    int NumBuckets() const { return numBuckets; }
+    GameObjectBucket* Bucket(int i) const { return buckets[i]; }
+    // Files the object in one more bucket; false when it already holds kMaxBuckets.
+    bool AddBucket(GameObjectBucket* bucket) {
+        if (numBuckets >= kMaxBuckets) return false;
+        buckets[numBuckets++] = bucket;
+        return true;
+    }
+    void ClearBuckets() {
+        std::fill(std::begin(buckets), std::end(buckets), nullptr);
+        numBuckets = 0;
+    }
+    // The terrain rects (TerrainRect*) the object stands over.
+    PtrArray& Squares() { return squares; }
+    const PtrArray& Squares() const { return squares; }
+    uint8_t VisibleForMissiles() const { return visibleForMissiles; }
+    void SetVisibleForMissiles(uint8_t visible) { visibleForMissiles = visible; }
+    uint8_t RenderLast() const { return renderLast; }
+    void SetRenderLast(uint8_t last) { renderLast = last; }
+    uint8_t TransparentToZBuffer() const { return transparentToZBuffer; }
+    void SetTransparentToZBuffer(uint8_t transparent) { transparentToZBuffer = transparent; }
+    uint8_t Active() const { return active; }
+    void SetActive(uint8_t on) { active = on; }
+    // The disabled flag as SetDisabled left it.
+    int16_t Disabled() const { return disabled; }
+    int32_t Capacity() const { return capacity; }
+    void SetCapacity(int32_t value) { capacity = value; }
+
+private:
     GoSlot* pSlot = nullptr;
     GoNameEntry* pNameEntry = nullptr;
     int32_t index3D = -1;

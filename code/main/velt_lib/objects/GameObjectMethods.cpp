@@ -44,13 +44,13 @@ void Move(void* o, ScriptValues& p, ScriptValues&) {
 void Pos(void* o, ScriptValues&, ScriptValues& r) { SetResultVector(r, 0, ScriptSelf(o)->GetPosition()); }
 void Capacity(void* o, ScriptValues& p, ScriptValues& r) {
     GameObject* self = ScriptSelf(o);
-    if (GetArgType(p, 0) == kScriptInt) self->capacity = GetArgInt(p, 0);
-    SetResultInt(r, 0, self->capacity);
+    if (GetArgType(p, 0) == kScriptInt) self->SetCapacity(GetArgInt(p, 0));
+    SetResultInt(r, 0, self->Capacity());
 }
 void Active(void* o, ScriptValues& p, ScriptValues& r) {
     GameObject* self = ScriptSelf(o);
-    if (GetArgType(p, 0) == kScriptInt) self->active = GetArgInt(p, 0) != 0;
-    if (self->active) SetResultInt(r, 0, 1);
+    if (GetArgType(p, 0) == kScriptInt) self->SetActive(GetArgInt(p, 0) != 0);
+    if (self->Active()) SetResultInt(r, 0, 1);
 }
 void IsType(void* o, ScriptValues& p, ScriptValues& r) {
     if (ScriptSelf(o)->kind & KindBitFromName(GetArgString(p, 0))) SetResultInt(r, 0, 1);

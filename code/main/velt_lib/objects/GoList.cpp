@@ -54,17 +54,17 @@ void GoNameIndex::Add(GameObject* object) {
     entry->id = object->id;
     entry->hasName = true;
     std::memcpy(entry->name, object->name, sizeof entry->name);
-    object->pNameEntry = entry;
+    object->SetNameEntry(entry);
     sorted = false;
 }
 
 void GoNameIndex::Remove(GameObject* object) {
-    GoNameEntry* entry = object ? object->pNameEntry : nullptr;
+    GoNameEntry* entry = object ? object->NameEntry() : nullptr;
     if (!entry) return;
     entry->hasName = false;
     entry->name[0] = '\0';
     entry->id = GameObjectId();
-    object->pNameEntry = nullptr;
+    object->SetNameEntry(nullptr);
     sorted = false;
     ++holes;
 }
@@ -116,7 +116,7 @@ GoList::~GoList() { Clear(); }
 GameObject* GoList::Lookup(GameObjectId id, bool exact, uint32_t kindMask, bool hidden) const {
     if (id.Value() <= 0) return nullptr;
     GameObject* object = slots[(id.Value() - 1) % kMaxObjects].object;
-    if (!object || (object->disabled != 0) != hidden) return nullptr;
+    if (!object || (object->Disabled() != 0) != hidden) return nullptr;
     if (exact && object->id != id) return nullptr;
     if (kindMask && !(object->kind & kindMask)) return nullptr;
     return object;
@@ -175,8 +175,8 @@ GameObjectId GoList::Add(GameObject* object, int /*slot*/) {
     if (slot.generation > kMaxGeneration) slot.generation = 0;
     object->id = GameObjectId(s + 1 + slot.generation * kMaxObjects);
     slot.object = object;
-    slot.hidden = object->disabled != 0;
-    object->pSlot = &slot;
+    slot.hidden = object->Disabled() != 0;
+    object->SetSlot(&slot);
     enabledIndex.Add(object);
     AddTo3DList(object);
     AddToActorList(object);
@@ -188,11 +188,11 @@ GameObjectId GoList::Add(GameObject* object, int /*slot*/) {
 
 void GoList::Remove(GameObject* object, bool deleteObject) {
     if (!object) return;
-    if (object->pSlot && object->pSlot->object == object) object->pSlot->object = nullptr;
-    object->pSlot = nullptr;
+    if (object->Slot() && object->Slot()->object == object) object->Slot()->object = nullptr;
+    object->SetSlot(nullptr);
     RemoveFrom3DList(object);
     RemoveFromActorList(object);
-    (object->disabled ? disabledIndex : enabledIndex).Remove(object);
+    (object->Disabled() ? disabledIndex : enabledIndex).Remove(object);
     object->OnRemoved();
     if (deleteObject)
         delete object;
@@ -202,22 +202,22 @@ void GoList::Remove(GameObject* object, bool deleteObject) {
 }
 
 void GoList::Disable(GameObject* object, const char* reason) {
-    if (!object || object->disabled) return;
+    if (!object || object->Disabled()) return;
     RemoveFrom3DList(object);
     RemoveFromActorList(object);
     enabledIndex.Remove(object);
     disabledIndex.Add(object);
     object->SetDisabled(1);
-    if (object->pSlot) object->pSlot->hidden = true;
+    if (object->Slot()) object->Slot()->hidden = true;
     object->SetDisableReason(reason);
     object->OnDisabledChanged();
     dirty = true;
 }
 
 void GoList::Enable(GameObject* object) {
-    if (!object || !object->disabled) return;
+    if (!object || !object->Disabled()) return;
     object->SetDisabled(0);
-    if (object->pSlot) object->pSlot->hidden = false;
+    if (object->Slot()) object->Slot()->hidden = false;
     object->SetDisableReason(nullptr);
     disabledIndex.Remove(object);
     enabledIndex.Add(object);
@@ -231,8 +231,8 @@ void GoList::Clear() {
         GameObject* object = slots[s].object;
         if (!object) continue;
         slots[s].object = nullptr;
-        object->pSlot = nullptr;
-        object->pNameEntry = nullptr;
+        object->SetSlot(nullptr);
+        object->SetNameEntry(nullptr);
         delete object;
     }
     slotsEnd = 0;
@@ -275,7 +275,7 @@ void GoList::RebuildLists() {
     ClearActorList();
     for (int s = 0; s < slotsEnd; ++s) {
         GameObject* object = slots[s].object;
-        if (!object || object->disabled) continue;
+        if (!object || object->Disabled()) continue;
         AddTo3DList(object);
         AddToActorList(object);
     }
@@ -314,16 +314,21 @@ bool GoList::AddToList(bool actors, GameObject* object) {
     if (!object || !(object->kind & bit)) return false;
     GameObject** list = actors ? listActor.get() : list3D.get();
     int& count = actors ? countActors : count3D;
-    int32_t& index = actors ? object->indexActor : object->index3D;
+    const auto setIndex = [actors, object](int32_t index) {
+        if (actors)
+            object->SetIndexActor(index);
+        else
+            object->SetIndex3D(index);
+    };
     if (count < kMaxObjects) {
-        index = count;
+        setIndex(count);
         list[count++] = object;
         return true;
     }
     for (int i = 0; i < kMaxObjects; ++i) {
         if (list[i]) continue;
         list[i] = object;
-        index = i;
+        setIndex(i);
         return true;
     }
     FatalCantAdd(actors ? "ACTOR" : "OBJECT3D");
@@ -334,7 +339,7 @@ void GoList::RemoveFromList(bool actors, GameObject* object) {
     if (!object || !(object->kind & bit)) return;
     if (!actors && location) location->RemoveFromModelRecords(object);
     GameObject** list = actors ? listActor.get() : list3D.get();
-    int32_t index = actors ? object->indexActor : object->index3D;
+    int32_t index = actors ? object->IndexActor() : object->Index3D();
     if (index >= 0 && index < kMaxObjects && list[index] == object) list[index] = nullptr;
 }
 

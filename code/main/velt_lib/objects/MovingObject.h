@@ -98,13 +98,34 @@ public:
     bool FireMoveEvent(EventHandler& handler);
     const PathView* Path() const { return path; }
 
-    Vector3 target;
-    Vector3 moveDirection{0, 0, 1};
-    uint8_t keepAnimation = 0;
-    float rotateSpeed = 0;    // degrees per second
-    int32_t pathRadius = 12;  // in terrain squares: the window of this object's path searches
-    EventHandler startHandler, stopHandler, updateHandler;
-    uint8_t stopOnEnd = 1;
+    // Where the move under way goes, and the direction of its straight line.
+    const Vector3& MoveTarget() const { return target; }
+    void SetMoveTarget(const Vector3& point) { target = point; }
+    const Vector3& MoveDirection() const { return moveDirection; }
+    void SetMoveDirection(const Vector3& direction) { moveDirection = direction; }
+    uint8_t KeepAnimation() const { return keepAnimation; }
+    void SetKeepAnimation(uint8_t keep) { keepAnimation = keep; }
+    // Degrees per second.
+    float RotateSpeed() const { return rotateSpeed; }
+    void SetRotateSpeed(float degreesPerSecond) { rotateSpeed = degreesPerSecond; }
+    // In terrain squares: the window of this object's path searches.
+    int32_t PathRadius() const { return pathRadius; }
+    void SetPathRadius(int32_t squares) { pathRadius = squares; }
+    EventHandler& StartHandler() { return startHandler; }
+    EventHandler& StopHandler() { return stopHandler; }
+    EventHandler& UpdateHandler() { return updateHandler; }
+    const EventHandler& StartHandler() const { return startHandler; }
+    const EventHandler& StopHandler() const { return stopHandler; }
+    const EventHandler& UpdateHandler() const { return updateHandler; }
+    uint8_t StopOnEnd() const { return stopOnEnd; }
+    void SetStopOnEnd(uint8_t stop) { stopOnEnd = stop; }
+    float MovingSpeed() const { return movingSpeed; }
+    void SetMovingSpeed(float speed) { movingSpeed = speed; }
+    int32_t CurrentMoveState() const { return moveState; }
+    void SetMoveState(int32_t state) { moveState = state; }
+    float Heading() const { return heading; }
+    void SetHeading(float degrees) { heading = degrees; }
+    float TargetHeading() const { return targetHeading; }
 
 private:
     // The path lives in the location that made it; the walker on it is reset before it goes.
@@ -118,7 +139,13 @@ private:
     PathView* path = nullptr;
     LocationView* pathOwner = nullptr;
 
-public:
+    Vector3 target;
+    Vector3 moveDirection{0, 0, 1};
+    uint8_t keepAnimation = 0;
+    float rotateSpeed = 0;    // degrees per second
+    int32_t pathRadius = 12;  // in terrain squares: the window of this object's path searches
+    EventHandler startHandler, stopHandler, updateHandler;
+    uint8_t stopOnEnd = 1;
     // The move state and the headings, which every update reads, side by side and last: the actor's fields
     // that every update reads follow them.
     float movingSpeed = 0;

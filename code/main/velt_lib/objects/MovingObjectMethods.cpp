@@ -31,12 +31,12 @@ void RotateToPoint(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->TurnTowards(point);
     if (GetArgInt(p, 1) != 0) Self(o)->TurnNow();
 }
-void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->heading); }
+void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Heading()); }
 void IsMoving(void* o, ScriptValues&, ScriptValues& r) {
     if (Self(o)->IsMoving()) SetResultInt(r, 0, 1);
 }
 void MovingState(void* o, ScriptValues&, ScriptValues& r) {
-    switch (Self(o)->moveState) {
+    switch (Self(o)->CurrentMoveState()) {
     case MovingObject::kIdle: SetResultString(r, 0, "idle"); break;
     case MovingObject::kMove: SetResultString(r, 0, "move"); break;
     case MovingObject::kWalk: SetResultString(r, 0, "walk"); break;
@@ -44,21 +44,21 @@ void MovingState(void* o, ScriptValues&, ScriptValues& r) {
     }
 }
 void IsRotating(void* o, ScriptValues&, ScriptValues& r) {
-    if (Self(o)->heading != Self(o)->targetHeading) SetResultInt(r, 0, 1);
+    if (Self(o)->Heading() != Self(o)->TargetHeading()) SetResultInt(r, 0, 1);
 }
 void StopMoving(void* o, ScriptValues&, ScriptValues&) {
-    if (Self(o)->OnStopMoving()) Self(o)->moveState = MovingObject::kIdle;
+    if (Self(o)->OnStopMoving()) Self(o)->SetMoveState(MovingObject::kIdle);
 }
-void EvOnStartMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->startHandler, p); }
-void EvOnStopMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->stopHandler, p); }
-void EvOnUpdateMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->updateHandler, p); }
+void EvOnStartMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->StartHandler(), p); }
+void EvOnStopMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->StopHandler(), p); }
+void EvOnUpdateMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->UpdateHandler(), p); }
 void MovingSpeed(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->movingSpeed = GetArgFloat(p, 0);
-    SetResultFloat(r, 0, Self(o)->movingSpeed);
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetMovingSpeed(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->MovingSpeed());
 }
 void StopMovingOnEnd(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptInt) Self(o)->stopOnEnd = GetArgInt(p, 0) != 0;
-    SetResultInt(r, 0, Self(o)->stopOnEnd);
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->SetStopOnEnd(GetArgInt(p, 0) != 0);
+    SetResultInt(r, 0, Self(o)->StopOnEnd());
 }
 
 const ScriptMethodRow kMovingObjectMethods[] = {

@@ -185,8 +185,7 @@ void Object3D::UpdateRectLinks() {
 
 void Object3D::SetDisabled(int flag) {
     if (!location) return;
-    disabled = static_cast<int16_t>(flag);
-    OnDisabledChanged();
+    GameObject::SetDisabled(flag);
     if (flag) {
         location->RemoveGameObjectFromBuckets(this);
         location->RemoveGameObjectFromRects(this);

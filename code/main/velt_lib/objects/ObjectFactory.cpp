@@ -96,7 +96,7 @@ std::string GoList::SaveText() const {
     std::string text;
     for (int s = 0; s < slotsEnd; ++s) {
         const GameObject* object = slots[s].object;
-        if (object && !object->disabled) SaveObject(text, *object);
+        if (object && !object->Disabled()) SaveObject(text, *object);
     }
     return text;
 }

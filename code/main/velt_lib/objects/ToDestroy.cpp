@@ -102,7 +102,7 @@ bool ToDestroy::LoadProperty(ParconCursor& cursor) {
         {"timeRemoveAfterDie",
          [](ToDestroy& o, ParconCursor& c) { o.vitals.SetTimeRemoveAfterDie(c.NextFloat(true, 0)); }},
         {"targetHeight", [](ToDestroy& o, ParconCursor& c) { o.targetHeight = c.NextFloat(true, 0); }},
-        {"visibleForMissiles", [](ToDestroy& o, ParconCursor& c) { o.visibleForMissiles = c.NextInt(true, 0) != 0; }},
+        {"visibleForMissiles", [](ToDestroy& o, ParconCursor& c) { o.SetVisibleForMissiles(c.NextInt(true, 0) != 0); }},
         {"canGetDamage", [](ToDestroy& o, ParconCursor& c) { o.vitals.SetCanGetDamage(c.NextInt(true, 0) != 0); }},
     };
     static_assert(ParconKeysUnique(kKeys));
@@ -335,7 +335,7 @@ void ToDestroy::CopyFrom(const SceneObject& prototype) {
     SetWalkerRadius(other->WalkerRadius());
     vitals.CopyDefinition(other->vitals);
     targetHeight = other->targetHeight;
-    visibleForMissiles = other->visibleForMissiles;
+    SetVisibleForMissiles(other->VisibleForMissiles());
     CreateWalker();
     PrepareDropItem();
 }

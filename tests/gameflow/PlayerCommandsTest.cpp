@@ -515,7 +515,7 @@ TEST_F(PlayerItemCommandsTest, AClickAWindowUsedDoesNotWalkTheHero) {
         GameFrame(x, y);
         const GuiUse used = GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
         EXPECT_EQ(used.point, shown);
-        EXPECT_EQ(hero->moveState == MovingObject::kWalk, !shown);
+        EXPECT_EQ(hero->CurrentMoveState() == MovingObject::kWalk, !shown);
         GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
     }
 }

@@ -39,10 +39,11 @@ public:
     void End();
     // One value of the list open, after a blank: a text (quoted when it must be), a whole number, a number
     // with that many decimals, a word written as it stands.
-    void Text(const std::string& text) {
+    void Text(const char* text) {
         Value();
-        AppendParconText(out, text.c_str());
+        AppendParconText(out, text);
     }
+    void Text(const std::string& text) { Text(text.c_str()); }
     // A text quoted whatever it holds.
     void Quoted(const std::string& text) {
         Value();

@@ -203,7 +203,7 @@ void SavedObjectRef::WriteBody(std::string& out, int indent) const {
     {
         ParconWriter writer(out, indent);
         writer.Begin("file");
-        writer.Text(file ? *file : std::string());
+        writer.Text(file ? file->c_str() : "");
         writer.End();
     }
     itemData.Write(out, indent);

@@ -67,7 +67,7 @@ void StateRecord::Write(std::string& out, int indent) const {
     writer.End();
     if (typeFlags & kRecordStatic) return;
     writer.Begin("file");
-    writer.Text(classFile ? *classFile : std::string());
+    writer.Text(classFile ? classFile->c_str() : "");
     writer.End();
 }
 

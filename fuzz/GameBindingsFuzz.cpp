@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearParticleSystems();
     RemoveLightningBolts(-1);
     toTable.Clear();
-    game.ClearVisited();
+    game.Progress().ClearVisited();
     SetCurrentLocation(nullptr);
     location.reset();
     // And the locations its scripts loaded or made, and the windows they opened: kept from run to run they

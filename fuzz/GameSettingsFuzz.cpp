@@ -88,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (points < 0) __builtin_trap();
     for (float increase : {enemyScaling.charIncrMin, enemyScaling.charIncrMax, enemyScaling.energyDamIncr})
         if (!(increase >= 0 && increase <= 10)) __builtin_trap();
-    const std::vector<std::string>& names = game.GameLocations();
+    const std::vector<std::string>& names = game.Progress().GameLocations();
     for (size_t i = 1; i < names.size(); ++i)
         if (CompareNoCase(names[i - 1], names[i]) >= 0) __builtin_trap();
     for (const std::string& name : names) {
         if (name.empty()) __builtin_trap();
         // A name with a folder never matches a file's base name; every other one is found.
-        if (name.find_first_of("\\/") == std::string::npos && !game.IsGameLocation(name.c_str())) __builtin_trap();
+        if (name.find_first_of("\\/") == std::string::npos && !game.Progress().IsGameLocation(name.c_str())) __builtin_trap();
     }
     for (bool dynamic : {true, false}) {
         lightManager.EnableDynamic(dynamic);
@@ -102,15 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The game folder read whole, so a save folder is set, and it was made inside the game folder or the data
     // home: nothing the files name is made anywhere else.
-    if (game.SaveDir().empty()) __builtin_trap();
-    std::string saveDir = game.SaveDir();
+    if (game.Saves().SaveDir().empty()) __builtin_trap();
+    std::string saveDir = game.Saves().SaveDir();
     for (char& c : saveDir)
         if (c == '\\') c = '/';
     std::error_code error;
     const fs::path inGame = fs::weakly_canonical(gameFolder / saveDir, error);
     const fs::path inHome = fs::weakly_canonical(dataHome / "veltrane" / saveDir, error);
     if (!(Inside(gameFolder, inGame) && fs::is_directory(inGame, error)) && !Inside(dataHome, inHome)) {
-        std::fprintf(stderr, "save folder outside: \"%s\"\n", game.SaveDir().c_str());
+        std::fprintf(stderr, "save folder outside: \"%s\"\n", game.Saves().SaveDir().c_str());
         __builtin_trap();
     }
     std::string sample;

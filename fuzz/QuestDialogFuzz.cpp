@@ -66,7 +66,7 @@ void ChooseAll(const char* windowName, const char* listName) {
 
 // Available locations from the bytes: each line "name file", the name's text before "_" its bio.
 void OfferFrom(const std::string& text) {
-    game.ClearAvailable();
+    game.Travel().ClearAvailable();
     size_t at = 0;
     for (int n = 0; n < 32 && at < text.size(); ++n) {
         const size_t end = std::min(text.find('\n', at), text.size());
@@ -76,19 +76,19 @@ void OfferFrom(const std::string& text) {
         const std::string name = line.substr(0, space);
         const std::string file = space == std::string::npos ? name : line.substr(space + 1);
         const size_t cut = name.find('_');
-        game.AddAvailable(name.c_str(), file.c_str(), cut == std::string::npos ? nullptr : name.substr(0, cut).c_str());
+        game.Travel().AddAvailable(name.c_str(), file.c_str(), cut == std::string::npos ? nullptr : name.substr(0, cut).c_str());
     }
     std::vector<BioGroup> groups;
     std::vector<TeleportDestination> loose;
-    game.ListAvailableByBio(&groups, &loose, text.size() > 4 ? text.substr(0, 4).c_str() : nullptr);
+    game.Travel().ListAvailableByBio(&groups, &loose, text.size() > 4 ? text.substr(0, 4).c_str() : nullptr);
     size_t listed = loose.size();
     for (size_t i = 0; i < groups.size(); ++i) {
         listed += groups[i].entries.size();
         if (groups[i].entries.empty() || (i > 0 && CompareNoCase(groups[i - 1].name, groups[i].name) >= 0))
             __builtin_trap();
     }
-    if (listed > game.Available().size()) __builtin_trap();
-    if (!game.Available().empty()) game.RenameAvailable(game.Available().front().name.c_str(), text.c_str());
+    if (listed > game.Travel().Available().size()) __builtin_trap();
+    if (!game.Travel().Available().empty()) game.Travel().RenameAvailable(game.Travel().Available().front().name.c_str(), text.c_str());
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteLocation("loc\\a.trn");
         WriteLocation("loc\\b.trn");
         quests.Add("q\\a.qst");
-        if (!game.SetSaveDir("save")) std::abort();
+        if (!game.Saves().SetSaveDir("save")) std::abort();
         std::atexit([] {
             SetCurrentLocation(nullptr);
             game.FreeLocations();

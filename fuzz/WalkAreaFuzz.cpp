@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
             if (static_cast<LocationView&>(location).DropPointOnArea(PointOf(location, in), &goal, &triangle))
-                location.Paths().FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
+                location.Paths().FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16, true);
             break;
         }
         case 6: {
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             float step = in.Byte() * 0.25f;
             int radius = in.Byte() % 16;
-            for (int frame = 0; frame < 64 && location.Paths().RequestPath(walkers[i], step, radius); ++frame)
+            for (int frame = 0; frame < 64 && location.Paths().RequestPath(walkers[i], step, radius, true); ++frame)
                 if (objects[i]) walkgrid::File(location, objects[i]);
             break;
         }

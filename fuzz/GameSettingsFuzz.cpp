@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& name : names) {
         if (name.empty()) __builtin_trap();
         // A name with a folder never matches a file's base name; every other one is found.
-        if (name.find_first_of("\\/") == std::string::npos && !game.Progress().IsGameLocation(name.c_str())) __builtin_trap();
+        if (name.find_first_of("\\/") == std::string::npos && !game.Progress().IsGameLocation(name.c_str()))
+            __builtin_trap();
     }
     for (bool dynamic : {true, false}) {
         lightManager.EnableDynamic(dynamic);

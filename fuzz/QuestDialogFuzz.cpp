@@ -76,7 +76,8 @@ void OfferFrom(const std::string& text) {
         const std::string name = line.substr(0, space);
         const std::string file = space == std::string::npos ? name : line.substr(space + 1);
         const size_t cut = name.find('_');
-        game.Travel().AddAvailable(name.c_str(), file.c_str(), cut == std::string::npos ? nullptr : name.substr(0, cut).c_str());
+        game.Travel().AddAvailable(name.c_str(), file.c_str(),
+                                   cut == std::string::npos ? nullptr : name.substr(0, cut).c_str());
     }
     std::vector<BioGroup> groups;
     std::vector<TeleportDestination> loose;
@@ -88,7 +89,8 @@ void OfferFrom(const std::string& text) {
             __builtin_trap();
     }
     if (listed > game.Travel().Available().size()) __builtin_trap();
-    if (!game.Travel().Available().empty()) game.Travel().RenameAvailable(game.Travel().Available().front().name.c_str(), text.c_str());
+    if (!game.Travel().Available().empty())
+        game.Travel().RenameAvailable(game.Travel().Available().front().name.c_str(), text.c_str());
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ SHARED = {
     "ambientColor", "background", "balloonImages", "cdoFileName", "cdoList", "cursorShown", "dialogs",
     "displayModeChanged", "faceImages", "frameClock", "framePresentedParity", "fxClassCache", "game", "gameSettings",
     "gui", "guiActiveWindow", "ident", "itemGenerator", "keyboard", "killSpeak", "lightManager", "localTable",
-    "locationRenderEnabled", "locationUpdateEnabled", "modelCache", "modelLayers", "mouse", "quests", "quitState",
-    "randomTable", "renderStateWord", "screen", "screenshotRequested", "scriptClasses", "scriptHostHooks",
+    "locationRenderEnabled", "locationUpdateEnabled", "modelCache", "modelLayers", "mouse", "quests",
+    "randomTable", "renderStateWord", "screen", "scriptClasses", "scriptHostHooks",
     "soundSystem", "stepSounds", "stepTimer", "textureCache", "utf8TextMode", "vertexColor", "videoBitDepth",
     "videoFsaa", "videoHeight", "videoWidth"
 }
@@ -127,7 +127,9 @@ def writers(name, kind, files, owner, order, headers):
     if scalar:
         pattern = re.compile(
             r"(?<![\w.>])" + re.escape(name) + r"(\[[^\]]*\])?\s*(=(?!=)|\+=|-=|\|=|&=|\^=|\+\+|--)|"
-            r"(\+\+|--)" + re.escape(name) + r"\b|&" + re.escape(name) + r"\b(?!\s*(->|\.|\[))|" + re.escape(name) + r"\.(reset|store|exchange)\(")
+            r"(\+\+|--)" + re.escape(name) + r"\b|&" + re.escape(name) + r"\b(?!\s*(->|\.|\[))|" + re.escape(name) + r"\.(reset|store|exchange)\(|"
+            # An array filled by the C library's copies.
+            r"\b(strcpy|strncpy|snprintf|sprintf|memcpy|memset|strcat|strncat|CopyText)\s*\(\s*" + re.escape(name) + r"\b")
     else:
         reads = const_methods(kind, headers)
         use = re.compile(r"(?<![\w.>:])" + re.escape(name) + r"\s*(\.|->)\s*(\w+)\s*(\(|(=(?!=)|\+=|-=|\|=|&=|\+\+|--))?|"

@@ -2,9 +2,13 @@
 """Writes the map of the engine's globals into docs/ARCHITECTURE.md, between its two marker lines.
 
 Every `extern` variable of code/main/velt_lib gets a row: its name and type, the library and header that
-own it, the libraries whose code assigns to it (or, for an object, calls it), and its lifetime. With
---check nothing is written: the run fails, naming the fix, when the document's map is not what the code
-gives (a global added, moved or removed since).
+own it, the libraries whose code writes it, how many they are, and its lifetime. A write is an assignment
+(or an increment, or its address taken) to a scalar or a pointer, and for an object an assignment to one of
+its members or a call of one of its functions that is not const; a const call is a read, and so is the
+definition's own initialiser. With --check nothing is written: the run fails, naming the fix, when the
+document's map is not what the code gives (a global added, moved or removed since), or when a global is
+written by more than one library without being one of SHARED below: those still have several writers,
+each a debt of its own, and the list may only shrink.
 """
 import pathlib
 import re
@@ -15,6 +19,17 @@ ENGINE = ROOT / "code" / "main" / "velt_lib"
 DOC = ROOT / "docs" / "ARCHITECTURE.md"
 BEGIN = "<!-- globals:begin (scripts/globals-map.py writes this table) -->"
 END = "<!-- globals:end -->"
+
+# The globals still written by more than one library. Each is a debt: the list only shrinks.
+SHARED = {
+    "ambientColor", "background", "balloonImages", "cdoFileName", "cdoList", "cursorShown", "dialogs",
+    "displayModeChanged", "faceImages", "frameClock", "framePresentedParity", "fxClassCache", "game", "gameSettings",
+    "gui", "guiActiveWindow", "ident", "itemGenerator", "killSpeak", "lightManager", "localTable",
+    "locationRenderEnabled", "locationUpdateEnabled", "modelCache", "modelLayers", "quests",
+    "randomTable", "renderStateWord", "screen", "scriptClasses", "scriptHostHooks",
+    "soundSystem", "stepSounds", "stepTimer", "textureCache", "utf8TextMode", "vertexColor", "videoBitDepth",
+    "videoFsaa", "videoHeight", "videoWidth"
+}
 
 EXTERN = re.compile(r"^extern\s+(?!\"C\")([^;]+);")
 
@@ -74,24 +89,74 @@ def lifetime(name, kind):
     return "the whole run (static storage)"
 
 
-def writers(name, kind, files, owner, order):
-    """The libraries whose code assigns to the global (scalars, pointers) or calls it (objects)."""
+def const_methods(kind, headers):
+    """The member functions of the global's class that are declared const only (every overload const)."""
+    cls = re.sub(r"^(const\s+)?(std::)?", "", bare(kind)).strip()
+    if not re.fullmatch(r"[A-Za-z_]\w*", cls):
+        return set()
+    head = re.compile(r"^(class|struct)\s+" + re.escape(cls) + r"\b[^;]*?\{", re.M)
+    for text in headers:
+        m = head.search(text)
+        if not m:
+            continue
+        depth, at = 1, m.end()
+        while depth and at < len(text):
+            depth += {"{": 1, "}": -1}.get(text[at], 0)
+            at += 1
+        body = text[m.end():at]
+        seen = {}
+        for fm in re.finditer(r"\b([A-Za-z_]\w*)\s*\(([^()]|\([^()]*\))*\)\s*(const\b)?", body):
+            seen.setdefault(fm.group(1), set()).add(bool(fm.group(3)))
+        # A call through a data member (a function pointer, a std::function) leaves the object as it was.
+        data = set(re.findall(r"\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(", body))
+        data |= set(re.findall(r"std::function<[^;]*>\s+([A-Za-z_]\w*)\s*[;={]", body))
+        return {fn for fn, consts in seen.items() if consts == {True}} | data
+    return set()
+
+
+def definition(name):
+    """The global's definition at namespace scope, whose initialiser is no write."""
+    return re.compile(r"^(?!return\b)[A-Za-z_][\w:<>,\s\*&]*?\b" + re.escape(name) + r"\s*(\[[^\]]*\])*\s*(=|\{)[^\n]*",
+                      re.M)
+
+
+def writers(name, kind, files, owner, order, headers):
+    """The libraries whose code writes the global (see the module's note)."""
     kind = bare(kind)
     scalar = any(t in kind for t in ("int", "bool", "char", "float", "*", "unique_ptr", "atomic", "uint"))
     if scalar:
         pattern = re.compile(
             r"(?<![\w.>])" + re.escape(name) + r"(\[[^\]]*\])?\s*(=(?!=)|\+=|-=|\|=|&=|\^=|\+\+|--)|"
-            r"(\+\+|--)" + re.escape(name) + r"\b|&" + re.escape(name) + r"\b(?!\s*(->|\.|\[))|" + re.escape(name) + r"\.(reset|store|exchange)\(")
+            r"(\+\+|--)" + re.escape(name) + r"\b|&" + re.escape(name) + r"\b(?!\s*(->|\.|\[))|" + re.escape(name) + r"\.(reset|store|exchange)\(|"
+            # An array filled by the C library's copies.
+            r"\b(strcpy|strncpy|snprintf|sprintf|memcpy|memset|strcat|strncat|CopyText)\s*\(\s*" + re.escape(name) + r"\b")
     else:
-        pattern = re.compile(r"(?<![\w.>:])" + re.escape(name) + r"\s*(\.|->|\[)")
+        reads = const_methods(kind, headers)
+        use = re.compile(r"(?<![\w.>:])" + re.escape(name) + r"\s*(\.|->)\s*(\w+)\s*(\(|(=(?!=)|\+=|-=|\|=|&=|\+\+|--))?|"
+                         r"(?<![\w.>:])" + re.escape(name) + r"\s*\[")
+        deeper = re.compile(r"\s*(\.|->|\[)")
+
+        class Pattern:
+            @staticmethod
+            def search(text):
+                for m in use.finditer(text):
+                    if m.group(2) and m.group(3) == "(" and m.group(2) in reads:
+                        continue
+                    if m.group(2) and not m.group(3) and not deeper.match(text, m.end()):
+                        continue  # a member read
+                    return True
+                return False
+
+        pattern = Pattern
     found = set()
+    defined = definition(name)
     for path, text in files:
         # Code below the owner cannot see the global: a match there is a local of the same name.
         if order.get(library(path), 99) < order.get(owner, 99):
             continue
-        if pattern.search(text):
+        if pattern.search(defined.sub("", text)):
             found.add(library(path))
-    return ", ".join(sorted(found)) or "none (set where it is defined)"
+    return sorted(found)
 
 
 def layer_order():
@@ -103,14 +168,20 @@ def layer_order():
 
 
 def table():
+    """The map's rows, and the globals written by more than one library."""
     order = layer_order()
     files = [(p, uncommented(p.read_text(encoding="utf-8"))) for p in sources()]
-    rows = ["| global | type | owner | written (or, for an object, called) in | lifetime |", "|---|---|---|---|---|"]
+    headers = [text for p, text in files if p.suffix == ".h"]
+    rows = ["| global | type | owner | written in | writers | lifetime |", "|---|---|---|---|---|---|"]
+    shared = set()
     for name, kind, header in sorted(declarations(), key=lambda d: (order.get(library(d[2]), 99), d[0].lower())):
         owner = f"{library(header)} (`{header.name}`)"
-        used = writers(name, kind, files, library(header), order)
-        rows.append(f"| `{name}` | `{kind}` | {owner} | {used} | {lifetime(name, kind)} |")
-    return "\n".join(rows)
+        found = writers(name, kind, files, library(header), order, headers)
+        if len(found) > 1:
+            shared.add(name)
+        used = ", ".join(found) or "none (set where it is defined)"
+        rows.append(f"| `{name}` | `{kind}` | {owner} | {used} | {len(found)} | {lifetime(name, kind)} |")
+    return "\n".join(rows), shared
 
 
 def main():
@@ -119,8 +190,17 @@ def main():
         sys.exit(f"{DOC.relative_to(ROOT)}: the globals' markers are missing")
     head, rest = text.split(BEGIN, 1)
     _, tail = rest.split(END, 1)
-    new = head + BEGIN + "\n" + table() + "\n" + END + tail
+    rows, shared = table()
+    new = head + BEGIN + "\n" + rows + "\n" + END + tail
+    if "--shared" in sys.argv[1:]:
+        print("\n".join(sorted(shared, key=str.lower)))
+        return
     if "--check" in sys.argv[1:]:
+        if shared - SHARED:
+            sys.exit("a global written by more than one library: " + ", ".join(sorted(shared - SHARED)) +
+                     "; let one library write it (the others call its function), or say why in SHARED")
+        if SHARED - shared:
+            sys.exit("written by one library now, so no longer in SHARED: " + ", ".join(sorted(SHARED - shared)))
         if new != text:
             sys.exit(f"{DOC.relative_to(ROOT)}: the map of globals is out of date; run python3 scripts/globals-map.py")
         return

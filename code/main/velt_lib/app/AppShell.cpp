@@ -48,8 +48,6 @@ namespace {
 constexpr double kMaxFrameTime = 0.2f;
 constexpr double kMinFrameTime = 0.0001f;
 
-void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
-
 void WriteLogHeader() {
     char date[16] = {}, time[16] = {};
     std::time_t now = std::time(nullptr);
@@ -82,7 +80,7 @@ void WriteLogHeader() {
 // Writes the back buffer as a TGA file. Skipped when the back buffer cannot be read; a file that could not
 // be written is named in the log and leaves nothing behind.
 void TakeScreenshot() {
-    screenshotRequested = false;
+    ScreenshotTaken();
     std::string name = ScreenshotFileName(screenshotName);
     Bitmap backBuffer;
     if (!renderDevice || !renderDevice->LockBackBuffer(&backBuffer, false)) return;
@@ -129,7 +127,7 @@ void ResetFrameTimer() {
 
 void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resources) {
     InstallEngineHooks();
-    CopyText(appModeName, sizeof appModeName, "normal");
+    SetAppModeName("normal");
     frameClock = FrameClock{};  // a second start (the game restarted) begins as the first did
     ResetFrameTimer();
     fileSystem.ReadCdPath();
@@ -170,7 +168,7 @@ void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resource
     frameClock.frameCount = 0;
     frameClock.lastRenderClock = GetTime();
     frameClock.renderFrameTime = 0;
-    CopyText(screenshotName, sizeof screenshotName, "scr");
+    ResetScreenshotName();
     ResetFrameTimer();
 }
 
@@ -252,8 +250,7 @@ bool TakeMessages(FrameInput* input) {
     input->skipCutscene =
         cutsceneMode && rewindCutsceneKey != kNoKey && keyboard.IsStruck(rewindCutsceneKey) && !choiceMode;
     if (keyboard.IsStruck(kKeyF12)) {
-        CopyText(screenshotName, sizeof screenshotName, NextScreenshotName(screenshotName).c_str());
-        screenshotRequested = true;
+        RequestScreenshot(NextScreenshotName(screenshotName).c_str());
     }
     return true;
 }

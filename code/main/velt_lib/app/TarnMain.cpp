@@ -54,7 +54,7 @@ void FeedInputReplay() {
 
 void RequestExit(int status) {
     requestedExitStatus = status;
-    if (quitState == 0) quitState = 1;
+    RequestQuit();
 }
 
 namespace {
@@ -133,7 +133,7 @@ void* CreateMainWindow(const char* title, bool fullscreen, int x, int y, int wid
 bool HandleWindowMessage(const platform::WindowMessage& message) {
     using platform::WindowMessageKind;
     switch (message.kind) {
-    case WindowMessageKind::kClose: quitState = quitState == 0 ? 1 : quitState; return true;
+    case WindowMessageKind::kClose: RequestQuit(); return true;
     case WindowMessageKind::kMove:
     case WindowMessageKind::kSize: OnWindowMovedOrResized(message); break;
     case WindowMessageKind::kActivate:
@@ -164,7 +164,7 @@ bool EndFrameCheck() {
     if (messagePumpHook) messagePumpHook();
     if (quitState == 1) {
         // The quit leaves whatever loop or script is running (a video, a chooser), straight to the shutdown.
-        quitState = 2;
+        QuitTaken();
         throw Exception(kErrorPlain, "");
     }
     return quitState == 0;

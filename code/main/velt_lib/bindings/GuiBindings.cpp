@@ -148,8 +148,7 @@ int SetCursor(lua4::State* state) {
 
 // SetDefCursor ([name]): the cursor the main loop selects each frame; none without a name.
 int SetDefCursor(lua4::State* state) {
-    std::memset(appModeName, 0, sizeof appModeName);
-    if (IsGuiText(state, 1)) std::strncpy(appModeName, lua4::ToString(state, 1), sizeof appModeName - 1);
+    SetAppModeName(IsGuiText(state, 1) ? lua4::ToString(state, 1) : "");
     return 0;
 }
 

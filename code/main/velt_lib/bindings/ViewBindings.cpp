@@ -112,8 +112,7 @@ int CameraLoadStandardFromFile(lua4::State* state) {
 // the next render takes it.
 int ScreenShot(lua4::State* state) {
     const char* name = ViewTextArg(state, 1);
-    if (*name) std::snprintf(screenshotName, sizeof screenshotName, "%s", name);
-    screenshotRequested = true;
+    RequestScreenshot(name);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/AppState.h"
 
+#include <cstdio>
+
 #include "platform/registry/Registry.h"
 
 int videoWidth = 1024;
@@ -37,6 +39,23 @@ uint8_t showBounds = 0;
 uint8_t devMode = 0;
 uint8_t devUnlimitedRun = 0;
 uint8_t cheatAiOff = 0;
+
+void RequestQuit() {
+    if (quitState == 0) quitState = 1;
+}
+
+void QuitTaken() { quitState = 2; }
+
+void RequestScreenshot(const char* name) {
+    if (name && *name) std::snprintf(screenshotName, sizeof screenshotName, "%s", name);
+    screenshotRequested = true;
+}
+
+void ScreenshotTaken() { screenshotRequested = false; }
+
+void SetAppModeName(const char* name) { std::snprintf(appModeName, sizeof appModeName, "%s", name ? name : ""); }
+
+void ResetScreenshotName() { std::snprintf(screenshotName, sizeof screenshotName, "%s", "scr"); }
 
 namespace {
 

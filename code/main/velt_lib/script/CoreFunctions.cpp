@@ -40,7 +40,7 @@ int MsgBox(lua4::State* state) {
     char text[kMaxMessageText + 1];
     JoinScriptArgs(state, 1, text, kMaxMessageText);
     int button = platform::ShowNativeOkCancelBox(text, "LUA Message");
-    if (button == 2) quitState = 1;
+    if (button == 2) RequestQuit();
     ResetInput();
     lua4::PushNumber(state, button);
     return 1;
@@ -53,7 +53,7 @@ int ResetTimer(lua4::State*) {
 
 // Quitting goes the normal way: the shell ends the program after this frame, with status 0.
 int Exit(lua4::State*) {
-    if (quitState == 0) quitState = 1;
+    RequestQuit();
     return 0;
 }
 

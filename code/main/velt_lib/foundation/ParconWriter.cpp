@@ -95,7 +95,7 @@ bool AppendSmallFixed(std::string& out, double value, int decimals) {
         integer /= 10;
     } while (integer);
     if (std::signbit(value)) *--p = '-';
-    out.append(p, end);
+    out.append(p, static_cast<size_t>(end - p));
     return true;
 }
 
@@ -110,7 +110,7 @@ void AppendParconFixed(std::string& out, double value, int decimals) {
         out += '0';
         return;
     }
-    out.append(buffer, end);
+    out.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 float ParconFixedAsReadBack(double value, int decimals) {
@@ -124,13 +124,13 @@ float ParconFixedAsReadBack(double value, int decimals) {
 void AppendParconInt(std::string& out, int64_t value) {
     char buffer[24];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, error == std::errc() ? end : buffer);
+    if (error == std::errc()) out.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 void AppendParconBase36(std::string& out, int64_t value) {
     char buffer[72];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, 36);
-    out.append(buffer, error == std::errc() ? end : buffer);
+    if (error == std::errc()) out.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 void ParconWriter::BreakLine() {
@@ -139,20 +139,43 @@ void ParconWriter::BreakLine() {
     broken |= uint64_t{1} << (depth - 1);
 }
 
-void ParconWriter::Begin(const char* key, bool block) {
-    BreakLine();
+namespace {
+
+// The blanks of an indent and a list's opening, or the blanks and a list's closing, are appended as one
+// piece cut from these rows; deeper indents than the rows hold are filled.
+constexpr size_t kRowBlanks = 64;
+constexpr char kOpenRow[] = "                                                                (";
+constexpr char kCloseRow[] = "                                                                )\n";
+static_assert(sizeof kOpenRow == kRowBlanks + 2 && sizeof kCloseRow == kRowBlanks + 3);
+
+}  // namespace
+
+void ParconWriter::Open() {
+    const bool breakLine = depth > 0 && !Broken(depth - 1);
+    if (breakLine) broken |= uint64_t{1} << (depth - 1);
     if (depth == 0) ++topLists;
-    out.append(static_cast<size_t>(base + depth), ' ');
-    out += '(';
-    out += key;
+    const size_t indent = static_cast<size_t>(base + depth);
+    if (breakLine) out += '\n';
+    if (indent <= kRowBlanks) {
+        out.append(kOpenRow + kRowBlanks - indent, indent + 1);
+    } else {
+        out.append(indent, ' ');
+        out += '(';
+    }
     if (depth < 64) broken &= ~(uint64_t{1} << depth);
     ++depth;
-    if (block) BreakLine();
 }
 
 void ParconWriter::End() {
     if (depth == 0) return;
-    if (Broken(depth - 1)) out.append(static_cast<size_t>(base + depth - 1), ' ');
-    out += ")\n";
+    const size_t indent = static_cast<size_t>(base + depth - 1);
+    if (!Broken(depth - 1)) {
+        out.append(")\n", 2);
+    } else if (indent <= kRowBlanks) {
+        out.append(kCloseRow + kRowBlanks - indent, indent + 2);
+    } else {
+        out.append(indent, ' ');
+        out += ")\n";
+    }
     --depth;
 }

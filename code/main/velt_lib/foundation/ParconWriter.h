@@ -3,6 +3,7 @@
 // with their double quotes escaped; numbers are written in the "C" locale whatever the process's is.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,12 @@ public:
     ParconWriter& operator=(const ParconWriter&) = delete;
 
     // Opens "(key" on a new line at the depth of the lists open; a block ends its first line at once.
-    void Begin(const char* key, bool block = false);
+    // Inline so that a literal key is copied as a piece of known length.
+    [[gnu::always_inline]] void Begin(const char* key, bool block = false) {
+        Open();
+        out.append(key, std::strlen(key));
+        if (block) BreakLine();
+    }
     // Closes the innermost open list.
     void End();
     // One value of the list open, after a blank: a text (quoted when it must be), a whole number, a number
@@ -88,6 +94,8 @@ public:
 
 private:
     void Value() { out += ' '; }
+    // Begins a list: its line and indent, and "(".
+    void Open();
 
     // Whether the first line of the list open at that depth (from 0) has ended; lists deeper than its bits
     // count as ended.

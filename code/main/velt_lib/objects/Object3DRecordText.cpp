@@ -16,7 +16,8 @@ void Numbers(ParconWriter& writer, std::initializer_list<float> values, int deci
     for (float v : values) writer.Fixed(v, decimals);
 }
 
-void NumberLine(ParconWriter& writer, const char* key, std::initializer_list<float> values, int decimals) {
+[[gnu::always_inline]] inline void NumberLine(ParconWriter& writer, const char* key,
+                                              std::initializer_list<float> values, int decimals) {
     writer.Begin(key);
     Numbers(writer, values, decimals);
     writer.End();

@@ -230,7 +230,8 @@ TEST_F(GuiListTest, AnEntrysHandlerMayClearAndRefillItsOwnList) {
     ASSERT_EQ(Run("function onRefill(n) log = log .. 'refill(' .. n .. ');' refill() end\n", "refill.lua"), 0);
     GuiList& list = MakeList(4);
     refilledList = &list;
-    for (int i = 0; i < list.Count(); ++i) static_cast<GuiButton*>(list.Entry(i)->object)->onClick.SetName("onRefill");
+    for (int i = 0; i < list.Count(); ++i)
+        static_cast<GuiButton*>(list.Entry(i)->object)->OnClick().SetName("onRefill");
     // Every entry under the mouse would click: the first one's handler deletes the others mid-walk.
     ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});

@@ -43,7 +43,7 @@ TEST_F(GuiLabelButtonTest, KindModalIsComparedExactlyAndAClickSetsTheWindowsResu
     } cases[] = {{"ok", 1}, {"cancel", 2}, {"OK", 0}, {"Cancel", 0}, {"none", 0}};
     for (const Case& c : cases) {
         GuiButton& button = LoadButton(std::string("(kindModal ") + c.word + ")");
-        EXPECT_EQ(button.kindModal, c.kind) << c.word;
+        EXPECT_EQ(button.KindModal(), c.kind) << c.word;
         window->Answer(7);
         button.FireClick();
         EXPECT_EQ(window->ModalResult(), c.kind) << c.word;
@@ -52,19 +52,19 @@ TEST_F(GuiLabelButtonTest, KindModalIsComparedExactlyAndAClickSetsTheWindowsResu
 
 TEST_F(GuiLabelButtonTest, ShortCutKeysFireForTheWindowInFrontUnlessInactive) {
     GuiButton& button = LoadButton("(shortcutKey INACTIVE f1 f2)");
-    ASSERT_EQ(button.shortcut.Keys().size(), 2u);
-    EXPECT_FALSE(button.shortcut.active);
+    ASSERT_EQ(button.Shortcut().Keys().size(), 2u);
+    EXPECT_FALSE(button.Shortcut().active);
     Frame({Key(true, SDL_SCANCODE_F1)});
     EXPECT_EQ(TakeLog(), "") << "an inactive binding never fires";
-    button.shortcut.active = true;
+    button.Shortcut().active = true;
     Frame({Key(false, SDL_SCANCODE_F1), Key(true, SDL_SCANCODE_F2)});
     EXPECT_EQ(TakeLog(), "key(b,nil,nil);") << "the second key, the mouse elsewhere";
     Frame({Key(false, SDL_SCANCODE_F2), Key(true, SDL_SCANCODE_F1)}, false);
     EXPECT_EQ(TakeLog(), "") << "no input for a window behind";
 
     GuiButton& any = LoadButton("(shortcutKey ANY_KEY)");
-    EXPECT_TRUE(any.anyKey);
-    EXPECT_TRUE(any.shortcut.Keys().empty());
+    EXPECT_TRUE(any.AnyKey());
+    EXPECT_TRUE(any.Shortcut().Keys().empty());
 }
 
 TEST_F(GuiLabelButtonTest, PressReleaseAndClickOfBothButtons) {
@@ -115,7 +115,7 @@ TEST_F(GuiLabelButtonTest, PressReleaseAndClickOfBothButtons) {
 
 TEST_F(GuiLabelButtonTest, InactiveOnMovingIgnoresNewPressesWhileAnItemIsDragged) {
     GuiButton& button = LoadButton("(inactiveOnMoving 1) (shortcutKey f1)");
-    EXPECT_TRUE(button.inactiveOnMoving);
+    EXPECT_TRUE(button.InactiveOnMoving());
     GuiObject dragged;
     // A press that began before the drag ends as usual.
     Frame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});

@@ -230,7 +230,8 @@ TEST_F(GuiListTest, AnEntrysHandlerMayClearAndRefillItsOwnList) {
     ASSERT_EQ(Run("function onRefill(n) log = log .. 'refill(' .. n .. ');' refill() end\n", "refill.lua"), 0);
     GuiList& list = MakeList(4);
     refilledList = &list;
-    for (int i = 0; i < list.Count(); ++i) static_cast<GuiButton*>(list.Entry(i)->object)->onClick.SetName("onRefill");
+    for (int i = 0; i < list.Count(); ++i)
+        static_cast<GuiButton*>(list.Entry(i)->object)->OnClick().SetName("onRefill");
     // Every entry under the mouse would click: the first one's handler deletes the others mid-walk.
     ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
@@ -289,17 +290,16 @@ TEST_F(GuiScrollBarTest, RangesAndBarsWithoutATypeOrRoom) {
     GuiList& list = MakeList(5, Bar());
     GuiScrollBar* bar = list.verticalBar;
     ASSERT_NE(bar, nullptr);
-    const float top = bar->indicator->ScreenPos().y;
+    const float top = bar->Indicator()->ScreenPos().y;
     bar->SetRange(0, 4, 9);
-    EXPECT_FLOAT_EQ(bar->val, 1.0f) << "a value above max is max";
-    EXPECT_FLOAT_EQ(bar->indicator->ScreenPos().y, 54.0f) << "the indicator at the end of the track";
+    EXPECT_FLOAT_EQ(bar->Value(), 1.0f) << "a value above max is max";
+    EXPECT_FLOAT_EQ(bar->Indicator()->ScreenPos().y, 54.0f) << "the indicator at the end of the track";
     bar->SetRange(0, 0, 0);
-    EXPECT_FLOAT_EQ(bar->val, 0.0f) << "a one-entry range: the value at its minimum";
-    EXPECT_FLOAT_EQ(bar->indicator->ScreenPos().y, top + 0.0f);
-    bar->valMin = bar->valMax = 0.5f;
-    bar->val = 0.5f;
+    EXPECT_FLOAT_EQ(bar->Value(), 0.0f) << "a one-entry range: the value at its minimum";
+    EXPECT_FLOAT_EQ(bar->Indicator()->ScreenPos().y, top + 0.0f);
+    bar->SetValues(0.5f, 0.5f, 0.5f);
     bar->SetRange(0, 4, 2);
-    EXPECT_FLOAT_EQ(bar->indicator->ScreenPos().y, top + 0.0f) << "min equal to max never moves it";
+    EXPECT_FLOAT_EQ(bar->Indicator()->ScreenPos().y, top + 0.0f) << "min equal to max never moves it";
 
     GuiList& untyped = MakeList(5, "(scrollBar (pos 54 64) (size 10 64))");
     EXPECT_EQ(untyped.verticalBar, nullptr) << "a bar without a type is refused";

@@ -277,9 +277,9 @@ GuiRowButton* GuiRowDialog::AddCancelRow() {
     const char* text = localTable.Get("c.cancel", true);
     auto* cancel = static_cast<GuiRowButton*>(AddRow(kRowButton, text ? text : "", 0xFFFFFFFF, 0.55f, 0.0f));
     cancel->SetCommand(std::make_unique<GuiCloseCommand>());
-    cancel->kindModal = GuiButton::kModalCancel;
+    cancel->SetKindModal(GuiButton::kModalCancel);
     static const int kEsc = Keyboard::KeyCode("esc");
-    cancel->shortcut.SetKey(kEsc);
+    cancel->Shortcut().SetKey(kEsc);
     return cancel;
 }
 

@@ -25,7 +25,7 @@ Hero* AsHero(Actor* owner) { return owner && (owner->kind & kKindHero) ? dynamic
 // ---------------------------------------------------------------- the add-point button
 
 void GuiAddPointButton::UpdatePicture() {
-    const char* picture = !enabled ? "off" : (isOver || leftHeld) ? "on_over" : "on";
+    const char* picture = !enabled ? "off" : (isOver || LeftHeld()) ? "on_over" : "on";
     SetImageAlpha(picture, 255, 0, false);
 }
 

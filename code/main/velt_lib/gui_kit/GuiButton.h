@@ -32,6 +32,20 @@ public:
     bool HearsEsc() const;
     virtual void OnWheelDown() {}
 
+    bool LeftHeld() const { return leftHeld; }
+    bool RightHeld() const { return rightHeld; }
+    // Held down by the left button, as a press on it would (a scroll bar hands a press on its track to its
+    // indicator).
+    void SetLeftHeld(bool held) { leftHeld = held; }
+    GuiHandler& OnClick() { return onClick; }
+    KeyBinding& Shortcut() { return shortcut; }
+    const KeyBinding& Shortcut() const { return shortcut; }
+    bool AnyKey() const { return anyKey; }
+    int32_t KindModal() const { return kindModal; }
+    void SetKindModal(int32_t kind) { kindModal = kind; }
+    bool InactiveOnMoving() const { return inactiveOnMoving; }
+
+private:
     bool leftHeld = false, rightHeld = false;
     GuiHandler onDown, onUp, onClick, onRDown, onRUp, onRClick;
     GuiHandler onShortcutKey;
@@ -40,7 +54,6 @@ public:
     int32_t kindModal = kModalNone;
     bool inactiveOnMoving = false;
 
-private:
     void ReadShortcut(ParconCursor& key);
     // The handler called for this button (CallObjectHandler).
     void Fire(GuiHandler& handler);

@@ -24,7 +24,7 @@ int KeyOf(const char* name) { return Keyboard::KeyCode(name); }
 
 GuiScrollArea::~GuiScrollArea() {
     for (GuiScrollBar* bar : {verticalBar, horizontalBar})
-        if (bar && bar->owner == this) bar->owner = nullptr;
+        if (bar && bar->Owner() == this) bar->SetOwner(nullptr);
 }
 
 bool GuiScrollArea::ParseKeyword(ParconCursor& key) {
@@ -38,14 +38,14 @@ bool GuiScrollArea::ParseKeyword(ParconCursor& key) {
 
 bool GuiScrollArea::AttachScrollBar(GuiScrollBar* bar) {
     if (!bar) return false;
-    GuiScrollBar** link = bar->type == GuiScrollBar::kVertical     ? &verticalBar
-                          : bar->type == GuiScrollBar::kHorizontal ? &horizontalBar
-                                                                   : nullptr;
+    GuiScrollBar** link = bar->Type() == GuiScrollBar::kVertical     ? &verticalBar
+                          : bar->Type() == GuiScrollBar::kHorizontal ? &horizontalBar
+                                                                     : nullptr;
     if (!link) return false;
-    if (*link && *link != bar && (*link)->owner == this) (*link)->owner = nullptr;
-    if (bar->owner && bar->owner != this) bar->owner->ForgetScrollBar(bar);
+    if (*link && *link != bar && (*link)->Owner() == this) (*link)->SetOwner(nullptr);
+    if (bar->Owner() && bar->Owner() != this) bar->Owner()->ForgetScrollBar(bar);
     *link = bar;
-    bar->owner = this;
+    bar->SetOwner(this);
     return true;
 }
 

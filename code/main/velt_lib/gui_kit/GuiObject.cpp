@@ -381,7 +381,7 @@ int PushGuiObjectEventArgs(lua4::State* state, void* data) {
     int held = 0;
     if (object->IsKind(kGuiKindButton)) {
         const auto* button = static_cast<const GuiButton*>(object);
-        held = (button->leftHeld ? 1 : 0) | (button->rightHeld ? 2 : 0);
+        held = (button->LeftHeld() ? 1 : 0) | (button->RightHeld() ? 2 : 0);
     }
     if (held)
         lua4::PushNumber(state, held);

@@ -232,7 +232,7 @@ void GuiScrollBar::FireDown() {
     GuiButton::FireDown();
     if (indicator && MouseInTrack(GuiInputFrame::Pass())) {
         ElementPressed(indicator.get());
-        indicator->leftHeld = true;
+        indicator->SetLeftHeld(true);
     }
 }
 

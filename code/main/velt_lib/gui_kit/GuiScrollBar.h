@@ -48,6 +48,21 @@ public:
     // Whether the mouse is inside the track rectangle.
     bool MouseInTrack(const GuiInputFrame& input) const;
 
+    // kVertical or kHorizontal; kNoType when its data named neither.
+    int32_t Type() const { return type; }
+    // The list or memo it scrolls; null when none.
+    GuiScrollArea* Owner() const { return owner; }
+    void SetOwner(GuiScrollArea* area) { owner = area; }
+    GuiScrollBarElement* Indicator() const { return indicator.get(); }
+    float Value() const { return val; }
+    // The value and its span, as the keys "val", "valMin" and "valMax" set them.
+    void SetValues(float value, float min, float max) {
+        val = value;
+        valMin = min;
+        valMax = max;
+    }
+
+private:
     int32_t type = kNoType;
     std::unique_ptr<GuiScrollBarElement> buttonUp, buttonDown, indicator;
     GuiScrollBarElement* pressedElement = nullptr;
@@ -59,7 +74,6 @@ public:
     bool overTrack = false, wasOverTrack = false;
     GuiScrollArea* owner = nullptr;  // not owned
 
-private:
     std::unique_ptr<GuiScrollBarElement> MakeElement(ParconCursor& key);
     // The held element's step; the indicator follows the mouse.
     void HoldStep(float dt, const GuiInputFrame& input);

@@ -64,6 +64,7 @@ PRIVATE_DATA = [
     ("velt_lib/actors/ActorTalk.h", "ActorTalk", set()),
     ("velt_lib/objects/GameObject.h", "GameObject", set()),
     ("velt_lib/objects/MovingObject.h", "MovingObject", set()),
+    ("velt_lib/actors/Missile.h", "Missile", set()),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 # What precedes a member function's body at class level: the parameters' parenthesis, a qualifier, or the

@@ -74,7 +74,7 @@ Scene& GetScene() {
             Shot shot;
             shot.missile = std::make_unique<Missile>();
             shot.missile->location = scene.location.get();
-            shot.missile->targetTypes = kKindEnemy;
+            shot.missile->SetTargetTypes(kKindEnemy);
             Vector3 from{RandomFloat(-half, half), RandomFloat(14, 20), RandomFloat(-half, half)};
             float angle = RandomFloat(0, 6.2831853f);
             if (i % 2 == 0) {
@@ -116,7 +116,7 @@ Hit BruteOf(Scene& s, const Shot& shot) {
     for (Actor* actor : s.actors) {
         if (!shot.missile->IsMissileTarget(*actor)) continue;
         const Cylinder cylinder{actor->Box().Centre(), actor->Box().Axis(), actor->Box().Height(),
-                                actor->Box().CylinderRadius() + shot.missile->radius};
+                                actor->Box().CylinderRadius() + shot.missile->Radius()};
         if (SegmentHitsCylinder(shot.from, shot.to, cylinder, at, hit.nearest) != 0) {
             hit.object = actor;
             hit.found = 2;

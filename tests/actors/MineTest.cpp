@@ -197,11 +197,11 @@ TEST_F(MineTest, ShrapnelFliesFromTheBonesAtAFractionOfTheDamageAndNeverHitsTheM
     for (int i = 0; i < location.Objects()->Count3D(); ++i) {
         auto* missile = dynamic_cast<Missile*>(location.Objects()->Entry3D(i));
         if (!missile) continue;
-        EXPECT_FLOAT_EQ(missile->damage, 20 * 0.4f);
-        EXPECT_EQ(missile->ownerId, mine->id);
+        EXPECT_FLOAT_EQ(missile->Damage(), 20 * 0.4f);
+        EXPECT_EQ(missile->OwnerId(), mine->id);
         EXPECT_TRUE(missile->WasHit(mine->id));
         EXPECT_FALSE(missile->IsMissileTarget(*mine));
-        EXPECT_NE(missile->targetTypes & kKindEnemy, 0u);
+        EXPECT_NE(missile->TargetTypes() & kKindEnemy, 0u);
         const Trajectory* path = missile->Throw().Path();
         ASSERT_NE(path, nullptr);
         if (std::fabs(path->start.x - 20) < 1e-4f && std::fabs(path->start.z - 20) < 1e-4f &&

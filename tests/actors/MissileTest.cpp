@@ -57,10 +57,10 @@ protected:
         missile->location = &location;
         EXPECT_TRUE(missile->Launch(from, to, nullptr));
         location.Objects()->Add(missile, -1);
-        missile->targetTypes = kKindEnemy | kKindNpc;
-        missile->ownerId = shooter.id;
+        missile->SetTargetTypes(kKindEnemy | kKindNpc);
+        missile->SetOwnerId(shooter.id);
         missile->AddHit(shooter.id);
-        missile->damage = 10;
+        missile->SetDamage(10);
         return missile;
     }
     // Frames of the missile alone, until it asks to be removed (at most the given number).
@@ -95,7 +95,7 @@ TEST_F(MissileTest, TheSweepHitsEachTargetOnceNeverTheShooterAndStopsAtItsDamage
     EXPECT_FLOAT_EQ(second->Vitals().Hp(), 90);
     EXPECT_FLOAT_EQ(third->Vitals().Hp(), 100) << "the second hit was the last";
     EXPECT_FLOAT_EQ(aside->Vitals().Hp(), 100);
-    EXPECT_EQ(bolt->damageCount, 2);
+    EXPECT_EQ(bolt->DamageCount(), 2);
     EXPECT_TRUE(bolt->WasHit(first->id));
     EXPECT_TRUE(bolt->WasHit(second->id));
     EXPECT_LT(bolt->GetPosition().x, third->GetPosition().x) << "it stopped where it hit";
@@ -131,8 +131,8 @@ TEST_F(MissileTest, AnArcedShotRisesWithTheAimsElevation) {
         auto* missile = new Missile();
         ASSERT_TRUE(missile->Load("data\\arc.missile", false));
         missile->location = &location;
-        missile->skew = 1;
-        missile->skewAngle = c.skewAngle;
+        missile->SetSkew(1);
+        missile->SetSkewAngle(c.skewAngle);
         ASSERT_TRUE(missile->Launch({0, 10, 0}, c.aim, nullptr));
         const auto* arc = dynamic_cast<const BallisticTrajectory*>(missile->Throw().Path());
         ASSERT_NE(arc, nullptr);

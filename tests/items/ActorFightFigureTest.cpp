@@ -295,10 +295,10 @@ TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoi
         Actor* target = Place("data\\fighter.actor", 100, 0);
         Weapon* launcher = Arm(*shooter, "data\\items\\launcher.weapon");
         auto* prototype = new CountedMissile();
-        prototype->skew = c.arc ? 1 : 0;
-        prototype->skewAngle = c.angle;
-        prototype->speedMin = prototype->speedMax = c.speed;
-        prototype->lifeTime = 5;
+        prototype->SetSkew(c.arc ? 1 : 0);
+        prototype->SetSkewAngle(c.angle);
+        prototype->SetSpeed(c.speed, c.speed);
+        prototype->SetLifeTime(5);
         delete launcher->missile;
         launcher->missile = prototype;
         const int listed = location.Objects()->Count3D();

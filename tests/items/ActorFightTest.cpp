@@ -342,7 +342,7 @@ TEST_F(ActorFightTest, StrongVictimsAlwaysGetACommentAndWeakOnesWhenTheCountdown
 
 TEST_F(ActorFightTest, AMissileWithoutAFlightIsNotLaunchedAndKeepsItsHitListSorted) {
     Missile arc;
-    arc.skew = 1;
+    arc.SetSkew(1);
     // An arc cannot reach a point straight above its start.
     EXPECT_FALSE(arc.Launch({0, 0, 0}, {0, 100, 0}, nullptr));
     EXPECT_FALSE(arc.Throw().InFlight());
@@ -352,7 +352,7 @@ TEST_F(ActorFightTest, AMissileWithoutAFlightIsNotLaunchedAndKeepsItsHitListSort
     EXPECT_TRUE(line.Throw().InFlight());
 
     for (int32_t hitId : {7, 3, 9, 3}) line.AddHit(GameObjectId(hitId));
-    EXPECT_EQ(line.hitList, (std::vector<GameObjectId>{GameObjectId(3), GameObjectId(7), GameObjectId(9)}));
+    EXPECT_EQ(line.HitList(), (std::vector<GameObjectId>{GameObjectId(3), GameObjectId(7), GameObjectId(9)}));
     EXPECT_TRUE(line.WasHit(GameObjectId(7)));
     EXPECT_FALSE(line.WasHit(GameObjectId(4)));
 }
@@ -385,15 +385,15 @@ TEST(MissileFuzzSeeds, DefinitionsParse) {
         Missile missile;
         ASSERT_TRUE(missile.Load("data\\seed.missile", false));
         const Loaded& l = loaded[i];
-        EXPECT_FLOAT_EQ(missile.lifeTime, l.lifeTime);
-        EXPECT_FLOAT_EQ(missile.speedMin, l.speedMin);
-        EXPECT_FLOAT_EQ(missile.speedMax, l.speedMax);
-        EXPECT_FLOAT_EQ(missile.radius, l.radius);
-        EXPECT_EQ(missile.maxDamageCount, l.maxDamageCount);
-        EXPECT_EQ(missile.targetTypes, l.targetTypes);
-        EXPECT_EQ(missile.skew, l.skew);
-        EXPECT_FLOAT_EQ(missile.skewAngle, l.skewAngle);
-        EXPECT_TRUE(missile.fxFire.empty());
+        EXPECT_FLOAT_EQ(missile.LifeTime(), l.lifeTime);
+        EXPECT_FLOAT_EQ(missile.SpeedMin(), l.speedMin);
+        EXPECT_FLOAT_EQ(missile.SpeedMax(), l.speedMax);
+        EXPECT_FLOAT_EQ(missile.Radius(), l.radius);
+        EXPECT_EQ(missile.MaxDamageCount(), l.maxDamageCount);
+        EXPECT_EQ(missile.TargetTypes(), l.targetTypes);
+        EXPECT_EQ(missile.Skew(), l.skew);
+        EXPECT_FLOAT_EQ(missile.SkewAngle(), l.skewAngle);
+        EXPECT_TRUE(missile.FxFire().empty());
     }
     WriteFuzzSeeds("MissileFuzz", seeds);
 }

@@ -91,8 +91,8 @@ TEST_F(LocationRecordsRoundTripTest, EveryObjectComesBackFromTheSavedTextInANewP
     auto* missile = dynamic_cast<Missile*>(objects.CreateObject("data\\bolt.missile", nullptr, true));
     ASSERT_NE(missile, nullptr);
     put(missile, 5, 7);
-    missile->ownerId = player->id;
-    missile->targetId = enemy->id;
+    missile->SetOwnerId(player->id);
+    missile->SetTargetId(enemy->id);
     ASSERT_TRUE(missile->AddHit(chest->id));
 
     const std::vector<std::unique_ptr<StateRecord>> saved = recordtext::Capture(*location);

@@ -71,8 +71,8 @@ inline std::string LinkFaults(GoList& objects) {
     }
     if (!hero || !enemy || !missile || !chest) return "missing objects;";
     std::string faults;
-    if (missile->ownerId.Value() != hero->id.Value()) faults += "owner;";
-    if (missile->targetId.Value() != enemy->id.Value()) faults += "target;";
+    if (missile->OwnerId().Value() != hero->id.Value()) faults += "owner;";
+    if (missile->TargetId().Value() != enemy->id.Value()) faults += "target;";
     if (missile->AddHit(chest->id)) faults += "hit list;";
     if (hero->holograms.size() == 1) {
         auto* hologram = dynamic_cast<Hologram*>(hero->holograms[0]);

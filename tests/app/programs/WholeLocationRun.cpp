@@ -108,8 +108,8 @@ bool Build() {
     if (!glow) return false;
     post->Attachments().AddEffect(glow, nullptr, 60);
     Put(missile, 62, -19);
-    missile->ownerId = hero->id;
-    missile->targetId = enemy->id;
+    missile->SetOwnerId(hero->id);
+    missile->SetTargetId(enemy->id);
     missile->SetScale(5);
     if (!missile->AddHit(chest->id)) return false;
     // A second of play: the hologram fades in, the enemy's damage runs, the gadget spends its energy.

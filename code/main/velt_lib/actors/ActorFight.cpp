@@ -447,7 +447,7 @@ bool ActorCombat::FireMissile(WeaponView& weapon, GameObject& target, float skil
     if (!shot) return false;
     Vector3 muzzle, aim;
     GetMuzzle(&muzzle, &aim);
-    shot->targetTypes = 0;
+    shot->SetTargetTypes(0);
     const auto* targetBody = dynamic_cast<const ToDestroy*>(&target);
     const Vector3 aimPoint = targetBody ? targetBody->GetAimPoint() : target.GetPosition();
     shot->location = self.location;
@@ -458,15 +458,15 @@ bool ActorCombat::FireMissile(WeaponView& weapon, GameObject& target, float skil
     if (shot->id.Value() <= 0 && self.location && self.location->Objects()) self.location->Objects()->Add(shot, -1);
     if (auto* where = self.Where()) {
         if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
-            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &attackFx, where);
+            effects->SpawnNamed(shot->FxFire(), muzzle, aim, false, &attackFx, where);
     }
-    if (const Ai* ai = self.GetAi()) shot->targetTypes |= ai->EnemyMask();
-    shot->ownerId = self.id;
-    shot->fightSkill = skill;
+    if (const Ai* ai = self.GetAi()) shot->AddTargetTypes(ai->EnemyMask());
+    shot->SetOwnerId(self.id);
+    shot->SetFightSkill(skill);
     shot->AddHit(self.id);
-    shot->damage = self.GetAttackDamage() * factor;
-    shot->energyType = weapon.energyType;
-    shot->targetId = target.id;
+    shot->SetDamage(self.GetAttackDamage() * factor);
+    shot->SetEnergyType(weapon.energyType);
+    shot->SetTargetId(target.id);
     return true;
 }
 

@@ -399,7 +399,7 @@ void Mine::Explode() {
         missile->Place(at.x, at.y, at.z);
         if (along.Length() > 0) missile->SetFacing(along);
         const float flat = std::sqrt(along.x * along.x + along.z * along.z);
-        missile->skewAngle = flat > 0 ? std::atan2(along.y, flat) * kRadToDeg : (along.y < 0 ? -90.0f : 90.0f);
+        missile->SetSkewAngle(flat > 0 ? std::atan2(along.y, flat) * kRadToDeg : (along.y < 0 ? -90.0f : 90.0f));
         Vector3 d = Normalised(along);
         d.y += RandomFloat(-0.3f * d.y, 0.5f);
         d = Normalised(d);
@@ -411,12 +411,12 @@ void Mine::Explode() {
         Missile* flying = missile.release();
         if (where)
             if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
-                effects->SpawnNamed(flying->fxFire, at, d, true, nullptr, where);
-        flying->targetTypes |= targetType;
-        flying->ownerId = id;
-        flying->triggerId = triggerId;
+                effects->SpawnNamed(flying->FxFire(), at, d, true, nullptr, where);
+        flying->AddTargetTypes(targetType);
+        flying->SetOwnerId(id);
+        flying->SetTriggerId(triggerId);
         flying->AddHit(id);
-        flying->damage = RandomFloat(damageMin, damageMax) * kShrapnelDamageFactor;
+        flying->SetDamage(RandomFloat(damageMin, damageMax) * kShrapnelDamageFactor);
     }
     shrapnel.clear();
     if (charge.attachment) charge.attachment->hidden = 1;

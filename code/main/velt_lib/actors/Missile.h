@@ -79,6 +79,53 @@ public:
     int Sweep(Location& where, const Vector3& from, const Vector3& to, Vector3* hit, float* nearest,
               GameObject** object) const;
 
+    // What the missile may hit (kinds), the object it was fired at and who fired it (a shooter or a mine, and
+    // the object that set the mine off).
+    uint32_t TargetTypes() const { return targetTypes; }
+    void SetTargetTypes(uint32_t kinds) { targetTypes = kinds; }
+    void AddTargetTypes(uint32_t kinds) { targetTypes |= kinds; }
+    GameObjectId TargetId() const { return targetId; }
+    void SetTargetId(GameObjectId target) { targetId = target; }
+    GameObjectId OwnerId() const { return ownerId; }
+    void SetOwnerId(GameObjectId owner) { ownerId = owner; }
+    GameObjectId TriggerId() const { return triggerId; }
+    void SetTriggerId(GameObjectId trigger) { triggerId = trigger; }
+    // The flight: speed range, arc (skew) and its angle, life time.
+    float SpeedMin() const { return speedMin; }
+    float SpeedMax() const { return speedMax; }
+    void SetSpeed(float min, float max) {
+        speedMin = min;
+        speedMax = max;
+    }
+    uint8_t Skew() const { return skew; }
+    void SetSkew(uint8_t on) { skew = on; }
+    float SkewAngle() const { return skewAngle; }
+    void SetSkewAngle(float degrees) { skewAngle = degrees; }
+    float LifeTime() const { return lifeTime; }
+    void SetLifeTime(float seconds) { lifeTime = seconds; }
+    // The hit: damage per object, the objects hit so far and how many it may hit, the shooter's fight skill,
+    // the energy type, the radius added to each target's.
+    float Damage() const { return damage; }
+    void SetDamage(float amount) { damage = amount; }
+    int32_t DamageCount() const { return damageCount; }
+    int32_t MaxDamageCount() const { return maxDamageCount; }
+    float FightSkill() const { return fightSkill; }
+    void SetFightSkill(float skill) { fightSkill = skill; }
+    uint32_t EnergyType() const { return energyType; }
+    void SetEnergyType(uint32_t tag) { energyType = tag; }
+    float Radius() const { return radius; }
+    const std::vector<GameObjectId>& HitList() const { return hitList; }
+    // The effect names started when fired, flying, hitting, blocked, missing and stopping, and the flying
+    // effects running now.
+    const std::vector<std::string>& FxFire() const { return fxFire; }
+    const std::vector<std::string>& FxFly() const { return fxFly; }
+    const std::vector<std::string>& FxHit() const { return fxHit; }
+    const std::vector<std::string>& FxBlock() const { return fxBlock; }
+    const std::vector<std::string>& FxMiss() const { return fxMiss; }
+    const std::vector<std::string>& FxStop() const { return fxStop; }
+    const std::vector<Fx*>& FlyFx() const { return flyFx; }
+
+private:
     uint32_t targetTypes = 0;
     GameObjectId targetId;
     float speedMin = 100, speedMax = 100;
@@ -97,7 +144,6 @@ public:
     std::vector<Fx*> flyFx;  // the location's effect list owns them
     uint32_t energyType = 0;
 
-private:
     void FreeFx();
     // Starts the list at the point, pointing along the direction, into out when given.
     void SpawnList(const std::vector<std::string>& list, const Vector3& at, const Vector3& along, bool autoDelete,

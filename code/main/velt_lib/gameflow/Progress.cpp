@@ -211,14 +211,12 @@ void Progress::Restore(const std::vector<VisitedEntry>& entries) {
     CountVisitedFraction();
 }
 
-::Progress& GameProgress() { return game.Progress(); }
-
 namespace {
 
 using VisitedEntries = std::vector<Progress::VisitedEntry>;
 
 void WriteVisitedSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
-    GameProgress().Write(writer, kept ? &StageValue<VisitedEntries>(*kept) : nullptr);
+    game.Progress().Write(writer, kept ? &StageValue<VisitedEntries>(*kept) : nullptr);
 }
 
 void ReadVisitedSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
@@ -226,7 +224,7 @@ void ReadVisitedSection(std::unique_ptr<StagedSection>& staged, ParconCursor& li
 }
 
 void RestoreVisitedSection(const StagedSection* staged) {
-    GameProgress().Restore(StagedOrEmpty<VisitedEntries>(staged));
+    game.Progress().Restore(StagedOrEmpty<VisitedEntries>(staged));
 }
 
 }  // namespace

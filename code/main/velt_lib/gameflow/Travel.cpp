@@ -231,8 +231,6 @@ Travel::PortalRecord Travel::ReadPortal(ParconCursor& list) {
     return portal;
 }
 
-::Travel& GameTravel() { return game.Travel(); }
-
 void Travel::RestorePortal(int which, const PortalRecord* record) {
     if (record) portals[which] = std::make_unique<PortalRecord>(*record);
 }
@@ -242,7 +240,7 @@ namespace {
 using AvailableEntries = std::vector<Travel::LocationEntry>;
 
 void WriteAvailableSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
-    GameTravel().WriteAvailable(writer, kept ? &StageValue<AvailableEntries>(*kept) : nullptr);
+    game.Travel().WriteAvailable(writer, kept ? &StageValue<AvailableEntries>(*kept) : nullptr);
 }
 
 void ReadAvailableSection(std::unique_ptr<StagedSection>& staged, ParconCursor& list) {
@@ -250,14 +248,14 @@ void ReadAvailableSection(std::unique_ptr<StagedSection>& staged, ParconCursor& 
 }
 
 void RestoreAvailableSection(const StagedSection* staged) {
-    GameTravel().RestoreAvailable(StagedOrEmpty<AvailableEntries>(staged));
+    game.Travel().RestoreAvailable(StagedOrEmpty<AvailableEntries>(staged));
 }
 
 // Both ends or none: a save keeps the portals only while the way back is still to be taken.
 template <int Which>
 void WritePortalSection(ParconWriter& writer, std::unique_ptr<StagedSection>* kept) {
     if (game.PortalsToSave())
-        GameTravel().WritePortal(writer, Which, kept ? &StageValue<Travel::PortalRecord>(*kept) : nullptr);
+        game.Travel().WritePortal(writer, Which, kept ? &StageValue<Travel::PortalRecord>(*kept) : nullptr);
 }
 
 // The later of an end given twice.
@@ -270,7 +268,7 @@ void ReadPortalSection(std::unique_ptr<StagedSection>& staged, ParconCursor& lis
 template <int Which>
 void RestorePortalSection(const StagedSection* staged) {
     if (Which == 0) game.ClearPortals();
-    GameTravel().RestorePortal(Which, StagedValue<Travel::PortalRecord>(staged));
+    game.Travel().RestorePortal(Which, StagedValue<Travel::PortalRecord>(staged));
 }
 
 }  // namespace

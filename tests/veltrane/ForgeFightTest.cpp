@@ -471,19 +471,40 @@ function HeroShot(name)
     write(_STDERR, format("%s hero at %d %d feet %d %d\n", name, m.x, m.y, f.x, f.y))
     Shoot(name)
 end
+-- Three shots a moment apart, all from one place beside the fight chosen at the first: across the line from the
+-- apprentice to the hound, above it, so that neither stands before the other (the camera behind the apprentice
+-- can have him hide the blow). The hound's place in each is reported once the shot is drawn.
 function ShotSeries(name, from)
     for n = 0, 2 do
         local shot = format("%s%d.tga", name, n)
         if not shots[shot] and currentTime >= from + 0.12 * n then
             shots[shot] = 1
-            local h = go("hound", "pos")
-            local s = Screen({x = h.x, y = h.y + 30, z = h.z})
-            write(_STDERR, format("%s hound at %d %d\n", shot, s.x, s.y))
-            Shoot(shot)
+            if not views[name] then
+                local h, p = go("hound", "pos"), go("apprentice", "pos")
+                local dx, dz = h.x - p.x, h.z - p.z
+                local length = sqrt(dx * dx + dz * dz)
+                if length < 1 then
+                    dx, dz, length = 1, 0, 1
+                end
+                local middle = {x = (h.x + p.x) / 2, y = h.y + 30, z = (h.z + p.z) / 2}
+                local eye = {x = middle.x - dz / length * 380, y = middle.y + 220, z = middle.z + dx / length * 380}
+                local t = {x = middle.x - eye.x, y = middle.y - eye.y, z = middle.z - eye.z}
+                local l = sqrt(t.x * t.x + t.y * t.y + t.z * t.z)
+                views[name] = {eye, {x = t.x / l, y = t.y / l, z = t.z / l}}
+            end
+            Shoot(shot, views[name][1], views[name][2])
             return
         end
     end
 end
+function Shot(name)
+    if strfind(name, "^blow") or strfind(name, "^calm") then
+        local h = go("hound", "pos")
+        local s = Screen({x = h.x, y = h.y + 30, z = h.z})
+        write(_STDERR, format("%s hound at %d %d\n", name, s.x, s.y))
+    end
+end
+views = {}
 shots = {}
 function ClickOn(p)
     local s = Screen(p)
@@ -792,10 +813,11 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
 
     // The first blow flashes on the hound and throws the hammer's sparks: each of three shots a moment apart
-    // round it differs from the one before by hot colours far more than three shots as far apart before any
-    // blow (where the rain, the hound's steps and its bar change the picture just as much). The changes are
-    // summed over the two steps: how many sparks fly about the hound in one step is left to chance, and a
-    // step alone catches anything from a handful to some two hundred; before any blow the sum is 0 to 3.
+    // from beside the fight round it differs from the one before by hot colours far more than three shots as far
+    // apart before any blow (where the rain, the hound's steps and its bar change the picture just as much). The
+    // changes are summed over the two steps: how many sparks fly in one step is left to chance. Seen from beside,
+    // with nothing between the camera and the blow, the sparks alone change some hundreds of pixels and the flash
+    // thousands; before any blow no spark colour changes and the flash's colours a few dozen.
     Point blowAt, calmAt;
     ASSERT_TRUE(ReportedPoint(fight.run.output, "blow0.tga hound at ", "%d %d", &blowAt)) << fight.run.output;
     ASSERT_TRUE(ReportedPoint(fight.run.output, "calm0.tga hound at ", "%d %d", &calmAt)) << fight.run.output;

@@ -71,9 +71,9 @@ T* Stand(Location& location, float x, float z, uint32_t enemyMask) {
     location.Filing().AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);
     if (enemyMask) {
         auto ai = std::make_unique<Ai>(*actor);
-        ai->enemyMask = static_cast<int32_t>(enemyMask);
-        ai->hearDist = 100;
-        ai->updateOutOfScreen = true;  // nothing is drawn here
+        ai->SetEnemyMask(enemyMask);
+        ai->SetHearDist(100);
+        ai->SetUpdateOutOfScreen(true);  // nothing is drawn here
         actor->SetAi(std::move(ai));
     }
     return actor;

@@ -70,7 +70,7 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
     EXPECT_EQ(sword->subModels[0].boneName, "hip");
     EXPECT_NE(holder.Equipment().FindGrip(ItemTypeFromName("ARMOUR_HELMET", false)), nullptr);
     ASSERT_NE(holder.GetAi(), nullptr);
-    EXPECT_FLOAT_EQ(holder.GetAi()->hearDist, 120);
+    EXPECT_FLOAT_EQ(holder.GetAi()->HearDist(), 120);
     seeds.push_back(GameFileSeed("objects/villager1.actor"));
     seeds.push_back(GameFileSeed("objects/hound.enemy"));
     WriteFuzzSeeds("ActorDefinitionFuzz", seeds);

@@ -83,7 +83,7 @@ protected:
         T* actor = walkgrid::PlaceActor<T>(location, "data\\guard.mov", x, z);
         actor->SetAi(std::make_unique<RecordingAi>(*actor));
         // Nothing is drawn here, so nothing is ever on the screen.
-        actor->GetAi()->updateOutOfScreen = true;
+        actor->GetAi()->SetUpdateOutOfScreen(true);
         return actor;
     }
     static RecordingAi& Mind(Actor* actor) { return *static_cast<RecordingAi*>(actor->GetAi()); }
@@ -131,29 +131,29 @@ TEST_F(AiTest, ThinksInWholePeriodsAfterOneToFivePeriodsAndTwiceAsFastWhenAlerte
     EXPECT_LE(calm, 100u);
 
     ai.thoughts.clear();
-    ai.breakAfterMiss = 1000;  // the alert outlasts the run
+    ai.SetBreakAfterMiss(1000);  // the alert outlasts the run
     ai.Alert(enemy->id);
     for (int i = 0; i < 400; ++i) ai.Tick(0.05f);
     EXPECT_GT(ai.thoughts.size(), calm * 3 / 2) << "alerted, time gathers twice as fast";
 
     // The alert runs out in the timers, and time gathers at the calm pace again.
-    ai.alertTime = 0.08f;
+    ai.SetAlertTime(0.08f);
     ai.Advance(0.05f);
     EXPECT_FALSE(ai.IsCalm());
     ai.Advance(0.05f);
     EXPECT_TRUE(ai.IsCalm());
-    EXPECT_EQ(ai.alertTime, 0);
-    ai.thinkTime = 0;
-    ai.thinkDelay = 1;
+    EXPECT_EQ(ai.AlertTime(), 0);
+    ai.SetThinkTime(0);
+    ai.SetThinkDelay(1);
     ai.Tick(0.05f);
-    EXPECT_FLOAT_EQ(ai.thinkTime, 0.05f);
+    EXPECT_FLOAT_EQ(ai.ThinkTime(), 0.05f);
 }
 
 TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResistant) {
     Enemy* enemy = Place<Enemy>(0, 0);
     RecordingAi& ai = Mind(enemy);
-    ai.enemyMask = kKindHero;
-    ai.hearDist = 200;
+    ai.SetEnemyMask(kKindHero);
+    ai.SetHearDist(200);
 
     Hero* hero = Place<Hero>(150, 0);
     EXPECT_EQ(ai.HearingScan(), hero);
@@ -170,7 +170,7 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     EXPECT_EQ(ai.HearingScan(), nullptr) << "a faded-out hero is not heard";
     hero->SetAlpha(1);
 
-    ai.enemyMask = kKindHero | kKindHologram;
+    ai.SetEnemyMask(kKindHero | kKindHologram);
     Object3D* decoy = Thing(-60, 0, kKindHologram);
     struct Case {
         const char* what;
@@ -185,7 +185,7 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ai.ignoreHologramsTime = c.ignoreHolograms;
+        ai.SetIgnoreHologramsTime(c.ignoreHolograms);
         enemy->Stats().SetResistsHiTech(c.resistHiTech);
         EXPECT_EQ(ai.HearingScan(), c.expected);
     }
@@ -193,16 +193,16 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     // A direct hit sets the 5 s; the timers run it out.
     enemy->Stats().SetResistsHiTech(false);
     ai.SetTarget(hero);
-    EXPECT_TRUE(ai.provoked);
-    EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 5);
+    EXPECT_TRUE(ai.Provoked());
+    EXPECT_FLOAT_EQ(ai.IgnoreHologramsTime(), 5);
     for (int i = 0; i < 99; ++i) ai.Advance(0.05f);
     EXPECT_EQ(ai.HearingScan(), hero);
     ai.Advance(0.06f);
-    EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 0);
+    EXPECT_FLOAT_EQ(ai.IgnoreHologramsTime(), 0);
     EXPECT_EQ(ai.HearingScan(), decoy);
 
     // Nothing is heard without an enemy mask.
-    ai.enemyMask = 0;
+    ai.SetEnemyMask(0);
     EXPECT_EQ(ai.HearingScan(), nullptr);
 }
 
@@ -213,15 +213,15 @@ TEST_F(AiTest, PatrolsAOnePointPathWaitingThereAndCountsAPointReachedFourShortAs
     path->AddPoint({60, 0, 0}, {0, 0, 1}, -1);
     path->points[0]->waitMin = 1.0f;
     path->points[0]->waitMax = 1.5f;
-    ai.breakTime = 0;
+    ai.SetBreakTime(0);
 
     int frames = RunUntil(enemy, 400, [&] { return Flat(enemy->GetPosition(), {60, 0, 0}) < 3; });
     EXPECT_LT(frames, 400) << "walked to the point";
     RunUntil(enemy, 40, [&] { return enemy->CurrentMoveState() == MovingObject::kIdle; });
     EXPECT_EQ(enemy->CurrentMoveState(), MovingObject::kIdle);
-    EXPECT_GE(ai.pauseTime, 0.5f) << "a wait was drawn at the point";
+    EXPECT_GE(ai.PauseTime(), 0.5f) << "a wait was drawn at the point";
     EXPECT_EQ(path->previous, 0);
-    EXPECT_EQ(ai.state, Ai::kIdle);
+    EXPECT_EQ(ai.GetState(), Ai::kIdle);
 
     // It stands there, thinks, and walks to the same point again without moving.
     const Vector3 standing = enemy->GetPosition();
@@ -231,10 +231,10 @@ TEST_F(AiTest, PatrolsAOnePointPathWaitingThereAndCountsAPointReachedFourShortAs
     // Arriving 4 units short: the point is left, with no wait.
     path->points[0]->pos = {standing.x + 4, 0, standing.z};
     path->current = 0;
-    ai.state = Ai::kIdle | Ai::kWalking;
-    ai.pauseTime = 0;
+    ai.SetState(Ai::kIdle | Ai::kWalking);
+    ai.SetPauseTime(0);
     enemy->GoIdle(0.2f, true, false, false);
-    EXPECT_FLOAT_EQ(ai.pauseTime, 0);
+    EXPECT_FLOAT_EQ(ai.PauseTime(), 0);
     EXPECT_EQ(path->current, -1);
     EXPECT_EQ(path->previous, 0);
 }
@@ -242,11 +242,12 @@ TEST_F(AiTest, PatrolsAOnePointPathWaitingThereAndCountsAPointReachedFourShortAs
 TEST_F(AiTest, WandersWithinItsAreaOnlyWhileWalkingIsEnabledAndPausesAfterAWalk) {
     Enemy* enemy = Place<Enemy>(0, 0);
     RecordingAi& ai = Mind(enemy);
-    ai.wander = std::make_unique<AiWander>();
-    ai.wander->areaRadius = 80;
-    ai.wander->walkDistMax = 60;
-    ai.wander->breakTime = 2;
-    ai.breakTime = 0;
+    AiWander wander;
+    wander.areaRadius = 80;
+    wander.walkDistMax = 60;
+    wander.breakTime = 2;
+    ai.SetWander(wander);
+    ai.SetBreakTime(0);
 
     aiWalkingEnabled = 0;
     for (int i = 0; i < 100; ++i) enemy->Update();
@@ -256,12 +257,12 @@ TEST_F(AiTest, WandersWithinItsAreaOnlyWhileWalkingIsEnabledAndPausesAfterAWalk)
     aiWalkingEnabled = 1;
     RunUntil(enemy, 100, [&] { return enemy->CurrentMoveState() != MovingObject::kIdle; });
     ASSERT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
-    EXPECT_EQ(ai.state, Ai::kIdle | Ai::kWalking);
+    EXPECT_EQ(ai.GetState(), Ai::kIdle | Ai::kWalking);
     EXPECT_LE(Flat(enemy->MoveTarget(), {0, 0, 0}), 80 + 10) << "within the area (and its square)";
     RunUntil(enemy, 600, [&] { return enemy->CurrentMoveState() == MovingObject::kIdle; });
-    EXPECT_EQ(ai.state, Ai::kIdle);
-    EXPECT_GE(ai.pauseTime, 0.5f * 2 - 1e-4f);
-    EXPECT_LE(ai.pauseTime, 1.5f * 2 + 1e-4f);
+    EXPECT_EQ(ai.GetState(), Ai::kIdle);
+    EXPECT_GE(ai.PauseTime(), 0.5f * 2 - 1e-4f);
+    EXPECT_LE(ai.PauseTime(), 1.5f * 2 + 1e-4f);
 }
 
 // A mind that leaves every decision to the test.
@@ -276,8 +277,8 @@ public:
 TEST_F(AiTest, AnAimBegunOnArrivalCountsThatFrame) {
     Actor* attacker = walkgrid::PlaceActor<Actor>(location, "data\\guard.mov", 0, 0);
     attacker->SetAi(std::make_unique<QuietAi>(*attacker));
-    attacker->GetAi()->updateOutOfScreen = true;
-    attacker->GetAi()->breakAfterAttack = 5;  // the delay: 0.4 .. 1 s
+    attacker->GetAi()->SetUpdateOutOfScreen(true);
+    attacker->GetAi()->SetBreakAfterAttackTime(5);  // the delay: 0.4 .. 1 s
     attacker->Motion().SetWalkSpeed(100);
     Actor* target = walkgrid::PlaceActor<Actor>(location, "data\\guard.mov", 100, 0);
     Knife knife;
@@ -298,8 +299,8 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     Enemy* enemy = Place<Enemy>(0, 0);
     Hero* hero = Place<Hero>(50, 0);
     RecordingAi& ai = Mind(enemy);
-    ai.enemyMask = kKindHero;
-    ai.breakAfterAttack = 2;
+    ai.SetEnemyMask(kKindHero);
+    ai.SetBreakAfterAttackTime(2);
     Knife knife;
     enemy->Equipment().HoldWeaponAsIs(&knife);  // the fight rules take on a target only with a weapon
     const auto engaged = [&] {
@@ -307,34 +308,34 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     };
 
     ai.BreakAfterAttack();
-    EXPECT_EQ(ai.state, Ai::kBreak);
-    EXPECT_GE(ai.breakTime, 1.0f);
-    EXPECT_LE(ai.breakTime, 1.8f);
+    EXPECT_EQ(ai.GetState(), Ai::kBreak);
+    EXPECT_GE(ai.BreakTime(), 1.0f);
+    EXPECT_LE(ai.BreakTime(), 1.8f);
     ai.Think(0.2f);
-    EXPECT_FLOAT_EQ(ai.timeSinceAction, 0) << "the break's clock stands in state 4";
+    EXPECT_FLOAT_EQ(ai.TimeSinceAction(), 0) << "the break's clock stands in state 4";
     EXPECT_FALSE(ai.OnAttackNotified());
     ai.OnReset();
     enemy->Errand().Clear();
     // Thoughts within 0.7 of the break do nothing; past it the hero is engaged.
-    const float quiet = 0.7f * ai.breakTime;
+    const float quiet = 0.7f * ai.BreakTime();
     ai.Think(quiet - 0.05f);
     EXPECT_FALSE(engaged());
     ai.Think(0.1f);
     EXPECT_TRUE(engaged());
-    EXPECT_FALSE(ai.provoked);
+    EXPECT_FALSE(ai.Provoked());
 
     const float delay = ai.AttackDelay();
     EXPECT_GE(delay, 0.16f - 1e-4f);
     EXPECT_LE(delay, 0.4f + 1e-4f);
-    EXPECT_FLOAT_EQ(ai.breakTime, 0);
+    EXPECT_FLOAT_EQ(ai.BreakTime(), 0);
 
     enemy->Errand().Clear();
-    ai.state = Ai::kIdle;
-    ai.timeSinceAction = 100;
+    ai.SetState(Ai::kIdle);
+    ai.SetTimeSinceAction(100);
     cheatAiOff = 1;
     ai.Think(1);
     EXPECT_FALSE(engaged()) << "ai off";
-    EXPECT_FLOAT_EQ(ai.timeSinceAction, 100);
+    EXPECT_FLOAT_EQ(ai.TimeSinceAction(), 100);
     cheatAiOff = 0;
     enemy->Vitals().SetHp(0);
     ai.Think(1);
@@ -349,51 +350,52 @@ TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {
 
     ai.StepAwayFrom(hero);
     EXPECT_EQ(enemy->CurrentMoveState(), MovingObject::kIdle) << "not provoked: stays";
-    ai.provoked = true;
+    ai.SetProvoked(true);
     ai.StepAwayFrom(hero);
-    EXPECT_EQ(ai.state, Ai::kWalkingAway);
+    EXPECT_EQ(ai.GetState(), Ai::kWalkingAway);
     EXPECT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_LT(enemy->MoveTarget().x, 0) << "to the far side from the hero";
-    EXPECT_GE(ai.pauseTime, 1.5f);
-    EXPECT_LE(ai.pauseTime, 2.5f);
-    EXPECT_FLOAT_EQ(ai.breakTime, ai.pauseTime);
+    EXPECT_GE(ai.PauseTime(), 1.5f);
+    EXPECT_LE(ai.PauseTime(), 2.5f);
+    EXPECT_FLOAT_EQ(ai.BreakTime(), ai.PauseTime());
 
     // A push round a point: the actor stops, and walks away from the point once the delay is over.
     Enemy* pushed = Place<Enemy>(-100, 100);
     RecordingAi& other = Mind(pushed);
-    other.wander = std::make_unique<AiWander>();
-    other.wander->areaRadius = 120;
-    other.wander->walkDistMax = 60;
+    AiWander wander;
+    wander.areaRadius = 120;
+    wander.walkDistMax = 60;
+    other.SetWander(wander);
     const Vector3 blast{-90, 0, 100};
     location.Queries().AlertActorsAround(blast, 30, kKindEnemy, 2.0f, 0);
-    ASSERT_NE(other.fleePoint, nullptr);
-    EXPECT_GE(other.fleePoint->delay, 0.4f - 1e-4f);
-    EXPECT_LE(other.fleePoint->delay, 2.0f + 1e-4f);
-    EXPECT_GE(other.breakTime, other.fleePoint->delay + 0.5f - 1e-4f);
-    const int frames = RunUntil(pushed, 100, [&] { return other.fleePoint == nullptr; });
+    ASSERT_NE(other.GetFleePoint(), nullptr);
+    EXPECT_GE(other.GetFleePoint()->delay, 0.4f - 1e-4f);
+    EXPECT_LE(other.GetFleePoint()->delay, 2.0f + 1e-4f);
+    EXPECT_GE(other.BreakTime(), other.GetFleePoint()->delay + 0.5f - 1e-4f);
+    const int frames = RunUntil(pushed, 100, [&] { return other.GetFleePoint() == nullptr; });
     EXPECT_GE(frames, 7);
-    EXPECT_EQ(other.state, Ai::kWalkingAway);
+    EXPECT_EQ(other.GetState(), Ai::kWalkingAway);
     EXPECT_GT(Flat(pushed->MoveTarget(), blast), Flat(pushed->GetPosition(), blast)) << "walks away from the blast";
-    EXPECT_GE(other.breakTime, 0.7f);
-    EXPECT_LE(other.breakTime, 2.0f);
+    EXPECT_GE(other.BreakTime(), 0.7f);
+    EXPECT_LE(other.BreakTime(), 2.0f);
 }
 
 TEST_F(AiTest, OutOfTheScreenTooLongItStopsAndResetsUnlessToldToGoOn) {
     Enemy* enemy = Place<Enemy>(0, 0);
     RecordingAi& ai = Mind(enemy);
-    ai.timeStopOutOfScreen = 3;
+    ai.SetTimeStopOutOfScreen(3);
     for (bool goOn : {false, true}) {
         SCOPED_TRACE(goOn ? "updateOutOfScreen" : "stops");
-        ai.updateOutOfScreen = goOn;
-        ai.state = Ai::kIdle | Ai::kWalking;
-        ai.thinkTime = 0.1f;
-        ai.breakTime = 0;
+        ai.SetUpdateOutOfScreen(goOn);
+        ai.SetState(Ai::kIdle | Ai::kWalking);
+        ai.SetThinkTime(0.1f);
+        ai.SetBreakTime(0);
         enemy->Motion().WalkTo({80, 0, 0});
         ASSERT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
         enemy->SetTimeOffScreen(3.5f);
         ai.Think(0.2f);
         EXPECT_EQ(enemy->CurrentMoveState() == MovingObject::kIdle, !goOn);
-        EXPECT_EQ(ai.state == Ai::kIdle, !goOn);
+        EXPECT_EQ(ai.GetState() == Ai::kIdle, !goOn);
         enemy->GoIdle(0, true, false, false);
     }
 }
@@ -403,24 +405,24 @@ TEST_F(AiTest, PossessionWithMaskZeroTurnsItOnItsOwnKindUntilTheTimeRunsOut) {
     Enemy* fellow = Place<Enemy>(40, 0);
     Place<Hero>(30, 0);
     RecordingAi& ai = Mind(possessed);
-    ai.enemyMask = kKindHero;
+    ai.SetEnemyMask(kKindHero);
 
     ai.StartPossession(1.0f, 0);
-    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindEnemy));
+    EXPECT_EQ(ai.EnemyMask(), static_cast<uint32_t>(kKindEnemy));
     EXPECT_EQ(ai.HearingScan(), fellow) << "never itself";
     for (int i = 0; i < 19; ++i) ai.Advance(0.05f);
-    ASSERT_NE(ai.possession, nullptr);
+    ASSERT_NE(ai.GetPossession(), nullptr);
     ai.Advance(0.05f);
     ai.Advance(0.05f);
-    EXPECT_EQ(ai.possession, nullptr);
-    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindHero));
+    EXPECT_EQ(ai.GetPossession(), nullptr);
+    EXPECT_EQ(ai.EnemyMask(), static_cast<uint32_t>(kKindHero));
     EXPECT_NE(ai.HearingScan(), fellow);
 
     // A reset ends a possession too.
     ai.StartPossession(5.0f, kKindNpc);
-    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindNpc));
+    EXPECT_EQ(ai.EnemyMask(), static_cast<uint32_t>(kKindNpc));
     ai.Reset();
-    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindHero));
+    EXPECT_EQ(ai.EnemyMask(), static_cast<uint32_t>(kKindHero));
 }
 
 TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
@@ -434,37 +436,37 @@ TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
     ASSERT_TRUE(enemy.Load("data\\guard.enemy", false));
     Ai* ai = enemy.GetAi();
     ASSERT_NE(ai, nullptr);
-    EXPECT_FLOAT_EQ(ai->updateTime, 0.4f);
-    EXPECT_FLOAT_EQ(ai->timeStopOutOfScreen, 5);
-    EXPECT_TRUE(ai->updateOutOfScreen);
-    EXPECT_FLOAT_EQ(ai->timeLeaveTarget, 9);
-    EXPECT_FLOAT_EQ(ai->breakAfterAttack, 1.5f);
-    EXPECT_FLOAT_EQ(ai->breakTime, 1.5f);
-    EXPECT_FLOAT_EQ(ai->breakAfterMiss, 3);
-    EXPECT_FLOAT_EQ(ai->hearDist, 250);
-    EXPECT_EQ(ai->enemyMask, static_cast<int32_t>(kKindHero | kKindNpc));
-    ASSERT_NE(ai->wander, nullptr);
-    EXPECT_EQ(ai->state, Ai::kIdle);
+    EXPECT_FLOAT_EQ(ai->UpdateTime(), 0.4f);
+    EXPECT_FLOAT_EQ(ai->TimeStopOutOfScreen(), 5);
+    EXPECT_TRUE(ai->UpdateOutOfScreen());
+    EXPECT_FLOAT_EQ(ai->TimeLeaveTarget(), 9);
+    EXPECT_FLOAT_EQ(ai->BreakAfterAttackTime(), 1.5f);
+    EXPECT_FLOAT_EQ(ai->BreakTime(), 1.5f);
+    EXPECT_FLOAT_EQ(ai->BreakAfterMiss(), 3);
+    EXPECT_FLOAT_EQ(ai->HearDist(), 250);
+    EXPECT_EQ(ai->EnemyMask(), static_cast<uint32_t>(kKindHero | kKindNpc));
+    ASSERT_NE(ai->Wander(), nullptr);
+    EXPECT_EQ(ai->GetState(), Ai::kIdle);
 
-    ai->state = Ai::kBreak;
-    ai->breakTime = 7;
+    ai->SetState(Ai::kBreak);
+    ai->SetBreakTime(7);
     ai->EditWalkingPath()->AddPoint({1, 0, 2}, {0, 0, 1}, -1);
     std::unique_ptr<SceneObject> copy(enemy.Clone());
     Ai* copied = static_cast<Enemy*>(copy.get())->GetAi();
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, ai);
     EXPECT_EQ(&copied->Owner(), copy.get());
-    EXPECT_FLOAT_EQ(copied->updateTime, 0.4f);
-    EXPECT_GE(copied->thinkDelay, 0.4f - 1e-4f);
-    EXPECT_LE(copied->thinkDelay, 2.0f + 1e-4f);
-    EXPECT_EQ(copied->enemyMask, ai->enemyMask);
-    EXPECT_FLOAT_EQ(copied->hearDist, 250);
-    ASSERT_NE(copied->wander, nullptr);
-    EXPECT_NE(copied->wander.get(), ai->wander.get());
+    EXPECT_FLOAT_EQ(copied->UpdateTime(), 0.4f);
+    EXPECT_GE(copied->ThinkDelay(), 0.4f - 1e-4f);
+    EXPECT_LE(copied->ThinkDelay(), 2.0f + 1e-4f);
+    EXPECT_EQ(copied->EnemyMask(), ai->EnemyMask());
+    EXPECT_FLOAT_EQ(copied->HearDist(), 250);
+    ASSERT_NE(copied->Wander(), nullptr);
+    EXPECT_NE(copied->Wander(), ai->Wander());
     for (auto field : {&AiWander::areaRadius, &AiWander::walkDistMax, &AiWander::breakTime, &AiWander::probability})
-        EXPECT_FLOAT_EQ((*copied->wander).*field, (*ai->wander).*field);
-    EXPECT_FLOAT_EQ(copied->breakTime, 0);
-    EXPECT_EQ(copied->state, Ai::kIdle);
+        EXPECT_FLOAT_EQ((*copied->Wander()).*field, (*ai->Wander()).*field);
+    EXPECT_FLOAT_EQ(copied->BreakTime(), 0);
+    EXPECT_EQ(copied->GetState(), Ai::kIdle);
     EXPECT_EQ(copied->GetWalkingPath(), nullptr) << "the path stays with the source";
 }
 
@@ -516,10 +518,10 @@ TEST_F(AiBlockFuzzSeeds, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBac
     EXPECT_EQ(read->owner, other->GetAi());
 
     // The saved game's record: the path, the possession with its mask and the clocks.
-    ai.enemyMask = kKindHero;
+    ai.SetEnemyMask(kKindHero);
     ai.StartPossession(4, 0);
-    ai.pauseTime = 1.25f;
-    ai.chaseTime = 0.5f;
+    ai.SetPauseTime(1.25f);
+    ai.SetChaseTime(0.5f);
     AiState state;
     ai.SaveState(state);
     Enemy* restored = Place<Enemy>(-50, 50);
@@ -528,12 +530,12 @@ TEST_F(AiBlockFuzzSeeds, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBac
     ASSERT_NE(back.GetWalkingPath(), nullptr);
     EXPECT_EQ(back.GetWalkingPath()->Count(), 2);
     EXPECT_EQ(back.GetWalkingPath()->owner, &back);
-    ASSERT_NE(back.possession, nullptr);
-    EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindEnemy));
-    EXPECT_FLOAT_EQ(back.pauseTime, 1.25f);
-    EXPECT_FLOAT_EQ(back.chaseTime, 0.5f);
+    ASSERT_NE(back.GetPossession(), nullptr);
+    EXPECT_EQ(back.EnemyMask(), static_cast<uint32_t>(kKindEnemy));
+    EXPECT_FLOAT_EQ(back.PauseTime(), 1.25f);
+    EXPECT_FLOAT_EQ(back.ChaseTime(), 0.5f);
     back.EndPossession();
-    EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindHero));
+    EXPECT_EQ(back.EnemyMask(), static_cast<uint32_t>(kKindHero));
 }
 
 // A saved AI as a saved game's file gives it back: its text read into a fresh state and restored into an actor
@@ -543,17 +545,17 @@ TEST_F(AiTest, AStateReadBackFromItsTextKeepsTheMaskTheAiFileGaveUnlessAPossessi
     struct Case {
         const char* name;
         bool possessed;
-        int32_t maskAfter;
+        uint32_t maskAfter;
     };
     const Case cases[] = {
-        {"calm", false, static_cast<int32_t>(kKindHero)},
-        {"possessed", true, static_cast<int32_t>(kKindEnemy)},
+        {"calm", false, static_cast<uint32_t>(kKindHero)},
+        {"possessed", true, static_cast<uint32_t>(kKindEnemy)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Enemy* saved = Place<Enemy>(0, 0);
         Ai& ai = *saved->GetAi();
-        ai.enemyMask = kKindHero;
+        ai.SetEnemyMask(kKindHero);
         if (c.possessed) ai.StartPossession(4, 0);
         ai.Alert(GameObjectId(0x1f));
         AiState captured;
@@ -576,14 +578,14 @@ TEST_F(AiTest, AStateReadBackFromItsTextKeepsTheMaskTheAiFileGaveUnlessAPossessi
 
         Enemy* loaded = Place<Enemy>(50, 50);
         Ai& back = *loaded->GetAi();
-        back.enemyMask = kKindHero;  // as its AI file gave it
+        back.SetEnemyMask(kKindHero);  // as its AI file gave it
         back.RestoreState(read);
-        EXPECT_EQ(back.enemyMask, c.maskAfter) << text;
-        EXPECT_EQ(back.possession != nullptr, c.possessed);
-        EXPECT_EQ(back.missT, 0x1fu) << text;
+        EXPECT_EQ(back.EnemyMask(), c.maskAfter) << text;
+        EXPECT_EQ(back.GetPossession() != nullptr, c.possessed);
+        EXPECT_EQ(back.MissT(), 0x1fu) << text;
         EXPECT_FALSE(back.IsCalm());
         if (c.possessed) back.EndPossession();
-        EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindHero));
+        EXPECT_EQ(back.EnemyMask(), static_cast<uint32_t>(kKindHero));
     }
 }
 

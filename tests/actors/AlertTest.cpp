@@ -41,7 +41,7 @@ protected:
     T* Place(float x, float z) {
         T* actor = walkgrid::PlaceActor<T>(location, "data\\guard.mov", x, z);
         actor->SetAi(std::make_unique<Ai>(*actor));
-        actor->GetAi()->wander = std::make_unique<AiWander>();
+        actor->GetAi()->SetWander(AiWander());
         return actor;
     }
 
@@ -65,23 +65,23 @@ TEST_F(AlertTest, EnemiesInTheBoxAreHurtAndWalkAwayFromThePointAfterTheirDelay) 
     location.Queries().AlertActorsAround(centre, 20, kKindEnemy, 0.3f, 5);
 
     EXPECT_FLOAT_EQ(corner->Vitals().Hp(), 95);
-    ASSERT_NE(corner->GetAi()->fleePoint, nullptr);
-    EXPECT_FLOAT_EQ(corner->GetAi()->fleePoint->point.x, centre.x);
-    EXPECT_FLOAT_EQ(corner->GetAi()->fleePoint->point.z, centre.z);
-    EXPECT_GE(corner->GetAi()->fleePoint->delay, 0.06f - 1e-5f);
-    EXPECT_LE(corner->GetAi()->fleePoint->delay, 0.3f + 1e-5f);
+    ASSERT_NE(corner->GetAi()->GetFleePoint(), nullptr);
+    EXPECT_FLOAT_EQ(corner->GetAi()->GetFleePoint()->point.x, centre.x);
+    EXPECT_FLOAT_EQ(corner->GetAi()->GetFleePoint()->point.z, centre.z);
+    EXPECT_GE(corner->GetAi()->GetFleePoint()->delay, 0.06f - 1e-5f);
+    EXPECT_LE(corner->GetAi()->GetFleePoint()->delay, 0.3f + 1e-5f);
     EXPECT_FLOAT_EQ(mindless->Vitals().Hp(), 95);
     EXPECT_FALSE(weak->IsAlive()) << "the damage killed it";
-    EXPECT_EQ(weak->GetAi()->fleePoint, nullptr) << "the dead flee nothing";
+    EXPECT_EQ(weak->GetAi()->GetFleePoint(), nullptr) << "the dead flee nothing";
     EXPECT_FLOAT_EQ(beyond->Vitals().Hp(), 100);
-    EXPECT_EQ(beyond->GetAi()->fleePoint, nullptr);
+    EXPECT_EQ(beyond->GetAi()->GetFleePoint(), nullptr);
     EXPECT_FLOAT_EQ(npc->Vitals().Hp(), 100);
-    EXPECT_EQ(npc->GetAi()->fleePoint, nullptr);
+    EXPECT_EQ(npc->GetAi()->GetFleePoint(), nullptr);
 
     // It stands until its delay is over, then walks away from the point.
-    const float delay = corner->GetAi()->fleePoint->delay;
+    const float delay = corner->GetAi()->GetFleePoint()->delay;
     int frames = 0;
-    while (corner->GetAi()->fleePoint && frames < 20) {
+    while (corner->GetAi()->GetFleePoint() && frames < 20) {
         EXPECT_EQ(corner->CurrentMoveState(), MovingObject::kIdle);
         corner->Update();
         ++frames;
@@ -94,7 +94,7 @@ TEST_F(AlertTest, EnemiesInTheBoxAreHurtAndWalkAwayFromThePointAfterTheirDelay) 
     // Without damage nobody is hurt; an actor already walking stops to wait again.
     location.Queries().AlertActorsAround({0, 0, -20}, 30, kKindEnemy, 0.3f, 0);
     EXPECT_FLOAT_EQ(corner->Vitals().Hp(), 95);
-    EXPECT_NE(corner->GetAi()->fleePoint, nullptr);
+    EXPECT_NE(corner->GetAi()->GetFleePoint(), nullptr);
     EXPECT_EQ(corner->CurrentMoveState(), MovingObject::kIdle);
 }
 

@@ -86,8 +86,8 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     auto hound = Load<Enemy>("data\\objects\\hound.enemy");
     ASSERT_NE(hound->GetAi(), nullptr);
     EXPECT_EQ(hound->GetAi()->EnemyMask(), KindBitFromName("HERO"));
-    EXPECT_FLOAT_EQ(hound->GetAi()->hearDist, 160) << "out of hearing of the path's arrival on its round";
-    EXPECT_FLOAT_EQ(hound->GetAi()->updateTime, 0.25f);
+    EXPECT_FLOAT_EQ(hound->GetAi()->HearDist(), 160) << "out of hearing of the path's arrival on its round";
+    EXPECT_FLOAT_EQ(hound->GetAi()->UpdateTime(), 0.25f);
     ASSERT_NE(hound->Equipment().StandardWeapon(), nullptr) << "the bite";
     const Weapon* bite = dynamic_cast<const Weapon*>(hound->Equipment().StandardWeapon());
     ASSERT_NE(bite, nullptr);

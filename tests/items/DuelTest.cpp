@@ -82,9 +82,9 @@ protected:
         EXPECT_NE(actor->Equipment().AttachItem(blade), nullptr);
         actor->Equipment().EquipWeapon(blade);
         auto mind = std::make_unique<Ai>(*actor);
-        mind->enemyMask = enemyMask;
-        mind->hearDist = 200;
-        mind->updateOutOfScreen = true;  // nothing is drawn, so nothing is on the screen
+        mind->SetEnemyMask(enemyMask);
+        mind->SetHearDist(200);
+        mind->SetUpdateOutOfScreen(true);  // nothing is drawn, so nothing is on the screen
         actor->SetAi(std::move(mind));
         return actor;
     }

@@ -88,7 +88,7 @@ protected:
     T* PlaceWithAi(float x, float z) {
         T* actor = Place<T>(x, z);
         actor->SetAi(std::make_unique<Ai>(*actor));
-        actor->GetAi()->wander = std::make_unique<AiWander>();
+        actor->GetAi()->SetWander(AiWander());
         return actor;
     }
 

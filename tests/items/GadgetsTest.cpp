@@ -333,18 +333,18 @@ TEST_F(GadgetTest, PossessionTurnsAnActorWithAnAiForItsTime) {
 
     // A carrier without an AI: the possessed turns on its own kind.
     ASSERT_TRUE(item->StartGadget({20, 0, 0}, true, enemy, nullptr));
-    ASSERT_NE(enemy->GetAi()->possession, nullptr);
-    EXPECT_FLOAT_EQ(enemy->GetAi()->possession->time, 6);
+    ASSERT_NE(enemy->GetAi()->GetPossession(), nullptr);
+    EXPECT_FLOAT_EQ(enemy->GetAi()->GetPossession()->time, 6);
     EXPECT_EQ(enemy->GetAi()->EnemyMask(), kKindEnemy);
     EXPECT_EQ(item->Gadget()->state, HiTechGadget::kEnding);
     item->StopGadget(true);
     // A carrier with an AI hands on its own enemies.
     hero->SetAi(std::make_unique<Ai>(*hero));
-    hero->GetAi()->enemyMask = kKindNpc;
+    hero->GetAi()->SetEnemyMask(kKindNpc);
     item->SetMaxCharges(10);
     item->SetCharges(1);
     ASSERT_TRUE(item->StartGadget({-20, 0, 0}, true, npc, nullptr));
-    EXPECT_FLOAT_EQ(npc->GetAi()->possession->time, 12);
+    EXPECT_FLOAT_EQ(npc->GetAi()->GetPossession()->time, 12);
     EXPECT_EQ(npc->GetAi()->EnemyMask(), kKindNpc);
 }
 
@@ -356,15 +356,15 @@ TEST_F(GadgetTest, TheFlashStrikesTheEnemiesRoundTheCarrierAndTheyComeToLook) {
     Npc* npc = PlaceWithAi<Npc>(5, 5);
     for (float damage : {0.0f, 7.0f}) {
         carrier->Stats().SetDamageFactor(damage);
-        near->GetAi()->fleePoint.reset();
+        near->GetAi()->ForgetFleePoint();
         HiTech* item = Give(*carrier, "FLASH (dist 20)");
         const Vector3 clicked{40, 0, 40};  // plays no part
         ASSERT_TRUE(item->StartGadget(clicked, true, nullptr, nullptr));
         EXPECT_EQ(item->Gadget()->state, HiTechGadget::kEnding);
         EXPECT_FLOAT_EQ(near->Vitals().Hp(), damage == 0 ? 100 : 93) << damage;
-        ASSERT_NE(near->GetAi()->fleePoint, nullptr) << "even without damage they investigate";
-        EXPECT_NEAR(near->GetAi()->fleePoint->point.x, 0, 1e-3f);
-        EXPECT_EQ(far->GetAi()->fleePoint, nullptr);
+        ASSERT_NE(near->GetAi()->GetFleePoint(), nullptr) << "even without damage they investigate";
+        EXPECT_NEAR(near->GetAi()->GetFleePoint()->point.x, 0, 1e-3f);
+        EXPECT_EQ(far->GetAi()->GetFleePoint(), nullptr);
         EXPECT_FLOAT_EQ(far->Vitals().Hp(), 100);
         EXPECT_FLOAT_EQ(npc->Vitals().Hp(), 100) << "only enemies";
     }

@@ -175,10 +175,10 @@ void Ai::ThinkNow() {
 HearingTest::HearingTest(const Ai& ai)
     : owner(&ai.Owner()),
       location(LocationOf(ai.Owner())),
-      ignoreHologramsTime(ai.ignoreHologramsTime),
-      mask(static_cast<uint32_t>(ai.enemyMask)),
+      ignoreHologramsTime(ai.IgnoreHologramsTime()),
+      mask(ai.EnemyMask()),
       nearest(std::numeric_limits<float>::infinity()) {
-    const float reach = ai.hearDist;
+    const float reach = ai.HearDist();
     // A hearing distance from data that is no distance hears nothing.
     listens = location && mask != 0 && reach >= 0 && std::isfinite(reach);
     if (!listens) return;

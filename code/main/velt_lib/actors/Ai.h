@@ -129,12 +129,68 @@ public:
 
     Actor& Owner() const { return owner; }
 
+    struct Possession {
+        int32_t savedMask;
+        float time;
+    };
+    struct FleePoint {
+        Vector3 point;
+        float delay;
+    };
+
+    // The think cadence: time gathered toward the next think, the wait before it, and the think period (the
+    // AI file's "updateTime").
+    float ThinkTime() const { return thinkTime; }
+    void SetThinkTime(float time) { thinkTime = time; }
+    float ThinkDelay() const { return thinkDelay; }
+    void SetThinkDelay(float delay) { thinkDelay = delay; }
+    float UpdateTime() const { return updateTime; }
+    // The alert: the id value of the object it was alerted by (0 when calm), and its countdown.
+    uint32_t MissT() const { return missT; }
+    float AlertTime() const { return alertTime; }
+    void SetAlertTime(float time) { alertTime = time; }
+    float IgnoreHologramsTime() const { return ignoreHologramsTime; }
+    void SetIgnoreHologramsTime(float time) { ignoreHologramsTime = time; }
+    // The running possession, or null.
+    const Possession* GetPossession() const { return possession.get(); }
+    // The point it is about to walk away from, or null.
+    const FleePoint* GetFleePoint() const { return fleePoint.get(); }
+    void ForgetFleePoint() { fleePoint.reset(); }
+
+    int32_t GetState() const { return state; }
+    void SetState(int32_t value) { state = value; }
+    // The AI file's "breakAfterAttack" (BreakAfterAttack() starts such a break).
+    float BreakAfterAttackTime() const { return breakAfterAttack; }
+    void SetBreakAfterAttackTime(float time) { breakAfterAttack = time; }
+    float BreakTime() const { return breakTime; }
+    void SetBreakTime(float time) { breakTime = time; }
+    float TimeStopOutOfScreen() const { return timeStopOutOfScreen; }
+    void SetTimeStopOutOfScreen(float time) { timeStopOutOfScreen = time; }
+    float TimeLeaveTarget() const { return timeLeaveTarget; }
+    float ChaseTime() const { return chaseTime; }
+    void SetChaseTime(float time) { chaseTime = time; }
+    float TimeSinceAction() const { return timeSinceAction; }
+    void SetTimeSinceAction(float time) { timeSinceAction = time; }
+    bool UpdateOutOfScreen() const { return updateOutOfScreen; }
+    void SetUpdateOutOfScreen(bool on) { updateOutOfScreen = on; }
+    float HearDist() const { return hearDist; }
+    void SetHearDist(float distance) { hearDist = distance; }
+    void SetEnemyMask(uint32_t mask) { enemyMask = static_cast<int32_t>(mask); }
+    float BreakAfterMiss() const { return breakAfterMiss; }
+    void SetBreakAfterMiss(float time) { breakAfterMiss = time; }
+    float PauseTime() const { return pauseTime; }
+    void SetPauseTime(float time) { pauseTime = time; }
+    // The wander settings, or null when it does not wander.
+    const AiWander* Wander() const { return wander.get(); }
+    void SetWander(const AiWander& settings) { wander = std::make_unique<AiWander>(settings); }
+    bool Provoked() const { return provoked; }
+    void SetProvoked(bool on) { provoked = on; }
+
 private:
     void AdvanceTimers(float dt);
     // Thinks for the whole periods gathered; the rest counts toward the next think.
     void ThinkNow();
 
-public:
     // Read by every frame's Advance and Tick: kept together at the front.
     float thinkTime = 0;
     float thinkDelay = 0;
@@ -143,15 +199,7 @@ public:
     uint32_t missT = 0;
     float alertTime = 0;
     float ignoreHologramsTime = 0;
-    struct Possession {
-        int32_t savedMask;
-        float time;
-    };
     std::unique_ptr<Possession> possession;
-    struct FleePoint {
-        Vector3 point;
-        float delay;
-    };
     std::unique_ptr<FleePoint> fleePoint;
 
     int32_t state = kIdle;
@@ -170,7 +218,6 @@ public:
     bool wanderRoll = false;
     bool provoked = false;
 
-private:
     // The owner takes on the target: its fight entry point.
     void Engage(GameObject* target);
 

@@ -14,7 +14,7 @@
 Npc::Npc() {
     kind |= kKindNpc;
     auto mind = std::make_unique<Ai>(*this);
-    mind->updateOutOfScreen = true;
+    mind->SetUpdateOutOfScreen(true);
     SetAi(std::move(mind));
     Motion().SetBoreFreq(3.5f);
     // A non-player character finds its way across the whole location, not only near where it stands.
@@ -59,7 +59,7 @@ void Npc::Unload() {
     // The unload takes the AI with the definition; an NPC always thinks.
     if (!GetAi()) {
         auto mind = std::make_unique<Ai>(*this);
-        mind->updateOutOfScreen = true;
+        mind->SetUpdateOutOfScreen(true);
         SetAi(std::move(mind));
     }
 }

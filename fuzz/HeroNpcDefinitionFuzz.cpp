@@ -44,8 +44,8 @@ Item* MakeItem(uint8_t pick, uint8_t value) {
         item->Load(kItemFiles[pick % 4], false);
     } catch (const Exception&) {}
     item->basePrice = item->fullPrice = value * 3;
-    item->maxDurability = static_cast<float>(value % 20);
-    item->durability = static_cast<float>(value % 7);
+    item->SetMaxDurability(static_cast<float>(value % 20));
+    item->SetDurability(static_cast<float>(value % 7));
     item->SetUnidentified(value & 1);
     if (auto* hiTech = dynamic_cast<HiTech*>(item)) {
         hiTech->maxCharges = 1 + value % 6;
@@ -114,7 +114,7 @@ void Trade(const uint8_t* data, size_t size) {
         case 2:  // sell one of the hero's items
             if (shop && !carried.empty()) {
                 ItemView* item = carried[a % carried.size()];
-                auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+                auto* picture = dynamic_cast<GuiDynamic*>(item->Picture());
                 if (picture && gui.DragWindow().PickUpFromPlace(picture)) {
                     const std::vector<GuiPlace*>& places = shop->Places();
                     GuiPlace* target = places.empty() || (b & 1) ? nullptr : places[b % places.size()];
@@ -143,7 +143,7 @@ void Trade(const uint8_t* data, size_t size) {
                 OpenItemServiceDialog(kDialogs[b % 3], a, b, carried[a % carried.size()], buyer);
                 if (op % 8 == 5 && (b & 2)) {
                     ItemView* gone = carried[b % carried.size()];
-                    if (auto* picture = dynamic_cast<GuiDynamic*>(gone->pGuiObject)) GuiPlace::DestroyWithItem(picture);
+                    if (auto* picture = dynamic_cast<GuiDynamic*>(gone->Picture())) GuiPlace::DestroyWithItem(picture);
                 }
                 PressNow();
             }

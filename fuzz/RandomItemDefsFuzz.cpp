@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 delete itemGenerator.Generate(static_cast<float>(level), nullptr, 2.0f, type, "x.item", 2.5f, 0.3f);
             } catch (const Exception&) {}
-            item.itemType = type;
+            item.SetItemType(type);
             itemGenerator.Reroll(&item, static_cast<float>(level), 0.25f, -1.0f, 1.0f);
         }
     }

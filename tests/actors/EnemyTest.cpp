@@ -129,8 +129,8 @@ TEST_F(EnemyTest, ARestoredEnemyCountsAsScaledAndItsWeaponResistsItsOwnEnergy) {
         StateRecord record;
         enemy.RestoreState(record);
         EXPECT_TRUE(enemy.scaled);
-        EXPECT_EQ(weapon.propertyKind, c.kind) << c.tag;
-        EXPECT_FLOAT_EQ(weapon.propertyValue, c.value);
+        EXPECT_EQ(weapon.PropertyKind(), c.kind) << c.tag;
+        EXPECT_FLOAT_EQ(weapon.PropertyValue(), c.value);
         EXPECT_FLOAT_EQ(weapon.damageMax, 9) << "nothing else changes";
         enemy.Equipment().HoldWeaponAsIs(nullptr);  // the test's, not the enemy's
     }

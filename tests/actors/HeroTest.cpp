@@ -153,7 +153,7 @@ struct Plate : ItemView {
 TEST_F(HeroTest, TakingArmourOffLowersTheArmourAtOnce) {
     auto hero = MakeHero();
     Plate plate;
-    plate.itemType = kItemArmour;
+    plate.SetItemType(kItemArmour);
     ASSERT_NE(hero->Equipment().AttachItem(&plate), nullptr);
     hero->RecalcStats();
     ASSERT_FLOAT_EQ(hero->Stats().Armour(), 4);

@@ -162,10 +162,10 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
         auto* item = dynamic_cast<Item*>(object);
         ASSERT_NE(item, nullptr) << c.file;
         EXPECT_TRUE(item->kind & c.kindBit) << c.file;
-        EXPECT_GE(item->quantity, c.quantity) << c.file;
-        EXPECT_LE(item->quantity, c.quantityMax) << c.file;
+        EXPECT_GE(item->Quantity(), c.quantity) << c.file;
+        EXPECT_LE(item->Quantity(), c.quantityMax) << c.file;
         EXPECT_TRUE(apprentice->TakeItem(item)) << c.file;
-        EXPECT_EQ(item->pOwner, apprentice) << c.file;
+        EXPECT_EQ(item->Owner(), apprentice) << c.file;
         EXPECT_EQ(item->location, nullptr) << c.file << " left the ground";
     }
     ASSERT_NE(apprentice->Equipment().EquippedWeapon(), nullptr);
@@ -188,7 +188,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().ActHpMax());
     std::vector<ItemView*> kits;
     ASSERT_EQ(apprentice->Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
-    EXPECT_EQ(kits[0]->quantity, 1);
+    EXPECT_EQ(kits[0]->Quantity(), 1);
     // The last kit goes, and its picture with it: none of the inventory's places shows it any more (it stayed,
     // linked to the freed kit, and was never freed). The hero's other items free theirs as the list deletes
     // the hero, which the sanitizer build checks.
@@ -240,8 +240,8 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
     for (int i = 0; i < 40; ++i) {
         std::unique_ptr<Item> item(generator.Generate(0.5f, nullptr, 1.0f, 0, nullptr, -1.0f, 1.0f));
         ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->itemType == kItemMedkit || item->itemType == kItemBattery) << item->itemType;
-        made[item->itemType == kItemBattery] = true;
+        ASSERT_TRUE(item->ItemType() == kItemMedkit || item->ItemType() == kItemBattery) << item->ItemType();
+        made[item->ItemType() == kItemBattery] = true;
     }
     EXPECT_TRUE(made[0] && made[1]) << "both kinds come up";
     // The smith's old tongs, asked for by name: worn, their virtue hidden, and worn enough that mending them
@@ -250,9 +250,9 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
         std::unique_ptr<Item> tongs(
             generator.Generate(0.5f, nullptr, 1.0f, 0, "data\\items\\tongs.weapon", -1.0f, 1.0f));
         ASSERT_NE(tongs, nullptr);
-        EXPECT_LT(tongs->durability, tongs->maxDurability);
-        EXPECT_TRUE(tongs->unidentified);
-        EXPECT_GE(tongs->RepairCost(), 1) << tongs->durability << " of " << tongs->maxDurability;
+        EXPECT_LT(tongs->Durability(), tongs->MaxDurability());
+        EXPECT_TRUE(tongs->Unidentified());
+        EXPECT_GE(tongs->RepairCost(), 1) << tongs->Durability() << " of " << tongs->MaxDurability();
     }
 
     EXPECT_TRUE(LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl"));

@@ -313,7 +313,7 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     EXPECT_TRUE(hint.deactivated) << "the dialog follows its quest";
 
     // The key given up clears the glory, taken again it comes back with the handler.
-    auto* keyPicture = dynamic_cast<GuiDynamic*>(key->pGuiObject);
+    auto* keyPicture = dynamic_cast<GuiDynamic*>(key->Picture());
     pack->RemoveItem(keyPicture);
     EXPECT_FALSE(fetch.glory);
     EXPECT_FALSE(hint.deactivated);
@@ -333,7 +333,7 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     ASSERT_TRUE(hero->TakeItem(skull));
     EXPECT_TRUE(cursed.failed);
     EXPECT_EQ(Count("lost"), 1);
-    pack->RemoveItem(dynamic_cast<GuiDynamic*>(skull->pGuiObject));
+    pack->RemoveItem(dynamic_cast<GuiDynamic*>(skull->Picture()));
     EXPECT_FALSE(cursed.failed);
     EXPECT_TRUE(lost.failed) << "no item fails it, so none can undo it";
 
@@ -348,7 +348,7 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     EXPECT_EQ(Count("won"), 3);
     // What was given up goes back to the pack, which the hero takes with it.
     EXPECT_EQ(pack->PlaceItem(keyPicture), 1);
-    EXPECT_EQ(pack->PlaceItem(dynamic_cast<GuiDynamic*>(skull->pGuiObject)), 1);
+    EXPECT_EQ(pack->PlaceItem(dynamic_cast<GuiDynamic*>(skull->Picture())), 1);
 }
 
 }  // namespace

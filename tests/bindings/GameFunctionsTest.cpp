@@ -242,9 +242,9 @@ TEST_F(GameFunctionsTest, NewObjectMakesAnItemReadyCreateObjectDoesNot) {
     auto* fresh = dynamic_cast<Item*>(goList->Get(GameObjectId(std::stoi(Global("b")))));
     ASSERT_NE(made, nullptr);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->unidentified, 0);
+    EXPECT_EQ(fresh->Unidentified(), 0);
     std::unique_ptr<GameObject> factoryMade(goList->CreateObject("data\\obj\\sword.weapon", nullptr, false));
-    EXPECT_EQ(made->unidentified, dynamic_cast<Item&>(*factoryMade).unidentified) << "as the factory made it";
+    EXPECT_EQ(made->Unidentified(), dynamic_cast<Item&>(*factoryMade).Unidentified()) << "as the factory made it";
     ExpectGlobals({{"none", "nil"}, {"c1", "nil"}});  // a class the factory does not know: nothing made
     EXPECT_NE(location->CurrentObject(), fresh) << "selected only when asked";
 }

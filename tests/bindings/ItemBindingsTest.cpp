@@ -60,7 +60,7 @@ TEST_F(ItemBindingsTest, GenerateItemAddsARandomItemToTheCurrentLocation) {
     auto* item = dynamic_cast<Item*>(location.Objects()->Get(GameObjectId(std::stoi(id))));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->basePrice, 40);
-    EXPECT_EQ(item->quantity, 2);
+    EXPECT_EQ(item->Quantity(), 2);
     ExpectScriptError("GenerateItem(\"high\")", "bad argument #1 to \"GenerateItem\"");
     ExpectScriptError("LoadRandomItemDefs()", "bad argument #1 to \"LoadRandomItemDefs\"");
 }

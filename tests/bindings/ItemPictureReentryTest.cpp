@@ -145,7 +145,7 @@ TEST_F(ItemPictureReentryTest, AHandlerChangingTheGuiOrTheItemWhileItsPictureIsA
                 EXPECT_FALSE(gui.DraggingItem());
             } else {
                 // No one's: it stays at the mouse until put somewhere; the test frees it.
-                EXPECT_EQ(kit->pOwner, nullptr);
+                EXPECT_EQ(kit->Owner(), nullptr);
                 gui.DragWindow().RemoveObject(PictureOf(kit));
                 delete kit;
             }

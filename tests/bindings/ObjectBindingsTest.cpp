@@ -173,7 +173,7 @@ TEST_F(ObjectBindingsTest, CreatingAndNamingObjects) {
     EXPECT_STREQ(goList->Get(GameObjectId(3))->ClassName(), "Enemy");
     auto* sword = dynamic_cast<Weapon*>(goList->Get(GameObjectId(4)));
     ASSERT_NE(sword, nullptr);
-    EXPECT_EQ(sword->unidentified, 0);
+    EXPECT_EQ(sword->Unidentified(), 0);
     EXPECT_EQ(location->CurrentObject(), sword) << "the select flag makes it the location's current object";
     EXPECT_EQ(sword->kind, kKindObject3D | kKindItem | kKindWeapon);
 

@@ -179,8 +179,8 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
     EXPECT_FLOAT_EQ(gunOf(twin)->damageMin, gunOf(guard)->damageMin);
     EXPECT_FLOAT_EQ(gunOf(twin)->damageMax, gunOf(guard)->damageMax);
     EXPECT_FLOAT_EQ(gunOf(guard)->damageMax, gunOf(guard)->damageMin * 1.25f / 0.75f);
-    EXPECT_EQ(guard->Equipment().EquippedWeapon()->propertyKind, kPropResist1) << "the resistance of its type";
-    EXPECT_EQ(guard->Equipment().EquippedWeapon()->propertyValue, static_cast<int32_t>(gameSettings.maxResist));
+    EXPECT_EQ(guard->Equipment().EquippedWeapon()->PropertyKind(), kPropResist1) << "the resistance of its type";
+    EXPECT_EQ(guard->Equipment().EquippedWeapon()->PropertyValue(), static_cast<int32_t>(gameSettings.maxResist));
 
     // Met again with more experience: the kept strength, a new energy type.
     Enemy* again = armed(AddEnemy(second, "data\\guard.enemy", 1.0f, true));
@@ -189,7 +189,7 @@ TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType)
     EXPECT_FLOAT_EQ(again->Stats().FightSkill(), guard->Stats().FightSkill());
     EXPECT_FLOAT_EQ(gunOf(again)->damageMin, gunOf(guard)->damageMin);
     EXPECT_EQ(gunOf(again)->energyType, kEnergyEn3);
-    EXPECT_EQ(again->Equipment().EquippedWeapon()->propertyKind, kPropResist1 + 2);
+    EXPECT_EQ(again->Equipment().EquippedWeapon()->PropertyKind(), kPropResist1 + 2);
 }
 
 }  // namespace

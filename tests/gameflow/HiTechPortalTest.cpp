@@ -64,7 +64,7 @@ TEST_F(HiTechPortalTest, ThePortalOpensOnlyAwayFromTheVillage) {
     EXPECT_EQ(away->dest, "LOC\\A.TRN");
     EXPECT_EQ(item->charges, 2);
     EXPECT_EQ(item->Gadget()->state, HiTechGadget::kEnding) << "the portal ends right after its run";
-    auto* hero = dynamic_cast<::Hero*>(item->pOwner);
+    auto* hero = dynamic_cast<::Hero*>(item->Owner());
     ASSERT_NE(hero, nullptr);
     EXPECT_NE(hero->state & Actor::kStateIdle, 0u) << "the hero stopped to open it";
 

@@ -231,7 +231,7 @@ public:
     ItemAt(const Vector3& at, const char* name, int count) {
         kind |= kKindObject3D | kKindItem;
         SetDisplayName(name);
-        quantity = count;
+        StoreQuantity(count);
         position = at;
     }
     bool Drop(const Vector3&, float, int, const Vector3*) override { return false; }
@@ -408,7 +408,7 @@ protected:
         EXPECT_TRUE(item->Load("data\\items\\cell.item", false));
         return item;
     }
-    static GuiDynamic* PictureOf(const Item* item) { return dynamic_cast<GuiDynamic*>(item->pGuiObject); }
+    static GuiDynamic* PictureOf(const Item* item) { return dynamic_cast<GuiDynamic*>(item->Picture()); }
 
     CoreModelCache cache;
     CoreModelCache* previousCache = nullptr;
@@ -616,7 +616,7 @@ TEST_F(PlayerItemCommandsTest, OnlyAnItemWithItsPictureIsOfferedToTheHand) {
         if (pictured) {
             auto* real = new RayHitItem<LyingRealItem>;
             ASSERT_TRUE(real->Load("data\\items\\cell.item", false));
-            ASSERT_NE(real->pGuiObject, nullptr);
+            ASSERT_NE(real->Picture(), nullptr);
             real->SetDisplayName("cell");
             item = real;
         } else {

@@ -33,7 +33,7 @@ public:
     using Actor::Think;
     bool TakeItem(ItemView* item) override {
         taken.push_back(item);
-        item->ownerId = id;
+        item->SetOwnerId(id);
         return true;
     }
     std::vector<ItemView*> taken;
@@ -105,7 +105,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         actor->GoIdle(0.2f, true, false, true);
         actor->taken.clear();
         Item* item = ItemAt(c.offset);
-        ASSERT_NE(item->pGuiObject, nullptr);
+        ASSERT_NE(item->Picture(), nullptr);
         actor->Errand().GoPickUp(item, false);
         EXPECT_EQ(actor->taken.size(), c.takenAtOnce ? 1u : 0u) << c.what;
         EXPECT_EQ(Going(), !c.takenAtOnce) << c.what;
@@ -127,10 +127,10 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
     actor->GoIdle(0.2f, true, false, true);
     actor->taken.clear();
     Item* held = ItemAt({5, 0, 0});
-    held->ownerId = GameObjectId(77);
+    held->SetOwnerId(GameObjectId(77));
     actor->Errand().GoPickUp(held, false);
     Item* bare = ItemAt({5, 0, 0});
-    delete bare->pGuiObject;
+    delete bare->Picture();
     actor->Errand().GoPickUp(bare, false);
     EXPECT_TRUE(actor->taken.empty());
 }
@@ -150,10 +150,10 @@ TEST_F(ActorErrandsTest, AnItemDroppedByItsHolderCanBeTakenAgain) {
         Item* item = ItemAt({5, 0, 0});
         actor->Errand().GoPickUp(item, false);
         ASSERT_EQ(actor->taken, std::vector<ItemView*>{item}) << c.what;
-        ASSERT_EQ(item->ownerId, actor->id) << c.what;
+        ASSERT_EQ(item->OwnerId(), actor->id) << c.what;
         // Out of the pack onto the ground (no throw height: it lands where it is put).
         ASSERT_TRUE(item->Drop(actor->GetPosition() + c.dropOffset, 0, 1, nullptr)) << c.what;
-        ASSERT_EQ(item->pOwner, nullptr) << c.what;
+        ASSERT_EQ(item->Owner(), nullptr) << c.what;
 
         actor->taken.clear();
         actor->Errand().GoPickUp(item, false);
@@ -180,7 +180,7 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     Item* other = ItemAt({40, 0, 0});
     actor->Errand().GoPickUp(other, false);
     ASSERT_TRUE(Going());
-    other->ownerId = GameObjectId(99);  // another actor took it
+    other->SetOwnerId(GameObjectId(99));  // another actor took it
     actor->Think();
     EXPECT_FALSE(Going());
     EXPECT_EQ(actor->CurrentMoveState(), MovingObject::kIdle);

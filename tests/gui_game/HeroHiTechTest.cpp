@@ -49,7 +49,7 @@ public:
     ~LoggedHiTech() override { delete quick; }
 
     void Log(const std::string& what) const { gadgetLog.push_back(what + " " + tag); }
-    Hero* Carrier() const { return dynamic_cast<Hero*>(pOwner); }
+    Hero* Carrier() const { return dynamic_cast<Hero*>(Owner()); }
 
     HiTechView* AsHiTech() override { return this; }
     ItemView& AsItem() override { return *this; }
@@ -136,8 +136,8 @@ protected:
     static LoggedHiTech* Gadget(const char* tag, uint32_t type, uint32_t stopOnStart = 0, Hero* carrier = nullptr) {
         auto* item = new LoggedHiTech(tag, type, stopOnStart);
         item->Load("data\\items\\gadget.hiTech", false);
-        if (item->pGuiObject) {
-            item->quick = item->pGuiObject->Copy();
+        if (item->Picture()) {
+            item->quick = item->Picture()->Copy();
             item->quick->LinkItem(item);
         }
         if (carrier) carrier->Equipment().AddItem(item);
@@ -324,7 +324,7 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
     gadgetLog.clear();
     ASSERT_TRUE(hero->SelectHiTech(first));
-    EXPECT_EQ(first->pOwner, hero) << "taken first";
+    EXPECT_EQ(first->Owner(), hero) << "taken first";
     EXPECT_EQ(hero->SelectedHiTech(), first);
     ASSERT_TRUE(hero->SelectHiTech(second));
     EXPECT_EQ(gadgetLog, (std::vector<std::string>{"selected first", "deselected first", "selected second"}));
@@ -373,7 +373,7 @@ TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
     EXPECT_EQ(records, 1) << "the quick slot shows the item, it does not attach it again";
 
     Start(*hero, *gadget);
-    gadget->pGuiObject->Detach();
+    gadget->Picture()->Detach();
     EXPECT_TRUE(slot0->pictures.empty()) << "the slot of the same index is cleared";
     EXPECT_FALSE(gadget->running);
     EXPECT_TRUE(hero->RunningHiTech().empty());
@@ -467,7 +467,7 @@ TEST_F(HeroHiTechTest, PanelsOwnedBeforeLoadingGiveTheHeroTheirItemsAndLaterSlot
     ASSERT_EQ(place->pictures.size(), 1u) << "the file's item in its place";
     ItemView* item = place->pictures[0]->pItem;
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->pOwner, hero) << "the item joined the panel's owner";
+    EXPECT_EQ(item->Owner(), hero) << "the item joined the panel's owner";
 
     ASSERT_EQ(hero->HiTechSlots().size(), 1u);
     auto* panel = dynamic_cast<GuiWindow*>(hero->GetPanel("hiTech"));
@@ -530,7 +530,7 @@ TEST_F(HeroHiTechTest, TheRunningPanelShowsTheFirstRunningGadgets) {
     panel.SetPoints({{0, 0}, {0, -64}, {64, -64}, {64, 0}});
     panel.Resize(64, 64, true);
     ASSERT_EQ(panel.Slots().size(), 2u);
-    const auto sourceOf = [](LoggedHiTech* gadget) { return dynamic_cast<GuiDynamic*>(gadget->pGuiObject)->pPlace; };
+    const auto sourceOf = [](LoggedHiTech* gadget) { return dynamic_cast<GuiDynamic*>(gadget->Picture())->pPlace; };
     const auto mouseOver = [&](int y) {
         mouse.x = 8;
         mouse.y = y;
@@ -645,7 +645,7 @@ TEST_F(HeroHiTechTest, ARestoredItemGoesBackIntoThePanelPlaceItSatIn) {
         hero->RestoreState(record);
         ItemView* item = record.FindItem(1, kKindHiTech, false);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->pOwner, hero);
+        EXPECT_EQ(item->Owner(), hero);
         auto* place = dynamic_cast<GuiPlace*>(hero->InventoryPanel()->FindPlace(c.placed ? c.place : "p1"));
         ASSERT_NE(place, nullptr);
         EXPECT_EQ(place->GetItem(0), c.placed ? item : nullptr);

@@ -92,8 +92,8 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     // again; deleted later, it takes the picture with it.
     ASSERT_TRUE(hero->Equipment().RemoveItem(sword));
     EXPECT_TRUE(inventory->FindGuiPlace("pHand")->pictures.empty());
-    ASSERT_NE(sword->pGuiObject, nullptr);
-    EXPECT_EQ(sword->pGuiObject->LinkedItem(), sword);
+    ASSERT_NE(sword->Picture(), nullptr);
+    EXPECT_EQ(sword->Picture()->LinkedItem(), sword);
     ASSERT_TRUE(hero->TakeItem(sword));
     EXPECT_EQ(hero->Equipment().EquippedWeapon(), sword);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ItemView* kit = NewItem("data\\items\\kit.item");
     EXPECT_FALSE(hero->TakeItem(kit));
     EXPECT_EQ(hero->Equipment().Backpack().size(), 2u);
-    EXPECT_EQ(kit->pOwner, nullptr);
+    EXPECT_EQ(kit->Owner(), nullptr);
     delete kit;
 
     // Without an inventory panel nothing is taken.
@@ -147,7 +147,7 @@ TEST_F(HeroPanelsTest, AnItemWhoseRequirementIsLostGoesBackIntoTheMainPlace) {
     EXPECT_EQ(pack->GetItem(0), sword);
     const std::vector<ItemView*>& backpack = hero->Equipment().Backpack();
     EXPECT_NE(std::find(backpack.begin(), backpack.end(), sword), backpack.end());
-    EXPECT_EQ(sword->pOwner, hero.get());
+    EXPECT_EQ(sword->Owner(), hero.get());
     EXPECT_EQ(hero->state, static_cast<uint32_t>(Actor::kStateIdle));
 }
 
@@ -308,10 +308,10 @@ TEST_F(HeroPanelsTest, ARestockRefillsTheShelvesFromTheStockEntries) {
     for (const auto& picture : shelf->pictures) {
         ItemView* item = picture->pItem;
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->itemType & 0xFFFF0000u, ItemTypeFromName("WEAPON_HIT_MACE", false) & 0xFFFF0000u);
-        EXPECT_EQ(item->unidentified, 0);
-        EXPECT_GT(item->maxDurability, 0);
-        EXPECT_EQ(item->durability, item->maxDurability);
+        EXPECT_EQ(item->ItemType() & 0xFFFF0000u, ItemTypeFromName("WEAPON_HIT_MACE", false) & 0xFFFF0000u);
+        EXPECT_EQ(item->Unidentified(), 0);
+        EXPECT_GT(item->MaxDurability(), 0);
+        EXPECT_EQ(item->Durability(), item->MaxDurability());
     }
 
     // A count no shelf could hold fills the shelf and stops.
@@ -595,7 +595,7 @@ TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTint
     EXPECT_NE(hero->Equipment().EquippedWeapon(), heavy);
     Click(24, 8);
     EXPECT_EQ(PictureOf(heavy)->pPlace, PlaceOf(*inventory, "pMain"));
-    EXPECT_EQ(heavy->pOwner, hero.get());
+    EXPECT_EQ(heavy->Owner(), hero.get());
 
     // Strong enough now: the weapon place takes it, and it is drawn untinted.
     hero->Stats().SetPoints(0, 99);
@@ -647,10 +647,10 @@ TEST_F(HeroPanelsDrawTest, ServicesIdentifyRepairAndChargeForBatteries) {
                                         : NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
         ASSERT_TRUE(hero->TakeItem(item));
         auto* goods = dynamic_cast<Item*>(item);
-        goods->maxDurability = 10;
-        goods->durability = c.durability;
+        goods->SetMaxDurability(10);
+        goods->SetDurability(c.durability);
         goods->fullPrice = 40;  // a whole repair of half the durability costs 10
-        goods->unidentified = c.unidentified ? 1 : 0;
+        goods->StoreUnidentified(c.unidentified ? 1 : 0);
         if (auto* gadget = dynamic_cast<HiTech*>(item)) {
             gadget->maxCharges = 4;
             gadget->chargeCost = 7;
@@ -663,8 +663,8 @@ TEST_F(HeroPanelsDrawTest, ServicesIdentifyRepairAndChargeForBatteries) {
                                               : inventory->IdentifyItem(picture, c.right, c.free);
         EXPECT_EQ(handled, c.handled);
         EXPECT_EQ(hero->Equipment().CountBatteries(), c.batteriesAfter);
-        EXPECT_EQ(item->unidentified != 0, c.unidentifiedAfter);
-        EXPECT_FLOAT_EQ(item->durability, c.durabilityAfter);
+        EXPECT_EQ(item->Unidentified() != 0, c.unidentifiedAfter);
+        EXPECT_FLOAT_EQ(item->Durability(), c.durabilityAfter);
         if (auto* gadget = dynamic_cast<HiTech*>(item)) {
             EXPECT_EQ(gadget->charges, c.chargesAfter);
         }
@@ -675,15 +675,15 @@ TEST_F(HeroPanelsDrawTest, ServicesIdentifyRepairAndChargeForBatteries) {
     // Through the mouse: a right click in the repair mode repairs the item under it.
     ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
     ASSERT_TRUE(hero->TakeItem(sword));
-    sword->maxDurability = 10;
-    sword->durability = 5;
+    sword->SetMaxDurability(10);
+    sword->SetDurability(5);
     dynamic_cast<Item*>(sword)->fullPrice = 40;
     hero->Equipment().SetBatteries(50);
     ASSERT_TRUE(inventory->Show());
     ASSERT_EQ(PictureOf(sword)->pPlace, PlaceOf(*inventory, "hand"));
     gui.SetCursorMode(1, true, false);
     Click(56, 56, SDL_BUTTON_RIGHT);
-    EXPECT_FLOAT_EQ(sword->durability, 10);
+    EXPECT_FLOAT_EQ(sword->Durability(), 10);
     EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
     EXPECT_EQ(gui.CursorMode(), 1u) << "a right click keeps the mode";
 }
@@ -703,8 +703,8 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
     ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_MACE) (require STRENGTH 30)", "green");
     ASSERT_TRUE(hero->TakeItem(sword));
     auto* goods = dynamic_cast<Item*>(sword);
-    goods->maxDurability = 10;
-    goods->durability = 5;
+    goods->SetMaxDurability(10);
+    goods->SetDurability(5);
     goods->fullPrice = 40;
     goods->SetDisplayName("sword");
     GuiWindow shop;
@@ -747,8 +747,8 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
     // for one battery, and nothing while not trading.
     localTable.Add("c.identifyValue", "Identify");
     localTable.Add("c.dontInidentifyNow", "Not this one");
-    goods->unidentified = 1;
-    const uint32_t identifyWeapons = 4 | (goods->itemType & 0xFFFF0000u);
+    goods->StoreUnidentified(1);
+    const uint32_t identifyWeapons = 4 | (goods->ItemType() & 0xFFFF0000u);
     expectLines(hintFor(&shop, identifyWeapons), {name, requirement, {"Identify:  10", 0xFFFF6666}});
     expectLines(hintFor(&shop, 4), {name, requirement, {"Not this one", 0xFFFF6666}});
     expectLines(hintFor(nullptr, identifyWeapons), {name, requirement});

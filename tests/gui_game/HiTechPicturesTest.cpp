@@ -35,7 +35,7 @@ TEST_F(HiTechPicturesTest, BothPicturesShowTheChargesLeft) {
     ASSERT_TRUE(item->Load("data\\items\\t.hiTech", false));
     item->SetMaxCharges(10);
     item->SetCharges(10);
-    GuiDynamic* picture = PictureOf(item->pGuiObject);
+    GuiDynamic* picture = PictureOf(item->Picture());
     GuiDynamic* quick = PictureOf(item->QuickSlotPicture());
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(quick, nullptr);
@@ -83,8 +83,8 @@ TEST_F(HiTechPicturesTest, BothPicturesShowTheChargesLeft) {
     const size_t held = gui.ItemWindow().ItemObjects().size();
     delete quick;
     EXPECT_EQ(item->QuickSlotPicture(), nullptr);
-    EXPECT_EQ(item->pGuiObject, picture);
+    EXPECT_EQ(item->Picture(), picture);
     item->Unload();
-    EXPECT_EQ(item->pGuiObject, nullptr);
+    EXPECT_EQ(item->Picture(), nullptr);
     EXPECT_EQ(gui.ItemWindow().ItemObjects().size(), held - 2);
 }

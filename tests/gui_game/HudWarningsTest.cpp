@@ -43,9 +43,9 @@ protected:
     // A worn item of the type with the durability, attached to the hero.
     static Item* Wear(Hero& hero, uint32_t type, float durability) {
         auto* item = new Item();
-        item->itemType = type;
-        item->maxDurability = 10;
-        item->durability = durability;
+        item->SetItemType(type);
+        item->SetMaxDurability(10);
+        item->SetDurability(durability);
         hero.Equipment().AddItem(item);
         hero.Equipment().AttachItem(item);
         return item;
@@ -90,7 +90,7 @@ TEST_F(HudWarningsTest, WornItemsShowTintedBlinkingAndInRows) {
         {0.4f, 1.7, 255, DefectiveItems::kBrokenColour},
     };
     for (const Case& c : cases) {
-        sword->durability = c.durability;
+        sword->SetDurability(c.durability);
         window->UpdateFor(hero, c.seconds);
         EXPECT_EQ(window->weaponPic->alpha, c.alpha) << c.durability << " " << c.seconds;
         if (c.alpha == 0) continue;
@@ -161,12 +161,12 @@ TEST_F(HudWarningsTest, HudObjectsFollowTheHero) {
     hero->Stats().SetConditionMax(100);
     for (int i = 0; i < 2; ++i) {
         auto* kit = new Item();
-        kit->itemType = 0x4000000;
+        kit->SetItemType(0x4000000);
         hero->Equipment().AddItem(kit);
     }
     auto* cells = new Item();
-    cells->itemType = 0x20000;
-    cells->quantity = 30;
+    cells->SetItemType(0x20000);
+    cells->StoreQuantity(30);
     hero->Equipment().AddItem(cells);
 
     UpdateHud(gui, hero);
@@ -197,8 +197,8 @@ TEST_F(HudWarningsTest, TheMedkitCountIsTheKitsALifeCanBeHealedWith) {
         hero->Vitals().SetMaxHp(100);
         for (const int32_t quantity : c.stacks) {
             auto* kit = new Item();
-            kit->itemType = 0x4000000;
-            kit->quantity = quantity;
+            kit->SetItemType(0x4000000);
+            kit->StoreQuantity(quantity);
             hero->Equipment().AddItem(kit);
         }
         UpdateHud(gui, hero);

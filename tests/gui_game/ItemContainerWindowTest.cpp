@@ -86,11 +86,11 @@ TEST_F(ItemContainerWindowTest, DragsBetweenBackpackAndEquipmentPlacesChangeWhat
         EXPECT_EQ(InBackpack(c.moved), c.inBackpack);
         EXPECT_EQ(Attached(c.moved), c.attached);
         EXPECT_EQ(hero->Equipment().EquippedWeapon(), c.weapon);
-        EXPECT_EQ(c.moved->pOwner, hero.get());
+        EXPECT_EQ(c.moved->Owner(), hero.get());
         if (c.swapped) {
             EXPECT_EQ(PictureOf(c.swapped)->Window(), &gui.DragWindow());
             EXPECT_FALSE(Attached(c.swapped));
-            EXPECT_EQ(c.swapped->pOwner, nullptr) << "a picture at the mouse is nobody's item";
+            EXPECT_EQ(c.swapped->Owner(), nullptr) << "a picture at the mouse is nobody's item";
         }
     }
     EXPECT_FALSE(gui.DraggingItem());
@@ -135,7 +135,7 @@ TEST_F(ItemContainerWindowTest, NoOwnerOrNoItemChangesNothing) {
     auto loose = MakeWindow<ItemContainerWindow>(kContainer, nullptr, "loose");
     ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)");
     ASSERT_EQ(PlaceOf(*loose, "hand")->PlaceItem(PictureOf(sword)), 1);
-    EXPECT_EQ(sword->pOwner, nullptr);
+    EXPECT_EQ(sword->Owner(), nullptr);
     EXPECT_EQ(hero->Equipment().EquippedWeapon(), nullptr);
     PlaceOf(*loose, "hand")->RemoveItem(PictureOf(sword));
     delete sword;

@@ -36,7 +36,7 @@ protected:
         item->Load("data\\items\\i.item", false);
         return item;
     }
-    static GuiDynamic* PictureOf(const Item& item) { return dynamic_cast<GuiDynamic*>(item.pGuiObject); }
+    static GuiDynamic* PictureOf(const Item& item) { return dynamic_cast<GuiDynamic*>(item.Picture()); }
 
     ScratchDirectory scratch;
 };
@@ -64,10 +64,10 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     // Unloading deletes the picture; deleting a picture lets its item forget it.
     const size_t held = gui.ItemWindow().ItemObjects().size();
     sword->Unload();
-    EXPECT_EQ(sword->pGuiObject, nullptr);
+    EXPECT_EQ(sword->Picture(), nullptr);
     EXPECT_EQ(gui.ItemWindow().ItemObjects().size(), held - 1);
-    delete kit->pGuiObject;
-    EXPECT_EQ(kit->pGuiObject, nullptr);
+    delete kit->Picture();
+    EXPECT_EQ(kit->Picture(), nullptr);
 }
 
 // A place of one usable cell, or of a row of them.
@@ -114,9 +114,9 @@ TEST_F(ItemPlacesTest, MultiPlaceStacksQuantitiesAndShowsTheCount) {
     EXPECT_EQ(count.text, "3");
 
     auto* second = LoadItem("(itemType BATTERY)\n(guiObject (name cell))\n").release();
-    second->quantity = 4;
+    second->StoreQuantity(4);
     EXPECT_EQ(belt.PlaceItem(PictureOf(*second)), 2) << "stacked; the second item is deleted with its picture";
-    EXPECT_EQ(first->quantity, 7);
+    EXPECT_EQ(first->Quantity(), 7);
     EXPECT_EQ(count.text, "7");
     EXPECT_EQ(belt.pictures.size(), 1u);
 
@@ -587,7 +587,7 @@ TEST_F(ItemDragTest, AnItemLiftedWithoutAHeroFollowsTheMouseIntoAPlace) {
     ScratchDirectory::Write("data/items/k.item", "(itemType MEDKIT)\n(guiObject (name lifted) (size 16 16))\n");
     auto item = std::make_unique<Item>();
     ASSERT_TRUE(item->Load("data\\items\\k.item", false));
-    auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+    auto* picture = dynamic_cast<GuiDynamic*>(item->Picture());
     ASSERT_NE(picture, nullptr);
     Item plain;
     EXPECT_FALSE(gui.LiftItem(&plain, 0, 0)) << "an item without a picture is not taken";
@@ -664,12 +664,12 @@ TEST_F(ItemDragTest, TheItemHintShowsNameDescriptionDurabilityAndProperty) {
         item->SetName(c.name);
         item->SetDisplayName("Sword");
         if (c.described) item->SetDescriptionKey("sword_text");
-        item->maxDurability = 10;
-        item->durability = 7;
-        item->propertyKind = c.property ? kPropStrength : kPropNone;
-        item->propertyValue = 5;
-        item->unidentified = c.unidentified ? 1 : 0;
-        ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(item->pGuiObject)), 1);
+        item->SetMaxDurability(10);
+        item->SetDurability(7);
+        item->SetPropertyKind(c.property ? kPropStrength : kPropNone);
+        item->SetPropertyValue(5);
+        item->StoreUnidentified(c.unidentified ? 1 : 0);
+        ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(item->Picture())), 1);
         synthetic::Feed(synthetic::Key(c.alt, SDL_SCANCODE_LALT));
         Step({synthetic::Motion(8, 8)});
         Lines shown;
@@ -683,9 +683,9 @@ TEST_F(ItemDragTest, TheItemHintShowsNameDescriptionDurabilityAndProperty) {
         // No display name: no name line (the item's file name is not the player's text).
         auto item = MakeItem("s.item", "(itemType WEAPON)\n(guiObject (name s) (size 16 16))\n");
         item->SetName("sword");
-        item->maxDurability = 10;
-        item->durability = 7;
-        ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(item->pGuiObject)), 1);
+        item->SetMaxDurability(10);
+        item->SetDurability(7);
+        ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(item->Picture())), 1);
         Step({synthetic::Motion(8, 8)});
         Lines shown;
         for (const GuiMemo::Paragraph& p : memo.Paragraphs()) shown.emplace_back(p.text, p.colour);
@@ -703,7 +703,7 @@ TEST_F(ItemDragTest, TheItemHintShowsNameDescriptionDurabilityAndProperty) {
     view->SetSource(Place("bag"));
     auto shown = MakeItem("s.item", "(itemType WEAPON)\n(guiObject (name s) (size 16 16))\n");
     shown->SetDisplayName("Mirrored");
-    ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(shown->pGuiObject)), 1);
+    ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(shown->Picture())), 1);
     Step({synthetic::Motion(56, 8)});
     ASSERT_FALSE(memo.Paragraphs().empty());
     EXPECT_EQ(memo.Paragraphs().front().text, "Mirrored");
@@ -735,8 +735,8 @@ TEST_F(ItemPlacesDrawTest, ThePlaceKeyItemMakesTheItemTheFileNames) {
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(weapons, nullptr);
     ASSERT_EQ(grid->pictures.size(), 2u) << "the two cells; the wide one and the files of no item are gone";
-    EXPECT_EQ(grid->GetItem(0)->quantity, 4);
-    EXPECT_EQ(grid->GetItem(1)->quantity, 1);
+    EXPECT_EQ(grid->GetItem(0)->Quantity(), 4);
+    EXPECT_EQ(grid->GetItem(1)->Quantity(), 1);
     EXPECT_TRUE(weapons->pictures.empty()) << "a place that does not accept the item destroys it";
     EXPECT_EQ(recording.added, (std::vector<ItemView*>{grid->GetItem(0), grid->GetItem(1)}));
     EXPECT_EQ(recording.ItemObjects().size(), 2u);
@@ -749,7 +749,7 @@ TEST_F(ItemPlacesDrawTest, ThePlaceKeyItemMakesTheItemTheFileNames) {
 // the drag window, come back when taken out with no window to go to, and are freed with it.
 TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
     auto item = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
-    auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+    auto* picture = dynamic_cast<GuiDynamic*>(item->Picture());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Window(), &gui.ItemWindow());
     GuiPlace loose;  // a place of no window
@@ -768,11 +768,11 @@ TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
     EXPECT_EQ(picture->Window(), inventory);
 
     auto spare = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
-    ASSERT_EQ(spare->pGuiObject->LinkedItem(), spare.get());
-    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->pGuiObject)->Window(), &gui.ItemWindow());
+    ASSERT_EQ(spare->Picture()->LinkedItem(), spare.get());
+    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->Picture())->Window(), &gui.ItemWindow());
     gui.Clear();
     EXPECT_TRUE(gui.ItemWindow().ItemObjects().empty());
-    EXPECT_EQ(spare->pGuiObject, nullptr) << "the item forgot the picture the item window freed";
+    EXPECT_EQ(spare->Picture(), nullptr) << "the item forgot the picture the item window freed";
     guiViewHooks = GuiViewHooks();
 }
 

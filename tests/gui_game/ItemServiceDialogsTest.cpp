@@ -105,7 +105,7 @@ protected:
         item->basePrice = item->fullPrice = price;
         item->SetUnidentified(false);
         actor->Equipment().AddItem(item);
-        EXPECT_EQ(bag->PlaceItem(dynamic_cast<GuiDynamic*>(item->pGuiObject)), 1);
+        EXPECT_EQ(bag->PlaceItem(dynamic_cast<GuiDynamic*>(item->Picture())), 1);
         return item;
     }
     // The visible dialog of the class bit.
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(ItemServiceDialogsTest, RepairAndChargePlansOfferWhatTheMoneyBuys) {
     Item* sword = Carried("data\\items\\sword.weapon", 100);
-    sword->maxDurability = 10;
+    sword->SetMaxDurability(10);
     auto* scanner = Carried<HiTech>("data\\items\\scanner.hiTech", 10);
     scanner->maxCharges = 5;
     scanner->chargeCost = 7;
@@ -186,7 +186,7 @@ TEST_F(ItemServiceDialogsTest, RepairAndChargePlansOfferWhatTheMoneyBuys) {
     for (const Case& c : cases) {
         ServicePlan plan;
         if (c.repair) {
-            sword->durability = c.durability;
+            sword->SetDurability(c.durability);
             plan = RepairPlan(*sword, c.money, 1);
         } else {
             scanner->charges = static_cast<int32_t>(c.durability);
@@ -196,7 +196,7 @@ TEST_F(ItemServiceDialogsTest, RepairAndChargePlansOfferWhatTheMoneyBuys) {
         EXPECT_EQ(plan.value, c.value) << c.what;
         EXPECT_EQ(plan.cost, c.cost) << c.what;
     }
-    sword->maxDurability = 0;
+    sword->SetMaxDurability(0);
     EXPECT_FALSE(RepairPlan(*sword, 100, 1).ok) << "an item that does not wear";
 }
 
@@ -231,8 +231,8 @@ TEST_F(ItemServiceDialogsTest, RowsPricesInBlueOrRedAndTheServicePaid) {
             item = scanner;
         } else {
             item = Carried("data\\items\\sword.weapon", 100);
-            item->maxDurability = 10;
-            item->durability = 3;
+            item->SetMaxDurability(10);
+            item->SetDurability(3);
             if (c.dialog == kGuiWindowIdentify) item->SetUnidentified(true);
         }
         ASSERT_NE(OpenItemServiceDialog(c.dialog, 32, 60, item, actor), nullptr) << c.what;
@@ -255,10 +255,10 @@ TEST_F(ItemServiceDialogsTest, RowsPricesInBlueOrRedAndTheServicePaid) {
         EXPECT_EQ(actor->Equipment().CountBatteries(), c.batteriesAfter) << c.what;
         EXPECT_EQ(Dialog(c.dialog) == nullptr, c.payable) << c.what << ": a service done closes the dialog";
         if (c.dialog == kGuiWindowIdentify) {
-            EXPECT_EQ(item->unidentified == 0, c.payable) << c.what;
+            EXPECT_EQ(item->Unidentified() == 0, c.payable) << c.what;
         }
         if (c.dialog == kGuiWindowRepair) {
-            EXPECT_FLOAT_EQ(item->durability, c.payable ? 5 : 3) << c.what;
+            EXPECT_FLOAT_EQ(item->Durability(), c.payable ? 5 : 3) << c.what;
         }
         if (scanner) {
             EXPECT_EQ(scanner->charges, c.batteries == 30 ? 5 : 3) << c.what;
@@ -271,8 +271,8 @@ TEST_F(ItemServiceDialogsTest, RowsPricesInBlueOrRedAndTheServicePaid) {
 TEST_F(ItemServiceDialogsTest, LocalisedTextsThatAreNoFormatStandAsTheyAre) {
     GiveBatteries(12);
     Item* sword = Carried("data\\items\\sword.weapon", 100);
-    sword->maxDurability = 10;
-    sword->durability = 3;
+    sword->SetMaxDurability(10);
+    sword->SetDurability(3);
     localTable.Clear();
     localTable.Add("c._durablity", "%s %d");
     localTable.Add("c._repairValueTo", "%d%%");
@@ -280,7 +280,7 @@ TEST_F(ItemServiceDialogsTest, LocalisedTextsThatAreNoFormatStandAsTheyAre) {
     EXPECT_EQ(Texts(*Dialog(kGuiWindowRepair)), (std::vector<std::string>{"sword", "%s %d", "5%", "10", "", ""}));
     Esc();
     localTable.Clear();
-    sword->durability = 9.5f;  // the whole repair: 2 batteries
+    sword->SetDurability(9.5f);  // the whole repair: 2 batteries
     ASSERT_NE(OpenItemServiceDialog(kGuiWindowRepair, 32, 60, sword, actor), nullptr);
     EXPECT_EQ(Texts(*Dialog(kGuiWindowRepair)), (std::vector<std::string>{"sword", "", "2", "", ""}))
         << "no durability row without its text; missing keys give empty rows";
@@ -324,8 +324,8 @@ TEST_F(ItemServiceDialogsTest, AChoiceAfterTheItemOrTheActorWentChangesNothing) 
     const Case cases[] = {{"the item destroyed", 0}, {"the actor gone", 1}, {"another item dragged", 2}};
     for (const Case& c : cases) {
         Item* sword = Carried("data\\items\\sword.weapon", 100);
-        sword->maxDurability = 10;
-        sword->durability = 3;
+        sword->SetMaxDurability(10);
+        sword->SetDurability(3);
         Item* other = Carried("data\\items\\sword.weapon", 10);
         ASSERT_NE(OpenItemServiceDialog(kGuiWindowRepair, 32, 60, sword, actor), nullptr);
         GuiRowDialog* dialog = Dialog(kGuiWindowRepair);
@@ -333,13 +333,13 @@ TEST_F(ItemServiceDialogsTest, AChoiceAfterTheItemOrTheActorWentChangesNothing) 
         const int32_t before = actor->Equipment().CountBatteries();
         Actor* removed = nullptr;
         if (c.gone == 0) {
-            GuiPlace::DestroyWithItem(dynamic_cast<GuiDynamic*>(sword->pGuiObject));
+            GuiPlace::DestroyWithItem(dynamic_cast<GuiDynamic*>(sword->Picture()));
             sword = nullptr;
         } else if (c.gone == 1) {
             removed = actor;
             location->Objects()->Remove(actor, false);
         } else {
-            ASSERT_TRUE(inventory->PickUpFromPlace(dynamic_cast<GuiDynamic*>(other->pGuiObject)));
+            ASSERT_TRUE(inventory->PickUpFromPlace(dynamic_cast<GuiDynamic*>(other->Picture())));
         }
         ClickRow(*dialog, 4);
         if (removed) {
@@ -348,11 +348,11 @@ TEST_F(ItemServiceDialogsTest, AChoiceAfterTheItemOrTheActorWentChangesNothing) 
         }
         EXPECT_EQ(actor->Equipment().CountBatteries(), before) << c.what << ": nobody paid";
         if (sword) {
-            EXPECT_FLOAT_EQ(sword->durability, 3) << c.what;
+            EXPECT_FLOAT_EQ(sword->Durability(), 3) << c.what;
         }
         EXPECT_NE(Dialog(kGuiWindowRepair), nullptr) << c.what << ": the choice does nothing, the dialog stays";
         if (c.gone == 2) {
-            ASSERT_EQ(bag->PlaceItem(dynamic_cast<GuiDynamic*>(other->pGuiObject)), 1);
+            ASSERT_EQ(bag->PlaceItem(dynamic_cast<GuiDynamic*>(other->Picture())), 1);
         }
         Esc();
         EXPECT_EQ(Dialog(kGuiWindowRepair), nullptr);
@@ -372,7 +372,7 @@ TEST_F(ItemServiceDialogsTest, BuyingLiftsThePictureAndThePricePaid) {
     auto* goods = dynamic_cast<Item*>(LoadItemFile("data\\items\\sword.weapon"));
     goods->basePrice = goods->fullPrice = 60;
     goods->SetUnidentified(false);
-    auto* picture = dynamic_cast<GuiDynamic*>(goods->pGuiObject);
+    auto* picture = dynamic_cast<GuiDynamic*>(goods->Picture());
     ASSERT_EQ(shelf->PlaceItem(picture), 1);
     ASSERT_NE(OpenItemServiceDialog(kGuiWindowBuy, 32, 60, goods, actor), nullptr);
     GuiRowDialog* dialog = Dialog(kGuiWindowBuy);

@@ -25,8 +25,8 @@ TEST(ItemServicePlans, RepairReachesWhatTheMoneyBuysAndAtLeastOnePoint) {
     };
     for (const Case& c : cases) {
         Item item;
-        item.durability = c.durability;
-        item.maxDurability = c.maximum;
+        item.SetDurability(c.durability);
+        item.SetMaxDurability(c.maximum);
         item.fullPrice = c.fullPrice;
         const ServicePlan plan = RepairPlan(item, c.money, 1);
         EXPECT_EQ(plan.ok, c.ok) << c.what;

@@ -125,8 +125,8 @@ TEST_F(ShopWindowTest, StockEntriesFillTheShelvesAndRestockingPaysNobody) {
         ASSERT_EQ(shelf->pictures.size(), 2u) << "two kits, no sword, each restock anew";
         for (GuiDynamic* picture : shelf->pictures) {
             ASSERT_NE(picture->pItem, nullptr);
-            EXPECT_EQ(picture->pItem->pOwner, nullptr) << "goods are nobody's";
-            EXPECT_TRUE(picture->pItem->itemType & kItemMedkit);
+            EXPECT_EQ(picture->pItem->Owner(), nullptr) << "goods are nobody's";
+            EXPECT_TRUE(picture->pItem->ItemType() & kItemMedkit);
         }
         EXPECT_EQ(Batteries(), 100) << "an open trade's restock pays nobody";
     }
@@ -354,7 +354,7 @@ TEST_F(ShopWindowTest, BatteriesSoldJoinTheShopsPileAndArePaidFor) {
     }
     EXPECT_EQ(Batteries(), 20) << "a quarter of 40, twice";
     ASSERT_EQ(pile->pictures.size(), 1u);
-    EXPECT_EQ(pile->pictures.front()->pItem->quantity, 12);
+    EXPECT_EQ(pile->pictures.front()->pItem->Quantity(), 12);
     EXPECT_FALSE(gui.DraggingItem());
 }
 

@@ -69,19 +69,19 @@ TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARe
     auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n(itemChuck WEAPON_HIT_SWORD1)\n");
     ASSERT_NE(actor->Equipment().StandardWeapon(), nullptr);
     EXPECT_EQ(actor->Equipment().EquippedWeapon(), actor->Equipment().StandardWeapon());
-    EXPECT_EQ(actor->Equipment().StandardWeapon()->save, 0);
+    EXPECT_EQ(actor->Equipment().StandardWeapon()->Saved(), 0);
     EXPECT_EQ(actor->Equipment().StandardWeapon()->location, nullptr);
 
     Weapon* sword = NewWeapon("data\\items\\sword.weapon");
     ASSERT_NE(actor->Equipment().AttachItem(sword), nullptr);
     actor->Equipment().EquipWeapon(sword);
     EXPECT_EQ(actor->Equipment().EquippedWeapon(), sword);
-    EXPECT_EQ(actor->Equipment().WeaponAnimCode(), sword->animCode);
-    EXPECT_EQ(sword->pOwner, actor.get());
+    EXPECT_EQ(actor->Equipment().WeaponAnimCode(), sword->AnimCode());
+    EXPECT_EQ(sword->Owner(), actor.get());
 
     ASSERT_TRUE(actor->Equipment().RemoveItem(sword));
     EXPECT_EQ(actor->Equipment().EquippedWeapon(), actor->Equipment().StandardWeapon());
-    EXPECT_EQ(sword->pOwner, nullptr);
+    EXPECT_EQ(sword->Owner(), nullptr);
     EXPECT_EQ(actor->Equipment().FindAttached(sword), nullptr);
     delete sword;
 
@@ -109,17 +109,17 @@ TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
     EXPECT_EQ(first->Equipment().AddItem(ring), first->id.Value());
     ASSERT_NE(second->Equipment().AttachItem(ring), nullptr);  // taken from the first actor's backpack
     EXPECT_TRUE(first->Equipment().Backpack().empty());
-    EXPECT_EQ(ring->pOwner, second.get());
+    EXPECT_EQ(ring->Owner(), second.get());
     EXPECT_FALSE(first->Equipment().ReleaseItem(ring));  // not the first actor's any more
     EXPECT_EQ(first->Equipment().AddItem(ring), first->id.Value());
     EXPECT_TRUE(second->Equipment().AttachedItems().empty());
     EXPECT_EQ(first->Equipment().FindBackpackItem(ring->name), ring);
 
     // An item listed already whose owner link was lost is refused, not listed twice.
-    ring->pOwner = nullptr;
+    ring->SetOwner(nullptr);
     EXPECT_EQ(first->Equipment().AddItem(ring), -1);
     EXPECT_EQ(first->Equipment().Backpack().size(), 1u);
-    ring->pOwner = first.get();
+    ring->SetOwner(first.get());
 }
 
 TEST_F(ActorEquipmentTest, BossActorsShowTheEnergyLayerOfTheirWeapon) {
@@ -150,34 +150,34 @@ TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     auto actor = MakeActor("");
     EXPECT_EQ(actor->Equipment().AddBatteries(-50), -50);  // no battery item: nothing changes
     auto* battery = new Item();
-    battery->itemType = kItemBattery;
-    battery->quantity = 30;
+    battery->SetItemType(kItemBattery);
+    battery->StoreQuantity(30);
     actor->Equipment().AddItem(battery);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 30);
     EXPECT_EQ(actor->Equipment().AddBatteries(-50), -30);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
     actor->Equipment().SetBatteries(-4);
-    EXPECT_EQ(battery->quantity, 0);
+    EXPECT_EQ(battery->Quantity(), 0);
     // A payment the spent first stack cannot make is taken from the next ones.
     auto* second = new Item();
-    second->itemType = kItemBattery;
-    second->quantity = 20;
+    second->SetItemType(kItemBattery);
+    second->StoreQuantity(20);
     actor->Equipment().AddItem(second);
     auto* third = new Item();
-    third->itemType = kItemBattery;
-    third->quantity = 20;
+    third->SetItemType(kItemBattery);
+    third->StoreQuantity(20);
     actor->Equipment().AddItem(third);
     EXPECT_EQ(actor->Equipment().AddBatteries(-30), -30);
-    EXPECT_EQ(second->quantity, 0);
-    EXPECT_EQ(third->quantity, 10);
+    EXPECT_EQ(second->Quantity(), 0);
+    EXPECT_EQ(third->Quantity(), 10);
     EXPECT_EQ(actor->Equipment().AddBatteries(7), 7);
-    EXPECT_EQ(battery->quantity, 7) << "a gain goes to the first stack";
+    EXPECT_EQ(battery->Quantity(), 7) << "a gain goes to the first stack";
     EXPECT_EQ(actor->Equipment().AddBatteries(-50), -17);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
 
     for (uint32_t type : {kItemArmourHelmet, kItemArmourShield, kItemArmourArmour, kItemWeaponHit}) {
         auto* item = new Item();
-        item->itemType = type;
+        item->SetItemType(type);
         if (type == kItemArmourShield) {
             actor->Equipment().AttachItem(item);
         } else {

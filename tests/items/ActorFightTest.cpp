@@ -172,10 +172,10 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     auto target = MakeActor("(hp 100)\n(fightSkill 50)\n");
     auto* sword = NewWeapon<CountedWeapon>("data\\items\\sword.weapon");
     Equip(*attacker, sword);
-    sword->maxDurability = 1;
-    sword->durability = 0.05f;
+    sword->SetMaxDurability(1);
+    sword->SetDurability(0.05f);
     attacker->Combat().WearWeapon(target.get());  // 50 / 50 x 0.003 + 0.04 = 0.043
-    EXPECT_NEAR(sword->durability, 0.007f, 1e-5f);
+    EXPECT_NEAR(sword->Durability(), 0.007f, 1e-5f);
     EXPECT_EQ(attacker->Equipment().EquippedWeapon(), sword);
     attacker->Combat().WearWeapon(target.get());
     EXPECT_EQ(deletedItems, 1);
@@ -183,10 +183,10 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     EXPECT_EQ(attacker->Equipment().FindAttached(sword), nullptr)
         << "no attachment record is left for the deleted weapon";
     // The standard weapon never wears.
-    attacker->Equipment().StandardWeapon()->maxDurability = 1;
-    attacker->Equipment().StandardWeapon()->durability = 0.01f;
+    attacker->Equipment().StandardWeapon()->SetMaxDurability(1);
+    attacker->Equipment().StandardWeapon()->SetDurability(0.01f);
     attacker->Combat().WearWeapon(target.get());
-    EXPECT_FLOAT_EQ(attacker->Equipment().StandardWeapon()->durability, 0.01f);
+    EXPECT_FLOAT_EQ(attacker->Equipment().StandardWeapon()->Durability(), 0.01f);
 }
 
 TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
@@ -229,7 +229,7 @@ TEST_F(ActorFightTest, ChangeMasksSwapCharacteristicsBeforeTheBonusIsAdded) {
     // Two items of mask 1 cancel out: the masks combine by exclusive or.
     ItemBonus twice;
     auto item = std::make_unique<CountedItem>();
-    item->changeMask = 1;
+    item->SetChangeMask(1);
     item->AddPropertyTo(twice);
     item->AddPropertyTo(twice);
     EXPECT_EQ(twice.changeMask, 0);
@@ -238,14 +238,14 @@ TEST_F(ActorFightTest, ChangeMasksSwapCharacteristicsBeforeTheBonusIsAdded) {
 TEST_F(ActorFightTest, AMedicalKitUsesOneOfItsStack) {
     auto actor = MakeActor("(hp 100)\n");
     auto* kits = new CountedItem();
-    kits->itemType = kItemMedkit;
-    kits->quantity = 3;
+    kits->SetItemType(kItemMedkit);
+    kits->StoreQuantity(3);
     ASSERT_GT(actor->Equipment().AddItem(kits), 0);
     EXPECT_FALSE(actor->Stats().UseMedKit()) << "full life refuses the kit";
     actor->Stats().SetHp(40);
     EXPECT_TRUE(actor->Stats().UseMedKit());
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
-    EXPECT_EQ(kits->quantity, 2);
+    EXPECT_EQ(kits->Quantity(), 2);
     EXPECT_EQ(deletedItems, 0);
     for (int i = 0; i < 2; ++i) {
         actor->Stats().SetHp(40);
@@ -265,12 +265,12 @@ TEST_F(ActorFightTest, ABatterySpendsUpToAFullChargeOfUnits) {
     for (const Case& c : cases) {
         auto actor = MakeActor("(hp 100)\n(energy 100)\n");
         auto* battery = new CountedItem();
-        battery->itemType = kItemBattery;
-        battery->quantity = c.units;
+        battery->SetItemType(kItemBattery);
+        battery->StoreQuantity(c.units);
         ASSERT_GT(actor->Equipment().AddItem(battery), 0);
         actor->Stats().SetEnergy(50);
         EXPECT_TRUE(actor->Stats().UseBattery());
-        EXPECT_EQ(battery->quantity, c.left);
+        EXPECT_EQ(battery->Quantity(), c.left);
         EXPECT_FLOAT_EQ(actor->Stats().Energy(), c.energy);
     }
 }

@@ -165,11 +165,11 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         for (int i = 0; i < 4; ++i) actor->Stats().SetPoints(i, 10);
         auto item = [](int32_t requireValue, int32_t property, float value) {
             auto* made = new Item();
-            made->itemType = kItemBiochip;
-            made->requireChar = requireValue ? kCharStrength : kCharNone;
-            made->requireValue = requireValue;
-            made->propertyKind = property;
-            made->propertyValue = value;
+            made->SetItemType(kItemBiochip);
+            made->SetRequireChar(requireValue ? kCharStrength : kCharNone);
+            made->SetRequireValue(requireValue);
+            made->SetPropertyKind(property);
+            made->SetPropertyValue(value);
             return made;
         };
         if (c.ring) {
@@ -188,7 +188,7 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         // An actor without a pack drops what it can no longer use: it lies in the location, carried by none.
         const std::vector<ItemView*>& pack = actor->Equipment().Backpack();
         EXPECT_EQ(std::find(pack.begin(), pack.end(), hammer), pack.end()) << c.ring;
-        EXPECT_EQ(hammer->pOwner, nullptr) << c.ring;
+        EXPECT_EQ(hammer->Owner(), nullptr) << c.ring;
         EXPECT_EQ(location.Objects()->Get(hammer->id), hammer) << c.ring;
         EXPECT_NE(actor->state & Actor::kStateIdle, 0u) << c.ring;
     }
@@ -199,9 +199,9 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
 TEST_F(ActorLifeTest, IdentifyingAWornItemCountsItsPropertyAtOnce) {
     Actor* actor = Place(40, false);
     auto* ring = new Item();
-    ring->itemType = kItemBiochip;
-    ring->propertyKind = kPropLife;
-    ring->propertyValue = 10;
+    ring->SetItemType(kItemBiochip);
+    ring->SetPropertyKind(kPropLife);
+    ring->SetPropertyValue(10);
     ring->SetUnidentified(true);
     ASSERT_NE(actor->Equipment().AttachItem(ring), nullptr);
     actor->Stats().CheckEquipment();

@@ -79,7 +79,7 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     ASSERT_NE(restored->Equipment().EquippedWeapon(), nullptr);
     EXPECT_NE(restored->Equipment().EquippedWeapon(), restored->Equipment().StandardWeapon());
     EXPECT_STREQ(restored->Equipment().EquippedWeapon()->ClassFile(), "data\\items\\sword.weapon");
-    EXPECT_EQ(restored->Equipment().EquippedWeapon()->pOwner, restored.get());
+    EXPECT_EQ(restored->Equipment().EquippedWeapon()->Owner(), restored.get());
     EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().EquippedWeapon()), nullptr);
     ASSERT_EQ(restored->Equipment().Backpack().size(), 2u);
     EXPECT_STREQ(restored->Equipment().Backpack()[0]->ClassFile(), "data\\items\\kit.item");

@@ -226,7 +226,7 @@ TEST_F(GadgetTest, NoItemOrNoCarrierMeansNoStart) {
     EXPECT_FALSE(loose.Advance(1));
     HiTech* item = Give(*hero, "SHIELD (startingTime 1)");
     hero->Equipment().RemoveItem(item);
-    ASSERT_EQ(item->pOwner, nullptr);
+    ASSERT_EQ(item->Owner(), nullptr);
     EXPECT_FALSE(item->CanStartGadget({}, true, nullptr, nullptr));
     EXPECT_FALSE(item->StartGadget({}, true, nullptr, nullptr));
     EXPECT_EQ(item->charges, 5);
@@ -369,8 +369,8 @@ TEST_F(GadgetTest, TheDescriptionNamesChargesAndEnergyWithCheckedFormats) {
     }
     {
         InstalledTexts texts{{"c._durablity", "%d/%d"}};
-        item->maxDurability = 10;
-        item->durability = 6;
+        item->SetMaxDurability(10);
+        item->SetDurability(6);
         EXPECT_EQ(item->GetDescription(),
                   "-- not found --: c._hiTechUsagesCount|-- not found --: "
                   "c._hiTechEnergyOnRun    6/10")
@@ -424,11 +424,11 @@ TEST_F(GadgetTest, UseWhileIdleStartsAndUseWhileBusyStops) {
     EXPECT_EQ(item->charges, 1) << "two starts, two charges";
 
     // A hero that dies cannot start; one that may not use the item neither.
-    item->requireChar = kCharStrength;
-    item->requireValue = 1000;
+    item->SetRequireChar(kCharStrength);
+    item->SetRequireValue(1000);
     EXPECT_FALSE(item->CanStartGadget({}, true, nullptr, nullptr));
     EXPECT_FALSE(item->StartGadget({}, true, nullptr, nullptr));
-    item->requireChar = kCharNone;
+    item->SetRequireChar(kCharNone);
     hero->Vitals().SetHp(0);
     EXPECT_FALSE(item->CanStartGadget({}, true, nullptr, nullptr));
 }

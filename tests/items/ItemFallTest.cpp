@@ -74,7 +74,7 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
     Item* item = NewItem("(value 5)\n");
     Actor owner;
     owner.Equipment().AddItem(item);
-    ASSERT_EQ(item->pOwner, &owner);
+    ASSERT_EQ(item->Owner(), &owner);
     // The wanted square is taken: the item goes to the first free one toward +z.
     auto* blocker = new Object3D();
     location.Objects()->Add(blocker, -1);
@@ -83,7 +83,7 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
     const Vector3 spot = walkgrid::Centre(location, 2, 3);
 
     ASSERT_TRUE(item->Drop(asked, 50, 1, nullptr));
-    EXPECT_EQ(item->pOwner, nullptr);
+    EXPECT_EQ(item->Owner(), nullptr);
     EXPECT_TRUE(owner.Equipment().Backpack().empty());
     EXPECT_GT(item->id.Value(), 0) << "it joins the current location's objects";
     EXPECT_EQ(item->location, &location);

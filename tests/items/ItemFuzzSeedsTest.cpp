@@ -50,9 +50,9 @@ TEST(ItemDefinitionFuzzSeeds, EveryKeyLoads) {
                      {2, "items/apron.armour"}};
     for (const auto& game : gameFiles) seeds.push_back(RollHeader(game.kind) + GameFileSeed(game.file));
     RandomValues random({0.5f});
-    EXPECT_EQ(LoadItemFile<Item>("a.item", definitions[0])->itemType, 0x140004u);
+    EXPECT_EQ(LoadItemFile<Item>("a.item", definitions[0])->ItemType(), 0x140004u);
     EXPECT_EQ(LoadItemFile<Weapon>("b.weapon", definitions[1])->roundOfShots, 3);
-    EXPECT_EQ(LoadItemFile<Armour>("c.armour", definitions[2])->propertyKind, kPropResistAll);
+    EXPECT_EQ(LoadItemFile<Armour>("c.armour", definitions[2])->PropertyKind(), kPropResistAll);
     WriteFuzzSeeds("ItemDefinitionFuzz", seeds);
 }
 

@@ -254,12 +254,12 @@ TEST(ItemGeneratorItems, GenerateAndRerollMakeRolledItems) {
     EXPECT_FLOAT_EQ(weapon->damageMax, 16);
     EXPECT_EQ(weapon->basePrice, 350);
     EXPECT_EQ(weapon->tradePrice, 350);
-    EXPECT_FLOAT_EQ(weapon->maxDurability, 20);
+    EXPECT_FLOAT_EQ(weapon->MaxDurability(), 20);
     EXPECT_EQ(weapon->id.Value(), -1) << "in no object list";
 
     // Outside its interval, the item's own template still rolls it, at the nearer end.
     ASSERT_TRUE(itemGenerator.Reroll(mace.get(), 0.95f, 1.0f, -1, 1));
-    EXPECT_FLOAT_EQ(weapon->maxDurability, 30);
+    EXPECT_FLOAT_EQ(weapon->MaxDurability(), 30);
     EXPECT_FLOAT_EQ(weapon->damageMin, 18);
 
     // A template whose file is no item, and one without a file, make nothing.
@@ -288,7 +288,7 @@ TEST(ItemGeneratorItems, DestroyedObjectsDropItemsRolledThroughTheHooks) {
     auto* dropped = dynamic_cast<Weapon*>(named.DropItem());
     ASSERT_NE(dropped, nullptr);
     EXPECT_FLOAT_EQ(dropped->damageMin, 16) << "re-rolled for the visited fraction";
-    EXPECT_FLOAT_EQ(dropped->maxDurability, 20);
+    EXPECT_FLOAT_EQ(dropped->MaxDurability(), 20);
 
     ToDestroy lucky;
     lucky.location = &location;

@@ -16,8 +16,8 @@ TEST(ItemDefinition, ValueSetsPriceAndQuality) {
         EXPECT_EQ(item->basePrice, 18);
         EXPECT_EQ(item->fullPrice, 18);
         EXPECT_FLOAT_EQ(item->quality, 18.0f / 15.0f);
-        EXPECT_EQ(item->itemType, 0x140001u);
-        EXPECT_EQ(item->animCode, EnergyTagFromText("swor"));
+        EXPECT_EQ(item->ItemType(), 0x140001u);
+        EXPECT_EQ(item->AnimCode(), EnergyTagFromText("swor"));
         EXPECT_EQ(item->tradePrice, 0) << "loading alone leaves the trade price to the creator";
     }
     auto single = LoadItemFile<Item>("b.item", "(value 10)\n");
@@ -26,7 +26,7 @@ TEST(ItemDefinition, ValueSetsPriceAndQuality) {
     // A range whose middle is 0 has no scale: full quality, no division by zero.
     auto zero = LoadItemFile<Item>("c.item", "(value 0)\n(require STRENGTH 20)\n");
     EXPECT_FLOAT_EQ(zero->quality, 1.0f);
-    EXPECT_EQ(zero->requireValue, 20);
+    EXPECT_EQ(zero->RequireValue(), 20);
     // A second element that is no number counts as 0.
     auto word = LoadItemFile<Item>("d.item", "(value 10 much)\n");
     EXPECT_EQ(word->basePrice, 0) << "RandomInt(10, 0) without a table gives 0";
@@ -46,15 +46,15 @@ TEST(ItemDefinition, QualityScalesRequirementAndPropertyAfterLoading) {
                                    "(value 10 20)\n(specialPriceFactor 2)\n(property STRENGTH 3)\n"
                                    "(require DEXTERITY 30)\n(addFightFactor 0.5)\n(save 0)\n");
     EXPECT_EQ(item->fullPrice, 80) << "20 + 10 x 3 x 2, taken when the line is read";
-    EXPECT_EQ(item->propertyKind, kPropStrength);
-    EXPECT_FLOAT_EQ(item->propertyValue, 4.0f);  // nearest of 3 x 4/3
-    EXPECT_EQ(item->requireChar, kCharDexterity);
-    EXPECT_EQ(item->requireValue, 40);
-    EXPECT_EQ(item->save, 0);
+    EXPECT_EQ(item->PropertyKind(), kPropStrength);
+    EXPECT_FLOAT_EQ(item->PropertyValue(), 4.0f);  // nearest of 3 x 4/3
+    EXPECT_EQ(item->RequireChar(), kCharDexterity);
+    EXPECT_EQ(item->RequireValue(), 40);
+    EXPECT_EQ(item->Saved(), 0);
 
     ItemBonus bonus;
     bonus.changeMask = 1;
-    item->changeMask = 3;
+    item->SetChangeMask(3);
     item->AddPropertyTo(bonus);
     EXPECT_EQ(bonus.strength, 4);
     EXPECT_FLOAT_EQ(bonus.fightFactor, 0.5f);
@@ -62,15 +62,15 @@ TEST(ItemDefinition, QualityScalesRequirementAndPropertyAfterLoading) {
 
     // Unknown names: no requirement, no property.
     auto unknown = LoadItemFile<Item>("odd.item", "(require WISDOM 10)\n(property LUCK 5)\n(itemType RING)\n");
-    EXPECT_EQ(unknown->requireChar, kCharNone);
-    EXPECT_EQ(unknown->propertyKind, kPropNone);
-    EXPECT_EQ(unknown->itemType, 0u);
+    EXPECT_EQ(unknown->RequireChar(), kCharNone);
+    EXPECT_EQ(unknown->PropertyKind(), kPropNone);
+    EXPECT_EQ(unknown->ItemType(), 0u);
     itemGenerator.Clear();
 }
 
 TEST(ItemBonus, EachPropertyKindAddsToItsField) {
     Item item;
-    item.propertyValue = 7;
+    item.SetPropertyValue(7);
     struct Case {
         int32_t kind;
         float ItemBonus::*field;
@@ -80,20 +80,20 @@ TEST(ItemBonus, EachPropertyKindAddsToItsField) {
                            {kPropArmour, &ItemBonus::armour}, {kPropResist2, &ItemBonus::resist2}};
     for (const Case& c : floats) {
         ItemBonus bonus;
-        item.propertyKind = c.kind;
+        item.SetPropertyKind(c.kind);
         item.AddPropertyTo(bonus);
         EXPECT_FLOAT_EQ(bonus.*c.field, 7.0f) << c.kind;
     }
     ItemBonus all;
-    item.propertyKind = kPropAll;
+    item.SetPropertyKind(kPropAll);
     item.AddPropertyTo(all);
     EXPECT_EQ(all.strength + all.dexterity + all.knowledge + all.endurance, 28);
     ItemBonus resists;
-    item.propertyKind = kPropResistAll;
+    item.SetPropertyKind(kPropResistAll);
     item.AddPropertyTo(resists);
     EXPECT_FLOAT_EQ(resists.resist1 + resists.resist2 + resists.resist3, 21.0f);
     ItemBonus none;
-    item.propertyKind = kPropNone;
+    item.SetPropertyKind(kPropNone);
     item.AddPropertyTo(none);
     EXPECT_FLOAT_EQ(none.life + none.armour, 0.0f);
 }
@@ -122,11 +122,11 @@ TEST(ItemPrices, IdentifiedTradeSellRepairAndDurability) {
 
     EXPECT_EQ(item.RepairCost(), 0) << "an item that does not wear";
     EXPECT_EQ(item.GetCurrentPrice(), 75);
-    item.maxDurability = 40;
-    item.durability = 10;
+    item.SetMaxDurability(40);
+    item.SetDurability(10);
     EXPECT_EQ(item.GetCurrentPrice(), 18);
     EXPECT_EQ(item.RepairCost(), 112);  // 150 x 30 / 40
-    item.durability = -5;
+    item.SetDurability(-5);
     EXPECT_EQ(item.GetCurrentPrice(), 0);
 }
 
@@ -134,14 +134,14 @@ TEST(ItemPrices, PropertySurchargeOnlyWhenIdentifiedOrForced) {
     itemGenerator.Clear();
     itemGenerator.priceModifier[kPropLife] = 7;
     Item item;
-    item.propertyKind = kPropLife;
-    item.propertyValue = 10;
+    item.SetPropertyKind(kPropLife);
+    item.SetPropertyValue(10);
     item.specialPriceFactor = 1.5f;
     EXPECT_EQ(itemGenerator.PriceWithProperty(item, 200, false), 300);
-    item.unidentified = 1;
+    item.StoreUnidentified(1);
     EXPECT_EQ(itemGenerator.PriceWithProperty(item, 203, false), 200);
     EXPECT_EQ(itemGenerator.PriceWithProperty(item, 203, true), 300);
-    item.propertyKind = kPropNone;
+    item.SetPropertyKind(kPropNone);
     EXPECT_EQ(itemGenerator.PriceWithProperty(item, 203, true), 200);
     itemGenerator.Clear();
 }
@@ -169,32 +169,32 @@ TEST(ItemRoll, ApplyRollSetsDurabilityPricesAndIdentification) {
         roll.requireValue = 22;
         roll.specialKind = kSpecialChangeDexKnow;
         item.ApplyRoll(roll);
-        EXPECT_FLOAT_EQ(item.durability, c.expected) << c.maxDurability << " " << c.draw;
-        EXPECT_EQ(item.quantity, 3);
-        EXPECT_EQ(item.changeMask, 6);
+        EXPECT_FLOAT_EQ(item.Durability(), c.expected) << c.maxDurability << " " << c.draw;
+        EXPECT_EQ(item.Quantity(), 3);
+        EXPECT_EQ(item.ChangeMask(), 6);
         EXPECT_EQ(item.fullPrice, 120);
-        EXPECT_EQ(item.unidentified, 1) << "a positive property starts unidentified";
+        EXPECT_EQ(item.Unidentified(), 1) << "a positive property starts unidentified";
         EXPECT_EQ(item.tradePrice, 100);
-        EXPECT_EQ(item.requireValue, 22);
+        EXPECT_EQ(item.RequireValue(), 22);
     }
     Item plain;
     ItemRoll roll;
     roll.propertyKind = -1;
     roll.propertyValue = 5;
     plain.ApplyRoll(roll);
-    EXPECT_EQ(plain.propertyKind, kPropNone);
-    EXPECT_EQ(plain.unidentified, 0);
+    EXPECT_EQ(plain.PropertyKind(), kPropNone);
+    EXPECT_EQ(plain.Unidentified(), 0);
     itemGenerator.Clear();
 }
 
 TEST(ItemDescription, RequirementPropertyAndDurabilityInTwoLanguages) {
     Item item;
-    item.requireChar = kCharStrength;
-    item.requireValue = 20;
-    item.propertyKind = kPropResist1;
-    item.propertyValue = 12;
-    item.maxDurability = 40;
-    item.durability = 10.5f;
+    item.SetRequireChar(kCharStrength);
+    item.SetRequireValue(20);
+    item.SetPropertyKind(kPropResist1);
+    item.SetPropertyValue(12);
+    item.SetMaxDurability(40);
+    item.SetDurability(10.5f);
     {
         InstalledTexts texts({{"c.STRENGTH", "Strength"},
                               {"c._req", "Requires %s: %d"},
@@ -221,18 +221,18 @@ TEST(ItemDescription, RequirementPropertyAndDurabilityInTwoLanguages) {
     }
     {
         InstalledTexts texts({{"c._add_LIFE", "life"}, {"c._subProp", "-%d %s"}, {"c.__subProp", "%s -%d"}});
-        item.propertyKind = kPropLife;
-        item.propertyValue = -3;
+        item.SetPropertyKind(kPropLife);
+        item.SetPropertyValue(-3);
         std::string text = "Sword";
         EXPECT_TRUE(item.AppendPropertyText(text));
         EXPECT_EQ(text, "Sword|-3 life");
     }
     // A requirement of 15 or less, or on index 4 and above, has no line.
     InstalledTexts texts({{"c.STRENGTH", "Strength"}, {"c._req", "%s %d"}});
-    item.requireValue = 15;
+    item.SetRequireValue(15);
     EXPECT_EQ(item.GetRequirementText(), "");
-    item.requireValue = 16;
-    item.requireChar = 4;
+    item.SetRequireValue(16);
+    item.SetRequireChar(4);
     EXPECT_EQ(item.GetRequirementText(), "");
 }
 
@@ -252,10 +252,10 @@ TEST(ItemDescription, FormatsThatDoNotFitTheirArgumentsAreDropped) {
 
     CapturedLog log;
     Item item;
-    item.requireChar = kCharStrength;
-    item.requireValue = 20;
-    item.maxDurability = 10;
-    item.durability = 10;
+    item.SetRequireChar(kCharStrength);
+    item.SetRequireValue(20);
+    item.SetMaxDurability(10);
+    item.SetDurability(10);
     InstalledTexts texts({{"c.STRENGTH", "Strength"}, {"c._req", "%s needs %s"}, {"c._durablity", "%s of %s"}});
     EXPECT_EQ(item.GetRequirementText(), "");
     EXPECT_EQ(item.GetDescription(), "");
@@ -270,14 +270,14 @@ TEST(ItemState, ItemDataRoundTripsThroughItsRecord) {
     itemGenerator.Clear();
     itemGenerator.priceModifier[kPropArmour] = 20;
     Item item;
-    item.quantity = 4;
+    item.StoreQuantity(4);
     item.basePrice = 60;
-    item.requireChar = kCharEndurance;
-    item.requireValue = 18;
-    item.propertyKind = kPropArmour;
-    item.propertyValue = 2.7f;
-    item.maxDurability = 50;
-    item.durability = 31;
+    item.SetRequireChar(kCharEndurance);
+    item.SetRequireValue(18);
+    item.SetPropertyKind(kPropArmour);
+    item.SetPropertyValue(2.7f);
+    item.SetMaxDurability(50);
+    item.SetDurability(31);
     item.SetUnidentified(false);
     std::unique_ptr<StateRecord> record(item.NewStateRecord());
     item.SaveState(*record);
@@ -288,13 +288,13 @@ TEST(ItemState, ItemDataRoundTripsThroughItsRecord) {
 
     Item restored;
     restored.RestoreState(*record);
-    EXPECT_EQ(restored.quantity, 4);
+    EXPECT_EQ(restored.Quantity(), 4);
     EXPECT_EQ(restored.basePrice, 60);
-    EXPECT_EQ(restored.requireChar, kCharEndurance);
-    EXPECT_EQ(restored.requireValue, 18);
-    EXPECT_FLOAT_EQ(restored.propertyValue, 2.0f);
-    EXPECT_FLOAT_EQ(restored.durability, 31);
-    EXPECT_FLOAT_EQ(restored.maxDurability, 50);
+    EXPECT_EQ(restored.RequireChar(), kCharEndurance);
+    EXPECT_EQ(restored.RequireValue(), 18);
+    EXPECT_FLOAT_EQ(restored.PropertyValue(), 2.0f);
+    EXPECT_FLOAT_EQ(restored.Durability(), 31);
+    EXPECT_FLOAT_EQ(restored.MaxDurability(), 50);
     EXPECT_EQ(restored.fullPrice, 100) << "priced again from the base price";
     EXPECT_EQ(restored.tradePrice, 100);
     itemGenerator.Clear();
@@ -302,35 +302,35 @@ TEST(ItemState, ItemDataRoundTripsThroughItsRecord) {
 
 TEST(ItemCopy, CopyTakesTheItemFieldsButNotTheOwner) {
     Item prototype;
-    prototype.itemType = 0x4000000;
-    prototype.animCode = 7;
-    prototype.quantity = 5;
+    prototype.SetItemType(0x4000000);
+    prototype.SetAnimCode(7);
+    prototype.StoreQuantity(5);
     prototype.basePrice = 10;
     prototype.fullPrice = 40;
     prototype.quality = 1.1f;
-    prototype.propertyKind = kPropLife;
-    prototype.propertyValue = 3;
-    prototype.maxDurability = 9;
-    prototype.durability = 4;
-    prototype.changeMask = 5;
-    prototype.save = 0;
+    prototype.SetPropertyKind(kPropLife);
+    prototype.SetPropertyValue(3);
+    prototype.SetMaxDurability(9);
+    prototype.SetDurability(4);
+    prototype.SetChangeMask(5);
+    prototype.SetSaved(0);
     prototype.dropGroundSnd = "land.wav";
-    prototype.ownerId = GameObjectId(12);
+    prototype.SetOwnerId(GameObjectId(12));
     prototype.SetUnidentified(true);
     std::unique_ptr<Item> copy(static_cast<Item*>(prototype.Clone()));
-    EXPECT_EQ(copy->itemType, 0x4000000u);
-    EXPECT_EQ(copy->animCode, 7u);
-    EXPECT_EQ(copy->quantity, 5);
+    EXPECT_EQ(copy->ItemType(), 0x4000000u);
+    EXPECT_EQ(copy->AnimCode(), 7u);
+    EXPECT_EQ(copy->Quantity(), 5);
     EXPECT_EQ(copy->fullPrice, 40);
     EXPECT_EQ(copy->tradePrice, 10);
     EXPECT_EQ(copy->sellValue, 3);
     EXPECT_FLOAT_EQ(copy->quality, 1.1f);
-    EXPECT_FLOAT_EQ(copy->durability, 4);
-    EXPECT_EQ(copy->changeMask, 5);
-    EXPECT_EQ(copy->save, 0);
-    EXPECT_EQ(copy->unidentified, 1);
+    EXPECT_FLOAT_EQ(copy->Durability(), 4);
+    EXPECT_EQ(copy->ChangeMask(), 5);
+    EXPECT_EQ(copy->Saved(), 0);
+    EXPECT_EQ(copy->Unidentified(), 1);
     EXPECT_EQ(copy->dropGroundSnd, "land.wav");
-    EXPECT_EQ(copy->ownerId, GameObjectId());
+    EXPECT_EQ(copy->OwnerId(), GameObjectId());
     EXPECT_EQ(copy->id.Value(), -1) << "a prototype without an id adds no clone";
 
     // The spin goes with the copy; a throw sound the copy was playing is not its own any more.

@@ -61,10 +61,10 @@ TEST(ObjectSaveText, ItemsAreRolledAgainIdentifiedAndRepaired) {
     location.Objects()->LoadAll("data\\loc.dyn");
     auto* ring = dynamic_cast<Item*>(location.Objects()->Get(GameObjectId(1)));
     ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->propertyKind, kPropLife) << "rolled by its template, the level clamped into it";
-    EXPECT_EQ(ring->unidentified, 0);
-    EXPECT_FLOAT_EQ(ring->maxDurability, 10);
-    EXPECT_FLOAT_EQ(ring->durability, 10);
+    EXPECT_EQ(ring->PropertyKind(), kPropLife) << "rolled by its template, the level clamped into it";
+    EXPECT_EQ(ring->Unidentified(), 0);
+    EXPECT_FLOAT_EQ(ring->MaxDurability(), 10);
+    EXPECT_FLOAT_EQ(ring->Durability(), 10);
     EXPECT_EQ(ring->basePrice, 40);
     EXPECT_EQ(ring->location, &location);
     objectHooks = ObjectHooks();

@@ -73,7 +73,7 @@ TEST_F(OnDieItemRecordTest, TheDropItemComesBackWithItsValues) {
         }
         ASSERT_NE(back, nullptr);
         EXPECT_STREQ(back->ClassFile(), c.file);
-        EXPECT_EQ(back->quantity, c.quantity);
+        EXPECT_EQ(back->Quantity(), c.quantity);
         EXPECT_LE(back->id.Value(), 0) << "kept outside the location's list";
         if (auto* weapon = dynamic_cast<Weapon*>(back)) {
             EXPECT_FLOAT_EQ(weapon->damageMin, c.damageMin);
@@ -111,7 +111,7 @@ TEST_F(OnDieItemRecordTest, AnUnknownKindGivesPlainValuesAndAFileOfNoItemGivesNo
         holder->RestoreState(*record);
         auto* back = dynamic_cast<Item*>(holder->DropItem());
         EXPECT_EQ(back != nullptr, c.made);
-        EXPECT_EQ(back ? back->quantity : 0, c.quantity);
+        EXPECT_EQ(back ? back->Quantity() : 0, c.quantity);
     }
 }
 

@@ -88,8 +88,8 @@ TEST(WeaponDescription, DamageLineThenDurability) {
     Weapon weapon;
     weapon.damageMin = 10;
     weapon.damageMax = 10;
-    weapon.maxDurability = 8;
-    weapon.durability = 8;
+    weapon.SetMaxDurability(8);
+    weapon.SetDurability(8);
     {
         InstalledTexts texts({{"c._damage1", "Damage %d"}, {"c._damage2", "Damage %d-%d"}, {"c._durablity", "%d/%d"}});
         EXPECT_EQ(weapon.GetDescription(), "Damage 10    8/8");

@@ -46,7 +46,7 @@ protected:
         return LoadItemFile(("data\\items\\" + file).c_str());
     }
     static GuiDynamic* PictureOf(const ItemView* item) {
-        return item ? dynamic_cast<GuiDynamic*>(item->pGuiObject) : nullptr;
+        return item ? dynamic_cast<GuiDynamic*>(item->Picture()) : nullptr;
     }
 
     // The window of the GUI text (a 64 x 64 design screen) with the owner set first, registered and shown.

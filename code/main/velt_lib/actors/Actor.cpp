@@ -213,7 +213,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
             return true;
         }
         weapon->SetLocation(nullptr);
-        weapon->save = 0;
+        weapon->SetSaved(0);
         Equipment().TakeStandardWeapon(weapon);
         Equipment().EquipStandardWeapon();
         return true;
@@ -258,7 +258,7 @@ void Actor::Unload() {
             // The weapon was equipped out of the backpack or on its own; it goes with the actor.
             if (std::find(Equipment().Backpack().begin(), Equipment().Backpack().end(), weapon) ==
                 Equipment().Backpack().end()) {
-                weapon->pOwner = nullptr;
+                weapon->SetOwner(nullptr);
                 delete weapon;
             }
         }
@@ -296,7 +296,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
             // A clone joins the prototype's object list; the standard weapon lives in none.
             if (weapon->location && weapon->location->Objects()) weapon->location->Objects()->Remove(weapon, false);
             weapon->SetLocation(nullptr);
-            weapon->save = 0;
+            weapon->SetSaved(0);
             Equipment().TakeStandardWeapon(weapon);
             Equipment().EquipStandardWeapon();
         }

@@ -51,9 +51,9 @@ int ActorEquipment::CollectItems(uint32_t classMask, int where, std::vector<Item
                                  int32_t* quantitySum) const {
     int found = 0;
     auto take = [&](ItemView* item) {
-        if (!item || !(item->itemType & classMask)) return;
+        if (!item || !(item->ItemType() & classMask)) return;
         if (list) list->push_back(item);
-        if (quantitySum) *quantitySum += item->quantity;
+        if (quantitySum) *quantitySum += item->Quantity();
         ++found;
     };
     if (where & 2)
@@ -75,15 +75,15 @@ int32_t ActorEquipment::AddBatteries(int32_t delta) {
     int32_t taken = 0;
     bool any = false;
     for (ItemView* item : invItems) {
-        if (!(item->itemType & kItemBattery)) continue;
+        if (!(item->ItemType() & kItemBattery)) continue;
         any = true;
         if (delta >= 0) {
-            item->SetQuantity(item->quantity + delta);
+            item->SetQuantity(item->Quantity() + delta);
             return delta;
         }
-        const int32_t part = std::max(delta - taken, -std::max(item->quantity, 0));
+        const int32_t part = std::max(delta - taken, -std::max(item->Quantity(), 0));
         if (part == 0) continue;
-        item->SetQuantity(item->quantity + part);
+        item->SetQuantity(item->Quantity() + part);
         taken += part;
         if (taken == delta) break;
     }
@@ -92,7 +92,7 @@ int32_t ActorEquipment::AddBatteries(int32_t delta) {
 
 void ActorEquipment::SetBatteries(int32_t n) {
     for (ItemView* item : invItems) {
-        if (!(item->itemType & kItemBattery)) continue;
+        if (!(item->ItemType() & kItemBattery)) continue;
         item->SetQuantity(std::max(n, 0));
         return;
     }

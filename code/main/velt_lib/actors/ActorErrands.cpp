@@ -57,7 +57,7 @@ bool ActorErrand::Start(const Vector3& point) {
 void ActorErrand::GoPickUp(GameObject* object, bool noWalk) {
     Actor& self = *owner;
     auto* item = dynamic_cast<ItemView*>(object);
-    if ((self.state & Actor::kStateDead) || !item || item->HeldInList() || !item->pGuiObject) return;
+    if ((self.state & Actor::kStateDead) || !item || item->HeldInList() || !item->Picture()) return;
     self.TurnTowards(item->GetPosition());
     if (ObjectGap(self, *item) <= kPickUpGap) {
         PickUpItem(item);

@@ -493,14 +493,14 @@ void ActorCombat::WearWeapon(Actor* target) {
     ActorEquipment& equipment = self.Equipment();
     const float fightSkill = self.Stats().FightSkill();
     WeaponView* weapon = WeaponOf(equipment.EquippedWeapon());
-    if (!weapon || equipment.EquippedWeapon()->maxDurability == 0) return;
+    if (!weapon || equipment.EquippedWeapon()->MaxDurability() == 0) return;
     if (!weapon->ranged && (!target || fightSkill == 0)) return;
     if (equipment.EquippedWeapon() == equipment.StandardWeapon()) return;
     if (weapon->ranged)
-        equipment.EquippedWeapon()->durability -= 0.04f;
+        equipment.EquippedWeapon()->Wear(0.04f);
     else
-        equipment.EquippedWeapon()->durability -= target->Stats().FightSkill() / fightSkill * 0.003f + 0.04f;
-    if (equipment.EquippedWeapon()->durability >= 0) return;
+        equipment.EquippedWeapon()->Wear(target->Stats().FightSkill() / fightSkill * 0.003f + 0.04f);
+    if (equipment.EquippedWeapon()->Durability() >= 0) return;
     // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
     // takes its place at once.
     ItemView* broken = equipment.EquippedWeapon();
@@ -521,8 +521,8 @@ void ActorCombat::WearArmour(Actor* attacker) {
     ItemView* helmet = nullptr;
     float weight = 0;
     for (ItemView* piece : pieces) {
-        if (piece->maxDurability == 0) return;
-        const uint32_t type = piece->itemType;
+        if (piece->MaxDurability() == 0) return;
+        const uint32_t type = piece->ItemType();
         if (type & kArmourBody) {
             body = piece;
             weight += 0.6f;
@@ -536,9 +536,9 @@ void ActorCombat::WearArmour(Actor* attacker) {
     }
     if (weight == 0) return;
     const float wear = (attacker->Stats().FightSkill() / fightSkill * 0.005f + 0.04f) / weight;
-    if (body) body->durability -= wear * 0.6f;
-    if (shield) shield->durability -= wear * 0.4f;
-    if (helmet) helmet->durability -= wear * 0.25f;
+    if (body) body->Wear(wear * 0.6f);
+    if (shield) shield->Wear(wear * 0.4f);
+    if (helmet) helmet->Wear(wear * 0.25f);
 }
 
 // ---- the equipment part: the weapon in hand ----

@@ -61,13 +61,13 @@ ItemGrip* ActorEquipment::LoadItemGrip(const char* typeName) {
 AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
     Actor& self = *owner;
     if (!item) return nullptr;
-    if (item->pOwner) item->pOwner->Equipment().ReleaseItem(item);
+    if (item->Owner()) item->Owner()->Equipment().ReleaseItem(item);
     if (StillListed(item)) return nullptr;
     auto record = std::make_unique<AttachedItem>();
     record->item = item;
-    item->pOwner = &self;
-    item->ownerId = self.id;
-    if (ItemGrip* grip = FindGrip(item->itemType)) {
+    item->SetOwner(&self);
+    item->SetOwnerId(self.id);
+    if (ItemGrip* grip = FindGrip(item->ItemType())) {
         item->Attachments().SetHidden("missile", false);
         if (grip->mainBone) {
             if (AttachedModel* attached = item->HangModelOn(self, kHandleBone, grip->mainBone, nullptr)) {
@@ -76,7 +76,7 @@ AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
                 if (item->kind & kKindWeapon) weaponAttachment = attached;
             }
         }
-        for (SubModelRecord& sub : item->subModels) {
+        for (SubModelRecord& sub : item->SubModels()) {
             const GripSubModel* entry = grip->FindSubModel(sub.name.c_str());
             if (!entry || !entry->bone || !sub.model || !self.Model()) continue;
             ModelBone handle = sub.model->FindBone(kHandleBone);
@@ -97,7 +97,7 @@ bool ActorEquipment::DetachItem(ItemView* item) {
     Actor& self = *owner;
     self.OnDetachingItem(item);
     if (!item) return false;
-    item->pOwner = nullptr;
+    item->SetOwner(nullptr);
     bool found = false;
     for (auto at = attItems.begin(); at != attItems.end();) {
         if ((*at)->item != item) {
@@ -133,7 +133,7 @@ void ActorEquipment::PutWeaponInHand(ItemView* weapon) {
     equippedWeapon = weapon;
     if (!weapon) return;
     weapon->SetLocation(self.location);
-    weaponAnimCode = weapon->animCode;
+    weaponAnimCode = weapon->AnimCode();
     self.RestartBaseAnimation(0.1f);
     if (self.state & Actor::kStateAttacking) self.GoIdle(0.2f, true, false, false);
 }
@@ -158,9 +158,9 @@ void ActorEquipment::EquipStandardWeapon() {
     if (equippedWeapon || !standardWeapon) return;
     ApplyWeaponEnergyLayer(standardWeapon, true);
     equippedWeapon = standardWeapon;
-    weaponAnimCode = standardWeapon->animCode;
+    weaponAnimCode = standardWeapon->AnimCode();
     self.RestartBaseAnimation(0.1f);
-    standardWeapon->pOwner = nullptr;
+    standardWeapon->SetOwner(nullptr);
     AttachItem(standardWeapon);
     if (self.state & Actor::kStateAttacking) self.GoIdle(0.2f, true, false, false);
 }
@@ -207,11 +207,11 @@ void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
 int32_t ActorEquipment::AddItem(ItemView* item) {
     Actor& self = *owner;
     if (!item) return -1;
-    if (item->pOwner) item->pOwner->Equipment().ReleaseItem(item);
+    if (item->Owner()) item->Owner()->Equipment().ReleaseItem(item);
     if (StillListed(item)) return -1;
     invItems.push_back(item);
-    item->pOwner = &self;
-    item->ownerId = self.id;
+    item->SetOwner(&self);
+    item->SetOwnerId(self.id);
     return self.id.Value();
 }
 
@@ -219,14 +219,14 @@ bool ActorEquipment::RemoveFromBackpack(ItemView* item) {
     auto at = std::find(invItems.begin(), invItems.end(), item);
     if (at == invItems.end()) return false;
     invItems.erase(at);
-    item->pOwner = nullptr;
+    item->SetOwner(nullptr);
     return true;
 }
 
 bool ActorEquipment::ReleaseItem(ItemView* item) {
     Actor& self = *owner;
-    if (!item || (item->pOwner && item->pOwner != &self)) return false;
-    if (!DetachItem(item) && !RemoveFromBackpack(item)) item->pOwner = nullptr;
+    if (!item || (item->Owner() && item->Owner() != &self)) return false;
+    if (!DetachItem(item) && !RemoveFromBackpack(item)) item->SetOwner(nullptr);
     return true;
 }
 
@@ -235,7 +235,7 @@ bool ActorEquipment::RemoveItem(ItemView* item) {
     if ((item->kind & kKindWeapon) && UnequipWeapon(item)) EquipStandardWeapon();
     // The picture stays the item's, out of the place that showed it: the item can be taken again, and its
     // picture goes with it when it is deleted.
-    if (item->pGuiObject) item->pGuiObject->LeavePlace();
+    if (item->Picture()) item->Picture()->LeavePlace();
     return true;
 }
 
@@ -267,7 +267,7 @@ void ActorEquipment::DeleteBackpack() {
     items.swap(invItems);
     // Each item takes its pictures with it: deleting it unlinks them from their places and frees them.
     for (ItemView* item : items) {
-        item->pOwner = nullptr;
+        item->SetOwner(nullptr);
         item->SetLocation(nullptr);
         delete item;
     }
@@ -281,7 +281,7 @@ void ActorEquipment::DropEquippedItems() {
         ItemView* item = record->item;
         for (AttachedModel* attached : record->attachments) self.Attachments().DetachModel(attached);
         if (!item) continue;
-        item->pOwner = nullptr;
+        item->SetOwner(nullptr);
         if (item == standardWeapon) standardWeapon = nullptr;
         if (item == equippedWeapon) equippedWeapon = nullptr;
         delete item;
@@ -304,11 +304,11 @@ void Actor::OnAdded() {
     if (!walker) CreateWalker();
     for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(location);
-        item->ownerId = id;
+        item->SetOwnerId(id);
     }
     for (const auto& record : Equipment().AttachedItems()) {
         record->item->SetLocation(location);
-        record->item->ownerId = id;
+        record->item->SetOwnerId(id);
     }
     SetAnimCodeOn(false, 0);
 }
@@ -316,11 +316,11 @@ void Actor::OnAdded() {
 void Actor::OnRemoved() {
     for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(nullptr);
-        item->ownerId = GameObjectId();
+        item->SetOwnerId(GameObjectId());
     }
     for (const auto& record : Equipment().AttachedItems()) {
         record->item->SetLocation(nullptr);
-        record->item->ownerId = GameObjectId();
+        record->item->SetOwnerId(GameObjectId());
     }
     MovingObject::OnRemoved();
 }

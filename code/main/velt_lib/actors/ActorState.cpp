@@ -32,10 +32,10 @@ bool HasVisibleCharacter(const char* text) {
 template <class Visit>
 void ForEachSavedItem(const ActorEquipment& equipment, Visit visit) {
     for (const auto& attached : equipment.AttachedItems())
-        if (attached->item && attached->item != equipment.StandardWeapon() && attached->item->save)
+        if (attached->item && attached->item != equipment.StandardWeapon() && attached->item->Saved())
             visit(attached->item, true);
     for (const ItemView* item : equipment.Backpack())
-        if (item && item->save) visit(item, false);
+        if (item && item->Saved()) visit(item, false);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ bool CaptureGuiPlace(GuiPlaceLink& link, const ItemPictureView* picture) {
 
 bool RestoreGuiPlace(const GuiPlaceLink& link, ItemPictureView* picture, Actor* owner) {
     if (!link.IsSet() || !picture || !picture->LinkedItem()) return false;
-    if (!owner) owner = picture->LinkedItem()->pOwner;
+    if (!owner) owner = picture->LinkedItem()->Owner();
     if (!owner) return false;
     GuiPanelView* panel = owner->GetPanel(link.guiName.c_str());
     ItemPlaceView* place = panel ? panel->FindPlace(link.placeName.c_str()) : nullptr;
@@ -150,7 +150,7 @@ void Actor::SaveState(StateRecord& base) const {
     ForEachSavedItem(Equipment(), [&](const ItemView* item, bool attached) {
         InventoryEntry entry;
         CaptureSavedItem(entry, item);
-        if (!CaptureGuiPlace(entry.guiPlace, item->pGuiObject)) entry.guiPlace = GuiPlaceLink();
+        if (!CaptureGuiPlace(entry.guiPlace, item->Picture())) entry.guiPlace = GuiPlaceLink();
         entry.savedId = ++handle;
         (attached ? record->attItems : record->invItems).push_back(std::move(entry));
     });
@@ -200,13 +200,13 @@ void Actor::RestoreState(const StateRecord& base) {
         entry.item = RestoreSavedItem(entry, location);
         ItemView* item = entry.item;
         if (!item) return;
-        if (item->pGuiObject && RestoreGuiPlace(entry.guiPlace, item->pGuiObject, this) && item->pOwner == this) return;
+        if (item->Picture() && RestoreGuiPlace(entry.guiPlace, item->Picture(), this) && item->Owner() == this) return;
         if (attach) {
             if (Equipment().AttachItem(item)) return;
         } else {
             // The answer is the actor's id, -1 for an actor outside any list: ownership tells whether it took it.
             Equipment().AddItem(item);
-            if (item->pOwner == this) return;
+            if (item->Owner() == this) return;
         }
         entry.item = nullptr;
         delete item;
@@ -215,7 +215,7 @@ void Actor::RestoreState(const StateRecord& base) {
     for (const InventoryEntry& entry : record->invItems) restoreEntry(entry, false);
     // The weapon in hand is the attached one (the built-in weapon when none is).
     for (const InventoryEntry& entry : record->attItems)
-        if (entry.item && (entry.item->kind & kKindWeapon) && entry.item->pOwner == this &&
+        if (entry.item && (entry.item->kind & kKindWeapon) && entry.item->Owner() == this &&
             Equipment().EquippedWeapon() != entry.item) {
             Equipment().EquipWeapon(entry.item);
             break;

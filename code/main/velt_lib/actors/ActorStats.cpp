@@ -181,8 +181,8 @@ bool ActorStats::UseMedKit() {
     if (self.Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr) == 0) return false;
     // One kit of the stack is used; the item goes only with its last one.
     ItemView* kit = kits.back();
-    if (kit->quantity > 1) {
-        kit->SetQuantity(kit->quantity - 1);
+    if (kit->Quantity() > 1) {
+        kit->SetQuantity(kit->Quantity() - 1);
     } else {
         // Its picture goes with it, out of the place that showed it.
         self.Equipment().RemoveFromBackpack(kit);
@@ -201,9 +201,9 @@ bool ActorStats::UseBattery() {
     ItemView* battery = batteries.back();
     // Rounded to the nearest, half-way down.
     const int32_t perCharge = static_cast<int32_t>(std::ceil(batteryUnitsPerCharge - 0.5f));
-    const int32_t units = std::min(perCharge, battery->quantity);
+    const int32_t units = std::min(perCharge, battery->Quantity());
     if (units < 1 || batteryUnitsPerCharge <= 0) return false;
-    battery->SetQuantity(battery->quantity - units);
+    battery->SetQuantity(battery->Quantity() - units);
     energy = std::min(actEnergyMax, energy + static_cast<float>(units) * actEnergyMax / batteryUnitsPerCharge);
     self.MarkRefreshPending();
     return true;
@@ -220,25 +220,25 @@ void ActorStats::ComputeCharacteristics() {
     const ActorEquipment& equipment = owner->Equipment();
     ItemBonus trial;
     for (const auto& record : equipment.AttachedItems())
-        if (record->item && !record->item->unidentified) record->item->AddPropertyTo(trial);
+        if (record->item && !record->item->Unidentified()) record->item->AddPropertyTo(trial);
     int32_t trialPoints[4];
     ApplyItemBonus(points, trialPoints, trial);
     itemBonus = ItemBonus();
     for (const auto& record : equipment.AttachedItems())
-        if (record->item && !record->item->unidentified && MeetsRequirement(record->item, trialPoints))
+        if (record->item && !record->item->Unidentified() && MeetsRequirement(record->item, trialPoints))
             record->item->AddPropertyTo(itemBonus);
 }
 
 bool ActorStats::MeetsRequirement(const ItemView* item, const int32_t against[4]) const {
-    if (!item || item->requireChar < 0 || item->requireChar > 3) return true;
-    if (cheatSuperItems && item->pOwner && item->pOwner->IsHero()) return true;
-    return against[item->requireChar] >= item->requireValue;
+    if (!item || item->RequireChar() < 0 || item->RequireChar() > 3) return true;
+    if (cheatSuperItems && item->Owner() && item->Owner()->IsHero()) return true;
+    return against[item->RequireChar()] >= item->RequireValue();
 }
 
 bool ActorStats::MeetsRequirements(const ItemView* item) const {
-    if (!item || item->requireChar < 0 || item->requireChar > 3) return true;
+    if (!item || item->RequireChar() < 0 || item->RequireChar() > 3) return true;
     if (cheatSuperItems && owner->IsHero()) return true;
-    return curPoints[item->requireChar] >= item->requireValue;
+    return curPoints[item->RequireChar()] >= item->RequireValue();
 }
 
 void ActorStats::CheckEquipment() {

@@ -70,7 +70,7 @@ void Enemy::RestoreState(const StateRecord& record) {
     static constexpr uint32_t kTags[] = {FourCC("en1"), FourCC("en2"), FourCC("en3")};
     for (int i = 0; i < 3; ++i) {
         if (weapon->energyType != kTags[i]) continue;
-        Equipment().EquippedWeapon()->propertyKind = kPropResist1 + i;
-        Equipment().EquippedWeapon()->propertyValue = 75;
+        Equipment().EquippedWeapon()->SetPropertyKind(kPropResist1 + i);
+        Equipment().EquippedWeapon()->SetPropertyValue(75);
     }
 }

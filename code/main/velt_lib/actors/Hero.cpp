@@ -59,8 +59,8 @@ void StartingCharacteristics(int32_t level, int32_t out[4]) {
 
 HeroWeapon HeroWeaponOf(const ItemView* weapon) {
     if (!weapon) return HeroWeapon::kNone;
-    if ((weapon->itemType & kItemWeaponThrow) == kItemWeaponThrow) return HeroWeapon::kThrow;
-    if ((weapon->itemType & kItemWeaponEnergy) == kItemWeaponEnergy) return HeroWeapon::kEnergy;
+    if ((weapon->ItemType() & kItemWeaponThrow) == kItemWeaponThrow) return HeroWeapon::kThrow;
+    if ((weapon->ItemType() & kItemWeaponEnergy) == kItemWeaponEnergy) return HeroWeapon::kEnergy;
     return HeroWeapon::kOther;
 }
 
@@ -389,8 +389,8 @@ void Hero::OnKilled(Actor* victim) {
 // ---- items ----
 
 bool Hero::TakeItem(ItemView* item) {
-    if (!inventoryPanel || !item || !item->pGuiObject) return false;
-    ItemPictureView* picture = item->pGuiObject;
+    if (!inventoryPanel || !item || !item->Picture()) return false;
+    ItemPictureView* picture = item->Picture();
     const uint32_t classBits = picture->ClassMask();
     // A picture put into a place, the item leaves the location's list (not deleted).
     auto leaveList = [&]() {

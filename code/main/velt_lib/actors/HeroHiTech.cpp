@@ -85,7 +85,7 @@ bool Hero::SelectHiTech(HiTechView* item) {
     DeselectHiTech(nullptr);
     if (!item) return false;
     ItemView& owned = item->AsItem();
-    if (owned.pOwner != this && !TakeItem(&owned)) return false;
+    if (owned.Owner() != this && !TakeItem(&owned)) return false;
     Equipment().SelectHiTech(&owned);
     item->OnSelected();
     return true;

@@ -67,13 +67,61 @@ public:
     virtual void LoadItemData(const ItemStateData& data) { (void)data; }
 
     // A number no other item of this run has: what a window that keeps no pointer to the item finds it again by.
-    const uint32_t serial = NextItemSerial();
-    Actor* pOwner = nullptr;
-    // The holder's id while an actor holds the item; none otherwise (an actor outside the object list
-    // gives its own -1).
-    GameObjectId ownerId;
+    uint32_t Serial() const { return serial; }
+    // The actor carrying the item, and the holder's id while an actor holds the item; none otherwise (an
+    // actor outside the object list gives its own -1).
+    Actor* Owner() const { return pOwner; }
+    void SetOwner(Actor* actor) { pOwner = actor; }
+    GameObjectId OwnerId() const { return ownerId; }
+    void SetOwnerId(GameObjectId holder) { ownerId = holder; }
     // Held by an actor of the object list.
     bool HeldInList() const { return ownerId.Value() > 0; }
+    uint32_t ItemType() const { return itemType; }
+    void SetItemType(uint32_t type) { itemType = type; }
+    // The wielder's animation code: four characters packed little-endian.
+    uint32_t AnimCode() const { return animCode; }
+    void SetAnimCode(uint32_t code) { animCode = code; }
+    int32_t Quantity() const { return quantity; }
+    // Sets the count alone, the picture left as it is (loading, rolling, copying, a test's setup).
+    void StoreQuantity(int32_t n) { quantity = n; }
+    std::vector<SubModelRecord>& SubModels() { return subModels; }
+    const std::vector<SubModelRecord>& SubModels() const { return subModels; }
+    // Kept in a saved game (a standard weapon is not).
+    uint8_t Saved() const { return save; }
+    void SetSaved(uint8_t on) { save = on; }
+    // A maximum of 0: the item does not wear.
+    float MaxDurability() const { return maxDurability; }
+    void SetMaxDurability(float value) { maxDurability = value; }
+    float Durability() const { return durability; }
+    void SetDurability(float value) { durability = value; }
+    // Takes the amount off the durability (a blow, a hit taken); it may fall below 0.
+    void Wear(float amount) { durability -= amount; }
+    // The characteristic the item requires and how much of it.
+    int32_t RequireChar() const { return requireChar; }
+    void SetRequireChar(int32_t characteristic) { requireChar = characteristic; }
+    int32_t RequireValue() const { return requireValue; }
+    void SetRequireValue(int32_t value) { requireValue = value; }
+    // The property (kPropNone: none) and its amount.
+    int32_t PropertyKind() const { return propertyKind; }
+    void SetPropertyKind(int32_t property) { propertyKind = property; }
+    float PropertyValue() const { return propertyValue; }
+    void SetPropertyValue(float value) { propertyValue = value; }
+    float AddedFightFactor() const { return addFightFactor; }
+    void SetAddedFightFactor(float factor) { addFightFactor = factor; }
+    // 1 strength, 2 dexterity, 4 knowledge.
+    uint8_t ChangeMask() const { return changeMask; }
+    void SetChangeMask(uint8_t mask) { changeMask = mask; }
+    uint8_t Unidentified() const { return unidentified; }
+    // Sets the flag alone, the price and the wearer left as they are.
+    void StoreUnidentified(uint8_t flag) { unidentified = flag; }
+    // The item's picture in the GUI (owned by the item); null when it has none.
+    ItemPictureView* Picture() const { return pGuiObject; }
+    void SetPicture(ItemPictureView* picture) { pGuiObject = picture; }
+
+private:
+    const uint32_t serial = NextItemSerial();
+    Actor* pOwner = nullptr;
+    GameObjectId ownerId;
     uint32_t itemType = 0x10000;
     uint32_t animCode = 0;  // four characters packed little-endian
     int32_t quantity = 1;

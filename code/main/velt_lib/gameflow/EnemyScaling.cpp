@@ -175,8 +175,8 @@ void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.Stats().ScaleFightSkill(enDamInc);
     for (int i = 0; i < 3; ++i) {
         if (weapon->energyType != kEnergyTags[i]) continue;
-        item->propertyKind = kPropResist1 + i;
-        item->propertyValue = static_cast<int32_t>(gameSettings.maxResist);
+        item->SetPropertyKind(kPropResist1 + i);
+        item->SetPropertyValue(static_cast<int32_t>(gameSettings.maxResist));
     }
 }
 

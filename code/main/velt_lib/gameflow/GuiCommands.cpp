@@ -46,7 +46,7 @@ bool DropOnGround(ItemView* item) {
         item->SetLocation(CurrentLocation());
         objects->Add(item, -1);
     }
-    if (GameObject* holder = objects->Get(item->ownerId, true, kKindActor)) {
+    if (GameObject* holder = objects->Get(item->OwnerId(), true, kKindActor)) {
         const Vector3 from = holder->GetPosition();
         item->Drop(from, kGroundDropRadius, 1, &ground);
     } else {
@@ -61,7 +61,7 @@ bool ReturnItem(ItemView* item) {
     if (!item) return false;
     GoList* objects = CurrentLocation() ? CurrentLocation()->Objects() : nullptr;
     if (item->id.Value() > 0 && objects && objects->Get(item->id) == item) return true;
-    auto* holder = objects ? dynamic_cast<Actor*>(objects->Get(item->ownerId, true, kKindActor)) : nullptr;
+    auto* holder = objects ? dynamic_cast<Actor*>(objects->Get(item->OwnerId(), true, kKindActor)) : nullptr;
     return holder && holder->IsAlive() && holder->TakeItem(item);
 }
 

@@ -50,7 +50,7 @@ void StopHero(MovingObject* hero) {
 // An item that can be taken into the pack: one with its picture (an item without one cannot be held).
 bool HasPicture(const GameObject* item) {
     const auto* view = dynamic_cast<const ItemView*>(item);
-    return view && view->pGuiObject;
+    return view && view->Picture();
 }
 
 constexpr uint32_t kHintHostile = 0xFFFFBBDDu, kHintTarget = 0xFFFFD6AAu, kHintHoverText = 0xFFFFCCAAu;
@@ -97,7 +97,7 @@ void PlayerCommands::SetHint(const char* text, uint32_t colour, bool add) {
 void PlayerCommands::SetItemHint(GameObject* item) {
     const char* name = item->DisplayName();
     const auto* view = dynamic_cast<const ItemView*>(item);
-    const int32_t count = view ? view->quantity : 1;
+    const int32_t count = view ? view->Quantity() : 1;
     if (name && count > 1) {
         SetHint(FormatText("%s (%d)", name, count).c_str(), 0, false);
         return;

@@ -94,7 +94,7 @@ Item* RewardItemSpec::Generate(float progress, LocationView* where) const {
                                         file.empty() ? nullptr : file.c_str(), 0.0f, 1.0f);
     itemGenerator.mainDispRange = range;
     if (!made) return nullptr;
-    made->durability = made->maxDurability;
+    made->SetDurability(made->MaxDurability());
     made->SetUnidentified(false);
     if (auto* hiTech = dynamic_cast<HiTech*>(made)) hiTech->SetCharges(hiTech->maxCharges);
     return made;

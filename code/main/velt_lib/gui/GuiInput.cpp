@@ -115,7 +115,7 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     if (const std::string durability = item.DurabilityText(); !durability.empty())
         gui.AddHint(durability.c_str(), kHintDurabilityColour, 0);
     std::string property;
-    if (item.unidentified) {
+    if (item.Unidentified()) {
         if (const char* text = localTable.Get("c.unidentifiedItem", true)) property = text;
     } else {
         property = item.PropertyText();
@@ -129,7 +129,7 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
 bool GuiManager::LiftItem(GameObject* item, int x, int y) {
     auto* view = dynamic_cast<ItemView*>(item);
     GuiDynamic* picture =
-        view && view->pGuiObject && guiItemDrag.pictureOfView ? guiItemDrag.pictureOfView(view->pGuiObject) : nullptr;
+        view && view->Picture() && guiItemDrag.pictureOfView ? guiItemDrag.pictureOfView(view->Picture()) : nullptr;
     if (!picture) return false;
     GuiObject* object = AsObject(picture);
     if (GuiPlace* place = HolderOf(picture)) guiItemDrag.take(place, picture, &dragWindow);
@@ -158,7 +158,7 @@ void GuiManager::ReturnDraggedItems() {
     for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
         GuiDynamic* picture = PictureOf(object);
         ItemView* item = picture ? ItemOf(picture) : nullptr;
-        if (!item || item->pOwner) continue;
+        if (!item || item->Owner()) continue;
         GuiPlayerCommand giveBack;
         giveBack.kind = GuiPlayerCommand::Kind::kReturnItem;
         giveBack.item = item;
@@ -206,7 +206,7 @@ void GuiManager::HandleInput(const GuiInputFrame& input) {
                     bool done = false;
                     if (cursorMode & kModeRepair)
                         done = window->RepairItem(picture, rightClick, free);
-                    else if ((cursorMode & kModeIdentify) && (item->itemType & cursorMode))
+                    else if ((cursorMode & kModeIdentify) && (item->ItemType() & cursorMode))
                         done = window->IdentifyItem(picture, rightClick, free);
                     else if (cursorMode & kModeCharge)
                         done = window->ChargeItem(picture, rightClick, free);

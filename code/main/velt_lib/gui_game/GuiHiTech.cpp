@@ -112,7 +112,7 @@ bool HiTechRunning::SetOwner(GameObject* owner) {
     for (size_t i = 0; i < slots.size(); ++i) {
         GuiPlace* source = nullptr;
         if (i < running.size()) {
-            auto* picture = dynamic_cast<GuiDynamic*>(running[i]->AsItem().pGuiObject);
+            auto* picture = dynamic_cast<GuiDynamic*>(running[i]->AsItem().Picture());
             source = picture ? picture->pPlace : nullptr;
         }
         if (slots[i]->pSource != source) slots[i]->SetSource(source);

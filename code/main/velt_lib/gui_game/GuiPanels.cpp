@@ -42,7 +42,7 @@ GuiPanel::~GuiPanel() {
             GuiDynamic* picture = place->pictures.front();
             ItemView* item = picture->pItem;
             place->RemoveItem(picture);
-            if (item && !item->pOwner) delete item;
+            if (item && !item->Owner()) delete item;
         }
     }
 }
@@ -179,7 +179,7 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    if (!owner || !item || kind == "hiTech" || item->pOwner != owner) return;
+    if (!owner || !item || kind == "hiTech" || item->Owner() != owner) return;
     if (place.isInventory)
         owner->Equipment().RemoveFromBackpack(item);
     else

@@ -50,15 +50,15 @@ void DefectiveItems::UpdateFor(const Hero* hero, double seconds) {
     hero->Equipment().CollectItems(0x440000, 1, &worn, nullptr);
     float offset = 0;
     for (const ItemView* item : worn) {
-        const uint32_t type = item->itemType;
+        const uint32_t type = item->ItemType();
         GuiImage* image = (type & kWeapon)       ? weaponPic
                           : (type & kBodyArmour) ? armourPic
                           : (type & kShield)     ? shieldPic
                           : (type & kHelmet)     ? helmetPic
                                                  : nullptr;
-        if (!image || !(item->maxDurability > 0) || image->alpha != 0) continue;
+        if (!image || !(item->MaxDurability() > 0) || image->alpha != 0) continue;
         // Rounded to the nearest whole number, a half down.
-        const double d = std::ceil(static_cast<double>(item->durability) - 0.5);
+        const double d = std::ceil(static_cast<double>(item->Durability()) - 0.5);
         if (!(d < 5)) continue;
         if (d >= 1) {
             image->SetRGB(kWornColour);

@@ -57,7 +57,7 @@ void UpdateHud(GuiManager& manager, Hero* hero) {
         // Every kit of a stack counts, as a use takes one kit of it, not the stack.
         std::vector<ItemView*> kits;
         hero->Equipment().CollectItems(0x4000000, 3, &kits, nullptr);
-        for (const ItemView* kit : kits) medkits += std::max(kit->quantity, 1);
+        for (const ItemView* kit : kits) medkits += std::max(kit->Quantity(), 1);
         hero->Equipment().CollectItems(0x20000, 2, nullptr, &batteryUnits);
         if (stats.BatteryUnitsPerCharge() > 0)
             energyUnits = static_cast<long long>(std::floor(batteryUnits / stats.BatteryUnitsPerCharge()));

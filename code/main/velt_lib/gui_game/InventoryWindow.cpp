@@ -79,7 +79,7 @@ int InventoryWindow::CheckItemDrop(GuiPlace* place, GuiDynamic* picture) {
 bool InventoryWindow::IdentifyItem(GuiDynamic* picture, bool rightClicked, bool free) {
     Actor* hero = HeroOwner();
     auto* item = picture ? dynamic_cast<Item*>(picture->pItem) : nullptr;
-    if (!hero || !item || !item->unidentified) return false;
+    if (!hero || !item || !item->Unidentified()) return false;
     if (free) {
         item->SetUnidentified(false);
     } else if (rightClicked) {
@@ -102,7 +102,7 @@ bool InventoryWindow::RepairItem(GuiDynamic* picture, bool rightClicked, bool fr
         const ServicePlan plan = RepairPlan(*item, hero->Equipment().CountBatteries(), 1);
         if (plan.ok) {
             hero->Equipment().AddBatteries(-plan.cost);
-            item->durability = std::min(item->maxDurability, static_cast<float>(plan.value));
+            item->SetDurability(std::min(item->MaxDurability(), static_cast<float>(plan.value)));
         }
     } else {
         OpenServiceDialog(kGuiWindowRepair, item, hero);
@@ -141,23 +141,23 @@ bool InventoryWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     auto* item = dynamic_cast<Item*>(view);
     const uint32_t mode = gui.CursorMode();
     if (mode & kModeRepair) {
-        if (item && item->maxDurability > 0 && item->maxDurability > item->durability) {
-            int32_t reach = GuiRoundHalfDown(item->maxDurability), price = item->RepairCost();
-            if (item->pOwner) {
-                const ServicePlan plan = RepairPlan(*item, BatteriesOf(item->pOwner), 1);
+        if (item && item->MaxDurability() > 0 && item->MaxDurability() > item->Durability()) {
+            int32_t reach = GuiRoundHalfDown(item->MaxDurability()), price = item->RepairCost();
+            if (item->Owner()) {
+                const ServicePlan plan = RepairPlan(*item, BatteriesOf(item->Owner()), 1);
                 reach = plan.value;
                 price = plan.cost;
             }
             if (price > 0) {
-                const std::string text = reach != static_cast<int32_t>(item->maxDurability)
+                const std::string text = reach != static_cast<int32_t>(item->MaxDurability())
                                              ? ServiceLine("c._repairValueTo", "i", reach)
                                              : LocalText("c.repairValue");
-                AddPriceHint(text, price, BatteriesOf(item->pOwner));
+                AddPriceHint(text, price, BatteriesOf(item->Owner()));
             }
         }
     } else if (mode & kModeIdentify) {
-        if (view->unidentified) {
-            if (mode & view->itemType)
+        if (view->Unidentified()) {
+            if (mode & view->ItemType())
                 AddPriceHint(LocalText("c.identifyValue"), identifyPrice, BatteriesOf(owner));
             else if (const char* refused = localTable.Get("c.dontInidentifyNow", true))
                 gui.AddHint(refused, kUnaffordable, 1);

@@ -30,7 +30,7 @@ void ItemContainerWindow::Release() {
             GuiDynamic* picture = place->pictures.front();
             ItemView* item = picture->pItem;
             place->RemoveItem(picture);
-            if (item && !item->pOwner) delete item;
+            if (item && !item->Owner()) delete item;
         }
     places.clear();
     GuiWindow::Release();
@@ -97,7 +97,7 @@ void ItemContainerWindow::OnItemPlaced(GuiPlace* place, GuiDynamic* picture) {
 void ItemContainerWindow::OnItemRemoved(GuiPlace* place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
     // An item some other actor holds now (given away while its picture still lay here) is not ours to change.
-    if (!owner || !item || !place || item->pOwner != owner) return;
+    if (!owner || !item || !place || item->Owner() != owner) return;
     ActorEquipment& equipment = owner->Equipment();
     if (place->isInventory)
         equipment.RemoveFromBackpack(item);

@@ -86,7 +86,7 @@ GuiDynamic::~GuiDynamic() {
     // Nothing else would free an item made for a place that neither an actor nor a location took.
     const GoList* list = item->location ? item->location->Objects() : nullptr;
     const bool listed = item->id.Value() > 0 && list && list->Get(item->id) == item;
-    if (ownsItem && !item->pOwner && !listed) delete item;
+    if (ownsItem && !item->Owner() && !listed) delete item;
 }
 
 void GuiDynamic::ShowQuantity(int n) {
@@ -327,7 +327,7 @@ void GuiPlace::ReadItem(ParconCursor& key) {
         return;
     }
     if (counted) item->SetQuantity(count);
-    auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+    auto* picture = dynamic_cast<GuiDynamic*>(item->Picture());
     const int placed = picture && Accepts(*picture) ? PlaceItem(picture, nullptr) : 0;
     if (placed == 1) picture->ownsItem = 1;
     // A stacking place used the item up (2); one placed on its own is the window's news.
@@ -663,7 +663,7 @@ void GuiPlace::DestroyWithItem(GuiDynamic* picture) {
     if (ItemView* item = picture->pItem) {
         item->ForgetGuiObject(picture);
         picture->pItem = nullptr;
-        if (item->pOwner) item->pOwner->Equipment().RemoveItem(item);
+        if (item->Owner()) item->Owner()->Equipment().RemoveItem(item);
         if (item->id.Value() > 0)
             item->SetRemoveTime(0.001f);
         else
@@ -688,7 +688,7 @@ int GuiMultiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     GuiDynamic* first = pictures.front();
     if (!first->pItem || first == picture) return 0;
     ItemView* item = picture->pItem;
-    first->pItem->SetQuantity(first->pItem->quantity + item->quantity);
+    first->pItem->SetQuantity(first->pItem->Quantity() + item->Quantity());
     // The item and its picture are used up: one in the world is removed by its list, one nowhere deleted.
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
     if (picture->Window()) picture->Window()->RemoveObject(picture);
@@ -701,7 +701,7 @@ int GuiMultiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
 }
 
 void GuiMultiPlace::OnItemPlaced(GuiDynamic* picture) {
-    if (pCountLabel && picture && picture->pItem) pCountLabel->SetText(std::to_string(picture->pItem->quantity));
+    if (pCountLabel && picture && picture->pItem) pCountLabel->SetText(std::to_string(picture->pItem->Quantity()));
 }
 
 // ---------------------------------------------------------------- the mirror view

@@ -110,7 +110,7 @@ public:
         : ServiceCommand(target), durability(durability), cost(cost) {}
     bool Perform(Item& item, GuiDynamic&, Actor& actor) override {
         actor.Equipment().AddBatteries(-cost);
-        item.durability = std::min(item.maxDurability, static_cast<float>(durability));
+        item.SetDurability(std::min(item.MaxDurability(), static_cast<float>(durability)));
         return true;
     }
 
@@ -151,8 +151,8 @@ public:
 
 ServicePlan RepairPlan(const ItemView& item, int32_t money, int32_t minStep) {
     ServicePlan plan;
-    if (!(item.maxDurability > 0)) return plan;
-    const int32_t current = RoundHalfDown(item.durability), maximum = RoundHalfDown(item.maxDurability);
+    if (!(item.MaxDurability() > 0)) return plan;
+    const int32_t current = RoundHalfDown(item.Durability()), maximum = RoundHalfDown(item.MaxDurability());
     const int32_t missing = maximum - current;
     plan.value = maximum;
     if (missing <= 0) return plan;
@@ -192,7 +192,7 @@ ServicePlan ChargePlan(const ItemView& item, int32_t money, int32_t minStep) {
 // ---------------------------------------------------------------- finding the item and the actor again
 
 ServiceTarget::ServiceTarget(ItemView* item, Actor* actor) : where(CurrentLocation()) {
-    if (item) itemSerial = item->serial;
+    if (item) itemSerial = item->Serial();
     if (actor) {
         hasActor = true;
         actorId = actor->id;
@@ -210,7 +210,7 @@ GuiDynamic* ServiceTarget::FindPicture() const {
         for (GuiObject* object : window->Objects()) {
             if (!object->IsKind(kGuiKindPlace)) continue;
             for (GuiDynamic* picture : static_cast<GuiPlace*>(object)->pictures)
-                if (picture->pItem && picture->pItem->serial == itemSerial) return picture;
+                if (picture->pItem && picture->pItem->Serial() == itemSerial) return picture;
         }
     return nullptr;
 }
@@ -229,10 +229,10 @@ void RepairDialog::Open(float x, float y, ItemView* item, Actor* actor) {
     Begin(*this);
     const int32_t money = Money(actor);
     const ServicePlan plan = RepairPlan(*item, money, 1);
-    const int32_t maximum = RoundHalfDown(item->maxDurability);
+    const int32_t maximum = RoundHalfDown(item->MaxDurability());
     AddRow(kRowLabel, ItemName(*item), 0, 0.7f, 7.0f);
     if (!Text("c._durablity").empty())
-        AddRow(kRowLabel, ServiceLine("c._durablity", "ii", RoundHalfDown(item->durability), maximum).c_str(),
+        AddRow(kRowLabel, ServiceLine("c._durablity", "ii", RoundHalfDown(item->Durability()), maximum).c_str(),
                kCurrentColour, 0.53f, 6.0f);
     const std::string value =
         plan.value != maximum ? ServiceLine("c._repairValueTo", "i", plan.value) : Text("c.repairValue");

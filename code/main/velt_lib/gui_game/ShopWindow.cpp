@@ -87,7 +87,7 @@ void ShopWindow::GiveDraggedGoodsToBuyer() {
     // A bought item is nobody's while it hangs at the mouse (as is one taken out of the pack to be sold); an
     // item some actor still owns stays where it is.
     for (GuiObject* object : std::vector<GuiObject*>(pManager->DragWindow().ItemObjects()))
-        if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem && !picture->pItem->pOwner)
+        if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem && !picture->pItem->Owner())
             buyer->TakeItem(picture->pItem);
 }
 
@@ -187,7 +187,7 @@ GuiWindow* ShopWindow::Clone() const {
 // ---------------------------------------------------------------- the goods
 
 bool ShopWindow::Shelve(ItemView* item) {
-    auto* picture = item ? dynamic_cast<GuiDynamic*>(item->pGuiObject) : nullptr;
+    auto* picture = item ? dynamic_cast<GuiDynamic*>(item->Picture()) : nullptr;
     if (!picture) return false;
     for (GuiPlace* place : Places())
         if (place->Accepts(*picture) && place->PlaceItem(picture) != 0) return true;
@@ -228,7 +228,7 @@ void ShopWindow::FillFromEntry(const StockEntry& entry) {
         if (!item) continue;
         // Goods on sale are whole, known and fully charged.
         if (auto* gadget = dynamic_cast<HiTech*>(item)) gadget->SetCharges(gadget->maxCharges);
-        item->durability = item->maxDurability;
+        item->SetDurability(item->MaxDurability());
         item->SetUnidentified(false);
         if (!Shelve(item)) delete item;
     }

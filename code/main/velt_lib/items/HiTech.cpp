@@ -17,7 +17,7 @@
 HiTech::~HiTech() { HiTech::Unload(); }
 
 Hero* HiTech::HeroCarrier() const {
-    return pOwner && (pOwner->kind & kKindHero) ? dynamic_cast<Hero*>(pOwner) : nullptr;
+    return Owner() && (Owner()->kind & kKindHero) ? dynamic_cast<Hero*>(Owner()) : nullptr;
 }
 
 void HiTech::DeleteQuickPicture() {
@@ -86,7 +86,7 @@ void HiTech::CopyFrom(const SceneObject& prototype) {
 
 void HiTech::AfterLoad() {
     Item::AfterLoad();
-    if (pGuiObject) pGuiObject->SetLabelStyle(kLabelAlignment, kFontSize);
+    if (Picture()) Picture()->SetLabelStyle(kLabelAlignment, kFontSize);
     if (pGuiObjectQuick) pGuiObjectQuick->SetLabelStyle(kLabelAlignment, kQuickFontSize);
     RefreshChargesText();
 }
@@ -127,7 +127,7 @@ int32_t HiTech::RechargeCost() const {
 void HiTech::RefreshChargesText() {
     const std::string text = std::to_string(charges) + "/" + std::to_string(maxCharges);
     const uint32_t colour = charges <= 0 ? kNoChargesColour : kChargesColour;
-    if (pGuiObject) pGuiObject->SetLabel(text, colour);
+    if (Picture()) Picture()->SetLabel(text, colour);
     if (pGuiObjectQuick) pGuiObjectQuick->SetLabel(text, colour);
 }
 
@@ -174,12 +174,12 @@ void HiTech::LoadItemData(const ItemStateData& data) {
 }
 
 bool HiTech::CanStartGadget(const Vector3& point, bool overWalkArea, GameObject* target, GameObject* targetItem) {
-    if (!gadget || !pOwner || !pOwner->IsAlive() || !pOwner->Stats().MeetsRequirements(this)) return false;
+    if (!gadget || !Owner() || !Owner()->IsAlive() || !Owner()->Stats().MeetsRequirements(this)) return false;
     return gadget->CanStart({point, overWalkArea, target, targetItem});
 }
 
 bool HiTech::StartGadget(const Vector3& point, bool overWalkArea, GameObject* target, GameObject* targetItem) {
-    if (!gadget || !pOwner || !pOwner->Stats().MeetsRequirements(this) || charges <= 0) return false;
+    if (!gadget || !Owner() || !Owner()->Stats().MeetsRequirements(this) || charges <= 0) return false;
     return gadget->Start({point, overWalkArea, target, targetItem});
 }
 
@@ -200,13 +200,13 @@ float HiTech::FilterDamage(float amount, uint32_t energyTag) {
 
 void HiTech::OnRunStart() {
     runningHero = HeroCarrier();
-    for (ItemPictureView* picture : {pGuiObject, pGuiObjectQuick})
+    for (ItemPictureView* picture : {Picture(), pGuiObjectQuick})
         if (picture) picture->ShowGadgetRunning(true);
 }
 
 void HiTech::OnRunStop() {
     runningHero = nullptr;
-    for (ItemPictureView* picture : {pGuiObject, pGuiObjectQuick})
+    for (ItemPictureView* picture : {Picture(), pGuiObjectQuick})
         if (picture) picture->ShowGadgetRunning(false);
 }
 
@@ -215,7 +215,7 @@ void HiTech::ResumeRunning() {
 }
 
 void HiTech::ConsumeCharge() {
-    if (!pOwner) return;
+    if (!Owner()) return;
     SetCharges(charges > INT32_MIN ? charges - 1 : charges);
     if (Hero* hero = HeroCarrier()) hero->AddRunningHiTech(this);
 }

@@ -148,7 +148,7 @@ bool HiTechGadget::LoadKey(ParconCursor& cursor) {
     return false;
 }
 
-Actor* HiTechGadget::Carrier() const { return pItem ? pItem->pOwner : nullptr; }
+Actor* HiTechGadget::Carrier() const { return pItem ? pItem->Owner() : nullptr; }
 
 bool HiTechGadget::CanStart(const GadgetUse& /*use*/) { return true; }
 

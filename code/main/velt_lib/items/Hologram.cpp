@@ -20,7 +20,7 @@ Object3D* ShownModelOwner(ToDestroy* source) { return source && source->Model() 
 bool HoldsCloseCombatWeapon(const GameObject* attacker) {
     if (!attacker || !(attacker->kind & kKindActor)) return false;
     const ItemView* weapon = static_cast<const Actor*>(attacker)->Equipment().EquippedWeapon();
-    return weapon && (weapon->itemType & kItemWeaponHit) == kItemWeaponHit;
+    return weapon && (weapon->ItemType() & kItemWeaponHit) == kItemWeaponHit;
 }
 
 }  // namespace

@@ -34,15 +34,15 @@ bool Item::Load(const char* file, bool skipProperties) {
 }
 
 void Item::Unload() {
-    if (pGuiObject) {
-        pGuiObject->LinkItem(nullptr);
-        pGuiObject->Detach();
-        delete pGuiObject;
-        pGuiObject = nullptr;
+    if (Picture()) {
+        Picture()->LinkItem(nullptr);
+        Picture()->Detach();
+        delete Picture();
+        SetPicture(nullptr);
     }
     dropGroundSnd.clear();
     dropThrowSnd.clear();
-    subModels.clear();
+    SubModels().clear();
     Object3D::Unload();
 }
 
@@ -58,10 +58,10 @@ bool Item::LoadProperty(ParconCursor& cursor) {
              const uint8_t visible = c.HasNextValue() ? (c.NextInt(true, 1) != 0 ? 1 : 0) : 1;
              SubModelRecord record{name, file, nullptr, visible};
              if (coreModelCache) record.model.reset(coreModelCache->CreateModelInstance(file));
-             o.subModels.push_back(std::move(record));
+             o.SubModels().push_back(std::move(record));
          }},
-        {"itemType", [](Item& o, ParconCursor& c) { o.itemType = ItemTypeFromName(c.NextString(true, ""), false); }},
-        {"animCode", [](Item& o, ParconCursor& c) { o.animCode = EnergyTagFromText(c.NextString(true, "")); }},
+        {"itemType", [](Item& o, ParconCursor& c) { o.SetItemType(ItemTypeFromName(c.NextString(true, ""), false)); }},
+        {"animCode", [](Item& o, ParconCursor& c) { o.SetAnimCode(EnergyTagFromText(c.NextString(true, ""))); }},
         {"guiObject", [](Item& o, ParconCursor& c) { o.CreateGuiObject(c.list); }},
         {"dropGroundSnd", [](Item& o, ParconCursor& c) { o.dropGroundSnd = c.NextString(true, ""); }},
         {"dropThrowSnd", [](Item& o, ParconCursor& c) { o.dropThrowSnd = c.NextString(true, ""); }},
@@ -70,7 +70,7 @@ bool Item::LoadProperty(ParconCursor& cursor) {
         {"randomQuantity",
          [](Item& o, ParconCursor& c) {
              const int32_t min = c.NextInt(true, 0);
-             o.quantity = RandomInt(min, c.NextInt(true, 0));
+             o.StoreQuantity(RandomInt(min, c.NextInt(true, 0)));
          }},
         {"value",
          [](Item& o, ParconCursor& c) {
@@ -84,18 +84,18 @@ bool Item::LoadProperty(ParconCursor& cursor) {
          }},
         {"require",
          [](Item& o, ParconCursor& c) {
-             o.requireChar = CharacteristicFromName(c.NextString(true, ""));
-             o.requireValue = c.NextInt(true, 0);
+             o.SetRequireChar(CharacteristicFromName(c.NextString(true, "")));
+             o.SetRequireValue(c.NextInt(true, 0));
          }},
         {"property",
          [](Item& o, ParconCursor& c) {
-             o.propertyKind = PropertyFromName(c.NextString(true, ""));
-             o.propertyValue = static_cast<float>(c.NextInt(true, 0));
+             o.SetPropertyKind(PropertyFromName(c.NextString(true, "")));
+             o.SetPropertyValue(static_cast<float>(c.NextInt(true, 0)));
              o.fullPrice = itemGenerator.PriceWithProperty(o, o.basePrice, true);
          }},
-        {"save", [](Item& o, ParconCursor& c) { o.save = c.NextInt(true, 0) != 0 ? 1 : 0; }},
+        {"save", [](Item& o, ParconCursor& c) { o.SetSaved(c.NextInt(true, 0) != 0 ? 1 : 0); }},
         {"specialPriceFactor", [](Item& o, ParconCursor& c) { o.specialPriceFactor = c.NextFloat(true, 0); }},
-        {"addFightFactor", [](Item& o, ParconCursor& c) { o.addFightFactor = c.NextFloat(true, 0); }},
+        {"addFightFactor", [](Item& o, ParconCursor& c) { o.SetAddedFightFactor(c.NextFloat(true, 0)); }},
     };
     if (const ParconKey<Item>* key = FindParconKey(kKeys, cursor.ListName())) {
         key->read(*this, cursor);
@@ -105,15 +105,15 @@ bool Item::LoadProperty(ParconCursor& cursor) {
 }
 
 void Item::CreateGuiObject(const ParconList* list) {
-    if (pGuiObject) {
-        pGuiObject->LinkItem(nullptr);
-        pGuiObject->Detach();
-        delete pGuiObject;
-        pGuiObject = nullptr;
+    if (Picture()) {
+        Picture()->LinkItem(nullptr);
+        Picture()->Detach();
+        delete Picture();
+        SetPicture(nullptr);
     }
     if (!guiViewHooks.newItemPicture) return;
-    pGuiObject = guiViewHooks.newItemPicture(list);
-    if (pGuiObject) pGuiObject->LinkItem(this);
+    SetPicture(guiViewHooks.newItemPicture(list));
+    if (Picture()) Picture()->LinkItem(this);
 }
 
 void Item::ShowGroundPose(float blendIn) {
@@ -124,85 +124,85 @@ void Item::ShowGroundPose(float blendIn) {
 
 void Item::AfterLoad() {
     Object3D::AfterLoad();
-    if (pGuiObject && pGuiObject->ClassMask() == 0) pGuiObject->SetClassMask(ItemClassBits(itemType));
+    if (Picture() && Picture()->ClassMask() == 0) Picture()->SetClassMask(ItemClassBits(ItemType()));
     if (model) {
         hasDropAnim = model->coreModel && model->coreModel->FindAnim("drop", 0, 0, -1, -1) ? 1 : 0;
         ShowGroundPose(0);
     }
-    if (requireChar != kCharNone) requireValue = NearestDown(static_cast<double>(requireValue) * quality);
-    if (propertyKind != kPropNone) propertyValue = static_cast<float>(NearestDown(propertyValue * quality));
+    if (RequireChar() != kCharNone) SetRequireValue(NearestDown(static_cast<double>(RequireValue()) * quality));
+    if (PropertyKind() != kPropNone) SetPropertyValue(static_cast<float>(NearestDown(PropertyValue() * quality)));
 }
 
 void Item::ApplyRoll(const ItemRoll& roll) {
-    quantity = roll.quantity;
-    maxDurability = static_cast<float>(roll.maxDurability);
-    if (maxDurability > 0) {
-        const float drawn = RandomFloat(0.25f * maxDurability, 0.65f * maxDurability);
-        durability =
-            static_cast<float>(std::max(std::min(maxDurability, 2.0f), static_cast<float>(NearestDown(drawn))));
+    StoreQuantity(roll.quantity);
+    SetMaxDurability(static_cast<float>(roll.maxDurability));
+    if (MaxDurability() > 0) {
+        const float drawn = RandomFloat(0.25f * MaxDurability(), 0.65f * MaxDurability());
+        SetDurability(
+            static_cast<float>(std::max(std::min(MaxDurability(), 2.0f), static_cast<float>(NearestDown(drawn)))));
     } else {
-        durability = maxDurability;
+        SetDurability(MaxDurability());
     }
     switch (roll.specialKind) {
-    case kSpecialChangeStrDex: changeMask = 3; break;
-    case kSpecialChangeStrKnow: changeMask = 5; break;
-    case kSpecialChangeDexKnow: changeMask = 6; break;
+    case kSpecialChangeStrDex: SetChangeMask(3); break;
+    case kSpecialChangeStrKnow: SetChangeMask(5); break;
+    case kSpecialChangeDexKnow: SetChangeMask(6); break;
     default: break;
     }
     basePrice = roll.price;
-    requireChar = roll.requireChar;
-    requireValue = roll.requireValue;
-    propertyKind = roll.propertyKind < 0 ? kPropNone : roll.propertyKind;
-    propertyValue = static_cast<float>(roll.propertyValue);
+    SetRequireChar(roll.requireChar);
+    SetRequireValue(roll.requireValue);
+    SetPropertyKind(roll.propertyKind < 0 ? kPropNone : roll.propertyKind);
+    SetPropertyValue(static_cast<float>(roll.propertyValue));
     fullPrice = itemGenerator.PriceWithProperty(*this, basePrice, true);
-    SetUnidentified(propertyKind < 14 && propertyValue > 0);
+    SetUnidentified(PropertyKind() < 14 && PropertyValue() > 0);
 }
 
 void Item::SetUnidentified(bool flag) {
-    unidentified = flag ? 1 : 0;
+    StoreUnidentified(flag ? 1 : 0);
     UpdatePrice();
     // Worn, its property counts (or stops counting) at once.
-    if (pOwner && pOwner->Equipment().FindAttached(this)) {
-        pOwner->Stats().ComputeCharacteristics();
-        pOwner->RecalcStats();
+    if (Owner() && Owner()->Equipment().FindAttached(this)) {
+        Owner()->Stats().ComputeCharacteristics();
+        Owner()->RecalcStats();
     }
 }
 
 void Item::UpdatePrice() {
-    tradePrice = unidentified ? basePrice : fullPrice;
+    tradePrice = Unidentified() ? basePrice : fullPrice;
     sellValue = TruncToInt(std::ceil(tradePrice / 4.0));
 }
 
 int32_t Item::RepairCost() const {
-    if (maxDurability <= 0) return 0;
-    return TruncToInt(static_cast<double>(BaseRepairValue()) * (maxDurability - durability) / maxDurability);
+    if (MaxDurability() <= 0) return 0;
+    return TruncToInt(static_cast<double>(BaseRepairValue()) * (MaxDurability() - Durability()) / MaxDurability());
 }
 
 int32_t Item::GetPrice() const { return cheatSuperItems ? 0 : tradePrice; }
 
 int32_t Item::GetCurrentPrice() const {
-    if (maxDurability <= 0) return sellValue;
-    return TruncToInt(std::max(durability, 0.0f) / maxDurability * static_cast<float>(sellValue));
+    if (MaxDurability() <= 0) return sellValue;
+    return TruncToInt(std::max(Durability(), 0.0f) / MaxDurability() * static_cast<float>(sellValue));
 }
 
 std::string Item::GetRequirementText() const {
-    if (requireChar >= 4 || requireChar < 0 || requireValue <= 15) return {};
-    const char* name = localTable.Get((std::string("c.") + CharacteristicToName(requireChar)).c_str(), true);
+    if (RequireChar() >= 4 || RequireChar() < 0 || RequireValue() <= 15) return {};
+    const char* name = localTable.Get((std::string("c.") + CharacteristicToName(RequireChar())).c_str(), true);
     if (!name) return {};
     const std::string nameText = name;  // the next lookup may reuse the table's result buffer
     const char* format = CheckedItemFormat("c._req", "si");
-    return format ? FormatItemLine(format, nameText.c_str(), requireValue) : std::string();
+    return format ? FormatItemLine(format, nameText.c_str(), RequireValue()) : std::string();
 }
 
 bool Item::AppendPropertyText(std::string& text) const {
-    if (propertyKind < 0 || propertyKind >= kPropCount) return false;
-    const char* found = localTable.Get((std::string("c._add_") + PropertyToName(propertyKind)).c_str(), true);
+    if (PropertyKind() < 0 || PropertyKind() >= kPropCount) return false;
+    const char* found = localTable.Get((std::string("c._add_") + PropertyToName(PropertyKind())).c_str(), true);
     if (!found) return false;
     const std::string name = found;
-    const bool percent = IsPercentProperty(propertyKind);
+    const bool percent = IsPercentProperty(PropertyKind());
     const char* key =
-        propertyValue > 0 ? (percent ? "c._addPropP" : "c._addProp") : (percent ? "c._subPropP" : "c._subProp");
-    const int32_t whole = TruncToInt(propertyValue);
+        PropertyValue() > 0 ? (percent ? "c._addPropP" : "c._addProp") : (percent ? "c._subPropP" : "c._subProp");
+    const int32_t whole = TruncToInt(PropertyValue());
     const int32_t n = whole == INT32_MIN ? INT32_MAX : std::abs(whole);
     if (const char* format = CheckedItemFormat(key, "is")) {
         AppendDescriptionLine(text, FormatItemLine(format, n, name.c_str()), "|");
@@ -218,9 +218,9 @@ bool Item::AppendPropertyText(std::string& text) const {
 }
 
 void Item::AppendDurabilityText(std::string& text) const {
-    if (maxDurability <= 0) return;
+    if (MaxDurability() <= 0) return;
     if (const char* format = CheckedItemFormat("c._durablity", "ii"))
-        AppendDescriptionLine(text, FormatItemLine(format, NearestDown(durability), NearestDown(maxDurability)),
+        AppendDescriptionLine(text, FormatItemLine(format, NearestDown(Durability()), NearestDown(MaxDurability())),
                               "    ");
 }
 
@@ -231,26 +231,26 @@ std::string Item::GetDescription() const {
 }
 
 void Item::SaveItemData(ItemStateData& data) const {
-    data.quantity = quantity;
+    data.quantity = Quantity();
     data.price = basePrice;
-    data.requireChar = requireChar;
-    data.requireValue = requireValue;
-    data.propertyKind = propertyKind;
-    data.propertyValue = TruncToInt(propertyValue);
-    data.maxDurability = maxDurability;
-    data.durability = durability;
-    data.unidentified = unidentified;
+    data.requireChar = RequireChar();
+    data.requireValue = RequireValue();
+    data.propertyKind = PropertyKind();
+    data.propertyValue = TruncToInt(PropertyValue());
+    data.maxDurability = MaxDurability();
+    data.durability = Durability();
+    data.unidentified = Unidentified();
 }
 
 void Item::LoadItemData(const ItemStateData& data) {
     SetQuantity(data.quantity);
     basePrice = data.price;
-    requireChar = data.requireChar;
-    requireValue = data.requireValue;
-    propertyKind = data.propertyKind;
-    propertyValue = static_cast<float>(data.propertyValue);
-    durability = data.durability;
-    maxDurability = data.maxDurability;
+    SetRequireChar(data.requireChar);
+    SetRequireValue(data.requireValue);
+    SetPropertyKind(data.propertyKind);
+    SetPropertyValue(static_cast<float>(data.propertyValue));
+    SetDurability(data.durability);
+    SetMaxDurability(data.maxDurability);
     fullPrice = itemGenerator.PriceWithProperty(*this, basePrice, true);
     SetUnidentified(data.unidentified != 0);
 }
@@ -263,7 +263,7 @@ void Item::SaveState(StateRecord& record) const {
     if (!itemRecord || !(itemRecord->typeFlags & kRecordItem)) return;
     if (itemRecord->data) SaveItemData(*itemRecord->data);
     itemRecord->guiPlace.emplace();
-    if (!CaptureGuiPlace(*itemRecord->guiPlace, pGuiObject)) itemRecord->guiPlace.reset();
+    if (!CaptureGuiPlace(*itemRecord->guiPlace, Picture())) itemRecord->guiPlace.reset();
 }
 
 void Item::RestoreState(const StateRecord& record) {
@@ -271,7 +271,7 @@ void Item::RestoreState(const StateRecord& record) {
     const auto* itemRecord = dynamic_cast<const ItemRecord*>(&record);
     if (!itemRecord || !(itemRecord->typeFlags & kRecordItem)) return;
     if (itemRecord->data) LoadItemData(*itemRecord->data);
-    if (itemRecord->guiPlace && pGuiObject) RestoreGuiPlace(*itemRecord->guiPlace, pGuiObject, nullptr);
+    if (itemRecord->guiPlace && Picture()) RestoreGuiPlace(*itemRecord->guiPlace, Picture(), nullptr);
 }
 
 SceneObject* Item::Clone() const { return CloneAs<Item>(); }
@@ -282,48 +282,48 @@ void Item::CopyFrom(const SceneObject& prototype) {
 }
 
 void Item::CopyFields(const Item& prototype) {
-    if (pGuiObject) {
-        pGuiObject->Detach();
-        delete pGuiObject;
-        pGuiObject = nullptr;
+    if (Picture()) {
+        Picture()->Detach();
+        delete Picture();
+        SetPicture(nullptr);
     }
-    if (prototype.pGuiObject) {
-        pGuiObject = prototype.pGuiObject->Copy();
-        if (pGuiObject) pGuiObject->LinkItem(this);
+    if (prototype.Picture()) {
+        SetPicture(prototype.Picture()->Copy());
+        if (Picture()) Picture()->LinkItem(this);
     }
     dropGroundSnd = prototype.dropGroundSnd;
     dropThrowSnd = prototype.dropThrowSnd;
     throwSound = 0;
-    itemType = prototype.itemType;
-    animCode = prototype.animCode;
+    SetItemType(prototype.ItemType());
+    SetAnimCode(prototype.AnimCode());
     spinSpeed = prototype.spinSpeed;
-    subModels.clear();
-    for (const SubModelRecord& record : prototype.subModels) {
+    SubModels().clear();
+    for (const SubModelRecord& record : prototype.SubModels()) {
         SubModelRecord copy{record.name, record.file, nullptr, record.visible};
         if (coreModelCache && !record.file.empty())
             copy.model.reset(coreModelCache->CreateModelInstance(record.file.c_str()));
-        subModels.push_back(std::move(copy));
+        SubModels().push_back(std::move(copy));
     }
     hasDropAnim = prototype.hasDropAnim;
     hideMissileOnGround = prototype.hideMissileOnGround;
     ShowGroundPose(0.2f);
-    quantity = prototype.quantity;
+    StoreQuantity(prototype.Quantity());
     basePrice = prototype.basePrice;
     fullPrice = prototype.fullPrice;
     tradePrice = prototype.tradePrice;
     sellValue = prototype.sellValue;
     quality = prototype.quality;
     specialPriceFactor = prototype.specialPriceFactor;
-    addFightFactor = prototype.addFightFactor;
-    requireChar = prototype.requireChar;
-    requireValue = prototype.requireValue;
-    propertyKind = prototype.propertyKind;
-    propertyValue = prototype.propertyValue;
-    maxDurability = prototype.maxDurability;
-    durability = prototype.durability;
-    changeMask = prototype.changeMask;
-    SetUnidentified(prototype.unidentified != 0);
-    save = prototype.save;
+    SetAddedFightFactor(prototype.AddedFightFactor());
+    SetRequireChar(prototype.RequireChar());
+    SetRequireValue(prototype.RequireValue());
+    SetPropertyKind(prototype.PropertyKind());
+    SetPropertyValue(prototype.PropertyValue());
+    SetMaxDurability(prototype.MaxDurability());
+    SetDurability(prototype.Durability());
+    SetChangeMask(prototype.ChangeMask());
+    SetUnidentified(prototype.Unidentified() != 0);
+    SetSaved(prototype.Saved());
 }
 
 namespace {

@@ -40,10 +40,10 @@ int32_t Trunc(float v) {
 }  // namespace
 
 bool Item::Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) {
-    if (pOwner) pOwner->Equipment().RemoveItem(this);
+    if (Owner()) Owner()->Equipment().RemoveItem(this);
     // On the ground nobody holds it: the id of the last holder (kept while the item hung at the mouse, to
     // throw it from there or give it back) would keep anyone from picking it up again.
-    ownerId = GameObjectId();
+    SetOwnerId(GameObjectId());
     if (!location && CurrentLocation()) SetLocation(CurrentLocation());
     if (id.Value() <= 0) {
         GoList* list = location ? location->Objects() : goList;
@@ -91,7 +91,7 @@ void Item::UpdateLabel(bool labelsWanted) {
     labelRect = ScreenRect{};
     const char* shown = DisplayName();
     // Only what lies in the world may be picked up; the editor shows no labels.
-    if (!labelsWanted || pOwner || !location || location->EditorEnabled() || !shown || !*shown || !cFont) return;
+    if (!labelsWanted || Owner() || !location || location->EditorEnabled() || !shown || !*shown || !cFont) return;
     const float w = cFont->TextWidth(0, "%s", shown) * 0.5f + 7.0f;
     const float g = static_cast<float>(cFont->lineHeight) * 0.5f + 3.0f;
     const float sx = ScreenPoint().x, sy = ScreenPoint().y;

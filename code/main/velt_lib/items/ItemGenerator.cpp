@@ -460,15 +460,15 @@ Item* ItemGenerator::Generate(float level, LocationView* location, float Q, uint
 bool ItemGenerator::Reroll(Item* item, float level, float Q, float T, float M) {
     if (!item) return false;
     ItemRoll roll;
-    if (!PickAndRoll(roll, level, Q, item->itemType, item->ClassFile(), T, M)) return false;
+    if (!PickAndRoll(roll, level, Q, item->ItemType(), item->ClassFile(), T, M)) return false;
     item->ApplyRoll(roll);
     return true;
 }
 
 int32_t ItemGenerator::PriceWithProperty(const Item& item, int32_t basePrice, bool always) const {
     int32_t result = basePrice;
-    if ((!item.unidentified || always) && item.propertyKind >= 0 && item.propertyKind < kPropCount)
-        result = TruncToInt(basePrice + static_cast<double>(priceModifier[item.propertyKind]) * item.propertyValue *
+    if ((!item.Unidentified() || always) && item.PropertyKind() >= 0 && item.PropertyKind() < kPropCount)
+        result = TruncToInt(basePrice + static_cast<double>(priceModifier[item.PropertyKind()]) * item.PropertyValue() *
                                             item.specialPriceFactor);
     return RoundPrice(result);
 }

@@ -6,8 +6,8 @@ void RerollLoadedItem(GameObject* object, float level) {
     auto* item = dynamic_cast<Item*>(object);
     if (!item) return;
     itemGenerator.Reroll(item, level, 0.25f, -1.0f, 1.0f);
-    if (item->unidentified) item->SetUnidentified(false);
-    item->durability = item->maxDurability;
+    if (item->Unidentified()) item->SetUnidentified(false);
+    item->SetDurability(item->MaxDurability());
 }
 
 bool RerollDropItem(GameObject* object, float level, float levelFactor) {

@@ -96,7 +96,7 @@ void Weapon::AfterLoad() {
     pFireBone = BoneOf(model, "fire_0");
     SetEnergyType(energyType);
     if (roundOfShots > 0) requireEnergy /= static_cast<float>(roundOfShots);
-    ranged = (itemType & (0x80000u | 0x200000u)) ? 1 : 0;
+    ranged = (ItemType() & (0x80000u | 0x200000u)) ? 1 : 0;
 }
 
 bool Weapon::SetEnergyType(uint32_t tag) {

@@ -23,8 +23,10 @@ menuSlots = 4
 function MenuSetup()
     menu.music = musicVolume or menu.music
     LoadOptions()
-    -- The windows' texts are written in the game's small font.
-    menu.font = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
+    -- The windows' texts are written in the game's small font's letters, at twice its size in the font and
+    -- at half a window's size (0.5) on the screen: the engine's own boxes, labels and counts, written at half
+    -- a window's size and less, are so as readable as the windows.
+    menu.font = CreateFont("data\\fonts\\forge_gui.tga", forgeGuiFontChars)
     AssignCFont(menu.font)
     -- The talk, task and service windows and the framed pop-ups' look come with the smith (smith.lua, yard.lua).
     AddGUI("data\\gui\\hint.txt")
@@ -882,7 +884,7 @@ function BestTimesText()
     local i = 2
     while times[i] do
         local longer = text .. " " .. TimeText(mod(times[i], 65536))
-        if GetTextWidth(menu.font, 0, longer) > room then
+        if GetTextWidth(menu.font, 0, longer) * 0.5 > room then
             break
         end
         text = longer
@@ -966,6 +968,25 @@ frameWindows = {"hiTech", "tasks", "characteristics", "inv", "actor_list", "ques
                 "text_view", "hud", "hud_menu", "worn_items", "talk_alert", "hitech_running", "map", "sizeable", "menu",
                 "saves", "options", "hint", "quit", "overwrite", "note"}
 
+-- The game's own windows that hold the game while they are up. With none of them up, a window that holds the
+-- game is one of the engine's boxes: a service's or a purchase's at the smith, a "Where to?".
+ownModalWindows = {"actor_list", "quests_list", "dialogs_list", "text_view", "map", "menu", "saves", "options",
+                   "quit", "overwrite", "note"}
+
+function EngineBoxUp()
+    if not GUIIsModal() then
+        return nil
+    end
+    local i = 1
+    while ownModalWindows[i] do
+        if GUIVisible(ownModalWindows[i]) then
+            return nil
+        end
+        i = i + 1
+    end
+    return 1
+end
+
 function DrawWindows()
     HUDBegin()
     SetBlending("sa 1-sa")
@@ -977,6 +998,9 @@ function DrawWindows()
         if name == "inv" and GUIIsModal() then
             -- The dialogs the engine opens over the pack (the smith's services) are drawn by the GUI, before
             -- these: while a modal window is up, the GUI draws the pack too, beneath it.
+            GUISetRender(name, 1)
+        elseif name == "talk_alert" and EngineBoxUp() then
+            -- Nor is the talk alert's mark drawn over such a box, which may reach the screen's top right.
             GUISetRender(name, 1)
         elseif GUIVisible(name) then
             GUISetRender(name, 0)

@@ -67,7 +67,7 @@ function EnterYard()
     -- A new game's forge is cold, whatever an earlier game of this session did.
     yard.forgeLit = nil
     yard.litAt = nil
-    AssignCFont(title.smallFont) -- the talk windows write in the console font
+    AssignCFont(menu.font) -- the windows' font (menu.lua), whatever the editor left
     -- The places the gate's and the path's teleports offer, and a save on each arrival after this first one
     -- (menu.lua: the game's own autosave, its time beside it).
     ClearTrnAvailable()
@@ -384,6 +384,7 @@ function YardUpdate()
         if yard.editor then
             yard.editor = nil
             TerrainEnableEditor(0)
+            AssignCFont(menu.font)
         else
             yard.editor = 1
             TerrainEnableEditor(1)
@@ -606,7 +607,9 @@ function DrawBackdrop(x, y, w, h)
 end
 
 -- The keys of the game at the top of the screen, on a dark band that keeps them readable over any ground,
--- in as many lines as the screen's width needs. Answers the band's height.
+-- in as many lines as the screen's width needs. Answers the band's height. While one of the engine's boxes
+-- holds the game (menu.lua), which may reach the screen's top, the keys do nothing and their band is not
+-- drawn over it; its room stays kept.
 function DrawKeyLines()
     local font = title.smallFont
     local lines = WrapText(font, Text("yard.fightKeys"), ScreenWidth() - 32, "   ")
@@ -618,6 +621,9 @@ function DrawKeyLines()
     end
     local step = GetFontHeight(font) + 2
     local band = getn(lines) * step + 8
+    if EngineBoxUp() then
+        return band
+    end
     SprSetCurrentFrame()
     DrawRectangle({x = 0, y = ScreenHeight() - band, z = 0}, ScreenWidth(), band, RGBA(0.06, 0.05, 0.04, 0.7))
     i = 1

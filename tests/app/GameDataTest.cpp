@@ -292,21 +292,20 @@ TEST_F(GameDataTest, TheGamesValuesAndItemLinesInBothLanguages) {
     localTable.Clear();
 }
 
-// Every character a player can be shown has a glyph in the game's font: the texts of both languages (their
-// formats' conversions left out: those draw digits or other texts), the talks' and tasks' files, and every
-// text the windows name. A missing glyph draws as nothing (an options button once showed a blank "+").
-TEST_F(GameDataTest, EveryCharacterTheTextsUseHasAGlyph) {
-    namespace fs = std::filesystem;
-    const auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    // The font's character list as the scripts give it: a Lua string with decimal escapes.
-    const std::string listFile = read("data/lua_scripts/font_chars.lua");
-    const size_t open = listFile.find("forgeFontChars = \"");
-    ASSERT_NE(open, std::string::npos);
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A font's character list as the scripts give it (data/lua_scripts/font_chars.lua): a Lua string with
+// decimal escapes, named by its global; empty when the file lacks it.
+std::string FontCharacters(const char* global) {
+    const std::string listFile = ReadFile("data/lua_scripts/font_chars.lua");
+    const std::string start = std::string("\n") + global + " = \"";
+    const size_t open = listFile.find(start);
+    if (open == std::string::npos) return "";
     std::string characters;
-    for (size_t i = open + 18; i < listFile.size() && listFile[i] != '"'; ++i) {
+    for (size_t i = open + start.size(); i < listFile.size() && listFile[i] != '"'; ++i) {
         if (listFile[i] != '\\') {
             characters += listFile[i];
             continue;
@@ -318,6 +317,17 @@ TEST_F(GameDataTest, EveryCharacterTheTextsUseHasAGlyph) {
         characters += static_cast<char>(code);
         i += digits;
     }
+    return characters;
+}
+
+// Every character a player can be shown has a glyph in the game's font: the texts of both languages (their
+// formats' conversions left out: those draw digits or other texts), the talks' and tasks' files, and every
+// text the windows name. A missing glyph draws as nothing (an options button once showed a blank "+").
+TEST_F(GameDataTest, EveryCharacterTheTextsUseHasAGlyph) {
+    namespace fs = std::filesystem;
+    const auto read = [](const fs::path& path) { return ReadFile(path); };
+    const std::string characters = FontCharacters("forgeFontChars");
+    ASSERT_FALSE(characters.empty());
     Font font;
     font.Load("data\\fonts\\forge_small.tga", characters.c_str());
 
@@ -353,6 +363,37 @@ TEST_F(GameDataTest, EveryCharacterTheTextsUseHasAGlyph) {
     localTable.Clear();
     EXPECT_EQ(missing, "");
     EXPECT_GT(checked, 1000) << "the texts were read";
+}
+
+// The windows' font is the small font's letters twice over: every glyph twice as wide, lines twice as high,
+// so that the windows, which write at half their former sizes, show the same words in the same room, while the
+// engine's own boxes and labels, written at fixed fractions of the windows' font, grow readable. Each glyph
+// starts on an even pixel, so that at half size it is drawn from the texture's next smaller level pixel for
+// pixel, as sharp as the small font.
+TEST_F(GameDataTest, TheWindowsFontIsTheSmallFontAtTwiceItsSizeOnEvenPixels) {
+    const std::string small = FontCharacters("forgeFontChars"), windows = FontCharacters("forgeGuiFontChars");
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(windows.empty()) << "the windows' character list";
+    Font smallFont, windowsFont;
+    smallFont.Load("data\\fonts\\forge_small.tga", small.c_str());
+    windowsFont.Load("data\\fonts\\forge_gui.tga", windows.c_str());
+    EXPECT_EQ(windowsFont.lineHeight, 2 * smallFont.lineHeight);
+    int compared = 0;
+    for (char c : small) {
+        const auto code = static_cast<unsigned char>(c);
+        const Glyph* a = smallFont.FindGlyph(code);
+        const Glyph* b = windowsFont.FindGlyph(code);
+        ASSERT_TRUE(a && b) << int(code);
+        SCOPED_TRACE(int(code));
+        EXPECT_EQ(b->width, 2 * a->width);
+        EXPECT_EQ(b->left % 2, 0);
+        EXPECT_EQ(b->top % 2, 0);
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(small.size()));
+    // The scripts give the windows this font.
+    const std::string menu = ReadFile("data/lua_scripts/menu.lua");
+    EXPECT_NE(menu.find("CreateFont(\"data\\\\fonts\\\\forge_gui.tga\", forgeGuiFontChars)"), std::string::npos);
 }
 
 // Every "data\\..." name the definitions, effects, locations and models give is a file of data/: a picture

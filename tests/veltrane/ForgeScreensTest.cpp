@@ -323,8 +323,13 @@ TEST_P(ForgeScreensTest, EveryScreenKeepsItsTextWholeAndApart) {
             const uint32_t c = at(y);
             return std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) <= 0x30;
         };
+        // (The ground begins where two rows of it follow each other: a word's edge drawn between pixels may
+        // leave a row of its own near the ground's colour above the shadow.)
         int y = closeWord.box.bottom;
-        for (int shadow = 0; shadow < 4 && y < around.bottom && !menu_choice::Near(at(y), close.ground, 24); ++shadow)
+        for (int shadow = 0;
+             shadow < 6 && y + 1 < around.bottom &&
+             !(menu_choice::Near(at(y), close.ground, 24) && menu_choice::Near(at(y + 1), close.ground, 24));
+             ++shadow)
             ++y;
         int ground = 0;
         for (; y < around.bottom && menu_choice::Near(at(y), close.ground, 24); ++y) ++ground;

@@ -127,6 +127,29 @@ Ink NewBrass(const Bitmap& before, const Bitmap& after, const Rect& r) {
     return ink;
 }
 
+// The lines of words within a rectangle of a shot: runs of rows that hold light ink (the letters' shadows and a
+// box's dark ground left out), each with its first row and its height in pixels. Rows parted by a gap of three
+// or fewer are one line (a thin stroke drawn between pixels may leave a row darker).
+struct Line {
+    int top, height;
+};
+std::vector<Line> LightLines(const Bitmap& shot, const Rect& r) {
+    std::vector<Line> lines;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, int(shot.sy)); ++y) {
+        bool light = false;
+        for (int x = std::max(r.left, 0); x < std::min(r.right, int(shot.sx)) && !light; ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            light = ((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10 > 100;
+        }
+        if (!light) continue;
+        if (!lines.empty() && y - (lines.back().top + lines.back().height) <= 3)
+            lines.back().height = y + 1 - lines.back().top;
+        else
+            lines.push_back({y, 1});
+    }
+    return lines;
+}
+
 struct ScreenSize {
     int width, height;
 };
@@ -175,17 +198,18 @@ TEST_P(ForgeServiceWordsTest, EveryActionThatDoesNothingSaysSoAndTheBoxesAreFram
     // charm's name at least, where a bare number was.
     const BitmapPtr hint = LoadRgb("charge_hint.tga");
     ASSERT_TRUE(hint);
-    const Rect foot = Scaled({0, 660, 1024, 768}, w, h);
+    // (Left of the HUD's buttons at the right, whose words' edges may take the name's colour.)
+    const Rect foot = Scaled({0, 660, 840, 768}, w, h);
     const Ink name = InkIn(*hint, kHintNameInk, foot, 16), price = InkIn(*hint, kPriceInk, foot, 16);
     ASSERT_GT(name.count, 40) << "the charm's name";
     ASSERT_GT(price.count, 10) << "the price line";
     EXPECT_GE(price.box.right - price.box.left, name.box.right - name.box.left) << "a bare price";
 
-    // The charge box over the pack: a brass border new on the screen, whole along each of its four edges (the
-    // box's dark ground ran to its edge before).
+    // The charge box over the pack and the shop: a brass border new on the screen, whole along each of its four
+    // edges (the box's dark ground ran to its edge before).
     const BitmapPtr box = LoadRgb("charge_box.tga");
     ASSERT_TRUE(box);
-    const Ink border = NewBrass(*hint, *box, Scaled({600, 0, 1024, 440}, w, h));
+    const Ink border = NewBrass(*hint, *box, Scaled({380, 0, 1024, 440}, w, h));
     ASSERT_GT(border.count, 400) << "the box's border";
     const Rect& c = border.box;
     ASSERT_GT(c.right - c.left, 100);
@@ -200,6 +224,15 @@ TEST_P(ForgeServiceWordsTest, EveryActionThatDoesNothingSaysSoAndTheBoxesAreFram
         EXPECT_GT(brass, (edge.right - edge.left) * (edge.bottom - edge.top) * 3 / 4)
             << "the border at " << edge.left << ' ' << edge.top << ' ' << edge.right << ' ' << edge.bottom;
     }
+
+    // Inside the border, its six lines (the charm's name, its charges, what the charge gives, the price, the
+    // "charge" button and the "close" button) are each written in letters at least 9 pixels high, at both
+    // sizes: they were 7 to 8 (the box writes at half the windows' size and less). The lines are centred: read
+    // in the middle third of the box, clear of the talk alert's mark at the screen's right.
+    const int third = (c.right - c.left) / 3;
+    const std::vector<Line> lines = LightLines(*box, {c.left + third, c.top + 10, c.right - third, c.bottom - 10});
+    ASSERT_EQ(lines.size(), 6u) << "the box's lines";
+    for (const Line& line : lines) EXPECT_GE(line.height, 9) << "the line at " << line.top;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeServiceWordsTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),

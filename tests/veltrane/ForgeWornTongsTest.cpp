@@ -294,10 +294,11 @@ TEST(ForgeWornTongsTest, TheHoundsWornTongsInHandAndTheSmithsIdentifyAndRepairBy
     // are out of the hand and the pack closed: its picture is back in the pack.
     // The path's rain falls across its sky, but not while the way home's menu waits (the last menu shot): drawn
     // after the windows, it would streak over the menu's words.
+    // The sky is read above the menu's frame, whose brass beads stand out as rain would.
     const BitmapPtr rain = LoadRgb("rain.tga"), wayHome = LoadRgb("menu.tga");
     ASSERT_TRUE(rain && wayHome);
-    EXPECT_GT(menu_choice::PalePoints(*rain, {0, 60, 1024, 330}, 100), 200) << "the path's rain";
-    EXPECT_LT(menu_choice::PalePoints(*wayHome, {0, 60, 1024, 330}, 100), 20) << "rain over the way home's menu";
+    EXPECT_GT(menu_choice::PalePoints(*rain, {0, 60, 1024, 300}, 100), 200) << "the path's rain";
+    EXPECT_LT(menu_choice::PalePoints(*wayHome, {0, 60, 1024, 300}, 100), 20) << "rain over the way home's menu";
 
     const BitmapPtr inPack = LoadRgb("ward_pack.tga"), tongsOff = LoadRgb("tongs_off.tga"),
                     back = LoadRgb("ward_back.tga");

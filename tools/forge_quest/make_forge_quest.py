@@ -61,7 +61,7 @@ def service(name, mode, x, y, width, items=""):
                   "(screenSize 1024 768)))\n" % (look, x, y, width, 255 if look == "off" else 0, picture))
     kinds = " (cursorModeItem+ %s)" % items if items else ""
     return (" (field BUTTON_EX (name %s) (pos %d %d) (size %d 32) (switch 1) (cursorMode %s)%s (text shop.%s)"
-            " (align center) (fontSize 0.6) (hint shop.hint.%s) (onClick ServiceChosen)\n%s )\n"
+            " (align center) (fontSize 0.3) (hint shop.hint.%s) (onClick ServiceChosen)\n%s )\n"
             % (name, x, y, width, mode, kinds, mode, mode, looks))
 
 
@@ -74,15 +74,15 @@ def shop():
     smaller screen, where the window shrinks), the hint, and the button that (as Esc does,
     data/lua_scripts/yard.lua) closes both."""
     return ("(shop\n"
-            " (name shop) (screenSize 1024 768) (screenPos 380 190) (size 300 430)\n"
+            " (name shop) (screenSize 1024 768) (fontSize 0.5) (screenPos 380 190) (size 300 430)\n"
             " (fontColor 1 0.92 0.78 1)\n"
             " (img (name bkg) (size 300 430) (pos 0 430) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
             "(screenSize 1024 768)))\n"
-            " (field LABEL (name caption) (pos 20 40) (size 260 22) (fontSize 0.8) (text shop.caption) (align center))\n"
+            " (field LABEL (name caption) (pos 20 40) (size 260 22) (fontSize 0.4) (text shop.caption) (align center))\n"
             " (field PLACE (name shelf) (pos 22 270) (size 256 128) (acceptClass MEDKIT ARMOUR) (cells 4 2 1 1 1 1 1 1 1 1)\n"
             "  (img (name slot) (pos 22 270) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
             "(screenSize 1024 768))))\n"
-            " (field LABEL (name hint) (pos 20 346) (size 260 22) (fontSize 0.6) (text shop.hint) (align center))\n"
+            " (field LABEL (name hint) (pos 20 346) (size 260 22) (fontSize 0.3) (text shop.hint) (align center))\n"
             " (field BUTTON (name close) (pos 90 394) (size 120 32) (text shop.close) (align center)"
             " (onClick CloseWindowOf)\n"
             "  (img (name dark) (pos 90 394) (size 120 32) (alpha 255) (def (fileName \"data\\gui\\button\") "
@@ -208,7 +208,7 @@ def tags():
     return " (tagLeft (size 16 16)\n%s )\n" % pictures
 
 
-def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1", centred=False):
+def memo(name, x, y, width, height, size=0.25, colour="1 0.92 0.78 1", centred=False):
     return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s)%s)\n"
             % (name, x, y, width, height, size, colour, " (alignH center)" if centred else ""))
 
@@ -225,7 +225,7 @@ def lines_template(on_click="", width=300):
     """The lines of a list, each width units wide; on_click, when given, the Lua function a click on a line
     calls (after the list's own choice)."""
     return (" (alignTags center)\n"
-            " (memoTmp (size %d 40) (fontSize 1) (fontColor 1 0.92 0.78 1) (alignV center)%s\n"
+            " (memoTmp (size %d 40) (fontSize 0.5) (fontColor 1 0.92 0.78 1) (alignV center)%s\n"
             "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n"
             % (width, " (onClick %s)" % on_click if on_click else ""))
 
@@ -237,12 +237,12 @@ def windows():
         # The panel's frame takes 40 pixels at each edge: the title centred and the text at the font's own size
         # inside it, with room for the lines the texts need at 800 x 600 too.
         "text_view": "(screenPos 152 248) (size 720 400)\n" + frame(720, 400) +
-                     memo("caption", 52, 84, 616, 40, 1, centred=True) + memo("memo", 52, 320, 616, 226, 1) +
+                     memo("caption", 52, 84, 616, 40, 0.5, centred=True) + memo("memo", 52, 320, 616, 226, 0.5) +
                      "(field BUTTON_SOUND (name bSound) (pos 52 356) (size 24 24))\n" + close_button(558, 356),
         # What the speaker offers: quests, dialogs, trade, healing.
         # The close button stands 28 units above the foot, clear of the frame's band at both screen sizes.
         "actor_list": "(screenPos 312 336) (size 400 320)\n" + frame(400, 320) +
-                      memo("caption", 40, 60, 320, 40, 1, centred=True) + close_button(270, 292) +
+                      memo("caption", 40, 60, 320, 40, 0.5, centred=True) + close_button(270, 292) +
                       "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() +
                       lines_template("TalkChoice") + ")\n",
         # The hero's tasks under their title, below the key hints: the quests taken, the speakers heard, a
@@ -258,17 +258,17 @@ def windows():
                  ")\n" +
                  "(field DIALOG_FROM_LIST (name dialogs) (pos 10 220) (size 380 60)\n" + tags() +
                  lines_template(width=360) + ")\n"
-                 "(field LABEL (name read) (pos 20 250) (size 360 22) (fontSize 0.7) (text tasks.read) (align center)"
+                 "(field LABEL (name read) (pos 20 250) (size 360 22) (fontSize 0.35) (text tasks.read) (align center)"
                  " (fontColor 0.8 0.8 0.9 1))\n",
         # A speaker's quests or dialogs, opened from his offers: over them, in their place and frame, with a
         # close button of their own (Esc) that leads back to the offers; the longer caption ("Tasks from ...")
         # smaller, clear of the face at its left.
         "quests_list": "(screenPos 312 336) (size 400 320)\n" + frame(400, 320) +
-                       memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 292, "esc") +
+                       memo("caption", 20, 60, 360, 40, 0.325, centred=True) + close_button(270, 292, "esc") +
                        "(field TASK_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                        ")\n",
         "dialogs_list": "(screenPos 312 336) (size 400 320)\n" + frame(400, 320) +
-                        memo("caption", 20, 60, 360, 40, 0.65, centred=True) + close_button(270, 292, "esc") +
+                        memo("caption", 20, 60, 360, 40, 0.325, centred=True) + close_button(270, 292, "esc") +
                         "(field DIALOG_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() +
                         ")\n",
     }
@@ -281,7 +281,7 @@ def windows():
     for name, body in sorted(windows.items()):
         write(os.path.join(gui, name + ".gui"),
               "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"
-              "(name %s) (screenSize 1024 768)\n%s" % (name, name, body))
+              "(name %s) (screenSize 1024 768) (fontSize 0.5)\n%s" % (name, name, body))
     # The frame the engine's own menus (the teleports' destinations, the shop's buy, repair, charge and identify
     # boxes) copy: an opaque dark ground under the light ink of the talk windows, drawn over the panels and the
     # HUD that opened them (nothing of the ware under a buy box shows through), in a brass border (the pop-ups'

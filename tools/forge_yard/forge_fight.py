@@ -35,8 +35,8 @@ def label(name, x, y, width, key, size=""):
 # life, energy and fight. The letters keep their size on a smaller screen while the window shrinks: the rows
 # are written small, their names kept short. The key "C" or the HUD's button shows it (data/lua_scripts/yard.lua).
 def value_row(title_key, keyword, name, y):
-    return (" (field LABEL (name %sTitle) (pos 26 %d) (size 180 22) (fontSize 0.75) (text %s))\n"
-            " (%s (name %s) (pos 196 %d) (size 60 22) (fontSize 0.75) (align right))\n"
+    return (" (field LABEL (name %sTitle) (pos 26 %d) (size 180 22) (fontSize 0.375) (text %s))\n"
+            " (%s (name %s) (pos 196 %d) (size 60 22) (fontSize 0.375) (align right))\n"
             % (name, y, title_key, keyword, name, y))
 
 
@@ -56,12 +56,12 @@ def point_row(title_key, characteristic, y):
 
 CHARACTERISTICS = (
     "(characteristics\n"
-    " (name characteristics) (screenSize 1024 768) (screenPos 16 220) (size 360 420) (renderLevel 2)\n"
+    " (name characteristics) (screenSize 1024 768) (fontSize 0.5) (screenPos 16 220) (size 360 420) (renderLevel 2)\n"
     " (fontColor 1 0.92 0.78 1) (fontColorBase 1 0.92 0.78 1) (fontColorNow 0.6 1 0.6 1)"
     " (fontColorInactive 0.7 0.66 0.6 1)\n"
     " (img (name bkg) (size 360 420) (pos 0 420) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
-    + label("caption", 20, 40, 320, "char.caption", "0.9")
+    + label("caption", 20, 40, 320, "char.caption", "0.45")
     + value_row("char.level", "labLevelVal", "level", 76) + value_row("char.exp", "labExpVal", "experience", 100)
     + value_row("char.next", "labExpNextVal", "nextLevel", 124)
     + value_row("char.points", "labFreePoints", "points", 156)
@@ -74,12 +74,12 @@ CHARACTERISTICS = (
 
 HERO_PANELS = (
     "(inventory\n"
-    " (name inv) (screenSize 1024 768) (screenPos 700 300) (size 300 320) (renderLevel 2)\n"
+    " (name inv) (screenSize 1024 768) (fontSize 0.5) (screenPos 700 300) (size 300 320) (renderLevel 2)\n"
     " (fontColor 1 0.92 0.78 1)\n"
     " (img (name bkg) (size 300 320) (pos 0 320) (alpha 255) (def (fileName \"data\\gui\\talk_panel\") "
     "(screenSize 1024 768)))\n"
-    + label("caption", 20, 40, 260, "inv.caption", "0.6")
-    + label("handLabel", 14, 70, 72, "inv.hand", "0.8") + label("charmLabel", 96, 70, 182, "inv.charm", "0.8")
+    + label("caption", 20, 40, 260, "inv.caption", "0.3")
+    + label("handLabel", 14, 70, 72, "inv.hand", "0.4") + label("charmLabel", 96, 70, 182, "inv.charm", "0.4")
     + slot("PLACE", "pWeapon", 22, 140, 56, 56, "(acceptClass WEAPON) (cells 1 1 1)")
     + "".join(slot("HITECHPLACE", name, x, 140, 56, 56, "(acceptClass HITECH) (cells 1 1 1)")
               for name, x in (("pHiTech", 96), ("pHiTech2", 159), ("pHiTech3", 222)))

@@ -189,14 +189,20 @@ def lower_code(code):
             0xAF: 0xBF}[code]
 
 
-def write_font(path, scale, list_path):
-    """Cells in rows of 16: a ruler in column 0 gives the cell height, a separator pixel closes each cell."""
+def font_cells():
+    """The characters of the forge fonts in the order of their cells, each with its rows."""
     cells = []
     for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:!?-'()/+ ":
         cells.append((ord(c), glyph_rows(c)))
     for code, base, mark in POLISH:
         cells.append((code, polish_rows(base, mark)))
         cells.append((lower_code(code), polish_rows(base, mark)))
+    return cells
+
+
+def write_font(path, scale, list_path):
+    """Cells in rows of 16: a ruler in column 0 gives the cell height, a separator pixel closes each cell."""
+    cells = font_cells()
     per_row = 16
     cell_w, cell_h = 5 * scale + scale, 11 * scale
     width = 1 + per_row * (cell_w + 1) + 1
@@ -231,6 +237,42 @@ def write_font(path, scale, list_path):
     with open(list_path, "w", newline="\n") as f:
         f.write("-- Made by tools/title/make_title.py: the characters of the cells of the forge fonts, in order.\n")
         f.write('forgeFontChars = "%s"\n' % text)
+        f.write("-- The windows' font (forge_gui.tga): its cells of the same characters, the first three pixels and the\n"
+                "-- six after each character's cell blank cells of the code 1 (written \\001: a digit may follow).\n")
+        f.write('forgeGuiFontChars = "\\001%s"\n' % "".join(
+            (chr(code) if 32 < code < 127 and chr(code) not in "\\\"" else "\\%d" % code) + "\\001" for code, _ in cells))
+
+
+def write_gui_font(path):
+    """The font the windows write in: the small font's letters at twice its size, drawn by the windows at half
+    their size, so that a window's words look as in the small font while the engine's own boxes, labels and
+    counts, written at half a window's size and less, stay readable. One row of cells on an even line, each
+    character's cell 26 pixels wide (twice the small font's 13) and starting every 32 pixels from the fourth
+    column: drawn at half size, every pixel of the small font is two by two here and one texel of the texture's
+    next smaller level, so the words stay as sharp; the blank cells between keep a smaller level's texels from
+    taking ink of the next character."""
+    cells = font_cells()
+    scale, cell_w, cell_h, pitch = 4, 26, 11 * 4, 32
+    width = 4 + len(cells) * pitch + 2  # the last column is never read
+    top = 2
+    height = top + cell_h + 2
+    clear, ruler, ink = (0, 0, 0, 0), (255, 0, 255, 255), (255, 255, 255, 255)
+    img = [[clear] * width for _ in range(height)]
+    for y in range(top, top + cell_h):
+        img[y][0] = ruler
+    img[top][3] = ruler  # a blank cell of three pixels
+    x = 4
+    for _, rows in cells:
+        for gy, line in enumerate(rows):
+            for gx, ch in enumerate(line):
+                if ch == "#":
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            img[top + gy * scale + sy][x + gx * scale + sx] = ink
+        img[top][x + cell_w - 1] = ruler  # the separator closes the character's cell
+        img[top][x + pitch - 1] = ruler  # and the blank cell after it
+        x += pitch
+    write_tga(path, width, height, img)
 
 
 # ---- sprites ------------------------------------------------------------------------------------------
@@ -316,6 +358,7 @@ def main():
     write_tga(out("locations", "title_stage.tga"), 4, 4, [[(0, 0, 0, 255)] * 4] * 4)
     write_font(out("fonts", "forge_big.tga"), SCALE_BIG, out("lua_scripts", "font_chars.lua"))
     write_font(out("fonts", "forge_small.tga"), SCALE_SMALL, out("lua_scripts", "font_chars.lua"))
+    write_gui_font(out("fonts", "forge_gui.tga"))
     write_flame_frames()
     write_click()
     write_music()

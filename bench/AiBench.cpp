@@ -44,6 +44,8 @@ public:
 
 struct Scene {
     bool ready = false;
+    // Whether every actor stands where it was placed: the hearing and the choices mean nothing otherwise.
+    bool standing = true;
     std::unique_ptr<Location> location;
     std::vector<Actor*> enemies;
     // The enemies' twins without minds, in a location of their own.
@@ -64,7 +66,8 @@ T* Stand(Location& location, float x, float z, uint32_t enemyMask) {
     auto* actor = new T();
     actor->location = &location;
     location.Objects()->Add(actor, -1);
-    // Placed on the walk area, with a walker there, as a game's actors stand: every update follows it.
+    // Placed on the walk area, with a walker there, as a game's actors stand: every update follows it. (Where
+    // the area has no triangle the actor would stay where its new walker starts, at the origin.)
     actor->Place(x, 0, z);
     actor->Vitals().SetHp(100);
     actor->state = Actor::kStateIdle;
@@ -95,9 +98,15 @@ Scene& GetScene() {
         auto populate = [&places](std::unique_ptr<Location>& location, std::vector<Actor*>& enemies, uint32_t minds) {
             location = std::make_unique<Location>();
             walkgrid::Make(*location, kSide, kSide);
-            for (int i = 0; i < kHeroes; ++i) Stand<Hero>(*location, places[i].first, places[i].second, 0);
-            for (int i = kHeroes; i < kHeroes + kEnemies; ++i)
-                enemies.push_back(Stand<CountingEnemy>(*location, places[i].first, places[i].second, minds));
+            location->WalkArea().Build(true);
+            for (int i = 0; i < kHeroes + kEnemies; ++i) {
+                const auto [x, z] = places[static_cast<size_t>(i)];
+                Actor* actor = i < kHeroes ? static_cast<Actor*>(Stand<Hero>(*location, x, z, 0))
+                                           : Stand<CountingEnemy>(*location, x, z, minds);
+                const Vector3 at = actor->GetPosition();
+                if (std::fabs(at.x - x) > 0.01f || std::fabs(at.z - z) > 0.01f) scene.standing = false;
+                if (i >= kHeroes) enemies.push_back(actor);
+            }
         };
         populate(scene.bareLocation, scene.bareEnemies, 0);
         populate(scene.location, scene.enemies, kKindHero);
@@ -169,6 +178,10 @@ void PlainLoop(Scene& s) {
 }
 
 void BM_AiThroughUpdateVsPlainLoop(benchmark::State& state) {
+    if (!GetScene().standing) {
+        state.SkipWithError("an actor does not stand where it was placed");
+        return;
+    }
     const int64_t updateBefore = CountingEnemy::chosen, plainBefore = GetScene().chosen;
     std::array<double, 3> ms{};
     const int64_t ran = bench::ThreadCpuSides<Scene, GetScene, ThroughUpdate, BareUpdate, PlainLoop>(state, ms);
@@ -197,6 +210,10 @@ void EveryObjectScans(Scene& s) {
 
 void BM_HearingBucketsVsEveryObject(benchmark::State& state) {
     Scene& s = GetScene();
+    if (!s.standing) {
+        state.SkipWithError("an actor does not stand where it was placed");
+        return;
+    }
     int same = 0, found = 0;
     for (Actor* enemy : s.enemies) {
         GameObject* heard = enemy->GetAi()->HearingScan();

@@ -6,13 +6,17 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "items/ItemDrop.h"
 #include "location/Location.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainRect.h"
 #include "objects/Object3D.h"
+#include "support/ScratchDirectory.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -178,4 +182,48 @@ TEST_F(FindDropPointTest, NoSpotLeavesThePointAsAsked) {
     const Vector3 west = corner + Vector3{-30, 0, 0};
     ASSERT_TRUE(FindDropPoint(location, corner, 1, &west, nullptr, &out));
     EXPECT_EQ(SquareOf(out), std::make_pair(0, 1)) << "(-1, 0) and (-1, 1) lie off the grid";
+}
+
+// The sample's quarry: a plank bridge spans the sluice's race, its deck walked over water whose bed lies far
+// below. An item put down on the deck stays on it, where the player can see and take it; one put down on a
+// bank or in the pool's shallows lies on the ground as before.
+TEST(QuarryDropPointTest, AnItemPutDownOnTheBridgeLiesOnItsDeckNotOnTheRaceBed) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory_symlink(std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data", "data");
+    Location location;
+    location.Files().Load("data\\locations\\forge_quarry.trn", 0, 0, nullptr);
+    const TerrainGrid& grid = location.Grid();
+    ASSERT_GT(grid.heightStep, 0.0f);
+    struct Case {
+        const char* what;
+        Vector3 at;
+        bool onDeck;
+    };
+    const Case cases[] = {
+        {"the deck's west planks over the race", {-260, 0, 240}, true},
+        {"the deck's east planks over the race", {-220, 0, 240}, true},
+        {"the deck over the race's south bank", {-220, 0, 180}, true},
+        {"the dry bank by the chest", {140, 0, 380}, false},
+        {"the pool's shallows by its west shore", {-180, 0, -60}, false},
+        {"the pool's floor in its middle", {-100, 0, -40}, false},
+    };
+    for (const Case& c : cases) {
+        Vector3 out{-1, -1000, -1};
+        ASSERT_TRUE(FindDropPoint(location, c.at, 1, nullptr, nullptr, &out)) << c.what;
+        int column = -1, row = -1;
+        ASSERT_GE(grid.RectIndexAt(out.x, out.z, &column, &row), 0) << c.what;
+        const TerrainRect* rect = grid.RectAt(column, row);
+        ASSERT_TRUE(rect) << c.what;
+        // The ground straight below the spot, and where the walk area stands there.
+        Vector3 ground;
+        float nearest = 1000000.0f;
+        ASSERT_TRUE(rect->RaySurface({out.x, 10000, out.z}, {out.x, -10000, out.z}, &ground, &nearest)) << c.what;
+        if (c.onDeck) {
+            // The race's bed and its banks' faces lie well below the deck, which stands level with the banks.
+            EXPECT_GT(out.y, ground.y + grid.heightStep) << c.what;
+            EXPECT_GT(out.y, -0.5f * grid.heightStep) << c.what;
+        } else {
+            EXPECT_NEAR(out.y, ground.y, 0.01f) << c.what;
+        }
+    }
 }

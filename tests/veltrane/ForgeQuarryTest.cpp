@@ -1,10 +1,12 @@
 // The flooded quarry played by replayed input alone: a new game, the smith's quest, the gate's menu (its
 // quarry row found in a shot and clicked), the glass decoy by the arrival taken, the snow, the plank bridge over
 // the sluice's race walked on its deck, the smith's tool chest on the far bank broken with the hammer, the tongs
-// it held picked up by a click where they lie and seen in the pack, a save by the lever, the lever named beside
-// the mouse on a dark ground and clicked, the pool gone brown, a second save, the way home's menu. Both saves
-// are then loaded by the menus in new runs of the program, each after the other. And on arrival, at both screen
-// sizes, the HUD's buttons leave the stone thrower in sight.
+// it held picked up by a click where they lie and seen in the pack; on the way back, standing on the bridge's
+// deck, the tongs put down from the pack (their icon clicked, then the planks), seen lying on the planks and
+// taken again by a click on them where the shot shows them, and seen in the pack again; a save by the lever,
+// the lever named beside the mouse on a dark ground and clicked, the pool gone brown, a second save, the way
+// home's menu. Both saves are then loaded by the menus in new runs of the program, each after the other. And on
+// arrival, at both screen sizes, the HUD's buttons leave the stone thrower in sight.
 // The player script reads the game to know when to act and where to look; it changes nothing. Each step says
 // in the log what it saw; the test checks those lines in order and the shots taken there.
 
@@ -122,15 +124,75 @@ std::vector<Box> TopButtons(const Bitmap& shot) {
     return buttons;
 }
 
+int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
+
+// Pixels of the tongs' gold rivet with the grey of their jaws close above it on both sides, in the pack's cells
+// of its window: the icon as the pack shows it; where they lie on the screen (their middle) when asked.
+int TongsIcons(const Bitmap& shot, int* atX = nullptr, int* atY = nullptr) {
+    Box window;
+    if (!TopWindow(shot, &window)) return 0;
+    const auto near = [&](int x, int y, uint32_t rgb, int tolerance) {
+        return x >= 0 && y >= 0 && x < Width(shot) && y < Height(shot) && Near(Pixel(shot, x, y), rgb, tolerance);
+    };
+    const auto jaw = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (near(x, y, 0x5A5E66, 14) || near(x, y, 0x8A8E96, 14)) return true;
+        return false;
+    };
+    // The pack's own cells fill the window's lower half; the hand above holds the hammer, whose wooden handle
+    // is of the rivet's colour.
+    int count = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = (window.top + window.bottom) / 2; y < window.bottom; ++y)
+        for (int x = window.left; x < window.right; ++x)
+            if (near(x, y, 0xC0A060, 20) && jaw(x - 16, x - 2, y - 20, y - 6) && jaw(x + 2, x + 16, y - 20, y - 6)) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+    if (count > 0 && atX && atY) {
+        *atX = int(sumX / count);
+        *atY = int(sumY / count);
+    }
+    return count;
+}
+
+// The tongs put down in the box of the screen: pixels the earlier shot shows brown (the planks, red over blue)
+// and the later one iron grey, as blue as red or bluer, darker in red and not pale (a snowflake in either shot
+// is left out); their middle, where there are any.
+int PutDownTongs(const Bitmap& before, const Bitmap& after, Box box, int* atX, int* atY) {
+    int count = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = std::max(box.top, 0); y < std::min({box.bottom, Height(before), Height(after)}); ++y)
+        for (int x = std::max(box.left, 0); x < std::min({box.right, Width(before), Width(after)}); ++x) {
+            const uint32_t was = Pixel(before, x, y), now = Pixel(after, x, y);
+            const bool planks = Channel(was, 16) > Channel(was, 0) + 8 && Channel(was, 16) < 170;
+            const bool iron = Channel(now, 0) >= Channel(now, 16) && Channel(now, 16) + 8 < Channel(was, 16) &&
+                              std::max({Channel(now, 16), Channel(now, 8), Channel(now, 0)}) < 150;
+            if (!planks || !iron) continue;
+            ++count;
+            sumX += x;
+            sumY += y;
+        }
+    if (count > 0) {
+        *atX = int(sumX / count);
+        *atY = int(sumY / count);
+    }
+    return count;
+}
+
 // Reads the log as it grows: "look FILE N" gets a click on the Nth button of the window on top in that shot;
-// "last row FILE" a click on the lowest destination row of a teleport's menu; "menu shot FILE" a click on its
-// first row (MenuChoice.h). A look that finds nothing is kept in misses, and the player looks again.
+// "put down FILE X Y" a click on the tongs' icon in the pack and one at the point; "take up BEFORE AFTER LEFT
+// TOP RIGHT BOTTOM" a click on the tongs put down in that box between the two shots; "last row FILE" a click on
+// the lowest destination row of a teleport's menu; "menu shot FILE" a click on its first row (MenuChoice.h). A
+// look that finds nothing is kept in misses, and the player looks again.
 struct Eye {
     std::string replay;
-    size_t lookRead = 0, rowRead = 0;
+    size_t lookRead = 0, rowRead = 0, putRead = 0, takeRead = 0;
     menu_choice::Chooser chooser{"input.txt"};
     std::vector<std::string> misses;
-    int rowsChosen = 0;
+    int rowsChosen = 0, tongsClicks = 0;
     bool operator()(const std::string& output) {
         chooser(output);
         const auto click = [this](int x, int y) {
@@ -149,6 +211,36 @@ struct Eye {
             }
             const Box& b = buttons[size_t(n - 1)];
             click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        });
+        // "put down FILE X Y": the tongs' icon clicked in the pack, then the point.
+        menu_choice::ForNewLines(output, "\nput down ", putRead, [&](const std::string& request) {
+            std::istringstream line(request);
+            std::string file;
+            int x = 0, y = 0, iconX = 0, iconY = 0;
+            line >> file >> x >> y;
+            const BitmapPtr shot = LoadRgb(file.c_str());
+            if (!shot || TongsIcons(*shot, &iconX, &iconY) < 10) {
+                misses.push_back(request + ": no tongs in the pack");
+                return;
+            }
+            click(iconX, iconY);
+            click(x, y);
+        });
+        // "take up BEFORE AFTER LEFT TOP RIGHT BOTTOM": a click on the tongs put down in the box between the shots.
+        menu_choice::ForNewLines(output, "\ntake up ", takeRead, [&](const std::string& request) {
+            std::istringstream line(request);
+            std::string first, second;
+            Box box;
+            line >> first >> second >> box.left >> box.top >> box.right >> box.bottom;
+            const BitmapPtr before = LoadRgb(first.c_str()), after = LoadRgb(second.c_str());
+            int x = 0, y = 0;
+            const int found = before && after ? PutDownTongs(*before, *after, box, &x, &y) : 0;
+            if (found < 8) {
+                misses.push_back(request + ": " + std::to_string(found) + " pixels of the tongs");
+                return;
+            }
+            click(x, y);
+            ++tongsClicks;
         });
         menu_choice::ForNewLines(output, "\nlast row ", rowRead, [&](const std::string& file) {
             const BitmapPtr shot = LoadRgb(file.c_str());
@@ -181,6 +273,13 @@ lever = {x = -320, y = 110, z = 40}
 arrival = {x = 0, y = 0, z = -480}
 -- Round the pool's west shore to the bridge, over the race, along the far bank to the chest; and back.
 chestLegs = {{x = -150, z = -330}, {x = -260, z = -100}, {x = -240, z = 40}, {x = -240, z = 430}, {x = 40, z = 380}}
+-- Back from the chest onto the bridge's deck: what he puts down there, toward the race's middle (z 240), lies over
+-- the race. From there the walk to the lever goes on at its second leg.
+deckLegs = {{x = -160, z = 360}, {x = -240, y = 2, z = 240}}
+function OnDeck()
+    local a = Hero()
+    return abs(a.x + 240) < 60 and a.z > 150 and a.z < 330 and a.y > -5
+end
 -- Off the bridge and south to stand east of the lever: the camera looks south over the apprentice, so a walk's
 -- click on ground beyond the lever (south of it, as seen) would land on the lever and pull it.
 leverLegs = {{x = -160, z = 360}, {x = -240, z = 40}, {x = -230, z = -70}}
@@ -192,9 +291,24 @@ end
 )";
 
 // The player: the game under it and its journey (PlayerSteps.h), legs walked one after another, the teleport's
-// menu shot with the line that asks for its row.
+// menu shot with the line that asks for its row. Ask(file, line) shoots the next frame and then says the line:
+// a request the test answers with clicks found in that shot.
 constexpr const char* kPlayer = R"(
-limit = 480
+limit = 600
+
+shotSaver = SaveShot
+function SaveShot()
+    local asked = shot and shotAsks
+    shotSaver()
+    if asked then
+        shotAsks = nil
+        Say(asked)
+    end
+end
+function Ask(file, line)
+    Shoot(file)
+    shotAsks = line
+end
 
 Step(function() return GUIVisible("menu") end, function()
     Input("0 move 1000 60")
@@ -253,6 +367,83 @@ Step(Until(function() return go("apprentice", "isItem", "tongs") or currentTime 
 end), function()
     Say(go("apprentice", "isItem", "tongs") and "step: the tongs in the pack" or "step: no tongs to take")
 end)
+-- On the way back, standing on the bridge's deck, the tongs put down from the pack: the pack opened by its key
+-- and shot, and the test clicks the tongs' icon in it and then the planks in front of the apprentice ("put down
+-- FILE X Y"); a click that left them hanging at the mouse is made on the planks again. Once they lie still
+-- their height is said and the pack shot again, then closed.
+Step(function()
+    if not Walk(deckLegs, 80)() or go("apprentice", "isMoving") then
+        return
+    end
+    if OnDeck() then
+        return 1
+    end
+    if currentTime >= (walkAt or 0) + 1 then
+        walkAt = currentTime
+        local a = Hero()
+        Say(format("deck: the apprentice at %d %d %d", a.x, a.y, a.z))
+        ClickOn(deckLegs[2])
+    end
+end, function()
+    local a = Hero()
+    Say(format("deck: the apprentice at %d %d %d", a.x, a.y, a.z))
+    leverLegs.at = 2
+end)
+Step(function()
+    if Object("tongs") then
+        return 1
+    end
+    if currentTime < (dropAt or 0) + 4 then
+        return
+    end
+    dropAt = currentTime
+    local a = Hero()
+    dropToward = a.z < 240 and 1 or -1
+    local planks = Screen({x = a.x, y = a.y, z = a.z + 50 * dropToward})
+    if not go("apprentice", "isItem", "tongs") then
+        Input(format("0.1 move %d %d", planks.x, planks.y))
+        Input("0.1 down left")
+        Input("0.1 up left")
+    elseif not HeroGUIVis("inv") then
+        Input("0 key i")
+    else
+        Ask("pack_drop.tga", format("put down pack_drop.tga %d %d", planks.x, planks.y))
+    end
+end, Always)
+Step(function()
+    local t = go("tongs", "pos")
+    local still = lastTongs and abs(t.x - lastTongs.x) + abs(t.y - lastTongs.y) + abs(t.z - lastTongs.z) < 0.01
+    lastTongs = t
+    stillFor = still and (stillFor or 0) + 1 or 0
+    return stillFor >= 10
+end, function()
+    local t = go("tongs", "pos")
+    Say(format("step: the tongs put down, %s, height %d", t.y > -5 and "on the deck" or "down in the race", t.y))
+    Shoot("pack_dropped.tga")
+end)
+Step(Until(function() return not HeroGUIVis("inv") end, function() Input("0 key i") end), Always)
+-- Taken again by a click on them: the test looks on the planks in front of the apprentice, where they were put
+-- down (the deck's width, a square and a half toward the click), for what darkened there since the pack's shot
+-- before the drop ("take up BEFORE AFTER LEFT TOP RIGHT BOTTOM").
+Step(function()
+    if go("apprentice", "isItem", "tongs") then
+        return 1
+    end
+    if currentTime < (takeAt or 0) + 4 or go("apprentice", "isMoving") then
+        return
+    end
+    takeAt = currentTime
+    local a = Hero()
+    local left, top, right, bottom = ScreenWidth(), ScreenHeight(), 0, 0
+    for _, x in {-280, -200} do
+        for _, k in {10, 70} do
+            local s = Screen({x = x, y = a.y, z = a.z + k * dropToward})
+            left, right = min(left, s.x), max(right, s.x)
+            top, bottom = min(top, s.y), max(bottom, s.y)
+        end
+    end
+    Ask("tongs_deck.tga", format("take up pack_drop.tga tongs_deck.tga %d %d %d %d", left, top, right, bottom))
+end, function() Say("step: the tongs taken back from the deck") end)
 PackShot("pack_after.tga")
 Step(Walk(leverLegs, 80), function()
     Say("step: by the lever, the sluice " .. (quarry.sluiceOpen and "open" or "shut"))
@@ -304,8 +495,6 @@ Step(LookUntil(function() return game.mode == "title" and GUIVisible("menu") end
 Step(function() return GUIVisible("quit") end, function() Input("0 key enter") end)
 )";
 
-int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
-
 // The colour of the pool in a shot, where the log's line "pool FILE X Y X Y ..." says its points show: the
 // average of a small square about each point on the screen, and of those the middle one in each channel, so
 // that a figure standing over one point does not colour the pool.
@@ -345,29 +534,6 @@ Pool PoolIn(const std::string& output, const std::string& file) {
 
 // Snowflakes, in the band of the screen between the keys' line and the panels.
 int Flakes(const Bitmap& shot) { return menu_choice::PalePoints(shot, {0, 180, Width(shot), Height(shot) - 180}, 200); }
-
-// Pixels of the tongs' gold rivet with the grey of their jaws close above it on both sides, in the pack's cells
-// of its window: the icon as the pack shows it.
-int TongsIcons(const Bitmap& shot) {
-    Box window;
-    if (!TopWindow(shot, &window)) return 0;
-    const auto near = [&](int x, int y, uint32_t rgb, int tolerance) {
-        return x >= 0 && y >= 0 && x < Width(shot) && y < Height(shot) && Near(Pixel(shot, x, y), rgb, tolerance);
-    };
-    const auto jaw = [&](int x0, int x1, int y0, int y1) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (near(x, y, 0x5A5E66, 14) || near(x, y, 0x8A8E96, 14)) return true;
-        return false;
-    };
-    // The pack's own cells fill the window's lower half; the hand above holds the hammer, whose wooden handle
-    // is of the rivet's colour.
-    int count = 0;
-    for (int y = (window.top + window.bottom) / 2; y < window.bottom; ++y)
-        for (int x = window.left; x < window.right; ++x)
-            count += near(x, y, 0xC0A060, 20) && jaw(x - 16, x - 2, y - 20, y - 6) && jaw(x + 2, x + 16, y - 20, y - 6);
-    return count;
-}
 
 // The quarry saved before and after the sluice's lever, and each save loaded by the menus in new runs of the
 // program and after the other. The player's steps: a save into slot n from the save menu (F5, its nth row
@@ -472,7 +638,7 @@ Step(Always, function() Exit() end)
 struct QuarryRun {
     ProgramRun run;
     std::string out;
-    int rowsChosen = 0, menuClicks = 0;
+    int rowsChosen = 0, menuClicks = 0, tongsClicks = 0;
 };
 
 QuarryRun PlayQuarry(const std::string& route, int width, int height) {
@@ -485,11 +651,12 @@ QuarryRun PlayQuarry(const std::string& route, int width, int height) {
                          VeltraneProgram(), {}, player_steps::PlayArgs({}, width, height),
                          player_steps::SilentEnvironment(std::filesystem::current_path()), {SIGKILL},
                          [&eye](const std::string& output, std::chrono::duration<double>) { return eye(output); },
-                         std::chrono::seconds(600)),
+                         std::chrono::seconds(720)),
                      {}};
     played.out = played.run.output;
     played.rowsChosen = eye.rowsChosen;
     played.menuClicks = eye.chooser.clicks;
+    played.tongsClicks = eye.tongsClicks;
     for (const std::string& miss : eye.misses) played.out += "missed: " + miss + "\n";
     EXPECT_EQ(FaultLines(played.out), std::vector<std::string>{}) << played.out;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
@@ -526,7 +693,8 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestPullsTheLeverAndHisSavesComeBackAsSav
         {"step: a new game", "step: the smith's quest taken", "arrived in forge_quarry", "step: the decoy carried",
          "step: over the race, on the deck", "step: at the chest",
          "step: the chest broken, hud [The chest bursts open: the smith's tongs!]", "step: the tongs lie on the bank",
-         "step: the tongs in the pack", "step: by the lever, the sluice shut", "step: saved into slot 1",
+         "step: the tongs in the pack", "step: the tongs put down, on the deck",
+         "step: the tongs taken back from the deck", "step: by the lever, the sluice shut", "step: saved into slot 1",
          "step: the lever pulled, hud [The sluice gate grinds open: the pool churns brown.]", "step: saved into slot 2",
          "arrived in forge_yard", "step: home in the yard"}));
     EXPECT_EQ(played.run.exitStatus, 0) << "left by its own question: " << out;
@@ -556,10 +724,16 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestPullsTheLeverAndHisSavesComeBackAsSav
     // The tongs' icon in the pack once they are taken, and not before: its gold rivet between grey jaws, some
     // forty pixels of it. The snow falls over the pack, and a flake's soft edge can pass for a jaw beside a
     // pixel of the rivet's colour: the hammer's handle in the hand above is left out of the look.
-    const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packAfter = LoadRgb("pack_after.tga");
-    ASSERT_TRUE(packBefore && packAfter);
+    // Put down on the bridge's deck they leave the pack, and lie on the planks where the test found them on
+    // the screen and clicked them: they are in the pack again.
+    const BitmapPtr packBefore = LoadRgb("pack_before.tga"), packDrop = LoadRgb("pack_drop.tga"),
+                    packDropped = LoadRgb("pack_dropped.tga"), packAfter = LoadRgb("pack_after.tga");
+    ASSERT_TRUE(packBefore && packDrop && packDropped && packAfter);
     EXPECT_LT(TongsIcons(*packBefore), 10);
+    EXPECT_GE(TongsIcons(*packDrop), 30);
+    EXPECT_LT(TongsIcons(*packDropped), 10);
     EXPECT_GE(TongsIcons(*packAfter), 30);
+    EXPECT_GE(played.tongsClicks, 1);
     // The lever's name beside the mouse over it, white on a dark ground of its own over the grey stone and the
     // snow: the rows just above and below its letters, across them, dark.
     const size_t named = out.find("lever named at ");

@@ -114,6 +114,14 @@ bool FindDropPoint(const Location& location, const Vector3& position, int rings,
     const float x = (minX + maxX) * 0.5f + 0.001f, z = (minZ + maxZ) * 0.5f;
     Vector3 hit;
     float nearest = 1000000.0f;
-    if (chosen->RaySurface({x, 10000, z}, {x, -10000, z}, &hit, &nearest)) *out = hit;
+    if (!chosen->RaySurface({x, 10000, z}, {x, -10000, z}, &hit, &nearest)) return true;
+    *out = hit;
+    // A square walked well above its ground is a bridge's deck over a race or a gap: the item stays on the deck
+    // where it was put down, not on the bed beneath. The middle lies on the diagonal the two walk triangles
+    // share, so the walk level there is the mean of that diagonal's ends.
+    if (chosen->walkNode.pTriangle1) {
+        const float walk = (chosen->walkNode.cornerA.y + chosen->walkNode.cornerC.y) * 0.5f;
+        if (walk > hit.y + 0.5f * grid.heightStep) out->y = walk;
+    }
     return true;
 }

@@ -3,9 +3,10 @@
 
 Every `extern` variable of code/main/velt_lib gets a row: its name and type, the library and header that
 own it, the libraries whose code writes it, how many they are, and its lifetime. A write is an assignment
-(or an increment, or its address taken) to a scalar or a pointer, and for an object an assignment to one of
-its members or a call of one of its functions that is not const; a const call is a read, and so is the
-definition's own initialiser. With --check nothing is written: the run fails, naming the fix, when the
+(or an increment, or its address taken) to a scalar or a pointer, and for an object an assignment to it
+whole or to one of its members or a call of one of its functions that is not const; a const call is a read,
+and so are an element of a member array that is neither assigned nor reached into, and the definition's own
+initialiser. With --check nothing is written: the run fails, naming the fix, when the
 document's map is not what the code gives (a global added, moved or removed since), or when a global is
 written by more than one library without being one of SHARED below: those still have several writers,
 each a debt of its own, and the list may only shrink.
@@ -22,13 +23,9 @@ END = "<!-- globals:end -->"
 
 # The globals still written by more than one library. Each is a debt: the list only shrinks.
 SHARED = {
-    "ambientColor", "background", "balloonImages", "cdoFileName", "cdoList", "cursorShown", "dialogs",
-    "displayModeChanged", "faceImages", "frameClock", "framePresentedParity", "fxClassCache", "game", "gameSettings",
-    "gui", "guiActiveWindow", "ident", "itemGenerator", "killSpeak", "lightManager", "localTable",
-    "locationRenderEnabled", "locationUpdateEnabled", "modelCache", "modelLayers", "quests",
-    "randomTable", "renderStateWord", "screen", "scriptClasses", "scriptHostHooks",
-    "soundSystem", "stepSounds", "stepTimer", "textureCache", "utf8TextMode", "vertexColor", "videoBitDepth",
-    "videoFsaa", "videoHeight", "videoWidth"
+    "background", "balloonImages", "cdoList", "dialogs", "faceImages", "frameClock", "fxClassCache", "game", "gui",
+    "itemGenerator", "lightManager", "localTable", "modelCache", "modelLayers", "quests", "randomTable", "screen",
+    "scriptClasses", "soundSystem", "stepSounds", "stepTimer", "textureCache"
 }
 
 EXTERN = re.compile(r"^extern\s+(?!\"C\")([^;]+);")
@@ -89,9 +86,15 @@ def lifetime(name, kind):
     return "the whole run (static storage)"
 
 
+# The standard library's classes, whose headers are not the engine's: their const functions the engine calls.
+STD_CONST = {"string": {"empty", "size", "length", "c_str", "data", "find", "rfind", "compare", "substr"}}
+
+
 def const_methods(kind, headers):
     """The member functions of the global's class that are declared const only (every overload const)."""
     cls = re.sub(r"^(const\s+)?(std::)?", "", bare(kind)).strip()
+    if bare(kind).strip().startswith("std::") and cls in STD_CONST:
+        return STD_CONST[cls]
     if not re.fullmatch(r"[A-Za-z_]\w*", cls):
         return set()
     head = re.compile(r"^(class|struct)\s+" + re.escape(cls) + r"\b[^;]*?\{", re.M)
@@ -133,28 +136,44 @@ def writers(name, kind, files, owner, order, headers):
     else:
         reads = const_methods(kind, headers)
         use = re.compile(r"(?<![\w.>:])" + re.escape(name) + r"\s*(\.|->)\s*(\w+)\s*(\(|(=(?!=)|\+=|-=|\|=|&=|\+\+|--))?|"
-                         r"(?<![\w.>:])" + re.escape(name) + r"\s*\[")
+                         r"(?<![\w.>:])" + re.escape(name) + r"\s*\[|"
+                         # The whole object assigned.
+                         r"(?<![\w.>:&*])" + re.escape(name) + r"\s*=(?!=)")
         deeper = re.compile(r"\s*(\.|->|\[)")
+        index = re.compile(r"\s*\[[^\[\]]*\]")
+        assigned = re.compile(r"\s*(=(?!=)|\+=|-=|\|=|&=|\^=|\+\+|--|\.|->|\[)")
 
         class Pattern:
             @staticmethod
-            def search(text):
+            def search(text, own=False):
                 for m in use.finditer(text):
+                    if own and m.group(0).endswith("="):
+                        continue  # the file's own variable of that name
                     if m.group(2) and m.group(3) == "(" and m.group(2) in reads:
                         continue
                     if m.group(2) and not m.group(3) and not deeper.match(text, m.end()):
                         continue  # a member read
+                    if m.group(2) and not m.group(3):
+                        # An element of a member array that is neither assigned nor reached into is read.
+                        at = index.match(text, m.end())
+                        if at and not assigned.match(text, at.end()):
+                            continue
                     return True
                 return False
 
         pattern = Pattern
+    # A file (or its header) that declares a member or a local of the global's name (indented: the global's own
+    # definition is not) assigns its own, not the global.
+    local = re.compile(r"^(?!\s*extern\b)[ \t]+(const\s+)?[\w:<>]+[\s*&]+" + re.escape(name) + r"\s*(=|;|\{|\[|,|\))", re.M)
+    texts = dict(files)
     found = set()
     defined = definition(name)
     for path, text in files:
         # Code below the owner cannot see the global: a match there is a local of the same name.
         if order.get(library(path), 99) < order.get(owner, 99):
             continue
-        if pattern.search(defined.sub("", text)):
+        own = any(local.search(t) for t in (text, texts.get(path.with_suffix(".h"), "")))
+        if pattern.search(defined.sub("", text)) if scalar else pattern.search(defined.sub("", text), own):
             found.add(library(path))
     return sorted(found)
 
@@ -196,11 +215,11 @@ def main():
         print("\n".join(sorted(shared, key=str.lower)))
         return
     if "--check" in sys.argv[1:]:
-        if shared - SHARED:
-            sys.exit("a global written by more than one library: " + ", ".join(sorted(shared - SHARED)) +
+        if shared - set(SHARED):
+            sys.exit("a global written by more than one library: " + ", ".join(sorted(shared - set(SHARED))) +
                      "; let one library write it (the others call its function), or say why in SHARED")
-        if SHARED - shared:
-            sys.exit("written by one library now, so no longer in SHARED: " + ", ".join(sorted(SHARED - shared)))
+        if set(SHARED) - shared:
+            sys.exit("written by one library now, so no longer in SHARED: " + ", ".join(sorted(set(SHARED) - shared)))
         if new != text:
             sys.exit(f"{DOC.relative_to(ROOT)}: the map of globals is out of date; run python3 scripts/globals-map.py")
         return

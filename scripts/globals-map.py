@@ -9,7 +9,7 @@ and so are an element of a member array that is neither assigned nor reached int
 initialiser. With --check nothing is written: the run fails, naming the fix, when the
 document's map is not what the code gives (a global added, moved or removed since), or when a global is
 written by more than one library without being one of SHARED below: those still have several writers,
-each a debt of its own, and the list may only shrink.
+each with its reason (printed in the map), and the list may only shrink.
 """
 import pathlib
 import re
@@ -21,11 +21,54 @@ DOC = ROOT / "docs" / "ARCHITECTURE.md"
 BEGIN = "<!-- globals:begin (scripts/globals-map.py writes this table) -->"
 END = "<!-- globals:end -->"
 
-# The globals still written by more than one library. Each is a debt: the list only shrinks.
+# The globals written by more than one library, each with the reason. Most are objects whose writers all call
+# the object's own functions (a facade, a cache, a registry each library fills by design); a reason that starts
+# with "Debt:" is no design but work left: its outside writers assign its fields. The list only shrinks.
 SHARED = {
-    "background", "balloonImages", "cdoList", "dialogs", "faceImages", "frameClock", "fxClassCache", "game", "gui",
-    "itemGenerator", "lightManager", "localTable", "modelCache", "modelLayers", "quests", "randomTable", "screen",
-    "scriptClasses", "soundSystem", "stepSounds", "stepTimer", "textureCache"
+    "background": "Debt: the camera's frustum (cs), the clear colour, the margins and the fade are its fields, "
+                  "assigned by the shell, the scripts' functions, the game, the GUI and the location",
+    "balloonImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) "
+                     "frees them; both call its functions",
+    "cdoList": "the collision objects: collision loads and frees them; the developer mode's object editor "
+               "(gameflow) edits them through EditorUpdate",
+    "dialogs": "the dialog list: the scripts' functions (bindings) add and find dialogs, the game (gameflow) "
+               "runs, saves and restores them; both call its functions",
+    "faceImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) frees "
+                  "them; both call its functions",
+    "frameClock": "the shell (app) measures it every pass; the game's start and load (gameflow) and the "
+                  "slow-motion gadget (items) set its time scale alone, through SetTimeScale",
+    "fxClassCache": "a cache every user fills by design: effect classes are taken (Get) and given back (Release) "
+                    "by every library that makes effects, and the shell clears it at the end",
+    "game": "the game manager, a facade: the shell's hooks, the scripts' functions and the game frame call its "
+            "functions and those of the parts it hands out",
+    "gui": "the GUI manager, a facade: the shell, the scripts' functions, the game and the game's windows call "
+           "its functions",
+    "itemGenerator": "the item generator: the scripts' functions (bindings) load its definitions, and the "
+                     "quests, the shops and the items make items with it (Generate, Reroll, its draws advance)",
+    "lightManager": "the lights: the display-mode code (graphics) and the game (gameflow) reset it, the scripts' "
+                    "functions (bindings) turn the dynamic lights on and off; all call its functions",
+    "localTable": "the localised texts: the game (gameflow) loads and clears them, and every library looks texts "
+                  "up through Get, which keeps the last missing key's text and so is not const",
+    "modelCache": "a cache every loader fills by design: models are taken (Get) and given back (Release) by "
+                  "the models, the location and its objects, and the shell clears it at the end",
+    "modelLayers": "the model-layer library: the scripts' functions (bindings) load lists into it, the game "
+                   "(gameflow) clears it; both call its functions",
+    "quests": "the quest list: the scripts' functions (bindings) add and find quests, the game (gameflow) runs, "
+              "saves and restores them; both call its functions",
+    "randomTable": "the random table: the game (gameflow) loads and frees it, the random functions (foundation) "
+                   "draw from it; all through its functions",
+    "screen": "the screen's tiles, a facade: the shell brings them up and resizes them, the scripts' drawing "
+              "and the effects mark and draw tiles; all call its functions",
+    "scriptClasses": "a registry each library fills by design: the objects, actors and items libraries add "
+                     "their script classes (AddClass)",
+    "soundSystem": "the sound system, a facade: the shell starts and updates it, and every library that makes a "
+                   "sound plays, moves and stops it through its functions",
+    "stepSounds": "the step sounds: the scripts' functions (bindings) set their file patterns, the location "
+                  "picks the next file (NextFileName); both call their functions",
+    "stepTimer": "the fixed-step timer: the shell's loop and the full-screen video's own loop (gameflow), which "
+                 "runs in its place while a video plays, take steps through its functions",
+    "textureCache": "a cache every loader fills by design: textures are taken (Get) and given back (Release) by "
+                    "every library that draws, and the shell and the game clear and purge it",
 }
 
 EXTERN = re.compile(r"^extern\s+(?!\"C\")([^;]+);")
@@ -199,7 +242,8 @@ def table():
         if len(found) > 1:
             shared.add(name)
         used = ", ".join(found) or "none (set where it is defined)"
-        rows.append(f"| `{name}` | `{kind}` | {owner} | {used} | {len(found)} | {lifetime(name, kind)} |")
+        count = f"{len(found)}: {SHARED[name]}" if len(found) > 1 and name in SHARED else str(len(found))
+        rows.append(f"| `{name}` | `{kind}` | {owner} | {used} | {count} | {lifetime(name, kind)} |")
     return "\n".join(rows), shared
 
 

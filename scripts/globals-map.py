@@ -3,12 +3,13 @@
 
 Every `extern` variable of code/main/velt_lib gets a row: its name and type, the library and header that
 own it, the libraries whose code writes it, how many they are, and its lifetime. A write is an assignment
-(or an increment, or its address taken) to a scalar or a pointer, and for an object an assignment to one of
-its members or a call of one of its functions that is not const; a const call is a read, and so is the
-definition's own initialiser. With --check nothing is written: the run fails, naming the fix, when the
+(or an increment, or its address taken) to a scalar or a pointer, and for an object an assignment to it
+whole or to one of its members or a call of one of its functions that is not const; a const call is a read,
+and so are an element of a member array that is neither assigned nor reached into, and the definition's own
+initialiser. With --check nothing is written: the run fails, naming the fix, when the
 document's map is not what the code gives (a global added, moved or removed since), or when a global is
 written by more than one library without being one of SHARED below: those still have several writers,
-each a debt of its own, and the list may only shrink.
+each with its reason (printed in the map), and the list may only shrink.
 """
 import pathlib
 import re
@@ -20,15 +21,54 @@ DOC = ROOT / "docs" / "ARCHITECTURE.md"
 BEGIN = "<!-- globals:begin (scripts/globals-map.py writes this table) -->"
 END = "<!-- globals:end -->"
 
-# The globals still written by more than one library. Each is a debt: the list only shrinks.
+# The globals written by more than one library, each with the reason. Most are objects whose writers all call
+# the object's own functions (a facade, a cache, a registry each library fills by design); a reason that starts
+# with "Debt:" is no design but work left: its outside writers assign its fields. The list only shrinks.
 SHARED = {
-    "ambientColor", "background", "balloonImages", "cdoFileName", "cdoList", "cursorShown", "dialogs",
-    "displayModeChanged", "faceImages", "frameClock", "framePresentedParity", "fxClassCache", "game", "gameSettings",
-    "gui", "guiActiveWindow", "ident", "itemGenerator", "killSpeak", "lightManager", "localTable",
-    "locationRenderEnabled", "locationUpdateEnabled", "modelCache", "modelLayers", "quests",
-    "randomTable", "renderStateWord", "screen", "scriptClasses", "scriptHostHooks",
-    "soundSystem", "stepSounds", "stepTimer", "textureCache", "utf8TextMode", "vertexColor", "videoBitDepth",
-    "videoFsaa", "videoHeight", "videoWidth"
+    "background": "Debt: the camera's frustum (cs), the clear colour, the margins and the fade are its fields, "
+                  "assigned by the shell, the scripts' functions, the game, the GUI and the location",
+    "balloonImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) "
+                     "frees them; both call its functions",
+    "cdoList": "the collision objects: collision loads and frees them; the developer mode's object editor "
+               "(gameflow) edits them through EditorUpdate",
+    "dialogs": "the dialog list: the scripts' functions (bindings) add and find dialogs, the game (gameflow) "
+               "runs, saves and restores them; both call its functions",
+    "faceImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) frees "
+                  "them; both call its functions",
+    "frameClock": "the shell (app) measures it every pass; the game's start and load (gameflow) and the "
+                  "slow-motion gadget (items) set its time scale alone, through SetTimeScale",
+    "fxClassCache": "a cache every user fills by design: effect classes are taken (Get) and given back (Release) "
+                    "by every library that makes effects, and the shell clears it at the end",
+    "game": "the game manager, a facade: the shell's hooks, the scripts' functions and the game frame call its "
+            "functions and those of the parts it hands out",
+    "gui": "the GUI manager, a facade: the shell, the scripts' functions, the game and the game's windows call "
+           "its functions",
+    "itemGenerator": "the item generator: the scripts' functions (bindings) load its definitions, and the "
+                     "quests, the shops and the items make items with it (Generate, Reroll, its draws advance)",
+    "lightManager": "the lights: the display-mode code (graphics) and the game (gameflow) reset it, the scripts' "
+                    "functions (bindings) turn the dynamic lights on and off; all call its functions",
+    "localTable": "the localised texts: the game (gameflow) loads and clears them, and every library looks texts "
+                  "up through Get, which keeps the last missing key's text and so is not const",
+    "modelCache": "a cache every loader fills by design: models are taken (Get) and given back (Release) by "
+                  "the models, the location and its objects, and the shell clears it at the end",
+    "modelLayers": "the model-layer library: the scripts' functions (bindings) load lists into it, the game "
+                   "(gameflow) clears it; both call its functions",
+    "quests": "the quest list: the scripts' functions (bindings) add and find quests, the game (gameflow) runs, "
+              "saves and restores them; both call its functions",
+    "randomTable": "the random table: the game (gameflow) loads and frees it, the random functions (foundation) "
+                   "draw from it; all through its functions",
+    "screen": "the screen's tiles, a facade: the shell brings them up and resizes them, the scripts' drawing "
+              "and the effects mark and draw tiles; all call its functions",
+    "scriptClasses": "a registry each library fills by design: the objects, actors and items libraries add "
+                     "their script classes (AddClass)",
+    "soundSystem": "the sound system, a facade: the shell starts and updates it, and every library that makes a "
+                   "sound plays, moves and stops it through its functions",
+    "stepSounds": "the step sounds: the scripts' functions (bindings) set their file patterns, the location "
+                  "picks the next file (NextFileName); both call their functions",
+    "stepTimer": "the fixed-step timer: the shell's loop and the full-screen video's own loop (gameflow), which "
+                 "runs in its place while a video plays, take steps through its functions",
+    "textureCache": "a cache every loader fills by design: textures are taken (Get) and given back (Release) by "
+                    "every library that draws, and the shell and the game clear and purge it",
 }
 
 EXTERN = re.compile(r"^extern\s+(?!\"C\")([^;]+);")
@@ -89,9 +129,15 @@ def lifetime(name, kind):
     return "the whole run (static storage)"
 
 
+# The standard library's classes, whose headers are not the engine's: their const functions the engine calls.
+STD_CONST = {"string": {"empty", "size", "length", "c_str", "data", "find", "rfind", "compare", "substr"}}
+
+
 def const_methods(kind, headers):
     """The member functions of the global's class that are declared const only (every overload const)."""
     cls = re.sub(r"^(const\s+)?(std::)?", "", bare(kind)).strip()
+    if bare(kind).strip().startswith("std::") and cls in STD_CONST:
+        return STD_CONST[cls]
     if not re.fullmatch(r"[A-Za-z_]\w*", cls):
         return set()
     head = re.compile(r"^(class|struct)\s+" + re.escape(cls) + r"\b[^;]*?\{", re.M)
@@ -133,28 +179,44 @@ def writers(name, kind, files, owner, order, headers):
     else:
         reads = const_methods(kind, headers)
         use = re.compile(r"(?<![\w.>:])" + re.escape(name) + r"\s*(\.|->)\s*(\w+)\s*(\(|(=(?!=)|\+=|-=|\|=|&=|\+\+|--))?|"
-                         r"(?<![\w.>:])" + re.escape(name) + r"\s*\[")
+                         r"(?<![\w.>:])" + re.escape(name) + r"\s*\[|"
+                         # The whole object assigned.
+                         r"(?<![\w.>:&*])" + re.escape(name) + r"\s*=(?!=)")
         deeper = re.compile(r"\s*(\.|->|\[)")
+        index = re.compile(r"\s*\[[^\[\]]*\]")
+        assigned = re.compile(r"\s*(=(?!=)|\+=|-=|\|=|&=|\^=|\+\+|--|\.|->|\[)")
 
         class Pattern:
             @staticmethod
-            def search(text):
+            def search(text, own=False):
                 for m in use.finditer(text):
+                    if own and m.group(0).endswith("="):
+                        continue  # the file's own variable of that name
                     if m.group(2) and m.group(3) == "(" and m.group(2) in reads:
                         continue
                     if m.group(2) and not m.group(3) and not deeper.match(text, m.end()):
                         continue  # a member read
+                    if m.group(2) and not m.group(3):
+                        # An element of a member array that is neither assigned nor reached into is read.
+                        at = index.match(text, m.end())
+                        if at and not assigned.match(text, at.end()):
+                            continue
                     return True
                 return False
 
         pattern = Pattern
+    # A file (or its header) that declares a member or a local of the global's name (indented: the global's own
+    # definition is not) assigns its own, not the global.
+    local = re.compile(r"^(?!\s*extern\b)[ \t]+(const\s+)?[\w:<>]+[\s*&]+" + re.escape(name) + r"\s*(=|;|\{|\[|,|\))", re.M)
+    texts = dict(files)
     found = set()
     defined = definition(name)
     for path, text in files:
         # Code below the owner cannot see the global: a match there is a local of the same name.
         if order.get(library(path), 99) < order.get(owner, 99):
             continue
-        if pattern.search(defined.sub("", text)):
+        own = any(local.search(t) for t in (text, texts.get(path.with_suffix(".h"), "")))
+        if pattern.search(defined.sub("", text)) if scalar else pattern.search(defined.sub("", text), own):
             found.add(library(path))
     return sorted(found)
 
@@ -180,7 +242,8 @@ def table():
         if len(found) > 1:
             shared.add(name)
         used = ", ".join(found) or "none (set where it is defined)"
-        rows.append(f"| `{name}` | `{kind}` | {owner} | {used} | {len(found)} | {lifetime(name, kind)} |")
+        count = f"{len(found)}: {SHARED[name]}" if len(found) > 1 and name in SHARED else str(len(found))
+        rows.append(f"| `{name}` | `{kind}` | {owner} | {used} | {count} | {lifetime(name, kind)} |")
     return "\n".join(rows), shared
 
 
@@ -196,11 +259,11 @@ def main():
         print("\n".join(sorted(shared, key=str.lower)))
         return
     if "--check" in sys.argv[1:]:
-        if shared - SHARED:
-            sys.exit("a global written by more than one library: " + ", ".join(sorted(shared - SHARED)) +
+        if shared - set(SHARED):
+            sys.exit("a global written by more than one library: " + ", ".join(sorted(shared - set(SHARED))) +
                      "; let one library write it (the others call its function), or say why in SHARED")
-        if SHARED - shared:
-            sys.exit("written by one library now, so no longer in SHARED: " + ", ".join(sorted(SHARED - shared)))
+        if set(SHARED) - shared:
+            sys.exit("written by one library now, so no longer in SHARED: " + ", ".join(sorted(set(SHARED) - shared)))
         if new != text:
             sys.exit(f"{DOC.relative_to(ROOT)}: the map of globals is out of date; run python3 scripts/globals-map.py")
         return

@@ -9,6 +9,11 @@
 
 GameSettings gameSettings;
 
+void ClearGameSettings() {
+    gameSettings = GameSettings();
+    killSpeak.Clear();
+}
+
 bool ReadConfigNumber(ParconCursor& values, double low, double high, double* out) {
     if (!values.HasNextValue()) return false;
     const char* text = values.NextString(false, "");

@@ -18,6 +18,9 @@ struct GameSettings {
     int32_t difficulty = 2;
 };
 extern GameSettings gameSettings;
+inline void SetDifficulty(int32_t level) { gameSettings.difficulty = level; }
+// Back to the values before any configuration file, the kill comments emptied.
+void ClearGameSettings();
 
 // Takes the keys above from a configuration file's lists; other keys, missing values and values that are no
 // number in the setting's range leave the values.

@@ -243,7 +243,7 @@ std::string ScreenshotFileName(const char* name) {
 }
 
 bool TakeMessages(FrameInput* input) {
-    displayModeChanged = false;
+    ClearDisplayModeChanged();
     if (!EndFrameCheck()) return false;
     keyboard.Update();
     mouse.Update();

@@ -81,8 +81,7 @@ void CheckVideoSize(const char* source) {
     appLog->Printf("Screen size %dx%d from %s is out of range (%dx%d to %dx%d): using %dx%d\n", videoWidth, videoHeight,
                    source, kMinVideoWidth, kMinVideoHeight, kMaxVideoSize, kMaxVideoSize, kDefaultVideoWidth,
                    kDefaultVideoHeight);
-    videoWidth = kDefaultVideoWidth;
-    videoHeight = kDefaultVideoHeight;
+    SetVideoSize(kDefaultVideoWidth, kDefaultVideoHeight);
 }
 
 // A decimal option value read as atoi reads it: the leading number of the word ("800x" is 800, a word
@@ -100,26 +99,23 @@ bool SettleVideoMode(bool* maximize) {
 
     int width = 0, height = 0, bits = 0, fsaa = desktopFsaa;
     if (ReadVideoSettings(&width, &height, &bits, &fsaa)) {
-        videoWidth = width;
-        videoHeight = height;
-        videoBitDepth = static_cast<uint8_t>(bits);
-        videoFsaa = fsaa != 0;
+        SetVideoSize(width, height);
+        SetVideoBitDepth(static_cast<uint8_t>(bits));
+        SetVideoFsaa(fsaa != 0);
         std::string source = "ScrWidth/ScrHeight in " + RegistryKey::SettingsFilePath();
         CheckVideoSize(source.c_str());
     }
 
     // Options apply in this order, so later ones win; one whose value words are missing is ignored.
     if (int i = FindArg("-size"); i && i + 2 < argCount) {
-        videoWidth = ParseSizeOption(argValues[i + 1]);
-        videoHeight = ParseSizeOption(argValues[i + 2]);
+        SetVideoSize(ParseSizeOption(argValues[i + 1]), ParseSizeOption(argValues[i + 2]));
         CheckVideoSize("-size");
     }
-    if (const char* v = FindArgValue("-bit")) videoBitDepth = static_cast<uint8_t>(std::atoi(v));
-    if (const char* v = FindArgValue("-fsaa")) videoFsaa = std::atoi(v) != 0;
+    if (const char* v = FindArgValue("-bit")) SetVideoBitDepth(static_cast<uint8_t>(std::atoi(v)));
+    if (const char* v = FindArgValue("-fsaa")) SetVideoFsaa(std::atoi(v) != 0);
     if (FindArg("-defaultVideoMode")) {
-        videoWidth = desktopWidth;
-        videoHeight = desktopHeight;
-        videoFsaa = desktopFsaa;
+        SetVideoSize(desktopWidth, desktopHeight);
+        SetVideoFsaa(desktopFsaa);
     }
     if (maximize) *maximize = FindArg("-maximize") != 0;
     return fullscreen;
@@ -211,7 +207,7 @@ void RunEngine() {
         InitFailed();
     }
     desktopBitDepth = static_cast<uint8_t>(platform::NativeWindowBitDepth(mainWindow));
-    if (FindArg("-defaultVideoMode")) videoBitDepth = desktopBitDepth;
+    if (FindArg("-defaultVideoMode")) SetVideoBitDepth(desktopBitDepth);
     platform::ShowNativeWindow(mainWindow, maximize);
     OpenInputReplay();
     messagePumpHook = PumpMessages;
@@ -254,10 +250,7 @@ int TarnMain(int argc, char** argv) {
 
     RunReportingErrors(RunEngine);
 
-    if (!cursorShown) {
-        platform::ShowSystemCursor(true);
-        cursorShown = true;
-    }
+    if (!cursorShown) ShowCursor(true);
     if (mainWindow) {
         platform::DestroyNativeWindow(mainWindow);
         mainWindow = nullptr;

@@ -253,9 +253,7 @@ int GetIdent(lua4::State* state) {
 int SetIdent(lua4::State* state) {
     const char* name = TextArg(state, 1);
     const int number = GetIntArg(state, 2, lua4::GetTop(state));
-    std::strncpy(ident.name, name, sizeof ident.name - 1);
-    ident.name[sizeof ident.name - 1] = 0;
-    ident.number = number;
+    SetPlayerIdent(name, number);
     return 0;
 }
 

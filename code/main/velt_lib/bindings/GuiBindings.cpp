@@ -52,7 +52,7 @@ int PushGuiTruth(lua4::State* state, bool value) {
 // name differs (case mattering) from the cached window's; the result, none too, becomes the cache.
 GuiWindow* CachedGuiWindow(const char* name) {
     if (guiActiveWindow && guiActiveWindow->NameIs(name)) return guiActiveWindow;
-    guiActiveWindow = gui.FindWindow(name);
+    SetGuiActiveWindow(gui.FindWindow(name));
     return guiActiveWindow;
 }
 
@@ -103,7 +103,7 @@ int GuiClear(lua4::State*) {
 }
 
 int GuiSetAct(lua4::State* state) {
-    guiActiveWindow = gui.FindWindow(GuiTextArg(state, 1));
+    SetGuiActiveWindow(gui.FindWindow(GuiTextArg(state, 1)));
     return 0;
 }
 

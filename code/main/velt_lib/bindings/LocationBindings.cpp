@@ -116,14 +116,14 @@ int TerrainEnableEditor(lua4::State* state) {
     return 1;
 }
 
-int EnableSwitch(lua4::State* state, uint8_t* flag) {
+int EnableSwitch(lua4::State* state, const uint8_t& flag, void (*set)(bool)) {
     if (!CurrentLocation()) return 0;
     int on;
     if (NumberAt(state, 1, &on)) {
-        *flag = on != 0 ? 1 : 0;
+        set(on != 0);
         CurrentLocation()->Look().viewChanged = 1;
     }
-    PushTruth(state, *flag != 0);
+    PushTruth(state, flag != 0);
     return 1;
 }
 
@@ -197,8 +197,12 @@ int MapBkgRot90(lua4::State* state) {
     return 1;
 }
 
-int TerrainEnableUpdate(lua4::State* state) { return EnableSwitch(state, &locationUpdateEnabled); }
-int TerrainEnableRender(lua4::State* state) { return EnableSwitch(state, &locationRenderEnabled); }
+int TerrainEnableUpdate(lua4::State* state) {
+    return EnableSwitch(state, locationUpdateEnabled, SetLocationUpdateEnabled);
+}
+int TerrainEnableRender(lua4::State* state) {
+    return EnableSwitch(state, locationRenderEnabled, SetLocationRenderEnabled);
+}
 
 // The effects' detail level, 1 (none) to 4 (all): a number sets it, any other level is ignored.
 int FxType(lua4::State* state) {

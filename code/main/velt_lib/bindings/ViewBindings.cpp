@@ -245,7 +245,7 @@ int AiWalking(lua4::State* state) {
 // change the fighters' values; any other level leaves them as at 2); answers the difficulty.
 int Difficulty(lua4::State* state) {
     const int top = lua4::GetTop(state);
-    if (top >= 1 && lua4::IsNumber(state, 1)) gameSettings.difficulty = GetIntArg(state, 1, top);
+    if (top >= 1 && lua4::IsNumber(state, 1)) SetDifficulty(GetIntArg(state, 1, top));
     lua4::PushNumber(state, gameSettings.difficulty);
     return 1;
 }

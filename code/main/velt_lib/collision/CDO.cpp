@@ -16,6 +16,16 @@
 CDOList cdoList;
 std::string cdoFileName;
 
+void FreeCDOs() {
+    cdoList.Clear();
+    cdoFileName.clear();
+}
+
+void LoadCDOList(const char* file) {
+    cdoFileName = file;
+    LoadCDOFile(file);
+}
+
 namespace {
 
 constexpr int32_t kNameBit = 0x40000000;

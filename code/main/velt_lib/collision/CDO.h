@@ -103,6 +103,10 @@ extern CDOList cdoList;
 // The file last given to CDOLoad; empty after CDOFree.
 constexpr size_t kMaxCDOFileName = 259;
 extern std::string cdoFileName;
+// Empties cdoList and forgets its file.
+void FreeCDOs();
+// Remembers the file as cdoFileName (the editor saves to it) and reads it (LoadCDOFile).
+void LoadCDOList(const char* file);
 
 // Writes cdoList to a new file beside the game path (in the game folder, else in the data home when the
 // game folder cannot take it) and renames it over the old one, so a failed save leaves the old file

@@ -16,20 +16,17 @@ const char* GetStringArg(lua4::State* state, int index) {
 
 int CDOLoad(lua4::State* state) {
     const char* fileName = GetStringArg(state, 1);
-    cdoList.Clear();
-    cdoFileName.clear();
+    FreeCDOs();
     if (std::strlen(fileName) > kMaxCDOFileName) {
         if (console) console->Printf("CDOLoad: the file name is too long");
         return 0;
     }
-    cdoFileName = fileName;
-    if (!cdoFileName.empty()) LoadCDOFile(cdoFileName.c_str());
+    if (fileName[0]) LoadCDOList(fileName);
     return 0;
 }
 
 int CDOFree(lua4::State*) {
-    cdoList.Clear();
-    cdoFileName.clear();
+    FreeCDOs();
     return 0;
 }
 

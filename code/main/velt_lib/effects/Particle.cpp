@@ -560,7 +560,7 @@ void ParticleGenerator::RenderOne(uint32_t colourOverride, uint8_t alphaByte) {
         if (diff & 0x000F0000u) renderDevice->SetRenderState(kRsDestBlend, (stateWord >> 16) & 15);
         if (diff & 0x80000000u) renderDevice->SetRenderState(kRsAlphaBlendEnable, stateWord >> 31);
         if (diff & 2u) renderDevice->SetRenderState(kRsCullMode, (stateWord & 2u) ? 1 : 2);
-        renderStateWord = stateWord;
+        SetRenderStateWord(stateWord);
     }
     const ParticleQuad* quads = nullptr;
     int count = 0;

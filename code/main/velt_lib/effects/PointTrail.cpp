@@ -101,10 +101,7 @@ void PointTrail::DrawBounds() {
 
 void PointTrail::Render(int pass, uint32_t /*tint*/) {
     if (pass != 1 || !renderDevice) return;
-    if (!(renderStateWord & kStateTwoSided)) {
-        renderDevice->SetRenderState(kRsCullMode, kCullNone);
-        renderStateWord |= kStateTwoSided;
-    }
+    SetTwoSidedCulling(true);
     const int count = std::min(PointCount(), kMaxDrawnPoints);
     if (count < 3) return;
     renderDevice->SetWorldMatrix(&identityMatrix);

@@ -8,9 +8,7 @@
 #include "graphics/RenderStates.h"
 
 void TurnCullingOff() {
-    if (!renderDevice || (renderStateWord & kStateTwoSided)) return;
-    renderDevice->SetRenderState(kRsCullMode, kCullNone);
-    renderStateWord |= kStateTwoSided;
+    if (renderDevice) SetTwoSidedCulling(true);
 }
 
 Vector3 SectionReference(const Vector3& d, const Vector3& preferred) {

@@ -290,7 +290,7 @@ void Snow::Render() {
     renderDevice->DrawPrimitive(kPrimTriangleStrip, vertexBuffer3D, static_cast<uint32_t>(first),
                                 static_cast<uint32_t>(quads * 6));
     renderDevice->SetRenderState(kRsCullMode, 2);
-    renderStateWord &= ~kStateTwoSided;
+    SetRenderStateWord(renderStateWord & ~kStateTwoSided);
 }
 
 void UpdateCurrentWeather() {

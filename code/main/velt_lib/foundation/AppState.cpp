@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/registry/Registry.h"
+#include "platform/window/Window.h"
 
 int videoWidth = 1024;
 int videoHeight = 768;
@@ -39,6 +40,20 @@ uint8_t showBounds = 0;
 uint8_t devMode = 0;
 uint8_t devUnlimitedRun = 0;
 uint8_t cheatAiOff = 0;
+
+void SetVideoSize(int width, int height) {
+    videoWidth = width;
+    videoHeight = height;
+}
+
+void SetVideoBitDepth(uint8_t bits) { videoBitDepth = bits; }
+
+void SetVideoFsaa(bool fsaa) { videoFsaa = fsaa; }
+
+void ShowCursor(bool show) {
+    platform::ShowSystemCursor(show);
+    cursorShown = show;
+}
 
 void RequestQuit() {
     if (quitState == 0) quitState = 1;

@@ -11,12 +11,16 @@
 #include "foundation/FrameClock.h"
 
 // ---- The display: the shell sets the requested mode at start-up; the display-mode code (graphics) writes
-// it back after a change ----
+// it back after a change, both through the functions below ----
 // Requested video mode; the display-mode code reads it at bring-up and writes it back after a change.
 extern int videoWidth;
 extern int videoHeight;
 extern uint8_t videoBitDepth;
 extern bool videoFsaa;
+// The requested mode's parts, set by the shell's start-up and by a mode change.
+void SetVideoSize(int width, int height);
+void SetVideoBitDepth(uint8_t bits);
+void SetVideoFsaa(bool fsaa);
 // The desktop's mode (the shell's, at start-up).
 extern int desktopWidth;
 extern int desktopHeight;
@@ -24,11 +28,17 @@ extern uint8_t desktopBitDepth;
 extern const bool desktopFsaa;
 extern void* mainWindow;
 extern bool cursorShown;
+// Shows or hides the system's cursor over the main window, and keeps cursorShown to match.
+void ShowCursor(bool show);
 // Set by a run-time display-mode change and cleared at the start of every pass of the shell: true for the rest
 // of the pass in which the mode changed. (The frame timer's reset is asked of the game manager apart.)
 extern bool displayModeChanged;
-// Flips with every presented frame.
+inline void MarkDisplayModeChanged() { displayModeChanged = true; }
+inline void ClearDisplayModeChanged() { displayModeChanged = false; }
+// Flips with every presented frame; a mode change starts it again at 0.
 extern unsigned char framePresentedParity;
+inline void FlipPresentedParity() { framePresentedParity ^= 1; }
+inline void ResetPresentedParity() { framePresentedParity = 0; }
 
 // ---- The shell's run (app); others ask through the functions below ----
 // 0 running, 1 quit requested, 2 quitting (the main loop has ended).

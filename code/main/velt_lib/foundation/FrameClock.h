@@ -18,6 +18,8 @@ struct FrameClock {
     double lastFrameClock = 0;                  // GetTime of the last pass
     double lastRenderClock = 0;                 // GetTime of the last drawn frame
     int cutsceneCatchUpStep = -1;               // the step at which cutscene mode last caught up; -1 none yet
+
+    void SetTimeScale(double scale) { timeScale = scale; }
 };
 
 extern FrameClock frameClock;

@@ -19,6 +19,12 @@
 #include "platform/window/Window.h"
 
 Ident ident = {{}, 1};
+
+void SetPlayerIdent(const char* name, int32_t number) {
+    std::strncpy(ident.name, name, sizeof ident.name - 1);
+    ident.name[sizeof ident.name - 1] = 0;
+    ident.number = number;
+}
 const char* languageCode = nullptr;
 Local localTable;
 
@@ -72,7 +78,7 @@ void Local::Read(DataStream& stream, const char* path) {
         if (signature[0] == 0xEF && signature[1] == 0xBB && signature[2] == 0xBF) {
             if (utf8TextMode != 1) {
                 appLog->Printf("UTF8 (Local.Add on loading file \"%s\")\n", path);
-                utf8TextMode = 1;
+                SetUtf8TextMode();
             }
         } else {
             stream.Seek(0);

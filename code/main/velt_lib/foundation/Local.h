@@ -22,6 +22,8 @@ struct Ident {
     int32_t number;
 };
 extern Ident ident;
+// Sets the identity: the name cut to 9 characters (empty: none), and its number.
+void SetPlayerIdent(const char* name, int32_t number);
 
 // The game's language code, the name of its folder under data\local; null when none ("-lang" absent).
 extern const char* languageCode;

@@ -5,3 +5,5 @@
 #include <cstdint>
 
 extern int32_t utf8TextMode;
+// A file began with the mark: the text is UTF-8 from now on.
+inline void SetUtf8TextMode() { utf8TextMode = 1; }

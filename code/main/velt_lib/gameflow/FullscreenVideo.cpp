@@ -51,7 +51,7 @@ void PlayAviFullscreen(const InputFrame& input, const char* path, platform::dsou
             RunVideoLoop(player, input);
             if (activeAviPlayer) player.Stop();
             // The player leaves blending off and culling as the engine has it by default.
-            renderStateWord &= ~(kStateBlend | kStateTwoSided);
+            SetRenderStateWord(renderStateWord & ~(kStateBlend | kStateTwoSided));
         }
     }
     input.SpendKeys();

@@ -193,8 +193,7 @@ void GameInit() {
         const char* file = FindArgValue("-cdoeditor");
         if (file && file[0] != '-') {
             if (std::strlen(file) <= kMaxCDOFileName) {
-                cdoFileName = file;
-                LoadCDOFile(file);
+                LoadCDOList(file);
             } else if (console) {
                 console->Printf("-cdoeditor: the file name is too long");
             }
@@ -217,8 +216,7 @@ void GameShutdown() {
     randomTable.Free();
     localTable.Clear();
     SetLanguageCode(nullptr);
-    cdoList.Clear();
-    cdoFileName.clear();
+    FreeCDOs();
     gameEditorMode = 0;
     FreePathBuffer(detourPathBuffer);
     detourPathBuffer = nullptr;
@@ -395,5 +393,5 @@ bool FrameDriver::RenderScene() {
 
 void PresentFrame(bool flag) {
     if (renderDevice) renderDevice->Present(flag);
-    framePresentedParity ^= 1;
+    FlipPresentedParity();
 }

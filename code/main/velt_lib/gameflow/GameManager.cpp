@@ -131,8 +131,7 @@ void GameManager::ClearConfig() {
     folders.Clear();
     session.SetMedia({});
     enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
-    gameSettings = GameSettings();
-    killSpeak.Clear();
+    ClearGameSettings();
     progress.ClearConfig();
 }
 

@@ -222,7 +222,7 @@ bool GameManager::LoadGame(const char* file) {
     // be played leaves the game going as it was.
     if (!worldState->Read(file, [this](const WorldState& read, std::string* why) { return IsPlayable(read, why); }))
         return false;
-    frameClock.timeScale = 1.0;
+    frameClock.SetTimeScale(1.0);
     const WorldState& world = *worldState;
 
     // No sound set is heard until the location entered below brings its own.

@@ -44,7 +44,7 @@ void CallIfDefined(const char* name, const char* argument = nullptr) {
 void GameManager::StartGame(const InputFrame& input, const char* location) {
     input.SpendKeys();
     input.SpendMouse();
-    frameClock.timeScale = 1.0;
+    frameClock.SetTimeScale(1.0);
     ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
     FreeLocations();
     // A new game's task and speaker lists start empty.

@@ -89,10 +89,10 @@ void RewardItemSpec::Load(ParconCursor& values) {
 Item* RewardItemSpec::Generate(float progress, LocationView* where) const {
     // The dispersion is narrowed or widened for this item alone.
     const float range = itemGenerator.mainDispRange;
-    itemGenerator.mainDispRange = range * progressDisp;
+    itemGenerator.SetMainDispRange(range * progressDisp);
     Item* made = itemGenerator.Generate(progress + progressMod, where ? where : CurrentLocation(), maxFactor, type,
                                         file.empty() ? nullptr : file.c_str(), 0.0f, 1.0f);
-    itemGenerator.mainDispRange = range;
+    itemGenerator.SetMainDispRange(range);
     if (!made) return nullptr;
     made->SetDurability(made->MaxDurability());
     made->SetUnidentified(false);

@@ -89,8 +89,7 @@ void SetModeTheDisplayLacks(void* window, int level, uint32_t flags, ModeSearch 
             "running in a window\n",
             videoWidth, videoHeight, why);
     // In a window the system's cursor is the player's, as with -window.
-    platform::ShowSystemCursor(true);
-    cursorShown = true;
+    ShowCursor(true);
 }
 
 }  // namespace
@@ -105,8 +104,7 @@ void SetDisplayMode(void* window, bool fullscreen) {
     uint32_t flags = ModeFlags(videoFsaa);
 
     if (fullscreen) {
-        platform::ShowSystemCursor(false);
-        cursorShown = false;
+        ShowCursor(false);
     }
     ModeSearch search = SetFirstMode(window, fullscreen, level, flags);
     if (search != ModeSearch::kSet && fullscreen) SetModeTheDisplayLacks(window, level, flags, search);
@@ -194,10 +192,9 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload, bool remember) {
         return false;
     }
     FollowFrame(mainWindow);
-    videoWidth = renderDevice->width;
-    videoHeight = renderDevice->height;
-    videoBitDepth = static_cast<uint8_t>(renderDevice->backBufferFormat.bitsPerPixel & 0xFF);
-    videoFsaa = fsaa;
+    SetVideoSize(renderDevice->width, renderDevice->height);
+    SetVideoBitDepth(static_cast<uint8_t>(renderDevice->backBufferFormat.bitsPerPixel & 0xFF));
+    SetVideoFsaa(fsaa);
     if (remember)
         WriteVideoSettings(videoWidth, videoHeight, static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel),
                            fsaa ? 1 : 0);
@@ -211,10 +208,10 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload, bool remember) {
         lightManager.Reset();  // the location adds its lights again
         if (displayModeHooks.locationModeChanged) displayModeHooks.locationModeChanged();
     }
-    framePresentedParity = 0;
+    ResetPresentedParity();
     background.ApplyGammaNow();
     if (displayModeHooks.requestTimerReset) displayModeHooks.requestTimerReset();
-    displayModeChanged = true;
+    MarkDisplayModeChanged();
     return true;
 }
 
@@ -260,8 +257,5 @@ void ShutdownRenderDevice() {
         renderDevice->Release();
         renderDevice = nullptr;
     }
-    if (!cursorShown) {
-        platform::ShowSystemCursor(true);
-        cursorShown = true;
-    }
+    if (!cursorShown) ShowCursor(true);
 }

@@ -19,6 +19,8 @@ extern uint32_t shadowOverlayColor;
 // Blending, blend factors and culling as last sent to the device: bit 31 blending on, bits 20-23 source
 // factor, bits 16-19 destination factor, bit 1 two-sided (culling off).
 extern uint32_t renderStateWord;
+// For drawing code that sends the device its blending or culling itself: the word as it has now sent it.
+inline void SetRenderStateWord(uint32_t word) { renderStateWord = word; }
 
 inline constexpr uint32_t kVertexBuffer3DSize = 0x8000;
 inline constexpr uint32_t kVertexBuffer2DSize = 1024;

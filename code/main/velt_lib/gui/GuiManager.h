@@ -83,6 +83,7 @@ protected:
 // The window last named to the GUI script functions and the memo that receives script text; the manager
 // clears both when what they name goes.
 extern GuiWindow* guiActiveWindow;
+inline void SetGuiActiveWindow(GuiWindow* window) { guiActiveWindow = window; }
 extern GuiObject* guiActiveMemo;
 
 // What the windows' update used of the pass's input. It spent what it used on the frame: the game, which

@@ -138,18 +138,18 @@ void HiTechLayerGadget::Stop(bool withEffects) {
 bool HiTechBulletTime::Run(const GadgetUse& use) {
     if (!Carrier()) return false;
     RunEffects(use);
-    frameClock.timeScale = kTimeScale;
+    frameClock.SetTimeScale(kTimeScale);
     return true;
 }
 
 void HiTechBulletTime::ResumeRunning() {
     HiTechGadget::ResumeRunning();
-    frameClock.timeScale = kTimeScale;
+    frameClock.SetTimeScale(kTimeScale);
 }
 
 void HiTechBulletTime::Stop(bool withEffects) {
     if (!Carrier()) return;
-    frameClock.timeScale = 1.0;
+    frameClock.SetTimeScale(1.0);
     HiTechGadget::Stop(withEffects);
 }
 

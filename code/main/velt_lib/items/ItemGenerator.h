@@ -143,6 +143,8 @@ public:
     ItemGenLeaf* PickAndRoll(ItemRoll& roll, float level, float Q, uint32_t type, const char* file, float T, float M);
     // The price with the item's property surcharge (identified, or always), rounded.
     int32_t PriceWithProperty(const Item& item, int32_t price, bool always) const;
+    // The quest rewards narrow or widen the level's dispersion for one item, then put it back.
+    void SetMainDispRange(float range) { mainDispRange = range; }
 
     int32_t priceModifier[kPropCount] = {};
     int32_t identifyPrice = 0;

@@ -56,7 +56,7 @@ void Location::SetLightColor(uint32_t argb) {
 
     uint32_t ambient = 0xFF000000u;
     for (int i = 0; i < 3; ++i) ambient |= static_cast<uint32_t>(static_cast<float>(rgb[i]) * 0.55f) << (16 - 8 * i);
-    ambientColor = ambient;
+    SetAmbientColor(ambient);
     if (renderDevice) renderDevice->SetRenderState(kRsAmbient, ambient);
 
     // The water follows the light.
@@ -100,8 +100,8 @@ void Location::ApplyColoursToObjects() {
 }
 
 void Location::Enable(bool on) {
-    locationUpdateEnabled = on ? 1 : 0;
-    locationRenderEnabled = on ? 1 : 0;
+    SetLocationUpdateEnabled(on);
+    SetLocationRenderEnabled(on);
     camera.inputEnabled = on;
     look.viewChanged = 1;
 }

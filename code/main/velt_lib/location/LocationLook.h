@@ -22,6 +22,8 @@ inline constexpr uint8_t kDefaultForceAlphaVhi = 17;
 extern uint8_t locationUpdateEnabled;
 extern uint8_t locationRenderEnabled;
 extern uint8_t locationEditorEnabled;
+inline void SetLocationUpdateEnabled(bool on) { locationUpdateEnabled = on ? 1 : 0; }
+inline void SetLocationRenderEnabled(bool on) { locationRenderEnabled = on ? 1 : 0; }
 
 // Linear fog from distance x startRatio to distance x endFactor, drawn only while startRatio is above 0.
 struct LocationFog {

@@ -340,7 +340,7 @@ SceneObject::ShadowReach Object3D::ShadowBox(Vector3* lo, Vector3* hi) const {
 void Object3D::RenderObject(int pass, uint32_t tint) {
     // A pass that would draw nothing of this object does not form its world matrix.
     if (!location || (!DrawsModelInPass(pass) && !DrawsExtrasInPass(pass))) {
-        vertexColor = 0xFFFFFFFFu;
+        SetDrawVertexColor(0xFFFFFFFFu);
         return;
     }
     Matrix4x3 world;
@@ -367,7 +367,7 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
         showModels = (location->ModelViewFlags() & 1) != 0;
         showBones = (location->ModelViewFlags() & 2) != 0;
     }
-    vertexColor = 0xFFFFFFFFu;
+    SetDrawVertexColor(0xFFFFFFFFu);
     if (pass > 0) {
         const ObjectModelLayer* layer = attached.CurrentLayer();
         if (pass == 1 && layer && model) {
@@ -384,7 +384,7 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
                 }
             }
         }
-        vertexColor = 0xFFFFFFFFu;
+        SetDrawVertexColor(0xFFFFFFFFu);
         if (showCollisionCylinders && objectEffectHooks.drawCylinder) {
             location->ApplyObjectLighting(nullptr);
             const float boxHeight = box.Height();
@@ -402,9 +402,9 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
         visibility.SetLightDirection(location->ObjectLightDirection(position));
     }
     if (tint)
-        vertexColor = tint;
+        SetDrawVertexColor(tint);
     else if (visibility.ByteAlpha() != 255)
-        vertexColor = OpaqueWithAlpha(visibility.ByteAlpha());
+        SetDrawVertexColor(OpaqueWithAlpha(visibility.ByteAlpha()));
     if (model && showModels) {
         model->Render(world, pass);
         for (AttachedModel* carried : attached.Models()) {
@@ -423,7 +423,7 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
             }
         }
     }
-    vertexColor = 0xFFFFFFFFu;
+    SetDrawVertexColor(0xFFFFFFFFu);
     if (model && showBones) {
         location->ApplyObjectLighting(nullptr);
         model->DrawBoneChains();

@@ -104,7 +104,7 @@ uint32_t RgbArgs(lua4::State* state, int top) {
 }
 
 int SetAmbientLight(lua4::State* state) {
-    ambientColor = 0xFF000000u | RgbArgs(state, lua4::GetTop(state));
+    SetAmbientColor(0xFF000000u | RgbArgs(state, lua4::GetTop(state)));
     if (renderDevice) renderDevice->SetRenderState(kRsAmbient, ambientColor);
     return 0;
 }
@@ -112,7 +112,7 @@ int SetAmbientLight(lua4::State* state) {
 int SetVertexColor(lua4::State* state) {
     int top = lua4::GetTop(state);
     uint32_t rgb = RgbArgs(state, top);
-    vertexColor = ChannelByte(GetNumberArg(state, 4, top)) << 24 | rgb;
+    SetDrawVertexColor(ChannelByte(GetNumberArg(state, 4, top)) << 24 | rgb);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 // The ambient light colour last set (SetAmbientLight, or a location's light), 0xAARRGGBB.
 extern uint32_t ambientColor;
+inline void SetAmbientColor(uint32_t argb) { ambientColor = argb; }
 // The vertex colour model and object drawing apply (SetVertexColor) is graphics' vertexColor.
 
 // GetFPS ... SetVertexColor.

@@ -304,7 +304,7 @@ std::string LoadLuaFile(DataStream& stream, const MacroList* macros, const char*
                     appLog->Printf("UTF8 (LoadLuaFile on loading file \"%s\")\n", path);
                 else
                     appLog->Printf("UTF8 (LoadLuaFile)\n");
-                utf8TextMode = 1;
+                SetUtf8TextMode();
             }
         } else {
             stream.Seek(start);

@@ -91,10 +91,7 @@ void TeFog::Render(int pass, uint32_t tint) {
         bitmaps->Bind(0);
     else
         renderDevice->SetTexture(0, 0);
-    if (!(renderStateWord & kStateTwoSided)) {
-        renderDevice->SetRenderState(kRsCullMode, kCullNone);
-        renderStateWord |= kStateTwoSided;
-    }
+    SetTwoSidedCulling(true);
     renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
     const auto count = static_cast<uint32_t>(layers.vertices.size());
     int32_t first = 0;

@@ -148,7 +148,7 @@ void TeParticle::Render(int pass, uint32_t tint) {
         renderDevice->SetTexture(0, 0);
         if (!(renderStateWord & kStateBlend)) {
             renderDevice->SetRenderState(kRsAlphaBlendEnable, 1);
-            renderStateWord |= kStateBlend;
+            SetRenderStateWord(renderStateWord | kStateBlend);
         }
         renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
         DrawBoxCorners(frame.corners, 0, nullptr);

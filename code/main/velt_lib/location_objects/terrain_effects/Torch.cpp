@@ -83,10 +83,7 @@ void Torch::Render(int pass, uint32_t tint) {
     // A torch without frames has no flame to show.
     if ((pass == 1 || pass == 2) && renderDevice && flameFrames.Count() > 0) {
         flameFrames.Bind();
-        if (!(renderStateWord & kStateTwoSided)) {
-            renderDevice->SetRenderState(kRsCullMode, kCullNone);
-            renderStateWord |= kStateTwoSided;
-        }
+        SetTwoSidedCulling(true);
         const Vector3 centre = GetPosition() + Vector3{0, flameOffset, 0};
         DrawRotatedBillboard(&centre, flameWidth, flameHeight, 0, FlameColour(tint), nullptr);
     }

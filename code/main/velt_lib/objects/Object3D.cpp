@@ -252,7 +252,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     floating = other->floating;
     visibility.CopyFrom(other->visibility);
     box.CopyCorners(other->box);
-    screen.shown = other->screen.shown;
+    onScreen.shown = other->onScreen.shown;
     position = other->position;
     pose.facing = other->pose.facing;
     pose.up = other->pose.up;
@@ -264,8 +264,8 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     pose.SetDirectionAndAngle(other->pose.direction);
     pose.SetScale(other->pose.scale);
     animation.SetStandard(other->animation.Standard());
-    screen.point = Vector3();
-    screen.screenX = screen.screenY = 0;
+    onScreen.point = Vector3();
+    onScreen.screenX = onScreen.screenY = 0;
     particleDefs.clear();
     if (model) {
         model->up = pose.up;
@@ -380,7 +380,7 @@ bool Object3D::ShowsAnimEffects() const {
 }
 
 bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
-    if (!screen.shown) return false;
+    if (!onScreen.shown) return false;
     switch (eventKind) {
     case kEventSound: {
         const auto* sound = dynamic_cast<const SoundEventData*>(data);

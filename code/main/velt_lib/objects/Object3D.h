@@ -141,11 +141,11 @@ public:
     bool RayTest(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) override {
         return box.RayTest(from, to, hit, distance) != 0;
     }
-    bool IsOnScreen() const override { return screen.shown != 0; }
+    bool IsOnScreen() const override { return onScreen.shown != 0; }
     // Whether the object shows, its point on the screen, the seconds it has been out of sight and the
     // visibility test each update makes (see ObjectOnScreen).
-    const ObjectOnScreen& OnScreen() const { return screen; }
-    ObjectOnScreen& OnScreen() { return screen; }
+    const ObjectOnScreen& OnScreen() const { return onScreen; }
+    ObjectOnScreen& OnScreen() { return onScreen; }
     // The corners the box of the model makes in the world, in the order lower face 0..3, upper face 4..7.
     void ComputeBoxCorners();
 
@@ -155,21 +155,21 @@ public:
     void Update() override {
         const float t = static_cast<float>(frameClock.actFrameTime);
         if (passesAwake && RunTimedPasses(t)) return;
-        screen.Update();
+        onScreen.Update();
         FollowWalker();
-        if (screen.shown) UpdateOnScreen();
+        if (onScreen.shown) UpdateOnScreen();
         previousPosition = framePosition;
         framePosition = position;
         if (relinkRequested) Relink();
         // Asked again: what ran above (an animation's event, a handler) may have started something.
         if (passesAwake)
             RunAttachedPasses(t);
-        else if (!screen.shown)
+        else if (!onScreen.shown)
             CountOffScreen(t);
-        if (!screen.shown && UpdatesWhenHidden()) UpdateHidden();
+        if (!onScreen.shown && UpdatesWhenHidden()) UpdateHidden();
         if (passesAwake) SettlePasses();
     }
-    void UpdatePaused() override { screen.Update(); }
+    void UpdatePaused() override { onScreen.Update(); }
     void UpdateShadow() override;
     void Render(int pass, uint32_t tint) override { RenderObject(pass, tint); }
     void RenderObject(int pass, uint32_t tint) override;
@@ -335,7 +335,7 @@ private:
     void Relink();
     void UpdateHidden();
     void CountOffScreen(float t) {
-        screen.timeOff += t;
+        onScreen.timeOff += t;
         shadowThisFrame = 0;
     }
 
@@ -355,7 +355,7 @@ protected:
 
 private:
     Vector3 previousPosition;
-    ObjectOnScreen screen{*this};
+    ObjectOnScreen onScreen{*this};
     uint8_t relinkRequested = 1;
     uint8_t shadowThisFrame = 0;
     uint8_t passesAwake = 1;  // see PassesAwake

@@ -83,7 +83,7 @@ void Object3D::SaveState(StateRecord& base) const {
     record->baseAlpha = visibility.BaseAlpha();
     record->removeLimit = removeTimer.limit;
     record->removeElapsed = removeTimer.elapsed;
-    record->timeOffScreen = screen.timeOff;
+    record->timeOffScreen = onScreen.timeOff;
     record->animSpeedFactor = animation.SpeedFactor();
     record->speedTarget = animation.SpeedTarget();
     record->speedChangeTime = animation.SpeedChangeTime();
@@ -124,7 +124,7 @@ void Object3D::RestoreState(const StateRecord& base) {
     alpha.Set(record->baseAlpha);
     removeTimer.limit = record->removeLimit;
     removeTimer.elapsed = record->removeElapsed;
-    screen.timeOff = record->timeOffScreen;
+    onScreen.timeOff = record->timeOffScreen;
     animation.ResumeSpeedFade(record->animSpeedFactor, record->speedTarget, record->speedChangeTime,
                               record->speedHoldTime);
     if (walker && record->walkerRadius) {

@@ -85,7 +85,7 @@ void Object3D::RunAttachedPasses(float t) {
     // list emptied elsewhere still has its current layer cleared by one more pass.)
     if (!attached.Effects().empty()) UpdateAttachedEffects();
     if (!attached.StaticEffects().empty()) UpdateStaticFx();
-    if (!screen.shown) CountOffScreen(t);
+    if (!onScreen.shown) CountOffScreen(t);
     if (!attached.Sounds().empty()) UpdateSounds();
     if (!attached.Layers().empty() || attached.CurrentLayer()) UpdateModelLayers();
 }

@@ -69,7 +69,7 @@ bool MakeCrowd(Crowd& crowd, bool plain) {
         Actor* actor = plain ? new PlainActor() : new Actor();
         actor->location = crowd.location.get();
         if (!actor->Load("data\\walker.actor", false)) return false;
-        actor->SetWalkerRadius(2);
+        actor->Footing().SetWalkerRadius(2);
         crowd.location->Objects()->Add(actor, -1);
         // Three columns of walkers, each walking ten squares across and seven along: well inside an actor's
         // path search window, so every walk is a path walk over the walk area.
@@ -78,7 +78,7 @@ bool MakeCrowd(Crowd& crowd, bool plain) {
         crowd.starts.push_back(walkgrid::Centre(*crowd.location, column, row));
         crowd.goals.push_back(walkgrid::Centre(*crowd.location, column + 10, goalRow));
         actor->PlaceOnArea(crowd.starts.back(), false);
-        static_cast<LocationWalker*>(actor->Walker())->Sync();
+        static_cast<LocationWalker*>(actor->Footing().Walker())->Sync();
         // The radii the actor is filed with, which the engine's update takes from the walker every frame and
         // the plain loop uses as they stand.
         actor->UpdateBoundsData();
@@ -147,7 +147,7 @@ void PlainLoop(Scene& s) {
     for (size_t i = 0; i < c.actors.size(); ++i) {
         Actor* actor = c.actors[i];
         ModelInstance* model = c.models[i];
-        PathPos* walker = static_cast<LocationWalker*>(actor->Walker())->areaWalker;
+        PathPos* walker = static_cast<LocationWalker*>(actor->Footing().Walker())->areaWalker;
         Phase& phase = c.phases[i];
         if (phase == Phase::kStart) {
             model->PlayAnimByName(0, "wave", 0.1f, 1.0f, 4.0f);
@@ -168,7 +168,7 @@ void PlainLoop(Scene& s) {
                 phase = Phase::kStart;
             }
             const Vector3 p = walker->pos;
-            actor->SetPositionAlone(p);
+            actor->Pose().SetPositionAlone(p);
             model->position = p;
             model->direction = walker->dir;
             model->worldMatrixValid = false;

@@ -133,7 +133,7 @@ void BM_SoundPointsAndAreasOverWalkersFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         auto* walker = new Object3D;
         walker->kind = kKindHero;
-        walker->SetPositionAlone({across(random), 0, across(random)});
+        walker->Pose().SetPositionAlone({across(random), 0, across(random)});
         location.Objects()->Add(walker);
         walkers.push_back(walker);
     }
@@ -141,7 +141,7 @@ void BM_SoundPointsAndAreasOverWalkersFrame(benchmark::State& state) {
     size_t step = 0;
     for (auto _ : state) {
         for (size_t i = step % 4; i < walkers.size(); i += 4)
-            walkers[i]->SetPositionAlone(walkers[i]->GetPosition() + Vector3{(step & 64) ? -2.0f : 2.0f, 0, 0});
+            walkers[i]->Pose().SetPositionAlone(walkers[i]->GetPosition() + Vector3{(step & 64) ? -2.0f : 2.0f, 0, 0});
         for (DevSoundPoint* point : sounds)
             if (point->fadeSpeed == 0) point->fadeSpeed = point->fadeFactor > 0.5f ? -0.5f : 0.5f;
         location.DevObjects().UpdateAll();

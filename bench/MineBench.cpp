@@ -41,7 +41,7 @@ Scene& GetScene() {
             actor->location = scene.location.get();
             scene.location->Objects()->Add(actor, -1);
             const float x = RandomFloat(-half, half), z = RandomFloat(-half, half);
-            actor->SetPositionAlone({x, 0, z});
+            actor->Pose().SetPositionAlone({x, 0, z});
             scene.location->Filing().AddGameObjectToBuckets(actor, x - 3, z - 3, x + 3, z + 3);
             scene.actors.push_back(actor);
         }
@@ -51,7 +51,7 @@ Scene& GetScene() {
             mine->location = scene.location.get();
             scene.location->Objects()->Add(mine, -1);
             mine->detectType = kKindEnemy | kKindHero;
-            mine->SetPositionAlone({RandomFloat(-half, half), 0, RandomFloat(-half, half)});
+            mine->Pose().SetPositionAlone({RandomFloat(-half, half), 0, RandomFloat(-half, half)});
             scene.mines.push_back(mine);
         }
         scene.ready = true;

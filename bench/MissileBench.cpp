@@ -58,7 +58,7 @@ Scene& GetScene() {
             actor->location = scene.location.get();
             scene.location->Objects()->Add(actor, -1);
             const float x = RandomFloat(-half, half), z = RandomFloat(-half, half);
-            actor->SetPositionAlone({x, 0, z});
+            actor->Pose().SetPositionAlone({x, 0, z});
             actor->Vitals().SetHp(100);
             for (int k = 0; k < 8; ++k) {
                 const float dx = (k % 4 == 1 || k % 4 == 2) ? 3.0f : -3.0f;

@@ -110,7 +110,7 @@ Scene& GetScene() {
             object->Load("thing.object3d", false);
             scene.location->objects.Add(object);
             object->Place(at.x, at.y, at.z);
-            if (i % 2) object->SetAlpha(0.5f);
+            if (i % 2) object->Alpha().Set(0.5f);
             ModelInstance* instance = scene.cache.CreateModelInstance("m\\c.mdl");
             instance->position = at;
             instance->PlayAnimByName(0, "move", 0, -1, 1);

@@ -35,12 +35,12 @@ struct Scene {
         location.WalkArea().Build(true);
         for (int i = 0; i < count; ++i) {
             auto* mover = new MovingObject();
-            mover->SetWalkerRadius(4);
+            mover->Footing().SetWalkerRadius(4);
             mover->SetPathRadius(kRadius);
             location.Objects()->Add(mover, -1);
             const int row = (i * 7) % kSide;
             mover->PlaceOnArea(walkgrid::Centre(location, 0, row), false);
-            static_cast<LocationWalker*>(mover->Walker())->Sync();
+            static_cast<LocationWalker*>(mover->Footing().Walker())->Sync();
             walkgrid::File(location, mover);
             movers.push_back(mover);
             starts.push_back(walkgrid::Centre(location, 0, row));
@@ -65,12 +65,12 @@ void BM_WalkStepThroughObjects(benchmark::State& state) {
     Location& location = scene.location;
     for (size_t i = 0; i < scene.movers.size(); ++i)
         scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-            static_cast<LocationView&>(location).FindPath(scene.movers[i]->Walker(), goal, triangle,
+            static_cast<LocationView&>(location).FindPath(scene.movers[i]->Footing().Walker(), goal, triangle,
                                                           scene.paths[i].get(), kRadius, true);
         });
     for (auto _ : state) {
         for (size_t i = 0; i < scene.movers.size(); ++i) {
-            WalkerView* walker = scene.movers[i]->Walker();
+            WalkerView* walker = scene.movers[i]->Footing().Walker();
             if (!static_cast<LocationView&>(location).RequestPath(walker, kStep, kRadius))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
                     static_cast<LocationView&>(location).FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius,
@@ -88,7 +88,7 @@ void BM_WalkStepOnAreaWalkers(benchmark::State& state) {
     Location& location = scene.location;
     std::vector<PathPos*> walkers;
     for (MovingObject* mover : scene.movers) {
-        PathPos* walker = static_cast<LocationWalker*>(mover->Walker())->Sync();
+        PathPos* walker = static_cast<LocationWalker*>(mover->Footing().Walker())->Sync();
         walkers.push_back(walker);
     }
     auto buffer = [&](size_t i) { return static_cast<LocationPath*>(scene.paths[i].get())->buffer; };

@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         default:  // a walker moves
             if (auto* object = dynamic_cast<Object3D*>(walker))
-                object->SetPositionAlone({static_cast<int8_t>(m[1]) * 1.0f, static_cast<int8_t>(m[3]) * 0.1f,
-                                          static_cast<int8_t>(m[2]) * 1.0f});
+                object->Pose().SetPositionAlone({static_cast<int8_t>(m[1]) * 1.0f, static_cast<int8_t>(m[3]) * 0.1f,
+                                                 static_cast<int8_t>(m[2]) * 1.0f});
             break;
         }
         if (m[3] & 0x80) ownerAlive = owner->UpdateTriggers((m[3] & 0x40) != 0);

@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int step = 0; step < 16 && end - at >= 3; ++step, at += 3) {
             const int k = at[0] % kWalkers;
             if (auto* walker = dynamic_cast<Object3D*>(location.Objects()->Get(walkers[k])))
-                walker->SetPositionAlone({static_cast<int8_t>(at[1]) * 0.5f, 0, static_cast<int8_t>(at[2]) * 0.5f});
+                walker->Pose().SetPositionAlone(
+                    {static_cast<int8_t>(at[1]) * 0.5f, 0, static_cast<int8_t>(at[2]) * 0.5f});
             location.Update(InputFrame::Devices());
             // Found again for each call: the mouse-over's handler may have removed the model.
             if (DevMouseAction* action = mouseAction(); action && (at[0] & 0x10))

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (float x : {0.0f, 15.0f, -30.0f}) {
                 auto* walker = new Object3D;
                 walker->kind = 0xFFFF;
-                walker->SetPositionAlone({x, 0, x / 2});
+                walker->Pose().SetPositionAlone({x, 0, x / 2});
                 location.Objects()->Add(walker);
             }
             for (int frame = 0; frame < 3; ++frame) location.Update(InputFrame::Devices());

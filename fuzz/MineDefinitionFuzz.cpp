@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* enemy = new Enemy();
     enemy->location = &location;
     location.Objects()->Add(enemy, -1);
-    enemy->SetWalkerRadius(2);
-    enemy->CreateWalker();
+    enemy->Footing().SetWalkerRadius(2);
+    enemy->Footing().CreateWalker();
     enemy->PlaceOnArea({in.Signed(60), 0, in.Signed(60)}, false);
     walkgrid::File(location, enemy);
 

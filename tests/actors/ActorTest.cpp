@@ -59,7 +59,7 @@ protected:
         auto* actor = new Actor();
         actor->location = &location;
         EXPECT_TRUE(actor->Load("data\\a.actor", false));
-        actor->SetWalkerRadius(2);
+        actor->Footing().SetWalkerRadius(2);
         location.Objects()->Add(actor, -1);
         actor->PlaceOnArea({x, 0, z}, false);
         walkgrid::File(location, actor);
@@ -274,13 +274,13 @@ TEST_F(ActorTest, AnActorEnteringALocationStartsNoStaticEffectsAndKeepsItsWalker
     staticFxAsked.clear();
     Actor* actor = Place("(fxStatic \"glow.fxanim\" 1)\n", 0, 0);
     EXPECT_TRUE(staticFxAsked.empty()) << "the actor started a static effect";
-    ASSERT_NE(actor->Walker(), nullptr);
+    ASSERT_NE(actor->Footing().Walker(), nullptr);
     // Taken out (its walker goes with the location) and added again: still no effect, and a walker anew.
     location.Objects()->Remove(actor, false);
     actor->location = &location;
     location.Objects()->Add(actor, -1);
     EXPECT_TRUE(staticFxAsked.empty());
-    EXPECT_NE(actor->Walker(), nullptr);
+    EXPECT_NE(actor->Footing().Walker(), nullptr);
     objectEffectHooks.createFx = nullptr;
 }
 

@@ -93,7 +93,7 @@ protected:
         Object3D* made = nullptr;
         walkgrid::ObjectWalkerAtPoint(location, {x, 0, z}, 2, &made);
         made->kind |= kindBits;
-        made->SetPositionAlone({x, 0, z});
+        made->Pose().SetPositionAlone({x, 0, z});
         return made;
     }
 
@@ -158,17 +158,17 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     Hero* hero = Place<Hero>(150, 0);
     EXPECT_EQ(ai.HearingScan(), hero);
     hero->PlaceOnArea({250, 0, 0}, false);
-    static_cast<LocationWalker*>(hero->Walker())->Sync();
+    static_cast<LocationWalker*>(hero->Footing().Walker())->Sync();
     walkgrid::File(location, hero);
     EXPECT_EQ(ai.HearingScan(), nullptr) << "250 units away along one axis is out of the box";
     hero->PlaceOnArea({150, 0, 150}, false);  // the box is a cube: its corner still hears
-    static_cast<LocationWalker*>(hero->Walker())->Sync();
+    static_cast<LocationWalker*>(hero->Footing().Walker())->Sync();
     walkgrid::File(location, hero);
     EXPECT_EQ(ai.HearingScan(), hero);
 
-    hero->SetAlpha(0.1f);
+    hero->Alpha().Set(0.1f);
     EXPECT_EQ(ai.HearingScan(), nullptr) << "a faded-out hero is not heard";
-    hero->SetAlpha(1);
+    hero->Alpha().Set(1);
 
     ai.SetEnemyMask(kKindHero | kKindHologram);
     Object3D* decoy = Thing(-60, 0, kKindHologram);
@@ -392,7 +392,7 @@ TEST_F(AiTest, OutOfTheScreenTooLongItStopsAndResetsUnlessToldToGoOn) {
         ai.SetBreakTime(0);
         enemy->Motion().WalkTo({80, 0, 0});
         ASSERT_NE(enemy->CurrentMoveState(), MovingObject::kIdle);
-        enemy->SetTimeOffScreen(3.5f);
+        enemy->OnScreen().SetTimeOff(3.5f);
         ai.Think(0.2f);
         EXPECT_EQ(enemy->CurrentMoveState() == MovingObject::kIdle, !goOn);
         EXPECT_EQ(ai.GetState() == Ai::kIdle, !goOn);

@@ -249,7 +249,7 @@ TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
         auto* enemy = new Enemy();
         enemy->SetName(name);
         const Vector3 at = walkgrid::Centre(location, column, column);
-        enemy->SetPositionAlone(at);
+        enemy->Pose().SetPositionAlone(at);
         location.Objects()->Add(enemy, -1);
         location.Filing().AddGameObjectToBuckets(enemy, at.x, at.z, at.x, at.z);
         enemies.push_back(enemy);

@@ -46,7 +46,7 @@ TEST_F(SampleListenerTest, SamplesAreHeardFromTheCameraFocus) {
     };
     auto* object = new Object3D();
     location.Objects()->Add(object);
-    object->SetPositionAlone({300, 20, -100});
+    object->Pose().SetPositionAlone({300, 20, -100});
     Vector3 view{0, -1, -1};
     view.Normalize();
     location.Camera().SetPositionDirection({200, 300, 500}, view);

@@ -39,12 +39,12 @@ protected:
         hero = new Actor();
         hero->SetName("hero");
         goList->Add(hero, -1);
-        hero->SetWalkerRadius(2);
+        hero->Footing().SetWalkerRadius(2);
         hero->PlaceOnArea(walkgrid::Centre(location, 2, 2), false);
         smith = new Npc();
         smith->SetName("smith");
         goList->Add(smith, -1);
-        smith->SetWalkerRadius(2);
+        smith->Footing().SetWalkerRadius(2);
         smith->PlaceOnArea(hero->GetPosition() + Vector3{10, 0, 0}, false);
         // The message window, and each text file holding its own name.
         ScratchDirectory::Write("data/gui/text_view.gui",
@@ -258,11 +258,11 @@ TEST_F(TalkShellTest, AWindowClosedAfterADeathEndsTheConversation) {
         auto* speaker = new Npc();
         speaker->SetName("smith");
         goList->Add(speaker, -1);
-        speaker->SetWalkerRadius(2);
+        speaker->Footing().SetWalkerRadius(2);
         speaker->PlaceOnArea(walkgrid::Centre(location, 8, 8), false);
         auto* initiator = new Actor();
         goList->Add(initiator, -1);
-        initiator->SetWalkerRadius(2);
+        initiator->Footing().SetWalkerRadius(2);
         initiator->PlaceOnArea(speaker->GetPosition() - Vector3{10, 0, 0}, false);
         dialogs.AddDialogs("data\\dialogs\\*.dlg");
         initiator->Errand().ApproachAndTalk(speaker, false);

@@ -183,7 +183,7 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
     area->SetActionFile("act\\gate.txt");
     auto* hero = new Object3D;
     hero->kind = kKindHero;
-    hero->SetPositionAlone({0, 0, 0});
+    hero->Pose().SetPositionAlone({0, 0, 0});
     const int32_t heroId = location->Objects()->Add(hero).Value();
     location->Update(InputFrame::Devices());
     const std::string modelId = std::to_string(area->pModel->locationId.Value());
@@ -193,7 +193,7 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
         0)
         << ErrorLog();
     ExpectGlobals({{"n", "1"}, {"first", std::to_string(heroId).c_str()}});
-    hero->SetPositionAlone({500, 0, 500});
+    hero->Pose().SetPositionAlone({500, 0, 500});
     location->Update(InputFrame::Devices());
     EXPECT_EQ(TakeLog(), "out:" + modelId + "," + std::to_string(heroId) + ";");
 }

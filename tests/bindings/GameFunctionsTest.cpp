@@ -326,12 +326,12 @@ TEST_F(GameFunctionsTest, PlaceRotateAndTurn) {
     ExpectScriptError("Place(99, {x = 1, y = 1, z = 1})", "bad argument #1 to \"Place\"\n");
     ExpectScriptError("Place(1, {x = 1, y = 1, z = 1}, 'high')", "bad argument #3 to \"Place\"\n");
 
-    chain->SetAngle(0);
-    const float before = HeadingDeg(chain->Direction());
+    chain->Pose().SetAngle(0);
+    const float before = HeadingDeg(chain->Pose().Direction());
     Script("Rotate(1, 90)\n");
-    EXPECT_NEAR(AngleDifference(before, HeadingDeg(chain->Direction())), 90, 1e-2);
+    EXPECT_NEAR(AngleDifference(before, HeadingDeg(chain->Pose().Direction())), 90, 1e-2);
     Script("RotateToPoint(1, {x = 3, y = 0, z = 14}) a = DirToAngle(1, {x = 3, y = 0, z = 14})\n");
-    EXPECT_NEAR(AngleDifference(HeadingDeg(chain->Direction()), std::stof(Global("a"))), 0, 1e-2);
+    EXPECT_NEAR(AngleDifference(HeadingDeg(chain->Pose().Direction()), std::stof(Global("a"))), 0, 1e-2);
     ExpectScriptError("Rotate(2, 90)", "bad argument #1 to \"Rotate\"\n");
     ExpectScriptError("Rotate(1)", "bad argument #2 to \"Rotate\"\n");
 }
@@ -358,7 +358,7 @@ TEST_F(GameFunctionsTest, AlphaScaleBonesAndBox) {
         "b = GetBones(1) body = b.Body b2 = GetBones(3)\n"
         "plain = GetBones(1) \n");
     ExpectGlobals({{"a0", "1"}, {"r", "nil"}, {"a1", "0.25"}, {"w", "0.25"}, {"s0", "1"}, {"s1", "2"}, {"body", "2"}});
-    EXPECT_FLOAT_EQ(chain->Scale(), 2);
+    EXPECT_FLOAT_EQ(chain->Pose().Scale(), 2);
     Make<Object3D>("data\\obj\\stone.object3d");  // no model: no bones
     Script("n = 0 for k, v in GetBones('Stone') do n = n + 1 end\n");
     EXPECT_EQ(Global("n"), "0");
@@ -366,7 +366,7 @@ TEST_F(GameFunctionsTest, AlphaScaleBonesAndBox) {
     ExpectScriptError("SetScale(1, 'big')", "bad argument #2 to \"SetScale\" (number expected)");
     ExpectScriptError("GetBones(2)", "bad argument #1 to \"GetBones\" (Object3D expected)");
 
-    chain->SetOffScreen();
+    chain->OnScreen().SetOff();
     Script("b = BBox2D(1) x0, y0, x1, y1 = b.x0, b.y0, b.x1, b.y1 c = BBox2D(2) cx1 = c.x1\n");
     ExpectGlobals({{"x0", "10000000"}, {"y0", "10000000"}, {"x1", "1000000"}, {"y1", "1000000"}, {"cx1", "0"}});
 }

@@ -61,7 +61,7 @@ protected:
         location->Objects()->Add(object, -1);
         object->SetModelBox({{-3, -3, -3}, {3, 3, 3}});
         object->Place(x, 0, z);
-        object->UpdateVisibility();
+        object->OnScreen().Update();
         return object;
     }
     // The cursor moved to a pixel of the screen as SDL reports it.
@@ -80,7 +80,7 @@ TEST_F(MouseOverObjectTest, NamesTheObjectUnderTheCursorNotTheOneAhead) {
     ASSERT_TRUE(aside->IsOnScreen());
     // 64 pixels span 100 units, so the object aside stands 13 pixels from the middle, on the column the
     // engine projects it to; the ground's z = 0 is the middle row.
-    const int middle = devtest::kWindowSize / 2, side = static_cast<int>(aside->ScreenPoint().x + 0.5f);
+    const int middle = devtest::kWindowSize / 2, side = static_cast<int>(aside->OnScreen().Point().x + 0.5f);
     ASSERT_NEAR(std::abs(side - middle), 13, 1);
     const struct {
         int x, y;
@@ -124,7 +124,7 @@ TEST_F(MouseOverObjectTest, ThePixelsUnderTheCursorAreTheNamedObjectsDrawing) {
     ahead->Render(0, 0);
     aside->Render(0, 0);
     renderDevice->EndScene();
-    const int middle = devtest::kWindowSize / 2, side = static_cast<int>(aside->ScreenPoint().x + 0.5f);
+    const int middle = devtest::kWindowSize / 2, side = static_cast<int>(aside->OnScreen().Point().x + 0.5f);
     const struct {
         int x, y;
         const Object3D* expected;

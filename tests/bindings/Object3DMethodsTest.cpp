@@ -80,15 +80,15 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "-180"}, {"u", "45"}, {"py", "0"}});
-    EXPECT_FLOAT_EQ(barrel->HeightOffset(), 2);
-    EXPECT_EQ(barrel->Handler(ObjectEvent::ThrowEnd).name.value_or(""), "Landed");
-    EXPECT_EQ(barrel->Handler(ObjectEvent::ThrowEnd).oneShot, 1);
+    EXPECT_FLOAT_EQ(barrel->Pose().HeightOffset(), 2);
+    EXPECT_EQ(barrel->Handlers().Get(ObjectEvent::ThrowEnd).name.value_or(""), "Landed");
+    EXPECT_EQ(barrel->Handlers().Get(ObjectEvent::ThrowEnd).oneShot, 1);
     EXPECT_EQ(barrel->persistent, 0);
-    EXPECT_FLOAT_EQ(barrel->RemoveLimit(), 5);
+    EXPECT_FLOAT_EQ(barrel->RemoveTimer().Limit(), 5);
 
     // Names no resolver knows fail the method, changing nothing.
     const Vector3 before = barrel->GetPosition();
-    const Vector3 direction = barrel->Direction();
+    const Vector3 direction = barrel->Pose().Direction();
     ASSERT_EQ(Run("go(1, \"placePos\", \"nowhere\")\n"
                   "r = go(1, \"throwAngle\", \"nowhere\", 45)\n"
                   "go(1, \"rotateToPoint\", \"nowhere\")\n"),
@@ -96,7 +96,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
         << ErrorLog();
     EXPECT_EQ(Global("r"), "nil");
     EXPECT_FLOAT_EQ(barrel->GetPosition().x, before.x);
-    EXPECT_FLOAT_EQ(barrel->Direction().x, direction.x);
+    EXPECT_FLOAT_EQ(barrel->Pose().Direction().x, direction.x);
     EXPECT_FALSE(barrel->Throw().InFlight());
 }
 
@@ -181,7 +181,7 @@ TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
     for (int i = 0; i < 6; ++i) barrel->Update();
     frameClock.actFrameTime = saved;
     ExpectGlobals({{"steps", "6"}, {"landed", "1"}});
-    EXPECT_FALSE(barrel->Handler(ObjectEvent::ThrowEnd).name.has_value()) << "a one-shot handler fires once";
+    EXPECT_FALSE(barrel->Handlers().Get(ObjectEvent::ThrowEnd).name.has_value()) << "a one-shot handler fires once";
 
     ScratchDirectory::Write("data/obj/crate.todestroy", "(hp 1) (onDie \"Died\")\n");
     auto* crate = new ToDestroy();

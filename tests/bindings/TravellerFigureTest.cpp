@@ -116,7 +116,7 @@ TEST_F(TravellerFigureTest, TheHeroSentToATeleportWalksThereAndArrivesInTheOther
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->WalkArea().linked) << "the walk area came with the location's files";
     auto* actor = Figure<Actor>("data\\walker.actor");
-    actor->SetWalkerRadius(2);
+    actor->Footing().SetWalkerRadius(2);
     a->Objects()->Add(actor, -1);
     a->Camera().tracedId = actor->id.Value();
     actor->PlaceOnArea({-20, 0, 0}, false);

@@ -74,7 +74,7 @@ TEST_F(EffectHooksTest, AnAnimationEventSpawnsItsCachedEffect) {
     ASSERT_NE(entry, nullptr) << "the model's event holds its class";
     ASSERT_TRUE(object->PlayAnimByName("flash", 0, -1, 1));
     for (int i = 0; i < 4; ++i) {
-        object->SetOnScreen(true);  // drawn this frame: events of objects out of sight are not shown
+        object->OnScreen().SetShown(true);  // drawn this frame: events of objects out of sight are not shown
         object->TickVisible();
         object->Update();
     }
@@ -98,7 +98,7 @@ TEST_F(EffectHooksTest, AStaticEffectFollowsItsBone) {
     ASSERT_TRUE(object->PlayAnimByName("move", 0, -1, 1));
     float lastX = -1;
     for (int i = 0; i < 8; ++i) {
-        object->SetOnScreen(true);
+        object->OnScreen().SetShown(true);
         object->TickVisible();
         object->Update();
         Vector3 bone, direction;

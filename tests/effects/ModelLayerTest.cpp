@@ -122,7 +122,7 @@ TEST(ModelLayerOnObject, FadeInOverTimeStart) {
     modelLayers.LoadList("data\\layers\\", "l.lst");
     objectEffectHooks.findModelLayer = [](const char* name) -> ObjectModelLayer* { return modelLayers.Find(name); };
     Object3D object;
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     ASSERT_NE(object.Attachments().AddLayer("POSS", 0), nullptr);
     EXPECT_EQ(object.Attachments().AddLayer("missing", 0), nullptr);
     const double savedFrame = frameClock.actFrameTime;
@@ -167,7 +167,7 @@ protected:
         object->Load("data\\q.object3d", false);
         location.objects.Add(object);
         object->Place(0, 0, -5);
-        object->SetOnScreen(true);
+        object->OnScreen().SetShown(true);
     }
     void TearDown() override {
         location.objects.Clear();

@@ -49,7 +49,7 @@ protected:
         SetCurrentLocation(&location);
         actor = new Taker();
         goList->Add(actor, -1);
-        actor->SetWalkerRadius(2);
+        actor->Footing().SetWalkerRadius(2);
         actor->PlaceOnArea(walkgrid::Centre(location, 2, 2), false);
         ScratchDirectory::Write("data/items/coin.item", "(guiObject (name coin_pic))\n(itemType MONEY)\n");
     }
@@ -350,7 +350,7 @@ protected:
         auto* speaker = new T();
         speaker->SetName(speakerName);
         goList->Add(speaker, -1);
-        speaker->SetWalkerRadius(2);
+        speaker->Footing().SetWalkerRadius(2);
         speaker->PlaceOnArea(actor->GetPosition() + offset, false);
         return speaker;
     }

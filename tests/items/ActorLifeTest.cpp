@@ -227,7 +227,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     actor->Damage(500, nullptr, nullptr, 0, 0, true);
     ASSERT_TRUE(actor->IsDead());
     EXPECT_FALSE(HasLayer(*actor, "en2")) << "death takes the layer off";
-    EXPECT_FLOAT_EQ(actor->Walker()->radius, 0);
+    EXPECT_FLOAT_EQ(actor->Footing().Walker()->radius, 0);
 
     actor->Resurrect();
     EXPECT_FALSE(actor->IsDead());
@@ -236,7 +236,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), actor->Stats().ActHpMax());
     EXPECT_FLOAT_EQ(actor->Stats().Energy(), actor->Stats().ActEnergyMax());
     EXPECT_FLOAT_EQ(actor->Stats().Condition(), actor->Stats().ConditionMax());
-    EXPECT_FLOAT_EQ(actor->Walker()->radius, actor->WalkerRadius());
+    EXPECT_FLOAT_EQ(actor->Footing().Walker()->radius, actor->Footing().WalkerRadius());
     EXPECT_TRUE(HasLayer(*actor, "en2"));
     EXPECT_EQ(actor->Equipment().EquippedWeapon(), gun);
     // A second call on the living does nothing.

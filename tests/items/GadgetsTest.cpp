@@ -134,7 +134,7 @@ TEST_F(GadgetTest, TheTeleportFadesOutJumpsAndFadesIn) {
     EXPECT_FLOAT_EQ(hero->Visibility().AlphaFade().Time(), 1.0f);
     // The frames: the hero's fade advances with the gadget's steps.
     const auto step = [&](float dt) {
-        if (hero->Visibility().AlphaFade().Running()) hero->UpdateAlphaFade(dt);
+        if (hero->Visibility().AlphaFade().Running()) hero->Alpha().StepFade(dt);
         return item->RunGadget(dt);
     };
     EXPECT_TRUE(step(0.6f));
@@ -149,7 +149,7 @@ TEST_F(GadgetTest, TheTeleportFadesOutJumpsAndFadesIn) {
     item->StopGadget(true);
 
     // Cancelled before the jump: visible at once where it stood.
-    hero->UpdateAlphaFade(1.0f);
+    hero->Alpha().StepFade(1.0f);
     ASSERT_FLOAT_EQ(hero->Visibility().Alpha(), 1.0f);
     ASSERT_TRUE(item->StartGadget(start, true, nullptr, nullptr));
     EXPECT_TRUE(step(0.5f));

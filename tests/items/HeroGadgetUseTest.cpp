@@ -92,9 +92,9 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionTheRunningGadgetsAndTheir
     ASSERT_NE(made, nullptr);
     // Half its life gone, fading out over 2 seconds, to be removed after 30 of which 12.5 have passed.
     made->link.lifeTime = 2.5f;
-    made->SetAlpha(0.75f);
-    made->FadeAlpha(0, 2);
-    made->ResumeRemoveTimer(30, 12.5f);
+    made->Alpha().Set(0.75f);
+    made->Alpha().Fade(0, 2);
+    made->RemoveTimer().Resume(30, 12.5f);
     // A script's hologram, made by no item.
     ASSERT_NE(hero->SpawnHologram(-10, 0, 10), nullptr);
     std::unique_ptr<StateRecord> base(hero->NewStateRecord());
@@ -141,8 +141,8 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionTheRunningGadgetsAndTheir
     EXPECT_FLOAT_EQ(back->Visibility().BaseAlpha(), 0.75f);
     EXPECT_FLOAT_EQ(back->Visibility().AlphaFade().Target(), 0);
     EXPECT_FLOAT_EQ(back->Visibility().AlphaFade().Time(), 2);
-    EXPECT_FLOAT_EQ(back->RemoveLimit(), 30);
-    EXPECT_FLOAT_EQ(back->RemoveElapsed(), 12.5f);
+    EXPECT_FLOAT_EQ(back->RemoveTimer().Limit(), 30);
+    EXPECT_FLOAT_EQ(back->RemoveTimer().Elapsed(), 12.5f);
     EXPECT_NE(back->kind & kKindHero, 0u) << "found as one of its source's kind";
     auto* script = dynamic_cast<Hologram*>(again->holograms[1]);
     ASSERT_NE(script, nullptr);

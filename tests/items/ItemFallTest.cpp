@@ -93,9 +93,9 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
     EXPECT_GE(item->spinSpeed, 400);
     EXPECT_LE(item->spinSpeed, 600);
 
-    const float startAngle = item->Angle();
+    const float startAngle = item->Pose().Angle();
     item->Update();
-    EXPECT_NE(item->Angle(), startAngle) << "it spins while it flies";
+    EXPECT_NE(item->Pose().Angle(), startAngle) << "it spins while it flies";
     const float highest = FallUntilLanded(item);
     EXPECT_NEAR(highest, spot.y + 52, 0.5f) << "0.3 of 40 higher before it falls";
     EXPECT_EQ(item->falling, 0);
@@ -200,7 +200,7 @@ TEST_F(ItemFallTest, LabelOnlyForANamedItemLyingInTheWorldWhenAskedAndNotInTheEd
     };
     for (const Case& c : cases) {
         locationEditorEnabled = c.editor ? 1 : 0;
-        c.item->SetScreenPoint({200, 100, 0});
+        c.item->OnScreen().SetPoint({200, 100, 0});
         c.item->labelRect.right = 99;
         c.item->UpdateLabel(c.wanted);
         EXPECT_EQ(c.item->labelRect.right != 0, c.shown) << c.what;

@@ -38,7 +38,7 @@ protected:
     // Clears the screen, works the label out at the point (overlay pixels, y up) and draws it.
     void DrawLabelAt(float x, float y) {
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-        item->SetScreenPoint({x, y, 0});
+        item->OnScreen().SetPoint({x, y, 0});
         item->UpdateLabel(true);
         Begin2D(0, 0);
         SetBlendingString("sa 1-sa");

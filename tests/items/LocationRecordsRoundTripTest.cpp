@@ -51,7 +51,7 @@ TEST_F(LocationRecordsRoundTripTest, EveryObjectComesBackFromTheSavedTextInANewP
         // Off the square's diagonal, where the drop finds the point itself.
         const Vector3 at = walkgrid::Centre(*location, column, row);
         object->Place(at.x + 2, 0, at.z + 1);
-        object->SetFacing({0, 0, 1});
+        object->Pose().SetFacing({0, 0, 1});
     };
     Hero* player = walkgrid::PlaceActor<Hero>(*location, "data\\hero.hero", 0, 0);
     put(player, 5, 5);
@@ -87,7 +87,7 @@ TEST_F(LocationRecordsRoundTripTest, EveryObjectComesBackFromTheSavedTextInANewP
     auto* post = dynamic_cast<Object3D*>(objects.CreateObject("data\\post.object3d", nullptr, true));
     ASSERT_NE(post, nullptr);
     put(post, 1, 4);
-    post->SetAlpha(0.5f);
+    post->Alpha().Set(0.5f);
     auto* missile = dynamic_cast<Missile*>(objects.CreateObject("data\\bolt.missile", nullptr, true));
     ASSERT_NE(missile, nullptr);
     put(missile, 5, 7);

@@ -223,9 +223,9 @@ TEST_F(LocationFrame, TransparentGameObjectsAreInsertedFarthestFirst) {
     for (float z : {100.0f, 400.0f, 250.0f}) {
         auto* object = new Object3D();
         goList->Add(object);
-        object->SetPositionAlone({0, 80, z});  // the height does not count
-        object->SetOnScreen(true);
-        object->SetAlpha(100 / 255.0f);
+        object->Pose().SetPositionAlone({0, 80, z});  // the height does not count
+        object->OnScreen().SetShown(true);
+        object->Alpha().Set(100 / 255.0f);
     }
     location->BuildRenderLists();
     ASSERT_EQ(location->Lists().transparentList.size(), 3u);

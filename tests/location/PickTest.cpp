@@ -173,7 +173,7 @@ protected:
         location.Objects()->Add(object, -1);
         object->SetModelBox({{-3, -3, -3}, {3, 3, 3}});
         object->Place(x, 0, z);
-        object->UpdateVisibility();
+        object->OnScreen().Update();
         return object;
     }
 
@@ -204,7 +204,7 @@ TEST_F(GameObjectPickTest, TheNearestObjectInViewUnderTheMouseOtherThanTheExclud
     // Over bare ground: none; an object out of view neither.
     PixelOf({0, 0, 30}, &mouse.x, &mouse.y);
     EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, nullptr, nullptr), nullptr);
-    barrel->SetOnScreen(false);
+    barrel->OnScreen().SetShown(false);
     EXPECT_EQ(picks.PickGameObject(InputFrame::Devices(), nullptr, &under, nullptr), nullptr);
     mouse.x = mouse.y = 0;
 }

@@ -255,12 +255,13 @@ TEST(WalkArea, PlacingWhereTheAreaHasNoTriangleKeepsTheObjectWhereItsWalkerStood
             ASSERT_NEAR(object.GetPosition().y, 0, 1e-4f);
         }
         object.PlaceOnArea(c.point, c.keepExact);
-        ASSERT_NE(object.Walker(), nullptr);
+        ASSERT_NE(object.Footing().Walker(), nullptr);
         EXPECT_NEAR(object.GetPosition().x, c.expected.x, 1e-4f);
         EXPECT_NEAR(object.GetPosition().y, c.expected.y, 1e-4f);
         EXPECT_NEAR(object.GetPosition().z, c.expected.z, 1e-4f);
-        EXPECT_NEAR(object.Walker()->position.x, object.GetPosition().x, 1e-4f) << "the object stands on its walker";
-        EXPECT_NEAR(object.Walker()->position.z, object.GetPosition().z, 1e-4f);
+        EXPECT_NEAR(object.Footing().Walker()->position.x, object.GetPosition().x, 1e-4f)
+            << "the object stands on its walker";
+        EXPECT_NEAR(object.Footing().Walker()->position.z, object.GetPosition().z, 1e-4f);
     }
 }
 

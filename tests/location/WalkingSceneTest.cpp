@@ -45,7 +45,7 @@ protected:
         auto* mover = new MovingObject();
         mover->location = &location;
         mover->Load("data\\walker.mov", false);
-        mover->SetWalkerRadius(radius);
+        mover->Footing().SetWalkerRadius(radius);
         location.Objects()->Add(mover, -1);
         mover->PlaceOnArea(walkgrid::Centre(location, column, row), false);
         return mover;

@@ -82,7 +82,7 @@ public:
     // Moves the object to x, z and into the bucket there.
     void Move(Object3D* object, float x, float z) {
         location().Filing().RemoveGameObjectFromBuckets(object);
-        object->SetPositionAlone({x, 0, z});
+        object->Pose().SetPositionAlone({x, 0, z});
         location().Filing().AddGameObjectToBuckets(object, x, z, x, z);
     }
     Object3D* At(int32_t id) { return static_cast<Object3D*>(location().Objects()->Get(GameObjectId{id})); }

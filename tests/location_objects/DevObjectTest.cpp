@@ -334,7 +334,7 @@ TEST_F(DevObjectTest, AnAreaCountsTheLivingDestructiblesInsideUpToTheMaximum) {
     auto put = [&](uint32_t kinds, float x) {
         auto* object = new Object3D;
         object->kind = kinds;
-        object->SetPositionAlone({x, 0, 0});
+        object->Pose().SetPositionAlone({x, 0, 0});
         const int32_t id = location.Objects()->Add(object).Value();
         location.Filing().AddGameObjectToBuckets(object, x, 0, x, 0);
         return id;

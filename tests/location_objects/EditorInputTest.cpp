@@ -363,13 +363,13 @@ TEST_F(EditorInputTest, AHeldGameObjectScalesTurnsCopiesAndIsDiscarded) {
     Hold(SDL_SCANCODE_LEFTBRACKET);
     Hold(SDL_SCANCODE_K);
     Frame();
-    EXPECT_NEAR(object->Scale(), 1 + 0.6f * kDt, 1e-4f);
+    EXPECT_NEAR(object->Pose().Scale(), 1 + 0.6f * kDt, 1e-4f);
     ReleaseAll();
     for (int i = 0; i < 40; ++i) {  // ; never takes it below 0.1
         Hold(SDL_SCANCODE_SEMICOLON);
         Frame();
     }
-    EXPECT_NEAR(object->Scale(), 0.1f, 1e-4f);
+    EXPECT_NEAR(object->Pose().Scale(), 0.1f, 1e-4f);
     ReleaseAll();
 
     const size_t count = location.Objects()->Count3D();
@@ -902,7 +902,7 @@ TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBri
     MouseAt({-20, 0, 20});
     Frame();  // the object lists take it in, where the mouse points
     figure->Place(location.Pick().planePoint.x, 0, location.Pick().planePoint.z);
-    figure->UpdateVisibility();
+    figure->OnScreen().Update();
     Frame();
     ASSERT_EQ(location.Editor().pickedGameObject, figure);
     for (int traced : {figure->id.Value(), -1}) {

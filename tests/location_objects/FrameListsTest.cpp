@@ -66,7 +66,7 @@ public:
         const Matrix4x3 identity = Matrix4x3::Identity();
         renderDevice->SetWorldMatrix(&identity);
         const Vector3 min{at.x - 1, at.y, at.z - 1}, max{at.x + 1, at.y + 10, at.z + 1};
-        UpdateScreenVisibility(min, max);
+        OnScreen().TestBox(min, max);
     }
 };
 

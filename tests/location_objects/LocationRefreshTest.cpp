@@ -96,7 +96,7 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     EXPECT_EQ(TakeLog(), "") << "the one already inside is no arrival";
 
     auto* newcomer = new Visitor;
-    newcomer->SetPositionAlone({-5, 0, 5});
+    newcomer->Pose().SetPositionAlone({-5, 0, 5});
     const int32_t id = location.Objects()->Add(newcomer).Value();
     location.Filing().AddGameObjectToBuckets(newcomer, -5, 5, -5, 5);
     location.Update(InputFrame::Devices());
@@ -133,7 +133,7 @@ TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastF
     ASSERT_NE(area, nullptr);
     ASSERT_NE(location.Effects(), nullptr);
     auto* visitor = new Visitor;
-    visitor->SetPositionAlone({5, 0, 5});
+    visitor->Pose().SetPositionAlone({5, 0, 5});
     location.Objects()->Add(visitor);
     location.Update(InputFrame::Devices());
     ASSERT_EQ(effects->advanced, 3);

@@ -179,12 +179,12 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
             " (hp 2) (boundingRadius 3)");
         ASSERT_NE(chest, nullptr);
         chest->PlaceOnArea({5, 0, 7}, false);
-        chest->SetAngle(90);
+        chest->Pose().SetAngle(90);
         chest->Box().SetBucketRadius(4);
         chest->UpdateCellLinks();
         ASSERT_TRUE(location.buckets.count(chest));
-        ASSERT_NE(chest->Walker(), nullptr);
-        ASSERT_FLOAT_EQ(chest->Walker()->radius, 3);
+        ASSERT_NE(chest->Footing().Walker(), nullptr);
+        ASSERT_FLOAT_EQ(chest->Footing().Walker()->radius, 3);
         auto* item = new Probe(kKindItem);
         if (c.withItem) chest->SetDropItem(item);
 
@@ -195,7 +195,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         EXPECT_EQ(chest->state, ToDestroy::kStateDead) << "exactly dead";
         EXPECT_STREQ(chest->Animation().Name(), "die");
         EXPECT_FALSE(location.buckets.count(chest)) << "the broken chest left the buckets";
-        EXPECT_FLOAT_EQ(chest->Walker()->radius, 0);
+        EXPECT_FLOAT_EQ(chest->Footing().Walker()->radius, 0);
         EXPECT_FLOAT_EQ(chest->Box().BucketRadius(), 0);
         ASSERT_EQ(EffectLog::spawns.size(), 1u);
         EXPECT_EQ(EffectLog::spawns[0].classes, c.spawned);
@@ -299,7 +299,7 @@ TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
         Chest* chest = Make("(model \"m\\\\chain.mdl\")");
         ASSERT_NE(chest, nullptr);
         chest->Vitals().SetTimeRemoveAfterDie(c.timeRemoveAfterDie);
-        chest->SetAlpha(c.alphaBefore);
+        chest->Alpha().Set(c.alphaBefore);
         chest->Die();
         int frames = 0;
         float removeLimitSeen = 0;
@@ -307,9 +307,9 @@ TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
             Frame(chest);
             ++frames;
             if (frames <= 9) {
-                EXPECT_FLOAT_EQ(chest->RemoveLimit(), 0) << "no fade while the die animation plays";
+                EXPECT_FLOAT_EQ(chest->RemoveTimer().Limit(), 0) << "no fade while the die animation plays";
             }
-            removeLimitSeen = std::max(removeLimitSeen, chest->RemoveLimit());
+            removeLimitSeen = std::max(removeLimitSeen, chest->RemoveTimer().Limit());
         }
         EXPECT_EQ(chest->removeRequested != 0, c.removed);
         if (c.removed) {

@@ -206,7 +206,7 @@ TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
         mover.SetTargetHeading(c.target);
         mover.TurnStep();
         EXPECT_NEAR(mover.Heading(), c.expected, 1e-4f) << c.heading << " -> " << c.target;
-        EXPECT_NEAR(AngleDifference(HeadingDeg(mover.Direction()), mover.Heading()), 0, 1e-3f)
+        EXPECT_NEAR(AngleDifference(HeadingDeg(mover.Pose().Direction()), mover.Heading()), 0, 1e-3f)
             << "the model turns along";
     }
 
@@ -238,7 +238,7 @@ TEST(MovingObject, TurnStepSlowsNearTheTargetHeading) {
     EXPECT_FLOAT_EQ(still.Heading(), 90);
     still.TurnNow();
     EXPECT_FLOAT_EQ(still.Heading(), -10);
-    EXPECT_NEAR(HeadingDeg(still.Direction()), -10, 1e-4f);
+    EXPECT_NEAR(HeadingDeg(still.Pose().Direction()), -10, 1e-4f);
 }
 
 TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
@@ -260,7 +260,8 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_EQ(mover->moveAnims, 3) << "without a model nothing animates: each moving frame starts it again";
     EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle);
     EXPECT_EQ(mover->GetPosition().x, 10) << "exactly on the target";
-    EXPECT_FALSE(static_cast<TestWalker*>(mover->Walker())->onTriangle) << "a straight move leaves the walk area";
+    EXPECT_FALSE(static_cast<TestWalker*>(mover->Footing().Walker())->onTriangle)
+        << "a straight move leaves the walk area";
 
     // A start while moving does not restart the animation; a kept animation is left alone.
     mover->PlayAnimByName("other", 0, mover->Animation().Limit(), mover->Animation().Speed());
@@ -273,7 +274,7 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_EQ(mover->moveAnims, 4);
 
     // A move to where it stands names no direction: it keeps the one it had and ends in place.
-    const Vector3 here = mover->Walker()->position;
+    const Vector3 here = mover->Footing().Walker()->position;
     const float heading = mover->TargetHeading();
     mover->MoveTo(here, 1, 0, true);
     EXPECT_EQ(mover->TargetHeading(), heading);
@@ -342,7 +343,7 @@ TEST(MovingObject, WalksFollowTheFoundPath) {
         location.noPath = !f.path;
         devMode = f.developer;
         console->Clear();
-        static_cast<TestWalker*>(mover->Walker())->onTriangle = f.onArea;
+        static_cast<TestWalker*>(mover->Footing().Walker())->onTriangle = f.onArea;
         const Vector3 before = mover->GetPosition();
         EXPECT_FALSE(mover->WalkTo({-5, 0, -5}, 4, 0, false)) << f.name;
         ASSERT_EQ(console->NumLines(), f.told ? 1 : 0) << f.name;
@@ -401,11 +402,11 @@ TEST(MovingObject, PathIsGivenBackOnDetachAndUnload) {
     mover->DetachFromLocation();
     EXPECT_EQ(location.livePaths, 0);
     EXPECT_EQ(mover->Path(), nullptr);
-    EXPECT_EQ(mover->Walker(), nullptr);
+    EXPECT_EQ(mover->Footing().Walker(), nullptr);
     mover->Update();  // off its location it only turns
     mover->location = &location;
-    mover->CreateWalker();
-    static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
+    mover->Footing().CreateWalker();
+    static_cast<TestWalker*>(mover->Footing().Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({3, 0, 0}, 1, 0, true));
     mover->Unload();
     EXPECT_EQ(location.livePaths, 0);
@@ -474,7 +475,7 @@ TEST_F(MovingObjectEvents, HandlersGetTheIdAndTheMoveStateByName) {
     EXPECT_EQ(mover->CurrentMoveState(), MovingObject::kIdle);
 
     Run("log = \"\"");
-    static_cast<TestWalker*>(mover->Walker())->onTriangle = true;
+    static_cast<TestWalker*>(mover->Footing().Walker())->onTriangle = true;
     ASSERT_TRUE(mover->WalkTo({2, 0, 2}, 10, 0, true));
     EXPECT_TRUE(mover->OnStopMoving());
     mover->SetMoveState(MovingObject::kIdle);

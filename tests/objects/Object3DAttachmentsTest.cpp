@@ -74,7 +74,7 @@ TEST_F(AttachmentsTest, OfLayersOfOneLevelTheYoungestIsCurrent) {
     for (const bool frostFirst : {false, true}) {
         SCOPED_TRACE(frostFirst ? "frost first" : "freeze first");
         Object3D object;
-        object.SetOnScreen(true);
+        object.OnScreen().SetShown(true);
         FrameTime frame(0.1);
         object.Attachments().AddLayer(frostFirst ? "frost" : "freeze", 0);
         object.UpdateModelLayers();
@@ -87,7 +87,7 @@ TEST_F(AttachmentsTest, OfLayersOfOneLevelTheYoungestIsCurrent) {
 
 TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     Object3D object;
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     EXPECT_EQ(object.Attachments().AddLayer("unknown", 1), nullptr);
     ModelLayerRef* f = object.Attachments().AddLayer("freeze", 3);
     ASSERT_NE(f, nullptr);
@@ -112,13 +112,13 @@ TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     object.RemoveModelLayer("shield");
     object.RemoveModelLayer("freeze");
     EXPECT_EQ(object.Attached().CurrentLayer(), nullptr) << "a level of -1000 never becomes current";
-    object.SetOnScreen(false);
+    object.OnScreen().SetShown(false);
     object.Attachments().AddLayer("freeze", 0);
     object.UpdateModelLayers();
     EXPECT_EQ(object.Attached().CurrentLayer(), nullptr) << "off screen: no current layer";
 
     // Layers that have ended are dropped.
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     object.Attachments().AddLayer("shield", 0.15f);
     object.UpdateModelLayers();
     object.UpdateModelLayers();
@@ -194,7 +194,7 @@ TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
     object.UpdateAttachedEffects();
     EXPECT_EQ(object.Attached().Effects().size(), 2u);
     EXPECT_TRUE(b.autoDelete) << "released to the effect list";
-    object.SetTimeOffScreen(5.1f);
+    object.OnScreen().SetTimeOff(5.1f);
     object.UpdateAttachedEffects();
     EXPECT_TRUE(object.Attached().Effects().empty());
     EXPECT_TRUE(a.autoDelete && c.autoDelete);

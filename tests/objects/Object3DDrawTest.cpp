@@ -64,7 +64,7 @@ TEST_F(Object3DDrawTest, PassesByAlpha) {
     };
     for (const auto& c : cases) {
         ClearFrame();
-        object->SetAlpha(c.alpha);
+        object->Alpha().Set(c.alpha);
         object->Render(c.pass, 0);
         EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), c.centre, 3)) << c.alpha << " pass " << c.pass;
         EXPECT_EQ(Pixel(5, 5), 0u);
@@ -74,11 +74,11 @@ TEST_F(Object3DDrawTest, PassesByAlpha) {
 
 TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     auto* object = AddQuadObject();
-    object->UpdateVisibility();
+    object->OnScreen().Update();
     EXPECT_TRUE(object->IsOnScreen());
-    EXPECT_NEAR(object->ScreenPoint().x, 32, 2);
+    EXPECT_NEAR(object->OnScreen().Point().x, 32, 2);
     object->Place(0, 0, 50);  // behind the camera
-    object->UpdateVisibility();
+    object->OnScreen().Update();
     EXPECT_FALSE(object->IsOnScreen());
     EXPECT_EQ(object->screenRect[0], 10000000);
     // Picking answers only objects on screen.
@@ -87,7 +87,7 @@ TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, 100}, &hit, &distance), nullptr);
     object->SetModelBox({{-1, -1, -0.1f}, {1, 1, 0.1f}});  // no box file: the box is given
     object->Place(0, 0, -10);
-    object->UpdateVisibility();
+    object->OnScreen().Update();
     distance = 1e7f;
     EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, -100}, &hit, &distance), object);
     EXPECT_NEAR(distance, 9.9f, 1e-3f) << "the near face of the box";
@@ -123,7 +123,7 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
     auto* object = AddQuadObject();
     location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
     object->Place(0, 3, 0);
-    object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
+    object->Pose().SetFacing({0, 1, 0});  // facing up, the quad lies flat
     object->Visibility().SetLightDirection({0, -1, 0});
     // The camera 10 above the origin looks straight down at the ground 15 below the eye.
     const float zNear = 3;
@@ -195,11 +195,11 @@ TEST_F(Object3DDrawTest, HealthBarPixels) {
 
     auto* object = AddQuadObject<ToDestroy>();
     PerspectiveCamera();
-    object->UpdateVisibility();
+    object->OnScreen().Update();
     ASSERT_TRUE(object->IsOnScreen());
     // The bar stands centred on the object's screen point, its lowest row on that point (y up).
-    const int centreX = static_cast<int>(object->ScreenPoint().x);
-    const int row = kHeight - 1 - static_cast<int>(object->ScreenPoint().y) - 4;  // the bar's middle, y down
+    const int centreX = static_cast<int>(object->OnScreen().Point().x);
+    const int row = kHeight - 1 - static_cast<int>(object->OnScreen().Point().y) - 4;  // the bar's middle, y down
     EXPECT_NEAR(centreX, kWidth / 2, 2);
 
     // Pixels of the bar's middle row in red (the filled part) and in the dark grey of the empty part.

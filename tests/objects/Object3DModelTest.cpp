@@ -90,10 +90,10 @@ TEST_F(Object3DModelTest, AnimationByNameCodeAndVariant) {
     EXPECT_FALSE(object.PlayAnimByName("nothing", 0, 1, 1, false));
     EXPECT_STREQ(object.Animation().Name(), "walk.slow..1") << "a failed start changes nothing";
 
-    object.SetSpin(10);
+    object.Pose().SetSpin(10);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("fast", 4), PackAnimCode("left", 4), 2, 2));
     EXPECT_STREQ(object.Animation().Name(), "walk.fast.left.2");
-    EXPECT_EQ(object.Spin(), 0);
+    EXPECT_EQ(object.Pose().Spin(), 0);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("slow", 4), PackAnimCode("zzz", 3), -1, -1));
     EXPECT_STREQ(object.Animation().Name(), "walk.slow..1") << "code 0 stands in for any code";
     EXPECT_FALSE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("none", 4), 0, -1, -1));
@@ -108,13 +108,13 @@ TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     FrameTime frame(0.3);
     object.PlayAnimByName("spinner", 0, -1, 1);
-    object.SetOnScreen(false);
+    object.OnScreen().SetShown(false);
     object.AdvanceAnimation();
-    EXPECT_EQ(object.Spin(), 0) << "consumed without effect off screen";
+    EXPECT_EQ(object.Pose().Spin(), 0) << "consumed without effect off screen";
     object.PlayAnimByName("spinner", 0, -1, 1);
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     object.AdvanceAnimation();
-    EXPECT_FLOAT_EQ(object.Spin(), 180) << "half a turn a second";
+    EXPECT_FLOAT_EQ(object.Pose().Spin(), 180) << "half a turn a second";
 }
 
 TEST_F(Object3DModelTest, AttachmentsByName) {
@@ -148,8 +148,8 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     LoadDefinition(*object, "(model \"m\\\\chain.mdl\") (standardAnim \"idle\")");
     location.objects.Add(object);
     object->Place(3, 4, 5);
-    object->SetAngle(90);
-    object->SetAlpha(0.5f);
+    object->Pose().SetAngle(90);
+    object->Alpha().Set(0.5f);
     auto* copy = static_cast<Object3D*>(object->Clone());
     EXPECT_GT(copy->id.Value(), 0);
     EXPECT_NE(copy->id, object->id);
@@ -157,7 +157,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     ASSERT_NE(copy->Model(), nullptr);
     EXPECT_NE(copy->Model(), object->Model());
     EXPECT_FLOAT_EQ(copy->GetPosition().z, 5);
-    EXPECT_NEAR(copy->Direction().z, 1, 1e-6f);
+    EXPECT_NEAR(copy->Pose().Direction().z, 1, 1e-6f);
     EXPECT_EQ(copy->Visibility().ByteAlpha(), 127);
 }
 
@@ -174,13 +174,13 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
         FrameTime frame(0.6);
         object->AdvanceAnimation();
     }
-    object->FadeAlpha(0, 2);
-    object->SetAlpha(0.75f);
+    object->Alpha().Fade(0, 2);
+    object->Alpha().Set(0.75f);
     ASSERT_TRUE(object->ThrowLinear({11, 2, 3}, 5, 30));
     object->Throw().Path()->Advance(1);
     object->Vitals().SetHp(12);
     object->StartDelayedDamage(4, 1, 2, 3, 4, EnergyTagFromText("en1"));
-    object->SetSpin(45);
+    object->Pose().SetSpin(45);
 
     std::unique_ptr<StateRecord> record(object->NewStateRecord());
     object->SaveState(*record);
@@ -203,35 +203,35 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_FLOAT_EQ(restored->Vitals().MaxHp(), 30);
     ASSERT_NE(restored->Delayed(), nullptr);
     EXPECT_EQ(restored->Delayed()->energyType, EnergyTagFromText("en1"));
-    EXPECT_FLOAT_EQ(restored->Spin(), 45);
+    EXPECT_FLOAT_EQ(restored->Pose().Spin(), 45);
 
     // A record not made for an Object3D leaves the object as it is.
     StateRecord plain;
-    restored->SetSpin(7);
+    restored->Pose().SetSpin(7);
     restored->RestoreState(plain);
-    EXPECT_FLOAT_EQ(restored->Spin(), 7);
+    EXPECT_FLOAT_EQ(restored->Pose().Spin(), 7);
 }
 
 TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
     Object3D object;
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     object.PlayAnimByName("spinner", 0, -1, 1);
     FrameTime frame(0.4);
     object.AdvanceAnimation();
-    ASSERT_FLOAT_EQ(object.Spin(), 180);
+    ASSERT_FLOAT_EQ(object.Pose().Spin(), 180);
     std::unique_ptr<StateRecord> record(object.NewStateRecord());
     object.SaveState(*record);
 
     Object3D restored;
     LoadDefinition(restored, "(model \"m\\\\chain.mdl\")");
     restored.RestoreState(*record);
-    EXPECT_FLOAT_EQ(restored.Spin(), 180);
-    restored.SetSpin(0);
-    restored.SetOnScreen(true);
+    EXPECT_FLOAT_EQ(restored.Pose().Spin(), 180);
+    restored.Pose().SetSpin(0);
+    restored.OnScreen().SetShown(true);
     FrameTime shorter(0.1);
     restored.AdvanceAnimation();
-    EXPECT_EQ(restored.Spin(), 0) << "the rotate event at 0.25 s had passed when the game was saved";
+    EXPECT_EQ(restored.Pose().Spin(), 0) << "the rotate event at 0.25 s had passed when the game was saved";
     EXPECT_NEAR(restored.Model()->channels[0].time, 0.5f, 1e-4f);
 }
 
@@ -246,7 +246,7 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
     object.location = &location;
     object.PlaceOnArea({10, 0, 20}, false);
-    ASSERT_NE(object.Walker(), nullptr);
+    ASSERT_NE(object.Footing().Walker(), nullptr);
     object.Update();
     const Vector3 standing = object.Model()->GetWorldMatrix().t;
     object.Update();
@@ -264,10 +264,10 @@ TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill
     const Case cases[] = {
         {"a walker moved",
          [](Object3D& o) {
-             o.Walker()->position = {15, 2, 20};
+             o.Footing().Walker()->position = {15, 2, 20};
          },
          {15, 2, 20}},
-        {"a height offset set by hand", [](Object3D& o) { o.SetHeightOffset(3); }, {15, 5, 20}},
+        {"a height offset set by hand", [](Object3D& o) { o.Pose().SetHeightOffset(3); }, {15, 5, 20}},
         {"standing still again", [](Object3D&) {}, {15, 5, 20}},
     };
     for (const Case& c : cases) {

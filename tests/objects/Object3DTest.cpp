@@ -23,18 +23,18 @@ TEST(Object3DPlacement, AnglesPitchAndFacing) {
     };
     for (const Case& c : {Case{90, {0, 0, 1}}, Case{0, {1, 0, 0}}, Case{180, {-1, 0, 0}}, Case{-90, {0, 0, -1}}}) {
         Object3D object;
-        object.SetAngle(c.angle);
-        EXPECT_NEAR(object.Direction().x, c.direction.x, 1e-5f) << c.angle;
-        EXPECT_NEAR(object.Direction().z, c.direction.z, 1e-5f) << c.angle;
-        EXPECT_NEAR(std::fmod(HeadingDeg(object.Direction()) - c.angle + 720.0f, 360.0f), 0, 1e-3f) << c.angle;
+        object.Pose().SetAngle(c.angle);
+        EXPECT_NEAR(object.Pose().Direction().x, c.direction.x, 1e-5f) << c.angle;
+        EXPECT_NEAR(object.Pose().Direction().z, c.direction.z, 1e-5f) << c.angle;
+        EXPECT_NEAR(std::fmod(HeadingDeg(object.Pose().Direction()) - c.angle + 720.0f, 360.0f), 0, 1e-3f) << c.angle;
     }
     struct Pitch {
         float asked, stored;
     };
     for (const Pitch& p : {Pitch{120, 89}, Pitch{-100, -89}, Pitch{30, 30}}) {
         Object3D object;
-        object.SetAngleUp(p.asked);
-        EXPECT_FLOAT_EQ(object.AngleUp(), p.stored);
+        object.Pose().SetAngleUp(p.asked);
+        EXPECT_FLOAT_EQ(object.Pose().AngleUp(), p.stored);
     }
     struct Facing {
         Vector3 v;
@@ -43,22 +43,22 @@ TEST(Object3DPlacement, AnglesPitchAndFacing) {
     for (const Facing& f :
          {Facing{{0, 1, 0}, 89}, Facing{{1, 1, 0}, 45}, Facing{{0, -3, 0}, -89}, Facing{{2, 0, 0}, 0}}) {
         Object3D object;
-        object.SetFacingWithPitch(f.v);
-        EXPECT_NEAR(object.AngleUp(), f.pitch, 1e-3f);
+        object.Pose().SetFacingWithPitch(f.v);
+        EXPECT_NEAR(object.Pose().AngleUp(), f.pitch, 1e-3f);
     }
     Object3D unnormalised;
-    unnormalised.SetFacing({2, 0, 0});
-    EXPECT_FLOAT_EQ(unnormalised.Direction().x, 2);
-    EXPECT_FLOAT_EQ(unnormalised.Angle(), 0);
+    unnormalised.Pose().SetFacing({2, 0, 0});
+    EXPECT_FLOAT_EQ(unnormalised.Pose().Direction().x, 2);
+    EXPECT_FLOAT_EQ(unnormalised.Pose().Angle(), 0);
 }
 
 TEST(Object3DPlacement, VerticalDirectionKeepsTheHeading) {
     Object3D object;
-    object.SetAngle(90);
-    object.SetDirection({0, 1, 0});
-    object.SetDirection({0, 0, 0});
-    EXPECT_TRUE(std::isfinite(object.Direction().x) && std::isfinite(object.Direction().z));
-    EXPECT_NEAR(object.Direction().z, 1, 1e-6f);
+    object.Pose().SetAngle(90);
+    object.Pose().SetDirection({0, 1, 0});
+    object.Pose().SetDirection({0, 0, 0});
+    EXPECT_TRUE(std::isfinite(object.Pose().Direction().x) && std::isfinite(object.Pose().Direction().z));
+    EXPECT_NEAR(object.Pose().Direction().z, 1, 1e-6f);
 }
 
 TEST(Object3DPlacement, BoxRadiiAndPoints) {
@@ -137,7 +137,7 @@ TEST(Object3DPlacement, BoundsFollowEveryWriterOfTheCorners) {
          5, 0},
         {"moved",
          [](BoxObject& o) {
-             o.SetPositionAlone({7, 0, 0});
+             o.Pose().SetPositionAlone({7, 0, 0});
              o.ComputeBoxCorners();
          },
          2, 7},
@@ -171,7 +171,7 @@ TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
     Object3D object;
     object.location = &location;
     object.PlaceOnArea({5, 10, 5}, false);
-    ASSERT_NE(object.Walker(), nullptr);
+    ASSERT_NE(object.Footing().Walker(), nullptr);
     EXPECT_FLOAT_EQ(object.GetPosition().y, 2) << "dropped onto the walk surface";
 
     location.hasGround = false;
@@ -180,10 +180,10 @@ TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
 
     object.PlaceOnArea({7, 7, 7}, true);
     EXPECT_FLOAT_EQ(object.GetPosition().y, 7) << "kept exactly";
-    EXPECT_EQ(static_cast<TestWalker*>(object.Walker())->resets, 1);
+    EXPECT_EQ(static_cast<TestWalker*>(object.Footing().Walker())->resets, 1);
 
     object.Place(1, 1, 1);
-    EXPECT_EQ(object.Walker(), nullptr) << "Place throws the walker away";
+    EXPECT_EQ(object.Footing().Walker(), nullptr) << "Place throws the walker away";
     EXPECT_TRUE(location.walkers.empty());
     object.location = nullptr;
 }
@@ -192,10 +192,10 @@ TEST(Object3DPlacement, AreaSlope) {
     TestLocation location;
     Object3D object;
     object.location = &location;
-    object.CreateWalker();
-    auto* walker = static_cast<TestWalker*>(object.Walker());
-    EXPECT_EQ(object.GetAreaTriangle(), -1);
-    EXPECT_FLOAT_EQ(object.GetAreaSlope(), 0);
+    object.Footing().CreateWalker();
+    auto* walker = static_cast<TestWalker*>(object.Footing().Walker());
+    EXPECT_EQ(object.Footing().GetAreaTriangle(), -1);
+    EXPECT_FLOAT_EQ(object.Footing().GetAreaSlope(), 0);
     walker->onTriangle = true;
     walker->triangleWord = 7;
     struct Case {
@@ -209,9 +209,9 @@ TEST(Object3DPlacement, AreaSlope) {
         walker->triangle[0] = c.a;
         walker->triangle[1] = c.b;
         walker->triangle[2] = c.c;
-        EXPECT_NEAR(object.GetAreaSlope(), c.slope, 0.01f);
+        EXPECT_NEAR(object.Footing().GetAreaSlope(), c.slope, 0.01f);
     }
-    EXPECT_EQ(object.GetAreaTriangle(), 7);
+    EXPECT_EQ(object.Footing().GetAreaTriangle(), 7);
     object.location = nullptr;
 }
 
@@ -224,14 +224,14 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
     for (const Case& c :
          {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}, Case{NAN, 0, 0}}) {
         Object3D object;
-        object.SetAlpha(c.alpha);
+        object.Alpha().Set(c.alpha);
         EXPECT_EQ(object.Visibility().ByteAlpha(), c.byte) << c.alpha;
         EXPECT_FLOAT_EQ(object.Visibility().BaseAlpha(), c.base);
     }
     Object3D object;
-    EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 2);
-    object.SetAlpha(0.5f);
-    EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 1);
+    EXPECT_FLOAT_EQ(object.Alpha().Fade(0, 2), 2);
+    object.Alpha().Set(0.5f);
+    EXPECT_FLOAT_EQ(object.Alpha().Fade(0, 2), 1);
     FrameTime frame(0.25);
     for (int i = 0; i < 3; ++i) object.Update();
     EXPECT_NEAR(object.Visibility().BaseAlpha(), 0.125f, 1e-5f);
@@ -243,15 +243,15 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
 
 TEST(Object3DUpdate, RemoveTimerEndsTheUpdate) {
     Object3D object;
-    object.SetTimeRemove(2);
-    object.SetSpin(90);
+    object.RemoveTimer().Start(2);
+    object.Pose().SetSpin(90);
     FrameTime frame(1.0);
     object.Update();
     EXPECT_FALSE(object.removeRequested);
-    object.FadeAlpha(0, 1);
+    object.Alpha().Fade(0, 1);
     object.Update();
     EXPECT_TRUE(object.removeRequested);
-    EXPECT_NEAR(object.PreviousPosition().x, 0, 1e-6f);
+    EXPECT_NEAR(object.Pose().PreviousPosition().x, 0, 1e-6f);
 }
 
 // An object with nothing running passes the update's timed passes with one test: each way of starting one
@@ -263,16 +263,16 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
         bool (*ran)(const Object3D&);
     };
     const Case cases[] = {
-        {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.Angle() != 0; }},
-        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); },
+        {"a spin", [](Object3D& o) { o.Pose().SetSpin(90); }, [](const Object3D& o) { return o.Pose().Angle() != 0; }},
+        {"an alpha fade", [](Object3D& o) { o.Alpha().Fade(0, 1); },
          [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
-        {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
+        {"a fade of the alpha's factor", [](Object3D& o) { o.Alpha().FadeFactor(0, 1); },
          [](const Object3D& o) { return o.Visibility().Alpha() < 1; }},
         {"a fade of the animation speed", [](Object3D& o) { o.Anim().StartSpeedFade(0, 1, 4); },
          [](const Object3D& o) { return o.Animation().SpeedFactor() < 1; }},
-        {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
+        {"a remove timer", [](Object3D& o) { o.RemoveTimer().Start(0.2f); },
          [](const Object3D& o) { return o.removeRequested != 0; }},
-        {"a remove time", [](Object3D& o) { o.SetRemoveTime(0.2f); },
+        {"a remove time", [](Object3D& o) { o.RemoveTimer().SetLimit(0.2f); },
          [](const Object3D& o) { return o.removeRequested != 0; }},
         {"a throw", [](Object3D& o) { o.ThrowUp(50, 100, 0); },
          [](const Object3D& o) { return o.GetPosition().y > 0; }},
@@ -283,7 +283,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
              record.spin = 90;
              o.RestoreState(record);
          },
-         [](const Object3D& o) { return o.Angle() != 0; }},
+         [](const Object3D& o) { return o.Pose().Angle() != 0; }},
     };
     for (const Case& c : cases) {
         Object3D object;
@@ -297,7 +297,7 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
     }
     Object3D object;
     FrameTime frame(0.25);
-    object.FadeAlpha(0, 0.5f);
+    object.Alpha().Fade(0, 0.5f);
     object.Update();
     EXPECT_TRUE(object.PassesAwake()) << "the fade runs on";
     for (int i = 0; i < 4; ++i) object.Update();
@@ -309,14 +309,14 @@ TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
 TEST(Object3DUpdate, WithNoDeviceNothingIsOnScreen) {
     ASSERT_EQ(renderDevice, nullptr);
     Object3D object;
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     for (int32_t& edge : object.screenRect) edge = 5;
     FrameTime frame(0.5);
     object.Update();
     EXPECT_FALSE(object.IsOnScreen());
     const int32_t unseen[4] = {10000000, 10000000, 1000000, 1000000};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(object.screenRect[i], unseen[i]) << i;
-    EXPECT_FLOAT_EQ(object.TimeOffScreen(), 0.5f);
+    EXPECT_FLOAT_EQ(object.OnScreen().TimeOff(), 0.5f);
 }
 
 TEST(Object3DUpdate, AnimationSpeedFade) {
@@ -338,7 +338,7 @@ TEST(Object3DUpdate, AnimationSpeedFade) {
 
 TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
     Object3D object;
-    object.SetOnScreen(true);
+    object.OnScreen().SetShown(true);
     object.Floating().Start(3, 0.5f, 1, 0);
     float low = 10, high = -10;
     for (int i = 0; i < 10; ++i) {
@@ -468,12 +468,12 @@ TEST(Object3DDefinition, SavedPropertiesComeBack) {
         known += object.LoadSavedProperty(cursor) ? 1 : 0;
     }
     EXPECT_EQ(known, 5);
-    EXPECT_FLOAT_EQ(object.AngleUp(), 20);
-    EXPECT_FLOAT_EQ(object.Angle(), 45);
-    EXPECT_NEAR(object.Direction().z, 1, 1e-6f) << "the angle alone leaves the direction";
-    EXPECT_FLOAT_EQ(object.Scale(), 2);
+    EXPECT_FLOAT_EQ(object.Pose().AngleUp(), 20);
+    EXPECT_FLOAT_EQ(object.Pose().Angle(), 45);
+    EXPECT_NEAR(object.Pose().Direction().z, 1, 1e-6f) << "the angle alone leaves the direction";
+    EXPECT_FLOAT_EQ(object.Pose().Scale(), 2);
     EXPECT_FLOAT_EQ(object.GetPosition().y, 4) << "dropped on the ground";
-    EXPECT_FLOAT_EQ(object.Up().z, 1);
+    EXPECT_FLOAT_EQ(object.Pose().Up().z, 1);
     object.location = nullptr;
 }
 

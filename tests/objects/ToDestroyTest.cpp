@@ -51,7 +51,7 @@ TEST(ToDestroy, DefinitionKeys) {
     EXPECT_FLOAT_EQ(a.Vitals().DropLevelFactor(), 2);
     EXPECT_FLOAT_EQ(a.targetHeight, 0.4f);
     EXPECT_FALSE(a.Vitals().CanGetDamage());
-    EXPECT_FLOAT_EQ(a.WalkerRadius(), 3);
+    EXPECT_FLOAT_EQ(a.Footing().WalkerRadius(), 3);
     EXPECT_EQ(a.Vitals().DieSounds().size(), 2u);
     ToDestroy b;
     b.Load("data\\b.todestroy", false);
@@ -111,7 +111,7 @@ TEST(ToDestroy, DelayedDamageTiming) {
     Counted leaving;
     leaving.Vitals().SetHp(10);
     leaving.StartDelayedDamage(5, 1, 1, 4, 4, 0);
-    leaving.SetTimeRemove(1);
+    leaving.RemoveTimer().Start(1);
     leaving.Update();
     ASSERT_FALSE(leaving.removeRequested);
     leaving.Update();

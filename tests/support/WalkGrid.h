@@ -80,7 +80,7 @@ inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5
 // Files the object in the game-object buckets under its walker's circle, as objects file themselves when they
 // move: the walkers there are the ones others step round.
 inline void File(Location& location, Object3D* object) {
-    const PathPos* walker = static_cast<LocationWalker*>(object->Walker())->areaWalker;
+    const PathPos* walker = static_cast<LocationWalker*>(object->Footing().Walker())->areaWalker;
     const float r = walker->radius;
     location.Filing().AddGameObjectToBuckets(object, walker->pos.x - r, walker->pos.z - r, walker->pos.x + r,
                                              walker->pos.z + r);
@@ -92,10 +92,10 @@ inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, fl
     auto* object = new Object3D();
     object->location = &location;
     location.Objects()->Add(object, -1);
-    object->SetWalkerRadius(radius);
-    object->CreateWalker();
-    static_cast<LocationView&>(location).DropPoint(point, object->Walker());
-    PathPos* walker = static_cast<LocationWalker*>(object->Walker())->Sync();
+    object->Footing().SetWalkerRadius(radius);
+    object->Footing().CreateWalker();
+    static_cast<LocationView&>(location).DropPoint(point, object->Footing().Walker());
+    PathPos* walker = static_cast<LocationWalker*>(object->Footing().Walker())->Sync();
     File(location, object);
     if (made) *made = object;
     return walker;
@@ -137,10 +137,10 @@ T* PlaceActor(Location& location, const char* definition, float x, float z) {
     auto* actor = new T();
     actor->location = &location;
     EXPECT_TRUE(actor->Load(definition, false));
-    actor->SetWalkerRadius(2);
+    actor->Footing().SetWalkerRadius(2);
     location.Objects()->Add(actor, -1);
     actor->PlaceOnArea({x, 0, z}, false);
-    static_cast<LocationWalker*>(actor->Walker())->Sync();
+    static_cast<LocationWalker*>(actor->Footing().Walker())->Sync();
     File(location, actor);
     actor->Vitals().SetHp(100);
     return actor;

@@ -55,7 +55,7 @@ Object3D* Make(const char* file) {
 // edges and diagonals, where the drop onto the ground keeps them as they are.
 void Put(Object3D* object, float x, float z) {
     object->Place(x, 0, z);
-    object->SetFacing({0, 0, 1});
+    object->Pose().SetFacing({0, 0, 1});
 }
 
 // The whole location, in the current location; false when an object could not be made.
@@ -96,11 +96,11 @@ bool Build() {
     enemy->StartDelayedDamage(8, 2, 3, 1, 2, 0);
     enemy->SetDropItem(drop);
     Put(chest, -98, 61);
-    chest->SetScale(5);
+    chest->Pose().SetScale(5);
     chest->SetDropItem(chestDrop);
     Put(lying, 62, -59);
     Put(post, -18, -59);
-    post->SetAlpha(0.5f);
+    post->Alpha().Set(0.5f);
     // A flip-book effect held over it, a few frames into its run by the time of the save.
     Vector3 above = post->GetPosition();
     above.y += 60;
@@ -110,7 +110,7 @@ bool Build() {
     Put(missile, 62, -19);
     missile->SetOwnerId(hero->id);
     missile->SetTargetId(enemy->id);
-    missile->SetScale(5);
+    missile->Pose().SetScale(5);
     if (!missile->AddHit(chest->id)) return false;
     // A second of play: the hologram fades in, the enemy's damage runs, the gadget spends its energy.
     frameClock.actFrameTime = 0.05;

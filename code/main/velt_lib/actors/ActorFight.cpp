@@ -389,7 +389,7 @@ void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
         return;
     }
     *outPosition = self.Box().PointAt(0.65f);
-    *outDirection = self.Direction();
+    *outDirection = self.Pose().Direction();
 }
 
 void ActorCombat::AlertAi(GameObjectId source) {

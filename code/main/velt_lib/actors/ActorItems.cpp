@@ -301,7 +301,7 @@ void Actor::SetLocation(LocationView* newLocation) {
 void Actor::OnAdded() {
     // Only the carried items follow the actor in: its walker comes from loading, and the definition's static
     // effects are not started for an actor. A walker lost with a former location is made anew.
-    if (!walker) CreateWalker();
+    if (!walker) Footing().CreateWalker();
     for (ItemView* item : Equipment().Backpack()) {
         item->SetLocation(location);
         item->SetOwnerId(id);

@@ -23,7 +23,7 @@ void Actor::SetMaxHp(float value) {
 
 void Actor::Resurrect() {
     if (!(state & kStateDead)) return;
-    if (walker) walker->radius = WalkerRadius();
+    if (walker) walker->radius = Footing().WalkerRadius();
     Stats().SetHp(Stats().ActHpMax());
     Stats().SetEnergy(Stats().ActEnergyMax());
     Stats().FillCondition();

@@ -201,7 +201,7 @@ GameObject* Ai::HearingScan() const {
 
 void Ai::Think(float elapsed) {
     if (cheatAiOff || !owner.location || !owner.IsAlive()) return;
-    if (!updateOutOfScreen && !owner.IsOnScreen() && owner.TimeOffScreen() > timeStopOutOfScreen) {
+    if (!updateOutOfScreen && !owner.IsOnScreen() && owner.OnScreen().TimeOff() > timeStopOutOfScreen) {
         if (state == kIdle) return;
         Reset();
         if (!(owner.state & (Actor::kStateIdle | Actor::kStateBored))) owner.GoIdle(0.2f, true, false, false);

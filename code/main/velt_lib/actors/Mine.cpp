@@ -260,9 +260,9 @@ void Mine::Update() {
     if (IsDead()) {
         const float fade = Vitals().TimeRemoveAfterDie();
         // A negative time or no number removes nothing, as 0 does.
-        if (fade > 0 && RemoveLimit() <= 0 && (!model || !model->IsAnimating(0))) {
-            FadeAlpha(0, fade);
-            SetTimeRemove(fade);
+        if (fade > 0 && RemoveTimer().Limit() <= 0 && (!model || !model->IsAnimating(0))) {
+            Alpha().Fade(0, fade);
+            RemoveTimer().Start(fade);
         }
     } else if (state & (kStateAttack | kStateFastAttack)) {
         if (!model || !model->IsAnimating(0)) Die();
@@ -377,7 +377,7 @@ void Mine::Die() {
     if (IsDead()) return;
     Anim().StopAdvancingInUpdate();
     state = kStateDead;
-    SetWalkerRadius(0);
+    Footing().SetWalkerRadius(0);
     if (walker) walker->radius = 0;
     Box().SetCylinders(Box().Height(), 0, 0);
     PlayAnimByName("die", 0.2f, 1.0f, 1.0f, false);
@@ -397,7 +397,7 @@ void Mine::Explode() {
             model->GetBonePosition(bone, &at, &along);
         missile->location = location;
         missile->Place(at.x, at.y, at.z);
-        if (along.Length() > 0) missile->SetFacing(along);
+        if (along.Length() > 0) missile->Pose().SetFacing(along);
         const float flat = std::sqrt(along.x * along.x + along.z * along.z);
         missile->SetSkewAngle(flat > 0 ? std::atan2(along.y, flat) * kRadToDeg : (along.y < 0 ? -90.0f : 90.0f));
         Vector3 d = Normalised(along);

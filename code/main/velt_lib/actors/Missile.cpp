@@ -252,7 +252,7 @@ bool Missile::OnTrajectoryStep() {
         Place(hit.x, hit.y, hit.z);
         Stop();
     }
-    FxList::MoveGroup(flyFx, &position, &Direction());
+    FxList::MoveGroup(flyFx, &position, &Pose().Direction());
     return path->elapsed < lifeTime;
 }
 
@@ -260,13 +260,13 @@ bool Missile::OnTrajectoryEnd() {
     const Trajectory* path = Throw().Path();
     if (path && path->elapsed < lifeTime) return false;
     ReportMiss();
-    SpawnList(fxMiss, position, Direction(), true, nullptr);
+    SpawnList(fxMiss, position, Pose().Direction(), true, nullptr);
     Stop();
     return true;
 }
 
 void Missile::Stop() {
-    SpawnList(fxStop, position, Direction(), true, nullptr);
+    SpawnList(fxStop, position, Pose().Direction(), true, nullptr);
     removeRequested = 1;
 }
 
@@ -287,9 +287,9 @@ void Missile::SpawnList(const std::vector<std::string>& list, const Vector3& at,
 
 Vector3 Missile::BackAlongFlight() const {
     const Trajectory* path = Throw().Path();
-    Vector3 back = path ? path->previous - path->current : Vector3{} - Direction();
+    Vector3 back = path ? path->previous - path->current : Vector3{} - Pose().Direction();
     const float length = back.Length();
-    return length > 0 ? back / length : Vector3{} - Direction();
+    return length > 0 ? back / length : Vector3{} - Pose().Direction();
 }
 
 // ---- saved state ----

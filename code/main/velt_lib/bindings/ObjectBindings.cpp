@@ -287,14 +287,14 @@ int Anim(lua4::State* state) {
 int Rotate(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1);
-    object->RotateBy(static_cast<float>(GetNumberArg(state, 2, lua4::GetTop(state))));
+    object->Pose().RotateBy(static_cast<float>(GetNumberArg(state, 2, lua4::GetTop(state))));
     return 0;
 }
 
 int RotateToPoint(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1);
-    object->TurnToward(ArgPosition(state, 2, true));
+    object->Pose().TurnToward(ArgPosition(state, 2, true));
     return 0;
 }
 
@@ -303,7 +303,7 @@ int Alpha(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1);
     if (lua4::GetTop(state) >= 2 && lua4::IsNumber(state, 2)) {
-        object->SetAlpha(static_cast<float>(lua4::ToNumber(state, 2)));
+        object->Alpha().Set(static_cast<float>(lua4::ToNumber(state, 2)));
         return 0;
     }
     lua4::PushNumber(state, object->Visibility().BaseAlpha());
@@ -312,7 +312,7 @@ int Alpha(lua4::State* state) {
 
 int GetScale(lua4::State* state) {
     if (!goList) return 0;
-    lua4::PushNumber(state, Object3DArg(state, 1, "Object3D expected")->Scale());
+    lua4::PushNumber(state, Object3DArg(state, 1, "Object3D expected")->Pose().Scale());
     return 1;
 }
 
@@ -320,7 +320,7 @@ int SetScale(lua4::State* state) {
     if (!goList) return 0;
     Object3D* object = Object3DArg(state, 1, "Object3D expected");
     if (lua4::GetTop(state) < 2 || !lua4::IsNumber(state, 2)) ScriptArgError(state, 2, "number expected");
-    object->SetScale(static_cast<float>(lua4::ToNumber(state, 2)));
+    object->Pose().SetScale(static_cast<float>(lua4::ToNumber(state, 2)));
     return 0;
 }
 

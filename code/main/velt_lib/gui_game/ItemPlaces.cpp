@@ -665,7 +665,7 @@ void GuiPlace::DestroyWithItem(GuiDynamic* picture) {
         picture->pItem = nullptr;
         if (item->Owner()) item->Owner()->Equipment().RemoveItem(item);
         if (item->id.Value() > 0)
-            item->SetRemoveTime(0.001f);
+            item->RemoveTimer().SetLimit(0.001f);
         else
             delete item;
     }
@@ -693,7 +693,7 @@ int GuiMultiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
     if (picture->Window()) picture->Window()->RemoveObject(picture);
     if (item->id.Value() > 0)
-        item->SetRemoveTime(0.001f);
+        item->RemoveTimer().SetLimit(0.001f);
     else
         delete item;
     OnItemPlaced(first);

@@ -221,7 +221,7 @@ bool HiTechTeleport::Start(const GadgetUse& use) {
     if (!carrier || state != kStarting) return true;
     GoIdle(*carrier);
     carrier->TurnTowards(use.point);
-    carrier->FadeAlpha(0, startingTime);
+    carrier->Alpha().Fade(0, startingTime);
     return true;
 }
 
@@ -231,14 +231,14 @@ bool HiTechTeleport::Run(const GadgetUse& use) {
     RunEffects(use);
     GoIdle(*carrier);
     carrier->Place(use.point.x, use.point.y, use.point.z);
-    carrier->FadeAlpha(1.0f, startingTime);
+    carrier->Alpha().Fade(1.0f, startingTime);
     return false;
 }
 
 void HiTechTeleport::Stop(bool withEffects) {
     Actor* carrier = Carrier();
     if (!carrier) return;
-    if (state == kStarting) carrier->FadeAlpha(1.0f, 0);
+    if (state == kStarting) carrier->Alpha().Fade(1.0f, 0);
     HiTechGadget::Stop(withEffects);
 }
 

@@ -53,12 +53,12 @@ void Hologram::Unload() {
 
 void Hologram::Update() {
     if (ToDestroy* source = link.source) {
-        SetWalkerRadius(source->GetRadius());
-        if (walker) walker->radius = WalkerRadius();
+        Footing().SetWalkerRadius(source->GetRadius());
+        if (walker) walker->radius = Footing().WalkerRadius();
         drawAlpha = Visibility().Alpha() * source->Visibility().Alpha() * kDrawAlphaFactor;
         RequestRelink();
     } else {
-        SetWalkerRadius(0);
+        Footing().SetWalkerRadius(0);
         if (walker) walker->radius = 0;
     }
     if (link.lifeTime >= 0) {
@@ -87,9 +87,9 @@ void Hologram::RenderObject(int pass, uint32_t tint) {
     Matrix4x3 world;
     if (!GetWorldMatrix(&world)) return;
     const float savedAlpha = shown->Visibility().BaseAlpha();
-    shown->SetAlpha(drawAlpha);
+    shown->Alpha().Set(drawAlpha);
     shown->DrawModel(pass, tint, world);
-    shown->SetAlpha(savedAlpha);
+    shown->Alpha().Set(savedAlpha);
 }
 
 void Hologram::OnRemoved() {
@@ -132,9 +132,9 @@ float Hologram::Damage(float amount, const Vector3* /*source*/, GameObject* atta
 void Hologram::Vanish() {
     if (vanishing) return;
     vanishing = 1;
-    FadeAlpha(0, fadeOutTime);
+    Alpha().Fade(0, fadeOutTime);
     // A fade of no time still needs one frame to remove the object.
-    SetTimeRemove(fadeOutTime > 0 ? fadeOutTime : 1e-6f);
+    RemoveTimer().Start(fadeOutTime > 0 ? fadeOutTime : 1e-6f);
 }
 
 // ---- script methods ----

@@ -94,7 +94,7 @@ void Item::UpdateLabel(bool labelsWanted) {
     if (!labelsWanted || Owner() || !location || location->EditorEnabled() || !shown || !*shown || !cFont) return;
     const float w = cFont->TextWidth(0, "%s", shown) * 0.5f + 7.0f;
     const float g = static_cast<float>(cFont->lineHeight) * 0.5f + 3.0f;
-    const float sx = ScreenPoint().x, sy = ScreenPoint().y;
+    const float sx = OnScreen().Point().x, sy = OnScreen().Point().y;
     labelRect.left = Trunc(sx - 3.0f - w / 2.0f);
     labelRect.bottom = Trunc(sy + 3.0f + g);
     labelRect.right = Trunc(static_cast<float>(labelRect.left) + w);
@@ -133,7 +133,7 @@ void Item::OnRemoved() {
 bool Item::OnTrajectoryStep() {
     // A throw a script started goes on as any object's does; only the drop spins.
     const bool going = Object3D::OnTrajectoryStep();
-    if (falling) RotateBy(spinSpeed * static_cast<float>(frameClock.actFrameTime));
+    if (falling) Pose().RotateBy(spinSpeed * static_cast<float>(frameClock.actFrameTime));
     return going;
 }
 

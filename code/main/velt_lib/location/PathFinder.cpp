@@ -423,14 +423,14 @@ PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe,
                                              std::min(bucket->row + 1, grid.numGameBucketsZ - 1)};
     grid.ForEachFilledGameBucket(around, [this](const GameObjectBucket& each) {
         each.CollectGameObjects(nearby, [](const GameObject* object) {
-            return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->Walker();
+            return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->Footing().Walker();
         });
     });
     const float ownRadius = probe ? 0.0f : walker->radius;
     PathPos* best = nullptr;
     float bestGap = 0;
     for (GameObject* object : nearby) {
-        auto* own = AsLocationWalker(static_cast<Object3D*>(object)->Walker());
+        auto* own = AsLocationWalker(static_cast<Object3D*>(object)->Footing().Walker());
         if (!own || own->location != walkArea.WalkersLocation()) continue;
         // As its object left it: only the walkers a step meets are brought up to date, not every walker.
         PathPos* other = own->Sync();

@@ -225,8 +225,8 @@ bool DevTeleport::Begin(int phase, const char* destination) {
         const Vector3 direction = GetDirection();
         if (auto* body = dynamic_cast<Object3D*>(Traveller())) {
             body->Place(position.x, position.y, position.z);
-            body->SetDirection(direction);
-            body->SetAlpha(1.0f);
+            body->Pose().SetDirection(direction);
+            body->Alpha().Set(1.0f);
         }
         if (Location* location = HomeLocation()) {
             StandardCamera& camera = location->Camera();
@@ -250,7 +250,7 @@ bool DevTeleport::Begin(int phase, const char* destination) {
 void DevTeleport::Do() {
     GameObject* traveller = Traveller();
     if (traveller && traveller->IsDead()) {
-        if (auto* body = dynamic_cast<Object3D*>(traveller)) body->FadeAlpha(1.0f, kRevivalFadeTime);
+        if (auto* body = dynamic_cast<Object3D*>(traveller)) body->Alpha().Fade(1.0f, kRevivalFadeTime);
     } else if (!travelDest.empty() && travelHooks.requestTeleportFrom) {
         travelHooks.requestTeleportFrom(*this);
     }

@@ -464,10 +464,11 @@ void EditorFrame::PlaceHeld(LocationObject* held) {
 
 void EditorFrame::HeldGameObject(Object3D* held, float dt) {
     if (!held) return;
-    if (in.KeyDown(K().lbracket)) held->SetScale(held->Scale() + 0.6f * dt);
-    if (in.KeyDown(K().semicolon) && held->Scale() > 0.1f) held->SetScale(std::max(0.1f, held->Scale() - 0.6f * dt));
-    if (Down('k')) held->RotateBy(150 * dt);
-    if (Down('j')) held->RotateBy(-150 * dt);
+    if (in.KeyDown(K().lbracket)) held->Pose().SetScale(held->Pose().Scale() + 0.6f * dt);
+    if (in.KeyDown(K().semicolon) && held->Pose().Scale() > 0.1f)
+        held->Pose().SetScale(std::max(0.1f, held->Pose().Scale() - 0.6f * dt));
+    if (Down('k')) held->Pose().RotateBy(150 * dt);
+    if (Down('j')) held->Pose().RotateBy(-150 * dt);
     if (in.MouseStruck(kLeft)) {
         CopyGameObject(loc, held);
     } else if (in.MouseStruck(kRight)) {

@@ -81,16 +81,16 @@ void Chest::Die() {
     Box().SetBucketRadius(0);
     const std::vector<std::string>& effects = DropItem() ? dieEffectsFull : dieEffectsEmpty;
     if (!effects.empty() && objectEffectHooks.spawnNamed)
-        objectEffectHooks.spawnNamed(effects, position, Direction(), true, location);
+        objectEffectHooks.spawnNamed(effects, position, Pose().Direction(), true, location);
     ToDestroy::Die();
 }
 
 void Chest::Update() {
     // Once the die animation has ended the broken chest fades out and is removed when transparent.
     const float timeRemoveAfterDie = Vitals().TimeRemoveAfterDie();
-    if (IsDead() && timeRemoveAfterDie != 0 && RemoveLimit() <= 0 && !ModelAnimating(model)) {
+    if (IsDead() && timeRemoveAfterDie != 0 && RemoveTimer().Limit() <= 0 && !ModelAnimating(model)) {
         // A chest already transparent takes no time to fade: it gets no remove time and stays.
-        SetTimeRemove(FadeAlpha(0, timeRemoveAfterDie));
+        RemoveTimer().Start(Alpha().Fade(0, timeRemoveAfterDie));
     }
     ToDestroy::Update();
 }

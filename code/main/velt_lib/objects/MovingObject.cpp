@@ -180,7 +180,7 @@ void MovingObject::RotateBy(float degrees) { targetHeading = FmodDegrees(targetH
 
 void MovingObject::TurnNow() {
     heading = targetHeading;
-    SetAngle(heading);
+    Pose().SetAngle(heading);
 }
 
 void MovingObject::StepTurn() {
@@ -191,7 +191,7 @@ void MovingObject::StepTurn() {
         heading = f >= s ? FmodDegrees(heading + s) : targetHeading;
     else
         heading = f <= -s ? FmodDegrees(heading - s) : targetHeading;
-    SetAngle(heading);
+    Pose().SetAngle(heading);
 }
 
 void MovingObject::KeepMoveAnimRunning() {

@@ -64,7 +64,7 @@ ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, 
 
 Object3D::Object3D() {
     kind |= kKindObject3D;
-    SetAlpha(1.0f);
+    alpha.Set(1.0f);
 }
 
 Object3D::~Object3D() {
@@ -125,10 +125,10 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
              o.model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
              o.visibility.SetBlendedModel(o.model && o.model->HasAlphaSortedSubmesh());
              if (!o.model) return;
-             o.model->position = o.position + Vector3{0, o.heightOffset + o.Floating().Offset(), 0};
-             o.model->scale[0] = o.model->scale[1] = o.model->scale[2] = o.scale;
-             o.model->up = o.up;
-             o.SetDirection(o.direction);
+             o.model->position = o.position + Vector3{0, o.pose.HeightOffset() + o.Floating().Offset(), 0};
+             o.model->scale[0] = o.model->scale[1] = o.model->scale[2] = o.pose.Scale();
+             o.model->up = o.pose.Up();
+             o.pose.SetDirection(o.pose.Direction());
              o.model->appliedColor = static_cast<uint32_t>(o.visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
          }},
         {"shadow",
@@ -230,7 +230,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     const auto* other = dynamic_cast<const Object3D*>(&prototype);
     if (!other) return;
     animation.StopAdvancingInUpdate();
-    spin = 0;
+    pose.spin = 0;
     delete model;
     model = nullptr;
     if (other->model && other->model->coreModel && coreModelCache)
@@ -248,27 +248,27 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     }
     previousPosition = other->previousPosition;
     framePosition = other->framePosition;
-    heightOffset = other->heightOffset;
+    pose.heightOffset = other->pose.heightOffset;
     floating = other->floating;
     visibility.CopyFrom(other->visibility);
     box.CopyCorners(other->box);
-    onScreen = other->onScreen;
+    onScreen.shown = other->onScreen.shown;
     position = other->position;
-    facing = other->facing;
-    up = other->up;
+    pose.facing = other->pose.facing;
+    pose.up = other->pose.up;
     attached.SetTransparent(other->attached.Transparent());
-    angleUp = other->angleUp;
-    walkerRadius = other->walkerRadius;
+    pose.angleUp = other->pose.angleUp;
+    footing.walkerRadius = other->footing.walkerRadius;
     box.SetCylinderRadiusFactor(other->box.CylinderRadiusFactor());
     box.SetCollisionRadiusFactor(other->box.CollisionRadiusFactor());
-    SetDirectionAndAngle(other->direction);
-    SetScale(other->scale);
+    pose.SetDirectionAndAngle(other->pose.direction);
+    pose.SetScale(other->pose.scale);
     animation.SetStandard(other->animation.Standard());
-    screenPoint = Vector3();
-    screenX = screenY = 0;
+    onScreen.point = Vector3();
+    onScreen.screenX = onScreen.screenY = 0;
     particleDefs.clear();
     if (model) {
-        model->up = up;
+        model->up = pose.up;
         model->appliedColor = static_cast<uint32_t>(visibility.ByteAlpha()) << 24 | 0xFFFFFFu;
     }
     UpdateTransform();
@@ -284,19 +284,19 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
 
 void Object3D::SaveProperties(std::string& out) const {
     GameObject::SaveProperties(out);
-    out += FormatText(" (angleUp %.3f)\n", angleUp);
-    out += FormatText(" (angle %.3f)\n", angle);
-    out += FormatText(" (scale %.3f)\n", scale);
-    out += FormatText(" (vup %.3f %.3f %.3f)\n", up.x, up.y, up.z);
-    out += FormatText(" (dir %.3f %.3f %.3f)\n", facing.x, facing.y, facing.z);
+    out += FormatText(" (angleUp %.3f)\n", pose.angleUp);
+    out += FormatText(" (angle %.3f)\n", pose.angle);
+    out += FormatText(" (scale %.3f)\n", pose.scale);
+    out += FormatText(" (vup %.3f %.3f %.3f)\n", pose.up.x, pose.up.y, pose.up.z);
+    out += FormatText(" (dir %.3f %.3f %.3f)\n", pose.facing.x, pose.facing.y, pose.facing.z);
     out += FormatText(" (pos %.3f %.3f %.3f)\n", position.x, position.y, position.z);
 }
 
 bool Object3D::LoadSavedProperty(ParconCursor& cursor) {
     static constexpr ParconKey<Object3D> kKeys[] = {
-        {"angleUp", [](Object3D& o, ParconCursor& c) { o.SetAngleUp(c.NextFloat(true, 0)); }},
-        {"angle", [](Object3D& o, ParconCursor& c) { o.angle = c.NextFloat(true, 0); }},
-        {"scale", [](Object3D& o, ParconCursor& c) { o.SetScale(c.NextFloat(true, 0)); }},
+        {"angleUp", [](Object3D& o, ParconCursor& c) { o.pose.SetAngleUp(c.NextFloat(true, 0)); }},
+        {"angle", [](Object3D& o, ParconCursor& c) { o.pose.angle = c.NextFloat(true, 0); }},
+        {"scale", [](Object3D& o, ParconCursor& c) { o.pose.SetScale(c.NextFloat(true, 0)); }},
         {"pos",
          [](Object3D& o, ParconCursor& c) {
              Vector3 p = ReadParconVector(c);
@@ -304,8 +304,8 @@ bool Object3D::LoadSavedProperty(ParconCursor& cursor) {
              if (o.location && o.location->DropOnGround(p, &dropped)) p = dropped;
              o.Place(p.x, p.y, p.z);
          }},
-        {"dir", [](Object3D& o, ParconCursor& c) { o.SetFacing(ReadParconVector(c)); }},
-        {"vup", [](Object3D& o, ParconCursor& c) { o.SetUp(ReadParconVector(c)); }},
+        {"dir", [](Object3D& o, ParconCursor& c) { o.pose.SetFacing(ReadParconVector(c)); }},
+        {"vup", [](Object3D& o, ParconCursor& c) { o.pose.SetUp(ReadParconVector(c)); }},
     };
     static_assert(ParconKeysUnique(kKeys));
     if (ReadParconKey(kKeys, *this, cursor.ListName(), cursor)) return true;
@@ -321,7 +321,7 @@ void Object3D::UpdateAnimFrame() {
 bool Object3D::PlayAnim(const char* name, float blendIn, float limit, float speed, int32_t code1, int32_t code2,
                         int32_t lowest, int32_t highest) {
     animation.StopAdvancingInUpdate();
-    spin = 0;
+    pose.spin = 0;
     ModelAnim* anim = PlayModelAnim(model, name, blendIn, limit, speed, code1, code2, lowest, highest);
     if (!anim) return false;
     animation.Started(anim->name.c_str(), limit, speed);
@@ -367,11 +367,6 @@ void Object3D::AdvanceAnimation() {
     OnAnimationAdvanced();
 }
 
-void Object3D::SetSpin(float degreesPerSecond) {
-    spin = degreesPerSecond;
-    WakePasses();
-}
-
 void Object3D::ProcessAnimEvents() {
     if (!model) return;
     int eventIndex = 0, channel = 0;
@@ -385,7 +380,7 @@ bool Object3D::ShowsAnimEffects() const {
 }
 
 bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
-    if (!onScreen) return false;
+    if (!onScreen.shown) return false;
     switch (eventKind) {
     case kEventSound: {
         const auto* sound = dynamic_cast<const SoundEventData*>(data);
@@ -394,7 +389,7 @@ bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
     }
     case kEventRotate: {
         const auto* rotate = dynamic_cast<const RotateEventData*>(data);
-        if (rotate) SetSpin(rotate->value * 360.0f);
+        if (rotate) pose.SetSpin(rotate->value * 360.0f);
         return true;
     }
     case kEventFx: {
@@ -409,7 +404,7 @@ bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
             if (ObjectFx* made = objectEffectHooks.spawnFx(fx->ClassName(), at, dir))
                 Attachments().AddEffect(made, bone, fx->height);
         } else {
-            objectEffectHooks.spawnFx(fx->ClassName(), box.PointAt(fx->height), direction);
+            objectEffectHooks.spawnFx(fx->ClassName(), box.PointAt(fx->height), pose.Direction());
         }
         return true;
     }

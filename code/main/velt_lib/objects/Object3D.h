@@ -15,12 +15,18 @@
 #include "foundation/FrameClock.h"
 #include "objects/GameObject.h"
 #include "objects/LocationView.h"
+#include "objects/ObjectAlpha.h"
 #include "objects/ObjectAnimation.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectBox.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectFade.h"
 #include "objects/ObjectFloating.h"
+#include "objects/ObjectFooting.h"
+#include "objects/ObjectHandlers.h"
+#include "objects/ObjectOnScreen.h"
+#include "objects/ObjectPose.h"
+#include "objects/ObjectRemoveTimer.h"
 #include "objects/ObjectThrow.h"
 #include "objects/ObjectVisibility.h"
 
@@ -54,13 +60,9 @@ extern uint8_t showCollisionCylinders;
 ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, float limit, float speed, int32_t code1,
                          int32_t code2, int32_t lowest, int32_t highest);
 
-// The object's own events a script may handle.
-enum class ObjectEvent : uint8_t { MouseOver, MouseClick, Take, ThrowEnd, ThrowUpdate, AnimEnd, Count };
-
 class Object3D : public GameObject {
 public:
     static constexpr int kParticleSlots = ObjectAttachments::kParticleSlots;
-    static constexpr float kMaxAngleUp = 89.0f;
     static constexpr float kEffectsOffScreenLimit = 5.0f;
 
     Object3D();
@@ -101,54 +103,28 @@ public:
     // Stops the model's animation where it stands; what the object keeps of its animation stays.
     void StopModelAnim();
     void AdvanceAnimation();
-    // Turns this many degrees a second about the vertical, every update (0: none).
-    float Spin() const { return spin; }
-    void SetSpin(float degreesPerSecond);
 
     // ---- placement, orientation, bounds ----
     // Final: the update reads it for every object, without a call.
     Vector3 GetPosition() const final { return position; }
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
-    // Moves the position alone: the walker, the model and the object's links in the location stay until the
-    // next update (which takes the walker's position again, when there is one); Place moves them all.
-    void SetPositionAlone(const Vector3& at) { position = at; }
     void UpdateTransform();
-    // Where the update before the last one left the object.
-    const Vector3& PreviousPosition() const { return previousPosition; }
     bool RelinkRequested() const { return relinkRequested != 0; }
-    // How far the model stands above the position; UpdateTransform places the model by it.
-    float HeightOffset() const { return heightOffset; }
-    void SetHeightOffset(float height) { heightOffset = height; }
-    void SetAngle(float degrees);
-    void RotateBy(float degrees);
-    void TurnToward(const Vector3& point);
-    void SetDirection(const Vector3& v);
-    void SetFacing(const Vector3& v);
-    void SetFacingWithPitch(const Vector3& v);
-    void SetAngleUp(float degrees);
-    void SetUp(const Vector3& v);
-    void SetScale(float s);
-    // The heading on the ground (unit, y 0), the way the model faces (the heading, or a vector with its
-    // pitch), its up vector, the heading in degrees, the pitch in degrees and the scale.
-    const Vector3& Direction() const { return direction; }
-    const Vector3& Facing() const { return facing; }
-    const Vector3& Up() const { return up; }
-    float Angle() const { return angle; }
-    float AngleUp() const { return angleUp; }
-    float Scale() const { return scale; }
-    void CreateWalker();
-    // The location's walker that stands for the object on its walk area (none off it); the location owns it.
-    WalkerView* Walker() const { return walker; }
+    // The heading, the facing with its pitch, the up vector, the scale, the height offset and the spin
+    // (see ObjectPose).
+    const ObjectPose& Pose() const { return pose; }
+    ObjectPose& Pose() { return pose; }
+    // The walker that stands for the object on the walk area, its radius, the triangle under it (see
+    // ObjectFooting).
+    const ObjectFooting& Footing() const { return footing; }
+    ObjectFooting& Footing() { return footing; }
     virtual float GetRadius() const;
     // The box the model makes in the world, with the hit and collision cylinders taken from it and the walker
     // (see ObjectBox); the update takes it again from the model every frame, so what is set on it by hand
     // (a corner, the cylinders, the bucket radius) holds until then.
     const ObjectBox& Box() const { return box; }
     ObjectBox& Box() { return box; }
-    // The radius the walker takes when it is made (0: its own).
-    float WalkerRadius() const { return walkerRadius; }
-    void SetWalkerRadius(float r) { walkerRadius = r; }
     void DetachFromLocation() override;
     void UpdateCellLinks() override;
     void SetDisabled(int flag) override;
@@ -165,19 +141,11 @@ public:
     bool RayTest(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) override {
         return box.RayTest(from, to, hit, distance) != 0;
     }
-    bool IsOnScreen() const override { return onScreen != 0; }
-    // Shown or not, as the visibility test finds it; a test may set it by hand.
-    void SetOnScreen(bool shown) { onScreen = shown ? 1 : 0; }
-    // Seconds the object has been out of sight (0 while on screen).
-    float TimeOffScreen() const { return timeOffScreen; }
-    void SetTimeOffScreen(float seconds) { timeOffScreen = seconds; }
-    // Where the point at 0.85 of the box's height showed on screen (y up, z 0) when the visibility last saw
-    // the object; a test may put it there by hand.
-    const Vector3& ScreenPoint() const { return screenPoint; }
-    void SetScreenPoint(const Vector3& at) { screenPoint = at; }
-    float GetFrameMove(char axis) const;
-    int32_t GetAreaTriangle() const;
-    float GetAreaSlope() const;
+    bool IsOnScreen() const override { return onScreen.shown != 0; }
+    // Whether the object shows, its point on the screen, the seconds it has been out of sight and the
+    // visibility test each update makes (see ObjectOnScreen).
+    const ObjectOnScreen& OnScreen() const { return onScreen; }
+    ObjectOnScreen& OnScreen() { return onScreen; }
     // The corners the box of the model makes in the world, in the order lower face 0..3, upper face 4..7.
     void ComputeBoxCorners();
 
@@ -187,21 +155,21 @@ public:
     void Update() override {
         const float t = static_cast<float>(frameClock.actFrameTime);
         if (passesAwake && RunTimedPasses(t)) return;
-        UpdateVisibility();
+        onScreen.Update();
         FollowWalker();
-        if (onScreen) UpdateOnScreen();
+        if (onScreen.shown) UpdateOnScreen();
         previousPosition = framePosition;
         framePosition = position;
         if (relinkRequested) Relink();
         // Asked again: what ran above (an animation's event, a handler) may have started something.
         if (passesAwake)
             RunAttachedPasses(t);
-        else if (!onScreen)
+        else if (!onScreen.shown)
             CountOffScreen(t);
-        if (!onScreen && UpdatesWhenHidden()) UpdateHidden();
+        if (!onScreen.shown && UpdatesWhenHidden()) UpdateHidden();
         if (passesAwake) SettlePasses();
     }
-    void UpdatePaused() override { UpdateVisibility(); }
+    void UpdatePaused() override { onScreen.Update(); }
     void UpdateShadow() override;
     void Render(int pass, uint32_t tint) override { RenderObject(pass, tint); }
     void RenderObject(int pass, uint32_t tint) override;
@@ -217,37 +185,19 @@ public:
     StateRecord* NewStateRecord() const override;
     void SaveState(StateRecord& record) const override;
     void RestoreState(const StateRecord& record) override;
-    void UpdateVisibility();
-    bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
-    // Not on screen, with the screen rectangle of an unseen object.
-    void SetOffScreen();
     // How the object shows: its alpha (set, shown, as a byte), their fades, and its shadow's settings. The
-    // shadow's settings change on it; the alpha and its fades change through the object (SetAlpha, FadeAlpha,
-    // FadeAlphaFactor), which colours the model and wakes the update's passes.
+    // shadow's settings change on it; the alpha and its fades change through Alpha() (see ObjectAlpha),
+    // which colours the model and wakes the update's passes.
     const ObjectVisibility& Visibility() const { return visibility; }
     ObjectVisibility& Visibility() { return visibility; }
-    // Sets the alpha and gives the model its colour.
-    void SetAlpha(float a);
-    // Fades the alpha, or the layer's factor on it, toward the target, a full step taking time seconds:
-    // the seconds the fade takes (0: set at once).
-    float FadeAlpha(float target, float time);
-    void UpdateAlphaFade(float t);
-    float FadeAlphaFactor(float target, float time);
+    ObjectAlpha& Alpha() { return alpha; }
     bool IsFadedOut() const override { return visibility.Alpha() < 0.2f; }
     // The floating motion, started and stopped on it; each update on screen steps it and places the model.
     const ObjectFloating& Floating() const { return floating; }
     ObjectFloating& Floating() { return floating; }
-    void SetTimeRemove(float seconds);
-    void SetRemoveTime(float seconds);
-    // Seconds after which the update asks for the object's removal (0 or less: never).
-    float RemoveLimit() const { return removeLimit; }
-    float RemoveElapsed() const { return removeElapsed; }
-    // The remove timer taken back as it was saved: its limit and the seconds already counted.
-    void ResumeRemoveTimer(float limit, float elapsed) {
-        removeLimit = limit;
-        removeElapsed = elapsed;
-        WakePasses();
-    }
+    // The timer after which the object asks for its removal (see ObjectRemoveTimer).
+    const ObjectRemoveTimer& RemoveTimer() const { return removeTimer; }
+    ObjectRemoveTimer& RemoveTimer() { return removeTimer; }
     // Throws the object from where it stands (see ObjectThrow); false leaves it unthrown.
     bool ThrowAtAngle(const Vector3& target, float angle, float gravity);
     bool ThrowAuto(const Vector3& target, float gravity, float minimumAngle);
@@ -296,15 +246,9 @@ public:
     }
 
     // ---- the script's handlers, and taking ----
-    // Sets the event's handler from a script's arguments (see SetHandlerFromArgs).
-    void SetHandler(ObjectEvent event, const ScriptValues& args) {
-        SetHandlerFromArgs(handlers[static_cast<int>(event)], args);
-    }
-    void FireHandler(ObjectEvent event) { FireEvent(handlers[static_cast<int>(event)]); }
-    const EventHandler& Handler(ObjectEvent event) const { return handlers[static_cast<int>(event)]; }
-    // Whether the player may take the object.
-    bool IsTakeable() const { return takeable != 0; }
-    void SetTakeable(bool on) { takeable = on; }
+    // The handlers of the object's own events, and whether the player may take it (see ObjectHandlers).
+    const ObjectHandlers& Handlers() const { return handlers; }
+    ObjectHandlers& Handlers() { return handlers; }
 
     // ---- the update's passes ----
     // Most objects, most frames, have nothing to spin, fade, count toward their removal or throw, carry no
@@ -318,18 +262,11 @@ public:
     // object (a game has hundreds of objects, and an update spread over the whole object misses the cache on
     // each).
 private:
-    EventHandler handlers[static_cast<int>(ObjectEvent::Count)];
-    uint8_t takeable = 0;
+    ObjectHandlers handlers{*this};
     std::vector<ParticleDef> particleDefs;  // read from the definition, attached by AfterLoad
-    Vector3 direction{0, 0, 1};
-    Vector3 screenPoint;
-    Vector3 facing{0, 0, 1};
-    Vector3 up{0, 1, 0};
-    float angle = 0;
-    float scale = 1;
-    int32_t screenX = 0;
-    float angleUp = 0;
-    float walkerRadius = 0;  // the radius the walker takes (0: its own)
+    ObjectPose pose{*this};
+    ObjectFooting footing{*this};
+    ObjectAlpha alpha{*this};
 
 protected:
     void DeleteWalker();
@@ -356,6 +293,11 @@ protected:
     void WakePasses() { passesAwake = 1; }
 
 private:
+    friend class ObjectAlpha;
+    friend class ObjectFooting;
+    friend class ObjectOnScreen;
+    friend class ObjectPose;
+    friend class ObjectRemoveTimer;
     void PlaceModelAtWalker();
     void UpdateFloating();
     // Takes the walker's position; the model follows when it stands elsewhere.
@@ -366,7 +308,6 @@ private:
     }
     // Where the model stands: the position raised by the height offset and the floating.
     Vector3 ModelPlace() const;
-    void SetDirectionAndAngle(const Vector3& v);
     // A fade taken back as it was saved: the target and the time of a full step (0: none), the alpha kept.
     void ResumeAlphaFade(float target, float time) {
         visibility.ResumeAlphaFade(target, time);
@@ -379,7 +320,6 @@ private:
     void CopyStaticFx(const Object3D& prototype);
     void UpdateStaticFx();
     bool AnyPassRunning() const;
-    void UpdateAlphaFactorFade(float t);
     // The throw's step in the update's timed passes, answered by its handlers.
     void UpdateTrajectory();
     void BuildShadow(const Matrix4x3& world, uint32_t colour);
@@ -395,17 +335,14 @@ private:
     void Relink();
     void UpdateHidden();
     void CountOffScreen(float t) {
-        timeOffScreen += t;
+        onScreen.timeOff += t;
         shadowThisFrame = 0;
     }
-    // The visibility's test against the render device, when there is one.
-    void UpdateVisibilityOnDevice();
 
 private:
     ObjectFloating floating;
     // Read by the update only for an object on screen, or not at all.
     ObjectVisibility visibility;
-    int32_t screenY = 0;
     ObjectAnimation animation;
 
 protected:
@@ -418,16 +355,12 @@ protected:
 
 private:
     Vector3 previousPosition;
-    float heightOffset = 0;
-    float timeOffScreen = 0;
+    ObjectOnScreen onScreen{*this};
     uint8_t relinkRequested = 1;
-    uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
     uint8_t passesAwake = 1;  // see PassesAwake
-    float removeElapsed = 0;  // seconds counted toward removeLimit
-    Vector3 framePosition;    // where the last update left the object; previousPosition is the one before
-    float removeLimit = 0;
-    float spin = 0;
+    ObjectRemoveTimer removeTimer{*this};
+    Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
     // A destroyable object's update takes the box's roots and radii every frame: they come first in it, its
     // corners last.
     ObjectBox box;
@@ -439,3 +372,7 @@ private:
 // Builds the method table of Object3D once.
 void RegisterObject3DMethods();
 extern ScriptClass* object3DScriptClass;
+
+inline WalkerView* ObjectFooting::Walker() const { return object.walker; }
+inline const Vector3& ObjectPose::PreviousPosition() const { return object.previousPosition; }
+inline void ObjectPose::SetPositionAlone(const Vector3& at) { object.position = at; }

@@ -111,7 +111,7 @@ int Object3D::AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, cons
 
 void Object3D::UpdateAttachedEffects() {
     if (attached.Effects().empty()) return;
-    if (timeOffScreen > kEffectsOffScreenLimit) {
+    if (onScreen.timeOff > kEffectsOffScreenLimit) {
         attached.ClearEffects();
         return;
     }
@@ -158,5 +158,5 @@ void Object3D::RemoveModelLayersWithFlag(uint32_t flag) {
 }
 
 void Object3D::UpdateModelLayers() {
-    attached.AdvanceLayers(static_cast<float>(frameClock.actFrameTime), onScreen != 0);
+    attached.AdvanceLayers(static_cast<float>(frameClock.actFrameTime), onScreen.shown != 0);
 }

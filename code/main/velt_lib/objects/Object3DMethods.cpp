@@ -22,7 +22,7 @@ void PlacePos(void* o, ScriptValues& p, ScriptValues&) {
     Vector3 at;
     if (ScriptPointArg(p, 0, GetArgInt(p, 1), GetArgInt(p, 2), &at)) Self(o)->PlaceOnArea(at, false);
 }
-void Rotate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RotateBy(GetArgFloat(p, 0)); }
+void Rotate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Pose().RotateBy(GetArgFloat(p, 0)); }
 // An animation the object's model lacks stops the program with the model's error, as the game function Anim
 // and an actor's anim do.
 void Anim(void* o, ScriptValues& p, ScriptValues&) {
@@ -32,11 +32,11 @@ void AnimVariant(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->PlayAnim(GetArgString(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), 0, 0, -1, -1);
 }
 void Alpha(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAlpha(GetArgFloat(p, 0));
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Alpha().Set(GetArgFloat(p, 0));
     SetResultFloat(r, 0, Self(o)->Visibility().BaseAlpha());
 }
 void SetPosY(void* o, ScriptValues& p, ScriptValues&) {
-    Self(o)->SetHeightOffset(GetArgFloat(p, 0));
+    Self(o)->Pose().SetHeightOffset(GetArgFloat(p, 0));
     Self(o)->UpdateTransform();
 }
 void FloatingOnM(void* o, ScriptValues& p, ScriptValues&) {
@@ -47,25 +47,25 @@ void StopAnim(void* o, ScriptValues&, ScriptValues&) { Self(o)->StopModelAnim();
 void IsAnimating(void* o, ScriptValues&, ScriptValues& r) {
     if (Self(o)->Model() && Self(o)->Model()->IsAnimating(0)) SetResultInt(r, 0, 1);
 }
-void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, HeadingDeg(Self(o)->Direction())); }
+void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, HeadingDeg(Self(o)->Pose().Direction())); }
 void Scale(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetScale(GetArgFloat(p, 0));
-    SetResultFloat(r, 0, Self(o)->Scale());
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Pose().SetScale(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->Pose().Scale());
 }
 void PointInsideM(void* o, ScriptValues& p, ScriptValues& r) {
     const Vector3* v = GetArgVector(p, 0);
     if (v && Self(o)->Box().Contains(*v)) SetResultInt(r, 0, 1);
 }
-void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::MouseOver); }
-void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::MouseClick); }
-void OnTake(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireHandler(ObjectEvent::Take); }
-void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::MouseOver, p); }
-void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::MouseClick, p); }
-void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::Take, p); }
-void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::ThrowEnd, p); }
-void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::ThrowUpdate, p); }
-void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetHandler(ObjectEvent::AnimEnd, p); }
-void AreaM(void* o, ScriptValues&, ScriptValues& r) { SetResultInt(r, 0, Self(o)->GetAreaTriangle()); }
+void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->Handlers().Fire(ObjectEvent::MouseOver); }
+void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->Handlers().Fire(ObjectEvent::MouseClick); }
+void OnTake(void* o, ScriptValues&, ScriptValues&) { Self(o)->Handlers().Fire(ObjectEvent::Take); }
+void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Handlers().Set(ObjectEvent::MouseOver, p); }
+void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Handlers().Set(ObjectEvent::MouseClick, p); }
+void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Handlers().Set(ObjectEvent::Take, p); }
+void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Handlers().Set(ObjectEvent::ThrowEnd, p); }
+void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Handlers().Set(ObjectEvent::ThrowUpdate, p); }
+void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Handlers().Set(ObjectEvent::AnimEnd, p); }
+void AreaM(void* o, ScriptValues&, ScriptValues& r) { SetResultInt(r, 0, Self(o)->Footing().GetAreaTriangle()); }
 void ThrowAngle(void* o, ScriptValues& p, ScriptValues& r) {
     Vector3 target;
     if (!PointArg(p, 0, &target)) return;
@@ -75,7 +75,7 @@ void ThrowUpM(void* o, ScriptValues& p, ScriptValues& r) {
     const float end = GetArgType(p, 2) == kScriptFloat ? GetArgFloat(p, 2) : 0.0f;
     if (Self(o)->ThrowUp(GetArgFloat(p, 0), GetArgFloat(p, 1), end)) SetResultInt(r, 0, 1);
 }
-void TimeRemove(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetRemoveTime(GetArgFloat(p, 0)); }
+void TimeRemove(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RemoveTimer().SetLimit(GetArgFloat(p, 0)); }
 void AttachModelM(void* o, ScriptValues& p, ScriptValues&) {
     const char* name = GetArgString(p, 3);
     Self(o)->AttachModelByName(GetArgString(p, 0), GetArgString(p, 1), GetArgString(p, 2),
@@ -113,24 +113,24 @@ void NoEffect(void*, ScriptValues&, ScriptValues&) {}
 void Stop(void* o, ScriptValues&, ScriptValues&) { Self(o)->Throw().Clear(); }
 void RotateToPoint(void* o, ScriptValues& p, ScriptValues&) {
     Vector3 point;
-    if (PointArg(p, 0, &point)) Self(o)->TurnToward(point);
+    if (PointArg(p, 0, &point)) Self(o)->Pose().TurnToward(point);
 }
 void VUp(void* o, ScriptValues& p, ScriptValues& r) {
-    if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr) Self(o)->SetUp(*v);
-    SetResultVector(r, 0, Self(o)->Up());
+    if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr) Self(o)->Pose().SetUp(*v);
+    SetResultVector(r, 0, Self(o)->Pose().Up());
 }
 void VDir(void* o, ScriptValues& p, ScriptValues& r) {
     if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr)
-        Self(o)->SetFacingWithPitch(*v);
-    SetResultVector(r, 0, Self(o)->Direction());
+        Self(o)->Pose().SetFacingWithPitch(*v);
+    SetResultVector(r, 0, Self(o)->Pose().Direction());
 }
 void Speed(void* o, ScriptValues& p, ScriptValues& r) {
     const char* axis = GetArgString(p, 0);
-    SetResultFloat(r, 0, Self(o)->GetFrameMove(axis ? axis[0] : 0));
+    SetResultFloat(r, 0, Self(o)->Pose().GetFrameMove(axis ? axis[0] : 0));
 }
 void AngUp(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAngleUp(GetArgFloat(p, 0));
-    SetResultFloat(r, 0, Self(o)->AngleUp());
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Pose().SetAngleUp(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->Pose().AngleUp());
 }
 void AttachedParticle(void* o, ScriptValues& p, ScriptValues& r) {
     const int slot =
@@ -144,15 +144,17 @@ void AttachedParticle(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultInt(r, 0, slot);
 }
 void ToTake(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptInt) Self(o)->SetTakeable(GetArgInt(p, 0) != 0);
-    if (Self(o)->IsTakeable()) SetResultInt(r, 0, 1);
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->Handlers().SetTakeable(GetArgInt(p, 0) != 0);
+    if (Self(o)->Handlers().Takeable()) SetResultInt(r, 0, 1);
 }
 void Shadow(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptInt) Self(o)->Visibility().SetShadowKind(GetArgInt(p, 0));
     if (Self(o)->Visibility().ShadowKind() != 0) SetResultInt(r, 0, Self(o)->Visibility().ShadowKind());
 }
-void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->GetAreaSlope()); }
-void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) { Self(o)->FadeAlpha(GetArgFloat(p, 0), GetArgFloat(p, 1)); }
+void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Footing().GetAreaSlope()); }
+void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->Alpha().Fade(GetArgFloat(p, 0), GetArgFloat(p, 1));
+}
 
 const ScriptMethodRow kObject3DMethods[] = {
     {"placePos", PlacePos, "v|s i=0 i=1"},

@@ -67,12 +67,12 @@ void Object3D::SaveState(StateRecord& base) const {
     record->SetClassFile(ClassFile());
     record->pObject = const_cast<Object3D*>(this);
     record->savedId = id.Value();
-    record->angleUp = angleUp;
-    record->angle = angle;
-    record->scale = scale;
+    record->angleUp = pose.angleUp;
+    record->angle = pose.angle;
+    record->scale = pose.scale;
     record->position = position;
-    record->facing = facing;
-    record->up = up;
+    record->facing = pose.facing;
+    record->up = pose.up;
     record->TakeAnimation(model, 0);
     record->throwState = flight.Saved();
     for (const AttachedFx& fx : attached.Effects()) record->TakeAttachedFx(fx, model);
@@ -81,35 +81,35 @@ void Object3D::SaveState(StateRecord& base) const {
     record->factorFadeTarget = visibility.FactorFade().Target();
     record->factorFadeTime = visibility.FactorFade().Time();
     record->baseAlpha = visibility.BaseAlpha();
-    record->removeLimit = removeLimit;
-    record->removeElapsed = removeElapsed;
-    record->timeOffScreen = timeOffScreen;
+    record->removeLimit = removeTimer.limit;
+    record->removeElapsed = removeTimer.elapsed;
+    record->timeOffScreen = onScreen.timeOff;
     record->animSpeedFactor = animation.SpeedFactor();
     record->speedTarget = animation.SpeedTarget();
     record->speedChangeTime = animation.SpeedChangeTime();
     record->speedHoldTime = animation.SpeedHoldTime();
     if (walker) record->walkerRadius = walker->radius;
     record->drawsShadow = visibility.DrawsShadow();
-    record->spin = spin;
+    record->spin = pose.spin;
     record->TakeLayers(*this);
 }
 
 void Object3D::RestoreState(const StateRecord& base) {
     const auto* record = dynamic_cast<const Object3DRecord*>(&base);
     if (!record || !(record->typeFlags & kRecordObject3D)) return;
-    SetAngleUp(record->angleUp);
-    angle = record->angle;
-    SetScale(record->scale);
+    pose.SetAngleUp(record->angleUp);
+    pose.angle = record->angle;
+    pose.SetScale(record->scale);
     Vector3 at = record->position, dropped;
     if (location && location->DropOnGround(at, &dropped)) at = dropped;
     Place(at.x, at.y, at.z);
-    SetFacing(record->facing);
+    pose.SetFacing(record->facing);
     // The facing gives the heading again, in the range the direction's arc tangent has (a facing of -0, 0, 1
     // gives -270 for 90): a saved heading that is that facing's keeps the turn it was written with, so that a
     // game loaded and saved again writes what it read.
-    if (std::isfinite(record->angle) && std::fabs(AngleDifference(angle, record->angle)) < kSameHeadingDegrees)
-        angle = record->angle;
-    SetUp(record->up);
+    if (std::isfinite(record->angle) && std::fabs(AngleDifference(pose.angle, record->angle)) < kSameHeadingDegrees)
+        pose.angle = record->angle;
+    pose.SetUp(record->up);
     record->RestoreAnimation(model, 0);
     if (record->throwState && flight.Resume(*record->throwState)) WakePasses();
     // Attached effects come back through the effects subsystem: made again, resumed at their age, attached.
@@ -121,10 +121,10 @@ void Object3D::RestoreState(const StateRecord& base) {
             }
     visibility.ResumeAlphaFade(record->alphaFadeTarget, record->alphaFadeTime);
     visibility.ResumeFactorFade(record->factorFadeTarget, record->factorFadeTime);
-    SetAlpha(record->baseAlpha);
-    removeLimit = record->removeLimit;
-    removeElapsed = record->removeElapsed;
-    timeOffScreen = record->timeOffScreen;
+    alpha.Set(record->baseAlpha);
+    removeTimer.limit = record->removeLimit;
+    removeTimer.elapsed = record->removeElapsed;
+    onScreen.timeOff = record->timeOffScreen;
     animation.ResumeSpeedFade(record->animSpeedFactor, record->speedTarget, record->speedChangeTime,
                               record->speedHoldTime);
     if (walker && record->walkerRadius) {
@@ -132,7 +132,7 @@ void Object3D::RestoreState(const StateRecord& base) {
         UpdateBoundsData();
     }
     visibility.SetDrawsShadow(record->drawsShadow);
-    spin = record->spin;
+    pose.spin = record->spin;
     record->RestoreLayers(*this);
     // Any of the update's passes may run again.
     WakePasses();
@@ -190,8 +190,8 @@ void ToDestroyRecord::CaptureHolograms(const ToDestroy& object) {
         h.alpha = shown->Visibility().BaseAlpha();
         h.fadeTarget = shown->Visibility().AlphaFade().Target();
         h.fadeTime = shown->Visibility().AlphaFade().Time();
-        h.removeLimit = shown->RemoveLimit();
-        h.removeElapsed = shown->RemoveElapsed();
+        h.removeLimit = shown->RemoveTimer().Limit();
+        h.removeElapsed = shown->RemoveTimer().Elapsed();
         h.fromHiTech = link->hiTech ? object.CarriedItemHandle(link->hiTech) : link->hiTechHandle;
     }
 }
@@ -203,10 +203,10 @@ void ToDestroyRecord::RestoreHolograms(ToDestroy& object) const {
         HologramLink* link = hologram && objectHooks.hologramLinkOf ? objectHooks.hologramLinkOf(hologram) : nullptr;
         if (!shown || !link) continue;
         link->lifeTime = h.lifeTime;
-        shown->SetAlpha(h.alpha);
+        shown->Alpha().Set(h.alpha);
         // The remove timer taken back wakes the update's passes, which step the fade too.
         shown->Visibility().ResumeAlphaFade(h.fadeTarget, h.fadeTime);
-        shown->ResumeRemoveTimer(h.removeLimit, h.removeElapsed);
+        shown->RemoveTimer().Resume(h.removeLimit, h.removeElapsed);
         // The item itself is found again by the carrier's restore, once its items are back.
         link->hiTech = nullptr;
         link->hiTechHandle = h.fromHiTech;

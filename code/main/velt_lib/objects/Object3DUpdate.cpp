@@ -23,12 +23,6 @@ namespace {
 
 float FrameTime() { return static_cast<float>(frameClock.actFrameTime); }
 
-// A projected coordinate in whole pixels, kept within int; no number gives 0.
-int ScreenCoordinate(float v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f));
-}
-
 uint32_t OpaqueWithAlpha(int32_t byte) { return static_cast<uint32_t>(byte) << 24 | 0xFFFFFFu; }
 
 void ApplyColour(ModelInstance* model, uint32_t colour) {
@@ -70,14 +64,14 @@ void Object3D::SettlePasses() {
 }
 
 bool Object3D::RunTimedPasses(float t) {
-    if (spin != 0) RotateBy(spin * t);
-    if (visibility.AlphaFade().Running()) UpdateAlphaFade(t);
-    if (visibility.FactorFade().Running()) UpdateAlphaFactorFade(t);
+    if (pose.spin != 0) pose.RotateBy(pose.spin * t);
+    if (visibility.AlphaFade().Running()) alpha.StepFade(t);
+    if (visibility.FactorFade().Running()) alpha.StepFactorFade(t);
     // A steady factor (most objects) has nothing to step.
     if (animation.SpeedFading()) animation.StepSpeedFade(t);
-    if (removeLimit > 0) {
-        removeElapsed += t;
-        if (removeElapsed >= removeLimit) {
+    if (removeTimer.limit > 0) {
+        removeTimer.elapsed += t;
+        if (removeTimer.elapsed >= removeTimer.limit) {
             removeRequested = 1;
             return true;
         }
@@ -91,127 +85,21 @@ void Object3D::RunAttachedPasses(float t) {
     // list emptied elsewhere still has its current layer cleared by one more pass.)
     if (!attached.Effects().empty()) UpdateAttachedEffects();
     if (!attached.StaticEffects().empty()) UpdateStaticFx();
-    if (!onScreen) CountOffScreen(t);
+    if (!onScreen.shown) CountOffScreen(t);
     if (!attached.Sounds().empty()) UpdateSounds();
     if (!attached.Layers().empty() || attached.CurrentLayer()) UpdateModelLayers();
 }
 
 bool Object3D::AnyPassRunning() const {
-    return spin != 0 || visibility.AlphaFade().Running() || visibility.FactorFade().Running() ||
-           animation.SpeedFading() || removeLimit > 0 || flight.InFlight() || attached.AnyRunning() ||
+    return pose.spin != 0 || visibility.AlphaFade().Running() || visibility.FactorFade().Running() ||
+           animation.SpeedFading() || removeTimer.limit > 0 || flight.InFlight() || attached.AnyRunning() ||
            animation.AdvancedInUpdate();
 }
 
-void Object3D::UpdateVisibility() {
-    if (!renderDevice) {
-        // Nothing to be seen on: the world transform is not formed until something asks for it, and with
-        // nothing to test the box against the bounds are not fetched either.
-        if (model) UpdateAnimFrame();
-        SetOffScreen();
-        return;
-    }
-    UpdateVisibilityOnDevice();
-}
-
-void Object3D::UpdateVisibilityOnDevice() {
-    Vector3 min, max;
-    GetBounds(&min, &max);
-    Matrix4x3 world;
-    const bool hasWorld = GetWorldMatrix(&world);
-    // Without a model the bounds are world points: they are tested under no transform.
-    renderDevice->SetWorldMatrix(hasWorld ? &world : &identityMatrix);
-    if (hasWorld) UpdateAnimFrame();
-    onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
-    if (!onScreen) return;
-    box.SetFromBounds(min, max, hasWorld ? &world : nullptr);
-    // The point at 0.85 of the box's height, projected under the world transform already in place: the
-    // same point as the world corners give, without setting the device's transform once more.
-    const float t = 0.85f;
-    const Vector3 lower{(min.x + max.x) * 0.5f, min.y, (min.z + max.z) * 0.5f};
-    const Vector3 aim{lower.x, min.y + (max.y - min.y) * t, lower.z};
-    Vector3 projected;
-    WorldToScreen(&aim, &projected);
-    int sx = ScreenCoordinate(projected.x), sy = ScreenCoordinate(projected.y);
-    background.ImageToScreen(sx, sy, &sx, &sy);
-    screenX = sx;
-    screenPoint.x = static_cast<float>(sx);
-    screenY = (renderDevice ? renderDevice->height : 0) - sy;
-    screenPoint.y = static_cast<float>(screenY);
-    timeOffScreen = 0;
-}
-
-bool Object3D::UpdateScreenVisibility(const Vector3& min, const Vector3& max) {
-    // The box of a model is in model space; the device tests it under the world matrix just set.
-    const bool visible = renderDevice && renderDevice->TestBox(&min, &max, 0) != 0;
-    if (visible) {
-        ScreenRect rect;
-        BoxScreenRect(&min, &max, &rect);
-        screenRect[0] = rect.left;
-        screenRect[1] = rect.top;
-        screenRect[2] = rect.right;
-        screenRect[3] = rect.bottom;
-    } else {
-        SetOffScreen();
-    }
-    return visible;
-}
-
-void Object3D::SetOffScreen() {
-    onScreen = 0;
-    screenRect[0] = screenRect[1] = 10000000;
-    screenRect[2] = screenRect[3] = 1000000;
-}
-
-// ---- transparency ----
-
-void Object3D::SetAlpha(float a) {
-    visibility.SetAlpha(a);
-    if (model) ApplyColour(model, OpaqueWithAlpha(visibility.ByteAlpha()));
-}
-
-float Object3D::FadeAlpha(float target, float time) {
-    if (target < 0) target = 0;
-    if (visibility.StartAlphaFade(target, time)) {
-        WakePasses();
-        return time * std::fabs(target - visibility.BaseAlpha());
-    }
-    SetAlpha(target);
-    return 0;
-}
-
-void Object3D::UpdateAlphaFade(float t) { SetAlpha(visibility.StepAlphaFade(t)); }
-
-float Object3D::FadeAlphaFactor(float target, float time) {
-    if (target < 0) target = 0;
-    if (visibility.StartFactorFade(target, time)) {
-        WakePasses();
-        return time * std::fabs(target - visibility.Factor());
-    }
-    SetAlpha(visibility.BaseAlpha());
-    return 0;
-}
-
-void Object3D::UpdateAlphaFactorFade(float t) {
-    visibility.StepFactorFade(t);
-    SetAlpha(visibility.BaseAlpha());
-}
-
-// ---- floating and the remove timer ----
+// ---- floating ----
 
 void Object3D::UpdateFloating() {
     if (floating.Step()) UpdateTransform();
-}
-
-void Object3D::SetTimeRemove(float seconds) {
-    removeLimit = seconds;
-    removeElapsed = 0;
-    WakePasses();
-}
-
-void Object3D::SetRemoveTime(float seconds) {
-    if (seconds > 0) persistent = 0;
-    removeLimit = seconds;
-    WakePasses();
 }
 
 // ---- throws ----
@@ -267,8 +155,8 @@ bool Object3D::OnTrajectoryStep() {
     const Vector3 step = path->step;
     const bool face = path->faceAlong != 0;
     Place(at.x, at.y, at.z);
-    if (face && (step.x != 0 || step.y != 0 || step.z != 0)) SetFacingWithPitch(step);
-    FireHandler(ObjectEvent::ThrowUpdate);
+    if (face && (step.x != 0 || step.y != 0 || step.z != 0)) pose.SetFacingWithPitch(step);
+    handlers.Fire(ObjectEvent::ThrowUpdate);
     return true;
 }
 
@@ -278,7 +166,7 @@ bool Object3D::OnTrajectoryEnd() {
         const Vector3 end = flight.Path()->target;
         Place(end.x, end.y, end.z);
     }
-    FireHandler(ObjectEvent::ThrowEnd);
+    handlers.Fire(ObjectEvent::ThrowEnd);
     return true;
 }
 
@@ -293,7 +181,7 @@ bool Object3D::CastsShadow() const {
 void Object3D::UpdateShadow() {
     if (!animation.AdvancedInUpdate()) AdvanceAnimation();
     const float wanted = attached.CurrentLayer() ? attached.CurrentLayer()->modelAlpha : 1.0f;
-    if (std::fabs(wanted - visibility.Factor()) > 0.001f) FadeAlphaFactor(wanted, 0.3f);
+    if (std::fabs(wanted - visibility.Factor()) > 0.001f) alpha.FadeFactor(wanted, 0.3f);
     shadowThisFrame = CastsShadow() ? 1 : 0;
     Matrix4x3 world;
     if (shadowThisFrame && GetWorldMatrix(&world)) BuildShadow(world, shadowColor);

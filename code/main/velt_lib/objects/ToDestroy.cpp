@@ -60,13 +60,13 @@ bool ToDestroy::Load(const char* file, bool skipProperties) {
 
 void ToDestroy::AfterLoad() {
     Object3D::AfterLoad();
-    CreateWalker();
+    Footing().CreateWalker();
     PrepareDropItem();
 }
 
 bool ToDestroy::LoadProperty(ParconCursor& cursor) {
     static constexpr ParconKey<ToDestroy> kKeys[] = {
-        {"boundingRadius", [](ToDestroy& o, ParconCursor& c) { o.SetWalkerRadius(c.NextFloat(true, 0)); }},
+        {"boundingRadius", [](ToDestroy& o, ParconCursor& c) { o.Footing().SetWalkerRadius(c.NextFloat(true, 0)); }},
         {"dieSound",
          [](ToDestroy& o, ParconCursor& c) {
              const char* file = c.NextString(true, nullptr);
@@ -147,7 +147,7 @@ void ToDestroy::PrepareDropItem() {
 void ToDestroy::PlaceOnArea(const Vector3& point, bool keepExact) {
     Object3D::PlaceOnArea(point, keepExact);
     if (walker) {
-        walker->radius = WalkerRadius();
+        walker->radius = Footing().WalkerRadius();
         walker->acceptMask = kind;
     }
     RequestRelink();
@@ -236,9 +236,9 @@ GameObject* ToDestroy::SpawnHologram(float x, float y, float z) {
     hologram->kind |= KindBit();
     hologram->Place(x, y, z);
     if (auto* model3D = dynamic_cast<Object3D*>(hologram)) {
-        model3D->SetAlpha(0);
+        model3D->Alpha().Set(0);
         HologramLink* link = LinkOf(hologram);
-        model3D->FadeAlpha(1.0f, link ? link->fadeInTime : 0.0f);
+        model3D->Alpha().Fade(1.0f, link ? link->fadeInTime : 0.0f);
     }
     location->Objects()->Add(hologram, -1);
     LinkHologram(hologram);
@@ -298,7 +298,7 @@ void ToDestroy::DrawHealthBar(uint32_t rgb, float barAlpha) const {
     barAlpha = std::min(barAlpha, 1.0f);
     const float w = static_cast<float>(renderDevice->width) * 44.0f / 1024.0f;
     const float h = static_cast<float>(renderDevice->height) * 9.0f / 768.0f;
-    const float sx = ScreenPoint().x, sy = ScreenPoint().y;
+    const float sx = OnScreen().Point().x, sy = OnScreen().Point().y;
     ScreenRect r;
     r.left = static_cast<int32_t>(sx - w * 0.5f);
     r.right = r.left + static_cast<int32_t>(w) - 1;
@@ -332,11 +332,11 @@ void ToDestroy::CopyFrom(const SceneObject& prototype) {
     const auto* other = dynamic_cast<const ToDestroy*>(&prototype);
     if (!other) return;
     state = 1;
-    SetWalkerRadius(other->WalkerRadius());
+    Footing().SetWalkerRadius(other->Footing().WalkerRadius());
     vitals.CopyDefinition(other->vitals);
     targetHeight = other->targetHeight;
     SetVisibleForMissiles(other->VisibleForMissiles());
-    CreateWalker();
+    Footing().CreateWalker();
     PrepareDropItem();
 }
 
@@ -352,7 +352,7 @@ bool ToDestroy::ShowsAnimEffects() const { return (state & 0x730) != 0 || Object
 
 void ToDestroy::OnAdded() {
     Object3D::OnAdded();
-    CreateWalker();
+    Footing().CreateWalker();
 }
 
 void ToDestroy::OnRemoved() {

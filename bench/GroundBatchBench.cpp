@@ -55,11 +55,11 @@ Scene& GetScene() {
         }
         // Ground patches of a few squares in one base texture, with blended layers over some of them.
         for (auto& rect : location.Grid().rects) {
-            const int patch = rect->column / 4 + rect->row / 4 * 16;
-            rect->layers[0] = textures[static_cast<size_t>(patch % 4)];
-            const int over = (rect->column + 2 * rect->row) % 5;
-            if (over >= 3) rect->layers[1] = textures[static_cast<size_t>(4 + patch % 4)];
-            if (over == 4) rect->layers[2] = textures[static_cast<size_t>(4 + (patch + 1) % 4)];
+            const int patch = rect->Column() / 4 + rect->Row() / 4 * 16;
+            rect->SetLayerTexture(0, textures[static_cast<size_t>(patch % 4)]);
+            const int over = (rect->Column() + 2 * rect->Row()) % 5;
+            if (over >= 3) rect->SetLayerTexture(1, textures[static_cast<size_t>(4 + patch % 4)]);
+            if (over == 4) rect->SetLayerTexture(2, textures[static_cast<size_t>(4 + (patch + 1) % 4)]);
             rect->UpdateCorners();
             rect->FlagBoundsDirty();
         }

@@ -67,10 +67,9 @@ Scene& GetScene() {
         for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
         // Water over every other band of rows.
         for (auto& rect : location.Grid().rects) {
-            rect->layers[0] = ground;
-            if (rect->row / 8 % 2 == 0) {
-                rect->hasWater = 1;
-                rect->waterLevel = 1;
+            rect->SetLayerTexture(0, ground);
+            if (rect->Row() / 8 % 2 == 0) {
+                rect->SetWater(1, 1);
             }
             rect->UpdateCorners();
         }

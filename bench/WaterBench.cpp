@@ -30,7 +30,7 @@ struct Basin {
         centre = (kSide / 2) * kSide + kSide / 2 + 10;
         location.Ground().FloodWater(centre, 10, true);
         int wet = 0;
-        for (auto& rect : location.Grid().rects) wet += rect->hasWater ? 1 : 0;
+        for (auto& rect : location.Grid().rects) wet += rect->HasWater() ? 1 : 0;
         location.Ground().DrainWater(centre, true);
         // The island stays dry, everything else floods.
         ready = wet > kSide * kSide / 2 && wet < kSide * kSide;
@@ -48,18 +48,17 @@ void FloodAndDrain(Basin& b) {
 }
 
 void PlainLoop(Basin& b) {
-    const int level = 10 + b.location.Grid().rects[static_cast<size_t>(b.centre)]->minStep;
+    const int level = 10 + b.location.Grid().rects[static_cast<size_t>(b.centre)]->MinStep();
     for (auto& rect : b.location.Grid().rects) {
-        if (level - rect->minStep <= 0) continue;
-        rect->hasWater = static_cast<uint8_t>(level - rect->minStep);
-        rect->waterLevel = static_cast<int8_t>(level - 1);
+        if (level - rect->MinStep() <= 0) continue;
+        rect->SetWater(static_cast<uint8_t>(level - rect->MinStep()), static_cast<int8_t>(level - 1));
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }
     b.location.Ground().SetWaterWavesGenerators();
     for (auto& rect : b.location.Grid().rects) {
-        if (!rect->hasWater) continue;
-        rect->hasWater = 0;
+        if (!rect->HasWater()) continue;
+        rect->Drain();
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }

@@ -34,7 +34,7 @@ void CheckWater(const Location& location) {
         Check(e->side < 4 && e->pVertex->waveEmitters[e->side] == e.get());
     }
     for (const auto& rect : grid.rects)
-        if (rect->hasWater) Check(rect->waterLevel >= -128 && rect->waterLevel <= 127);
+        if (rect->HasWater()) Check(rect->WaterLevel() >= -128 && rect->WaterLevel() <= 127);
 }
 
 }  // namespace

@@ -45,17 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& rect : location.Grid().rects) {
         rect->UpdateCorners();
         uint8_t water = in.Byte();
-        rect->hasWater = water & 1;
-        for (auto& corner : rect->waterCorners) corner = {0, (water >> 1) * 0.1f - 4.0f, 0};
+        rect->SetWater(water & 1, rect->WaterLevel());
+        for (int k = 0; k < 4; ++k) rect->SetWaterCorner(k, {0, (water >> 1) * 0.1f - 4.0f, 0});
     }
     // A bridge over a run of squares with a kind for each.
     walkgrid::FlatDeck bridge;
     bridge.deck = {in.Signed(50), in.Signed(8), in.Signed(50)};
     int runLength = in.Byte() % 6;
     TerrainRect* run = SquareOf(location, in);
-    for (int i = 0; i < runLength && run; ++i, run = run->neighbours[TerrainRect::kRight]) {
-        run->pCover = &bridge;
-        run->coverKind = static_cast<int8_t>(in.Byte() % 7);
+    for (int i = 0; i < runLength && run; ++i, run = run->Neighbours()[TerrainRect::kRight]) {
+        run->SetCover(&bridge, static_cast<int8_t>(in.Byte() % 7));
     }
     for (int count = in.Byte() % 4; count > 0; --count) {
         uint32_t kinds = in.Byte() & 1 ? kDevTeleport : kDevPoint;
@@ -138,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!objects[i]) location.WalkArea().area.DeletePathPos(walkers[i]);
     location.Objects()->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
-    for (auto& rect : location.Grid().rects) rect->pCover = nullptr;  // the bridge goes with this run
+    for (auto& rect : location.Grid().rects) rect->SetCover(nullptr, 0);  // the bridge goes with this run
     return 0;
 }

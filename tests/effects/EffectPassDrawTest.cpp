@@ -46,7 +46,7 @@ protected:
         location.CreateGrid(16, 16, 10, 10, 0.05f);
         ground = textureCache.Get(0, "t\\dark");
         for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
-        for (auto& rect : location.Grid().rects) rect->layers[0] = ground;
+        for (auto& rect : location.Grid().rects) rect->SetLayerTexture(0, ground);
         location.Grid().terrainTree->SetCulled(1);
         TopDownCamera();
         devtest::ModulateByVertexColour(pDevice);

@@ -123,7 +123,7 @@ protected:
         green = textureCache.Get(0, "t\\green");
         LoadPendingTextures();
         for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
-        for (auto& rect : location.Grid().rects) rect->layers[0] = green;
+        for (auto& rect : location.Grid().rects) rect->SetLayerTexture(0, green);
         location.Grid().terrainTree->SetCulled(1);
         TopDownCamera();
         devtest::ModulateByVertexColour(pDevice);

@@ -232,7 +232,7 @@ TEST_F(WalledGadgetTest, TheTeleportReachesTheZonesItsCarriersKindsMayWalk) {
         for (int row = 0; row < location->Grid().numRectsZ; ++row)
             for (int column = 0; column < location->Grid().numRectsX; ++column) {
                 const TerrainRect* rect = location->Grid().RectAt(column, row);
-                for (const void* triangle : {rect->walkNode.pTriangle1, rect->walkNode.pTriangle2})
+                for (const void* triangle : {rect->WalkLeaf().pTriangle1, rect->WalkLeaf().pTriangle2})
                     if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = c.zone;
             }
         shown.clear();

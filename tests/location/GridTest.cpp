@@ -61,11 +61,11 @@ TEST(Grid, CreateGridCountsLevelsAndTops) {
             auto* parent = static_cast<QuadInnerNode*>(rect->pParent);
             ASSERT_NE(parent, nullptr);
             int slot = c.levels == 0 && parent == location.Grid().terrainTree.get()
-                           ? rect->row * 2 + rect->column
-                           : (rect->row % 2) * 2 + rect->column % 2;
+                           ? rect->Row() * 2 + rect->Column()
+                           : (rect->Row() % 2) * 2 + rect->Column() % 2;
             EXPECT_EQ(parent->children[slot], rect.get());
-            EXPECT_NE(rect->walkNode.pParent, nullptr);
-            EXPECT_EQ(rect->walkNode.pParent->kind, QuadNode::kWalkInner);
+            EXPECT_NE(rect->WalkLeaf().pParent, nullptr);
+            EXPECT_EQ(rect->WalkLeaf().pParent->kind, QuadNode::kWalkInner);
             EXPECT_EQ(rect->pLocation, &location);
         }
         // The lists run from the top down: leaves last, in row order.
@@ -80,25 +80,25 @@ TEST(Grid, OneSquareHasNoNeighboursAndTheTreesOneTopNode) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
     const TerrainRect& rect = *location.Grid().rects[0];
-    for (TerrainRect* neighbour : rect.neighbours) EXPECT_EQ(neighbour, nullptr);
+    for (TerrainRect* neighbour : rect.Neighbours()) EXPECT_EQ(neighbour, nullptr);
     EXPECT_EQ(location.Grid().terrainTree->children[0], &rect);
-    EXPECT_EQ(location.Grid().walkTree->children[0], &rect.walkNode);
+    EXPECT_EQ(location.Grid().walkTree->children[0], &rect.WalkLeaf());
     EXPECT_EQ(location.Grid().bucketTree->children[0], location.Grid().objectBuckets[0].get());
     for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(location.Grid().terrainTree->children[slot], nullptr);
-    EXPECT_EQ(rect.corners[0], 0);
-    EXPECT_EQ(rect.corners[1], 1);
-    EXPECT_EQ(rect.corners[2], 3);
-    EXPECT_EQ(rect.corners[3], 2);
+    EXPECT_EQ(rect.Corners()[0], 0);
+    EXPECT_EQ(rect.Corners()[1], 1);
+    EXPECT_EQ(rect.Corners()[2], 3);
+    EXPECT_EQ(rect.Corners()[3], 2);
 }
 
 TEST(Grid, NeighboursAndBucketsOfAWiderGrid) {
     Location location;
     location.CreateGrid(4, 2, 10, 10, 1);
     TerrainRect* rect = location.Grid().RectAt(1, 0);
-    EXPECT_EQ(rect->neighbours[TerrainRect::kLeft], location.Grid().RectAt(0, 0));
-    EXPECT_EQ(rect->neighbours[TerrainRect::kRight], location.Grid().RectAt(2, 0));
-    EXPECT_EQ(rect->neighbours[TerrainRect::kUp], nullptr);
-    EXPECT_EQ(rect->neighbours[TerrainRect::kDown], location.Grid().RectAt(1, 1));
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kLeft], location.Grid().RectAt(0, 0));
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kRight], location.Grid().RectAt(2, 0));
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kUp], nullptr);
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kDown], location.Grid().RectAt(1, 1));
     // The two buckets are the bucket tree's top children.
     EXPECT_EQ(location.Grid().bucketTree->children[0], location.Grid().objectBuckets[0].get());
     EXPECT_EQ(location.Grid().bucketTree->children[1], location.Grid().objectBuckets[1].get());
@@ -424,7 +424,7 @@ TEST(GridTree, MapPassShowsNothingWithoutTileIcons) {
     for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->mapVisibility, 0);
     location.Grid().terrainTree->SetCulled(1);
     for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->visibility, 1);
-    EXPECT_TRUE(location.Grid().rects[5]->revealIcon.shown) << "a square once in view shows on the map";
+    EXPECT_TRUE(location.Grid().rects[5]->RevealIcon().shown) << "a square once in view shows on the map";
 }
 
 TEST(GridSquare, WalkableUpToNineTenthsOfASquare) {
@@ -444,13 +444,13 @@ TEST(GridSquare, CornersTakeTheLowestStep) {
     const int8_t steps[] = {3, 5, 2, 4};
     for (int i = 0; i < 4; ++i) location.Grid().vertices[static_cast<size_t>(i)]->heightSteps = steps[i];
     TerrainRect& rect = *location.Grid().rects[0];
-    rect.waterLevel = 4;
+    rect.SetWater(rect.HasWater(), 4);
     rect.UpdateCorners();
-    EXPECT_EQ(rect.minStep, 2);
-    EXPECT_EQ(rect.maxStep, 5);
-    for (const Vector3& corner : rect.groundCorners) EXPECT_FLOAT_EQ(corner.y, 4);
-    for (const Vector3& corner : rect.waterCorners) EXPECT_FLOAT_EQ(corner.y, 4 + 2.3f * 2);
-    EXPECT_FLOAT_EQ(rect.groundCorners[2].x, 5);
+    EXPECT_EQ(rect.MinStep(), 2);
+    EXPECT_EQ(rect.MaxStep(), 5);
+    for (const Vector3& corner : rect.GroundCorners()) EXPECT_FLOAT_EQ(corner.y, 4);
+    for (const Vector3& corner : rect.WaterCorners()) EXPECT_FLOAT_EQ(corner.y, 4 + 2.3f * 2);
+    EXPECT_FLOAT_EQ(rect.GroundCorners()[2].x, 5);
 }
 
 TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
@@ -481,7 +481,7 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i) {
-            TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(rect.corners[i])];
+            TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(rect.Corners()[i])];
             v.groundKey = c.keys[i];
             v.tileGroundKey = c.tileKeys[i];
         }
@@ -500,8 +500,8 @@ TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
         v.UpdateHeight();
         v.UpdateSurroundings(false);
     }
-    EXPECT_EQ(location.Grid().RectAt(0, 2)->maxStep, 10);
-    EXPECT_EQ(location.Grid().RectAt(0, 2)->minStep, 0);
+    EXPECT_EQ(location.Grid().RectAt(0, 2)->MaxStep(), 10);
+    EXPECT_EQ(location.Grid().RectAt(0, 2)->MinStep(), 0);
     EXPECT_FLOAT_EQ(location.Grid().CellAt(0, 3)->centre.y, 100) << "the half-cells over the vertex follow it";
     EXPECT_FLOAT_EQ(location.Grid().CellAt(1, 3)->centre.y, 50);
     location.Grid().terrainTree->UpdateBounds();
@@ -529,22 +529,22 @@ TEST(GridSquare, MapFramesLieOverTheBorderSquaresTurnedOutward) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
         const TerrainRect& rect = *location.Grid().RectAt(c.column, c.row);
-        ASSERT_NE(rect.pMapFrame, nullptr);
-        EXPECT_EQ(rect.pMapFrame->cornerTexture, c.corner);
-        EXPECT_EQ(rect.pMapFrame->angle, c.angle);
+        ASSERT_NE(rect.Frame(), nullptr);
+        EXPECT_EQ(rect.Frame()->cornerTexture, c.corner);
+        EXPECT_EQ(rect.Frame()->angle, c.angle);
         // The quad covers the square: its corners are the square's, each once.
         int seen = 0;
-        for (const Vector3& corner : rect.pMapFrame->corners) {
+        for (const Vector3& corner : rect.Frame()->corners) {
             for (int i = 0; i < 4; ++i) {
-                const Vector3& v = location.Grid().vertices[static_cast<size_t>(rect.corners[i])]->position;
+                const Vector3& v = location.Grid().vertices[static_cast<size_t>(rect.Corners()[i])]->position;
                 if (std::fabs(corner.x - v.x) < 1e-3f && std::fabs(corner.z - v.z) < 1e-3f) seen |= 1 << i;
             }
         }
         EXPECT_EQ(seen, 15);
     }
-    EXPECT_EQ(location.Grid().RectAt(1, 1)->pMapFrame, nullptr);
+    EXPECT_EQ(location.Grid().RectAt(1, 1)->Frame(), nullptr);
     location.Grid().RectAt(0, 0)->SetRevealed(true);
-    EXPECT_TRUE(location.Grid().RectAt(0, 0)->pMapFrame->shown);
+    EXPECT_TRUE(location.Grid().RectAt(0, 0)->Frame()->shown);
 }
 
 GameObject* WithId(std::vector<std::unique_ptr<GameObject>>& keep, int32_t id) {
@@ -562,13 +562,13 @@ TEST(GridLists, IdOrderNoDoublesNoNegativeIds) {
     for (GameObject* o : {a, b, c}) EXPECT_TRUE(rect.AddGameObject(o));
     EXPECT_FALSE(rect.AddGameObject(c));
     EXPECT_FALSE(rect.AddGameObject(WithId(keep, -1)));
-    ASSERT_EQ(rect.gameObjects.size(), 3u);
-    EXPECT_EQ(rect.gameObjects[0], b);
-    EXPECT_EQ(rect.gameObjects[1], c);
-    EXPECT_EQ(rect.gameObjects[2], a);
+    ASSERT_EQ(rect.GameObjects().size(), 3u);
+    EXPECT_EQ(rect.GameObjects()[0], b);
+    EXPECT_EQ(rect.GameObjects()[1], c);
+    EXPECT_EQ(rect.GameObjects()[2], a);
     EXPECT_TRUE(rect.RemoveGameObject(c));
     EXPECT_FALSE(rect.RemoveGameObject(c));
-    EXPECT_EQ(rect.gameObjects.size(), 2u);
+    EXPECT_EQ(rect.GameObjects().size(), 2u);
 
     // Two buckets sharing an object merge into one sorted list without doubles, through the filter.
     GameObjectBucket one, two;
@@ -603,19 +603,19 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
     GameObject* object = WithId(keep, 4);
     location.Filing().AddGameObjectToRects(object, -15, -25, -5, -25);   // squares 1 and 2 of row 0
     location.Filing().AddGameObjectToBuckets(object, -15, -25, 5, -25);  // buckets 0 and 1
-    EXPECT_EQ(location.Grid().RectAt(0, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 1u);
-    EXPECT_EQ(location.Grid().RectAt(2, 0)->gameObjects.size(), 1u);
-    EXPECT_EQ(location.Grid().RectAt(3, 0)->gameObjects.size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(0, 0)->GameObjects().size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->GameObjects().size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->GameObjects().size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(3, 0)->GameObjects().size(), 0u);
     EXPECT_EQ(location.Grid().gameObjectBuckets[0]->gameObjects.size(), 1u);
     EXPECT_EQ(location.Grid().gameObjectBuckets[1]->gameObjects.size(), 1u);
     // Moving refiles it; removal empties every square it was in.
     location.Filing().AddGameObjectToRects(object, 25, 25, 100, 100);
-    EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.Grid().RectAt(5, 5)->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->GameObjects().size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(5, 5)->GameObjects().size(), 1u);
     location.Filing().RemoveGameObjectFromRects(object);
     location.Filing().RemoveGameObjectFromBuckets(object);
-    for (const auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
+    for (const auto& rect : location.Grid().rects) EXPECT_TRUE(rect->GameObjects().empty());
     for (const auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
 }
 
@@ -652,8 +652,8 @@ TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) 
     // A fresh grid: squares show on the map from their first time in view.
     location.CreateGrid(32, 32, 10, 10, 1);
     location.Grid().terrainTree->Cull();
-    EXPECT_TRUE(location.Grid().RectAtPoint(1, 1)->revealIcon.shown);
-    EXPECT_FALSE(location.Grid().RectAtPoint(-155, -155)->revealIcon.shown);
+    EXPECT_TRUE(location.Grid().RectAtPoint(1, 1)->RevealIcon().shown);
+    EXPECT_FALSE(location.Grid().RectAtPoint(-155, -155)->RevealIcon().shown);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST_F(GroundBatchDrawTest, GatheredLayersDrawTheSamePixelsAsSquareBySquare) {
     // The last square drawn with its base alone leaves the opaque blending, else the blended one.
     for (int layers : {1, 3}) {
         TerrainRect& last = *location.Grid().rects.back();
-        for (int layer = 0; layer < 4; ++layer) last.layers[layer] = layer < layers ? textures[3 - layer] : nullptr;
+        for (int layer = 0; layer < 4; ++layer)
+            last.SetLayerTexture(layer, layer < layers ? textures[3 - layer] : nullptr);
         ExpectSameFrames();
     }
 }
@@ -141,7 +142,7 @@ TEST_F(GroundBatchDrawTest, SquaresWithTileMeshesDrawInTheirPlaceBetweenGathered
     for (int i = 0; i < 5; ++i) {
         TerrainRect& rect = *location.Grid().rects[static_cast<size_t>(squares[i])];
         rect.SetTile(i % 2 ? &inBase : &withLayers, i % 4, false);
-        ASSERT_NE(rect.pMesh, nullptr);
+        ASSERT_NE(rect.Mesh(), nullptr);
     }
     LoadPendingTextures();
     location.Grid().terrainTree->SetCulled(1);
@@ -161,10 +162,9 @@ TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
     }
     for (auto& rect : grid.rects) {
         rect->UpdateCorners();
-        const bool high = rect->column < 4 && rect->row < 4, low = rect->column >= 4 && rect->row >= 4;
-        if (!high && !low && (rect->column + rect->row) % 3 == 0) continue;
-        rect->hasWater = 2;
-        rect->waterLevel = static_cast<int8_t>(high ? 1 : low ? -2 : rect->minStep + 1);
+        const bool high = rect->Column() < 4 && rect->Row() < 4, low = rect->Column() >= 4 && rect->Row() >= 4;
+        if (!high && !low && (rect->Column() + rect->Row()) % 3 == 0) continue;
+        rect->SetWater(2, static_cast<int8_t>(high ? 1 : low ? -2 : rect->MinStep() + 1));
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }

@@ -160,7 +160,7 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
          "(txr \"grass\" 11 11 11 11)\n(vert 4 3 0 0 1 0)\n(randomTextures 11)",
          [](Location& l) {
              for (auto& v : l.Grid().vertices) EXPECT_EQ(v->groundKey, 11);
-             for (auto& r : l.Grid().rects) EXPECT_EQ(r->layerTile[0], 0);
+             for (auto& r : l.Grid().rects) EXPECT_EQ(r->LayerTiles()[0], 0);
          }},
         {"objects are numbered 1, 2, 3 in file order and keep their file ids", posts,
          [&](Location&) {
@@ -279,16 +279,16 @@ TEST_F(LocationFileTest, TheWalkAreaFileGivesLinksOnlyForItsOwnGrid) {
     const int32_t outside = triangles + 5;
     bytes.replace(firstLink, 4, std::string(reinterpret_cast<const char*>(&outside), 4));
     ASSERT_TRUE(location.Files().ReadAreaFile(bytes));
-    EXPECT_EQ(location.Grid().rects[0]->walkNode.pTriangle1, nullptr);
-    EXPECT_EQ(location.Grid().rects[0]->walkTriangleIndex1, -1);
-    EXPECT_NE(location.Grid().rects[1]->walkNode.pTriangle1, nullptr);
+    EXPECT_EQ(location.Grid().rects[0]->WalkLeaf().pTriangle1, nullptr);
+    EXPECT_EQ(location.Grid().rects[0]->WalkTriangleIndex1(), -1);
+    EXPECT_NE(location.Grid().rects[1]->WalkLeaf().pTriangle1, nullptr);
     EXPECT_EQ(location.Files().walkByMouse, 1);
 
     // The same file for a grid of another size is left out: the new location builds its own walk area.
     ScratchDirectory::Write("loc/place.area", bytes);
     Load(kHeader, 3, 2);
     EXPECT_NE(location.WalkArea().area.triangles.Count(), triangles);
-    for (auto& rect : location.Grid().rects) EXPECT_NE(rect->walkNode.pTriangle1, nullptr);
+    for (auto& rect : location.Grid().rects) EXPECT_NE(rect->WalkLeaf().pTriangle1, nullptr);
     EXPECT_EQ(location.Files().walkByMouse, 0);
     // A file that ends after the walk-area block: no links, no flag.
     ASSERT_TRUE(location.Files().ReadAreaFile(bytes.substr(0, firstLink)));
@@ -353,7 +353,7 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     shaped.Grid().SettleHeights();
     shaped.WalkArea().Build(true);
     ASSERT_GT(shaped.WalkArea().area.triangles.Count(), 0);
-    ASSERT_NE(shaped.Grid().rects[0]->walkNode.pTriangle1, nullptr);
+    ASSERT_NE(shaped.Grid().rects[0]->WalkLeaf().pTriangle1, nullptr);
     ASSERT_TRUE(shaped.Files().Save("loc\\hills.trn", false));
     location.Files().Load("loc\\hills.trn", 0, 0, nullptr);
     ASSERT_TRUE(location.WalkArea().linked) << "the walk area comes from its file";
@@ -376,7 +376,7 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     EXPECT_EQ(gotSquare, wantSquare);
     EXPECT_TRUE(same(gotHit, wantHit));
     for (size_t i = 0; i < want.rects.size(); ++i) {
-        EXPECT_TRUE(same(got.rects[i]->groundCorners[0], want.rects[i]->groundCorners[0])) << "square " << i;
+        EXPECT_TRUE(same(got.rects[i]->GroundCorners()[0], want.rects[i]->GroundCorners()[0])) << "square " << i;
         EXPECT_TRUE(same(got.rects[i]->boundsMin, want.rects[i]->boundsMin)) << "square " << i;
         EXPECT_TRUE(same(got.rects[i]->boundsMax, want.rects[i]->boundsMax)) << "square " << i;
     }
@@ -421,17 +421,17 @@ TEST_F(LocationFileTest, TheSamplesWaterStandsAtItsLevelAfterALoad) {
         int wet = 0, below = 0;
         for (size_t i = 0; i < grid.rects.size(); ++i) {
             const TerrainRect* rect = grid.rects[i].get();
-            if (!rect->hasWater) continue;
+            if (!rect->HasWater()) continue;
             ++wet;
-            const float surface = (rect->waterLevel + 0.3f) * grid.heightStep;
+            const float surface = (rect->WaterLevel() + 0.3f) * grid.heightStep;
             bool submerged = true;
             for (int k = 0; k < 4; ++k) {
-                const TerrainVertex& corner = *grid.vertices[static_cast<size_t>(rect->corners[k])];
+                const TerrainVertex& corner = *grid.vertices[static_cast<size_t>(rect->Corners()[k])];
                 const float ground = corner.basePosition.y;
-                EXPECT_NEAR(rect->waterCorners[k].y, ground + surface, 1e-3f) << "square " << i;
+                EXPECT_NEAR(rect->WaterCorners()[k].y, ground + surface, 1e-3f) << "square " << i;
                 submerged = submerged && corner.position.y < ground + surface;
             }
-            if (!submerged || rect->pMesh) continue;
+            if (!submerged || rect->Mesh()) continue;
             ++below;
             EXPECT_NEAR(rect->boundsMax.y, surface, 1e-3f) << "square " << i;
         }

@@ -113,7 +113,7 @@ protected:
         LoadPendingTextures();
         held.push_back(t);
         for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
-        for (auto& rect : location.Grid().rects) rect->layers[0] = t;
+        for (auto& rect : location.Grid().rects) rect->SetLayerTexture(0, t);
         location.Grid().terrainTree->SetCulled(1);  // all in view, as the update's cull leaves it
     }
 

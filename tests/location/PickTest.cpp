@@ -129,8 +129,8 @@ TEST_F(PickTest, ClicksOnSteepSquaresSnapToTheNearestWalkableSquareWithinTwo) {
         TerrainRect* square = nullptr;
         ASSERT_TRUE(picks.SnapToWalkArea(c.point, &ground, &square));
         ASSERT_NE(square, nullptr);
-        EXPECT_EQ(square->column, c.column);
-        EXPECT_EQ(square->row, c.row);
+        EXPECT_EQ(square->Column(), c.column);
+        EXPECT_EQ(square->Row(), c.row);
         // The point dropped inside that square, off its edges and its diagonal.
         const float x0 = -40 + 10.0f * c.column, z0 = -40 + 10.0f * c.row;
         EXPECT_GE(ground.x, x0 + 0.1f - 1e-4f);

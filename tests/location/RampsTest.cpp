@@ -225,7 +225,7 @@ TEST_F(RampsTest, HeightStepsStopAtTheEndsOfTheirByteWithAConsoleLine) {
             EXPECT_NE(std::strstr(console->Line(0), "height steps"), nullptr);
         }
         // The squares round it follow.
-        EXPECT_EQ(location.Grid().RectAt(2, 2)->maxStep, std::max(k.expected, 0));
+        EXPECT_EQ(location.Grid().RectAt(2, 2)->MaxStep(), std::max(k.expected, 0));
     }
     // Outside the vertices nothing happens.
     location.Ramps().ChangeVertexHeight(-1, 1, 0, false);

@@ -29,11 +29,11 @@ protected:
 TEST_F(SpatialQuery, HeightsBlendTheCornersAndAreZeroOutside) {
     const LocationQueries& queries = location.Queries();
     for (auto& rect : location.Grid().rects) {
-        SCOPED_TRACE(testing::Message() << "square " << rect->column << ", " << rect->row);
+        SCOPED_TRACE(testing::Message() << "square " << rect->Column() << ", " << rect->Row());
         Vector3 cached[4];
-        std::memcpy(cached, rect->groundCorners, sizeof cached);
-        const float x0 = -15 + 10.0f * rect->column, z0 = -15 + 10.0f * rect->row;
-        const int c = rect->column, r = rect->row;
+        std::memcpy(cached, rect->GroundCorners(), sizeof cached);
+        const float x0 = -15 + 10.0f * rect->Column(), z0 = -15 + 10.0f * rect->Row();
+        const int c = rect->Column(), r = rect->Row();
         // Each corner answers its own vertex's height, the centre the mean of the four.
         EXPECT_FLOAT_EQ(queries.GroundHeightUnderRect(rect.get(), x0, z0), Height(c, r));
         EXPECT_FLOAT_EQ(queries.GroundHeightUnderRect(rect.get(), x0 + 10, z0), Height(c + 1, r));
@@ -42,7 +42,7 @@ TEST_F(SpatialQuery, HeightsBlendTheCornersAndAreZeroOutside) {
         const float mean = (Height(c, r) + Height(c + 1, r) + Height(c + 1, r + 1) + Height(c, r + 1)) / 4;
         EXPECT_FLOAT_EQ(queries.HeightAt(x0 + 5, z0 + 5), mean);
         // A query: the square's copies of its corners are as they were.
-        EXPECT_EQ(std::memcmp(cached, rect->groundCorners, sizeof cached), 0);
+        EXPECT_EQ(std::memcmp(cached, rect->GroundCorners(), sizeof cached), 0);
     }
     // A quarter of the way across square (1, 1) in x, half-way in z.
     EXPECT_FLOAT_EQ(queries.HeightAt(-2.5f, 0),

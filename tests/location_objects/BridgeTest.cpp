@@ -351,7 +351,7 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     ASSERT_NE(other, nullptr);
     other->Place(Pick(11, 5), 40);
     location.Bridges().PlaceBridgeInCells(other, CellIndex(11, 5));
-    ASSERT_EQ(location.Grid().RectAt(5, 2)->pCover, other);
+    ASSERT_EQ(location.Grid().RectAt(5, 2)->Cover(), other);
     end = deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_EQ(deck, kNoHeight);  // square (5, 2) touches the end at column 4, not the middle at 3
@@ -360,7 +360,7 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     other->Place(Pick(7, 5), 30);
     location.Bridges().RemoveBridgeFromGrid(other);
     location.Bridges().PlaceBridgeInCells(other, CellIndex(7, 5));
-    ASSERT_EQ(location.Grid().RectAt(3, 2)->pCover, other);
+    ASSERT_EQ(location.Grid().RectAt(3, 2)->Cover(), other);
     deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_FLOAT_EQ(deck, 30.0f);
@@ -517,10 +517,10 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(bridge, -1));
     EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(nullptr, cell));
     EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), location.Grid().CellAt(7, 7));
-    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, bridge);
-    EXPECT_EQ(location.Grid().RectAt(2, 3)->coverKind, 1);
-    EXPECT_EQ(location.Grid().RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
-    EXPECT_EQ(location.Grid().RectAt(4, 3)->coverKind, 4);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->Cover(), bridge);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->CoverKind(), 1);
+    EXPECT_EQ(location.Grid().RectAt(3, 3)->Cover(), nullptr);  // kind 6 counts for the height only
+    EXPECT_EQ(location.Grid().RectAt(4, 3)->CoverKind(), 4);
     EXPECT_EQ(bridge->GroundType(), -1);
 
     // Turned while registered, it is still taken off every square it was on.
@@ -528,14 +528,14 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     location.Bridges().RemoveBridgeFromGrid(bridge);
     EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), nullptr);
     for (const auto& square : location.Grid().rects) {
-        EXPECT_EQ(square->pCover, nullptr);
-        EXPECT_EQ(square->coverKind, 0);
+        EXPECT_EQ(square->Cover(), nullptr);
+        EXPECT_EQ(square->CoverKind(), 0);
     }
     location.Bridges().PlaceBridgeInCells(bridge, cell);
     location.Bridges().heldBridge = bridge;
     location.Bridges().DeleteBridge(bridge);
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
-    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, nullptr);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->Cover(), nullptr);
     EXPECT_TRUE(location.Placed().objects.empty());
     EXPECT_TRUE(location.Bridges().bridges.empty());
 }
@@ -551,7 +551,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     pick.location = other.get();
     bridge->Place(pick, 12);
     other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
-    ASSERT_EQ(other->Grid().RectAt(2, 2)->pCover, bridge);
+    ASSERT_EQ(other->Grid().RectAt(2, 2)->Cover(), bridge);
     BridgeModel* deck = bridge->deck;
     const size_t segments = bridge->segments.size();
     ASSERT_GT(segments, 0u);
@@ -565,7 +565,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     ASSERT_EQ(other->Bridges().bridges.size(), 1u);
     EXPECT_NE(other->Bridges().bridges[0].get(), bridge);
     EXPECT_EQ(other->Bridges().FindBridgeCell(bridge), nullptr);
-    EXPECT_EQ(other->Grid().RectAt(2, 2)->pCover, nullptr);
+    EXPECT_EQ(other->Grid().RectAt(2, 2)->Cover(), nullptr);
     // Intact: the same parts, now held and filed by this location; the definition's use moved along.
     EXPECT_EQ(bridge->deck, deck);
     EXPECT_EQ(bridge->segments.size(), segments);

@@ -660,7 +660,7 @@ TEST_F(EditorInputTest, CtrlPastesTheCopiedTileOverATileOfTheSameFirstCorner) {
         ASSERT_EQ(&*location.Grid().rects[static_cast<size_t>(location.Editor().pickedSquare)], &squareAt(c.at));
         Click(SDL_BUTTON_LEFT);
         Frame();
-        EXPECT_EQ(squareAt(c.at).layerTile[0], c.after);
+        EXPECT_EQ(squareAt(c.at).LayerTiles()[0], c.after);
     }
 }
 
@@ -1001,8 +1001,8 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     // No texture on the square: no TXR line; no walk area: no triangle line. The bridge line gives the upper
     // byte the location file keeps for the square, not whether the walk area found its deck walkable.
     TerrainRect& picked = *location.Grid().rects[static_cast<size_t>(location.Editor().pickedSquare)];
-    picked.coverKind = 3;
-    picked.upperWalkable = 0;
+    picked.SetCover(picked.Cover(), 3);
+    picked.SetWalkable(picked.GroundWalkable(), 0);
     std::snprintf(lines[4], 64, "bridge: %d", 3);
     std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
     location.Editor().debugDrawFlags = 0;
@@ -1010,13 +1010,13 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     location.Editor().debugDrawFlags = 2;
     for (int k = 0; k < 6; ++k)
         expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
-    picked.coverKind = 0;
+    picked.SetCover(picked.Cover(), 0);
 
     // With the square textured ("t\\42.tga" shows as its file title) and the walk area built, the texture and
     // the walk triangle under the mouse take lines of their own: opposite corners of the square lie on its
     // two triangles.
     TextureEntry* texture = textureCache.Get(0, "t\\42.tga");
-    for (auto& rect : location.Grid().rects) rect->layers[0] = texture;
+    for (auto& rect : location.Grid().rects) rect->SetLayerTexture(0, texture);
     location.WalkArea().Build(true);
     std::vector<std::string> triangleLines;
     for (const Vector3& point : {Vector3{12, 0, -12}, Vector3{18, 0, -18}}) {
@@ -1047,7 +1047,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     }
     // A square's first walk triangle borders its up (-z) and right (+x) sides.
     EXPECT_EQ(triangleLines, (std::vector<std::string>{"tri: 1", "tri: 0"}));
-    for (auto& rect : location.Grid().rects) rect->layers[0] = nullptr;
+    for (auto& rect : location.Grid().rects) rect->SetLayerTexture(0, nullptr);
     textureCache.Release(texture);
     ReleaseAll();
     location.Editor().debugDrawFlags = 0;

@@ -78,9 +78,8 @@ protected:
         // Layered hills with water on a corner of the grid.
         devtest::MakeLayeredHills(location, kSide, kSquare, textures);
         for (auto& rect : location.Grid().rects)
-            if (rect->row < 3 && rect->column < 3) {
-                rect->hasWater = 2;
-                rect->waterLevel = 2;
+            if (rect->Row() < 3 && rect->Column() < 3) {
+                rect->SetWater(2, 2);
                 rect->UpdateWaterCorners();
             }
         // The water keeps a reference of its own, which the location gives back when it is freed.

@@ -40,8 +40,8 @@ inline void MakeLayeredHills(Location& location, int side, float square, const s
     for (auto& rect : location.Grid().rects) {
         const int layers = n % 5 == 0 ? 1 : 1 + n % 4;
         for (int layer = 0; layer < layers; ++layer) {
-            rect->layers[layer] = textures[static_cast<size_t>((n + 3 * layer) % 4)];
-            TerrainRect::SetLayerRotation(rect->layerUvs[layer], (n + layer) % 4);
+            rect->SetLayerTexture(layer, textures[static_cast<size_t>((n + 3 * layer) % 4)]);
+            TerrainRect::SetLayerRotation(rect->LayerUvs(layer), (n + layer) % 4);
         }
         rect->UpdateCorners();
         ++n;

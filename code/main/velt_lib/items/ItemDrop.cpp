@@ -73,8 +73,8 @@ namespace {
 
 // The dropped item itself does not take up the square it still lies in.
 bool FreeSquare(const TerrainRect* rect, const GameObject* self) {
-    if (!rect || !rect->walkNode.pTriangle1) return false;
-    for (const GameObject* object : rect->gameObjects)
+    if (!rect || !rect->WalkLeaf().pTriangle1) return false;
+    for (const GameObject* object : rect->GameObjects())
         if (object != self) return false;
     return true;
 }
@@ -106,8 +106,8 @@ bool FindDropPoint(const Location& location, const Vector3& position, int rings,
         if (!chosen) return false;
     }
     // Straight down through the middle of the square onto its ground mesh.
-    float minX = chosen->groundCorners[0].x, maxX = minX, minZ = chosen->groundCorners[0].z, maxZ = minZ;
-    for (const Vector3& corner : chosen->groundCorners) {
+    float minX = chosen->GroundCorners()[0].x, maxX = minX, minZ = chosen->GroundCorners()[0].z, maxZ = minZ;
+    for (const Vector3& corner : chosen->GroundCorners()) {
         minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
         minZ = std::min(minZ, corner.z), maxZ = std::max(maxZ, corner.z);
     }

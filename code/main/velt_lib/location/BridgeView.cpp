@@ -60,7 +60,7 @@ void BridgeView::GetCoveredCells(int c, int r, std::vector<CoveredCell>* cells, 
             if (deckHeight && givesHeight) {
                 for (int nz = std::max(z - 1, 0); nz <= std::min(z + 1, h - 1); ++nz)
                     for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
-                        const BridgeView* cover = grid->Grid().RectAt(nx, nz)->pCover;
+                        const BridgeView* cover = grid->Grid().RectAt(nx, nz)->Cover();
                         if (cover && cover->DeckPart()) raise(deckHeight, cover->DeckPosition().y);
                     }
             }

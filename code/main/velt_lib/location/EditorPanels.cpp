@@ -55,12 +55,12 @@ void DrawVertexPanel(const EditorPanelsView& view, float width, float height) {
     print("RECT  %d", square);
     if (square >= 0 && static_cast<size_t>(square) < grid.rects.size()) {
         const TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
-        if (rect.layers[0] && rect.layers[0]->name) print("TXR:  (%s)", FileTitle(rect.layers[0]->name).c_str());
-        print("bridge: %d", rect.coverKind);
+        if (rect.Layers()[0] && rect.Layers()[0]->name) print("TXR:  (%s)", FileTitle(rect.Layers()[0]->name).c_str());
+        print("bridge: %d", rect.CoverKind());
         if (view.pick.triangle) {
             const GrowArray<AreaTriangle>& triangles = view.walkArea.area.triangles;
-            const bool first = rect.walkTriangleIndex1 >= 0 && rect.walkTriangleIndex1 < triangles.Count() &&
-                               view.pick.triangle == &triangles[rect.walkTriangleIndex1];
+            const bool first = rect.WalkTriangleIndex1() >= 0 && rect.WalkTriangleIndex1() < triangles.Count() &&
+                               view.pick.triangle == &triangles[rect.WalkTriangleIndex1()];
             print("tri: %d", first ? 0 : 1);
         }
     }

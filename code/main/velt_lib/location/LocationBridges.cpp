@@ -125,17 +125,15 @@ void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
         bridge->GetCoveredCells(cell->column, cell->row, &covered, nullptr, nullptr, nullptr);
         for (const CoveredCell& record : covered) {
             TerrainRect* square = grid.RectAt(record.column, record.row);
-            if (square && square->pCover == bridge) {
-                square->pCover = nullptr;
-                square->coverKind = 0;
+            if (square && square->Cover() == bridge) {
+                square->SetCover(nullptr, 0);
             }
         }
     }
     // A bridge turned while registered covers other squares now: none may keep pointing at it.
     for (auto& square : grid.rects) {
-        if (square->pCover != bridge) continue;
-        square->pCover = nullptr;
-        square->coverKind = 0;
+        if (square->Cover() != bridge) continue;
+        square->SetCover(nullptr, 0);
     }
 }
 
@@ -156,8 +154,7 @@ bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
     for (const CoveredCell& record : covered) {
         TerrainRect* square = grid.RectAt(record.column, record.row);
         if (!square) continue;  // a footprint reaching past the grid's edge
-        square->pCover = bridge;
-        square->coverKind = static_cast<int8_t>(record.kind);
+        square->SetCover(bridge, static_cast<int8_t>(record.kind));
     }
     return true;
 }
@@ -165,8 +162,7 @@ bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
 void LocationBridges::FreeBridges() {
     for (auto& cell : grid.cells) cell->bridge = nullptr;
     for (auto& square : grid.rects) {
-        square->pCover = nullptr;
-        square->coverKind = 0;
+        square->SetCover(nullptr, 0);
     }
     heldBridge = nullptr;
     // Each bridge forgets its parts first: the location deletes its objects itself.

@@ -113,12 +113,11 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes, const char* path) {
         for (auto& rect : rects) {
             const int32_t first = stream.ReadI32(), second = stream.ReadI32();
             const uint8_t flags = stream.ReadU8();
-            rect->walkNode.pTriangle1 = triangleAt(first);
-            rect->walkNode.pTriangle2 = triangleAt(second);
-            rect->walkTriangleIndex1 = rect->walkNode.pTriangle1 ? first : -1;
-            rect->walkTriangleIndex2 = rect->walkNode.pTriangle2 ? second : -1;
+            rect->WalkLeaf().pTriangle1 = triangleAt(first);
+            rect->WalkLeaf().pTriangle2 = triangleAt(second);
+            rect->SetWalkTriangles(rect->WalkLeaf().pTriangle1 ? first : -1, rect->WalkLeaf().pTriangle2 ? second : -1);
             rect->LinkWalkTriangles();
-            for (int k = 0; k < 4; ++k) rect->openSides[k] = (flags >> k) & 1;
+            for (int k = 0; k < 4; ++k) rect->SetOpenSide(k, (flags >> k) & 1);
         }
         walkByMouse = stream.Tell() < stream.Size() ? stream.ReadU8() : 0;
     } else {
@@ -139,10 +138,10 @@ std::string LocationFiles::AreaFileBytes() const {
     StringStream stream;
     location.WalkArea().area.Save(&stream);
     for (const auto& rect : location.Grid().rects) {
-        stream.WriteI32(rect->walkNode.pTriangle1 ? rect->walkTriangleIndex1 : -1);
-        stream.WriteI32(rect->walkNode.pTriangle2 ? rect->walkTriangleIndex2 : -1);
+        stream.WriteI32(rect->WalkLeaf().pTriangle1 ? rect->WalkTriangleIndex1() : -1);
+        stream.WriteI32(rect->WalkLeaf().pTriangle2 ? rect->WalkTriangleIndex2() : -1);
         uint8_t flags = 0;
-        for (int k = 0; k < 4; ++k) flags |= static_cast<uint8_t>((rect->openSides[k] ? 1 : 0) << k);
+        for (int k = 0; k < 4; ++k) flags |= static_cast<uint8_t>((rect->OpenSides()[k] ? 1 : 0) << k);
         stream.WriteU8(flags);
     }
     stream.WriteU8(walkByMouse);

@@ -20,8 +20,8 @@ uint8_t WaterDepthByte(int depth) { return static_cast<uint8_t>(std::clamp(depth
 // The two vertices the neighbouring squares share (a row or column neighbour); false for others.
 bool SharedEdge(const TerrainRect& a, const TerrainRect& b, int shared[2]) {
     int n = 0;
-    for (int i : a.corners)
-        for (int j : b.corners)
+    for (int i : a.Corners())
+        for (int j : b.Corners())
             if (i == j && n < 2) shared[n++] = i;
     return n == 2;
 }
@@ -38,18 +38,18 @@ bool EdgeAbove(const TerrainGrid& grid, const TerrainRect& a, const TerrainRect&
 // is visited once and the walk needs no memory of its own.
 template <class Pass>
 void WalkSquares(const LocationGround& ground, TerrainRect* start, bool spread, Pass pass) {
-    start->floodVisit = 1;
-    start->floodParent = nullptr;
+    start->SetFloodVisit(1);
+    start->SetFloodParent(nullptr);
     pass(start, nullptr);
     for (TerrainRect* current = start; current;) {
         TerrainRect* next = spread ? ground.FindNeighbourRect(current, 0, false) : nullptr;
         if (!next) {
-            current = current->floodParent;
+            current = current->FloodParent();
             continue;
         }
-        next->floodVisit = 1;
+        next->SetFloodVisit(1);
         if (!pass(next, current)) continue;
-        next->floodParent = current;
+        next->SetFloodParent(current);
         current = next;
     }
 }
@@ -82,7 +82,7 @@ void LocationGround::FillTexture(int code, bool force) {
 
 void LocationGround::ClearRectVisits(int value) {
     TerrainGrid& grid = location.Grid();
-    for (auto& rect : grid.rects) rect->floodVisit = value;
+    for (auto& rect : grid.rects) rect->SetFloodVisit(value);
 }
 
 TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const {
@@ -90,8 +90,8 @@ TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int valu
     for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc) {
             if ((dr == 0 && dc == 0) || (!diagonals && dr != 0 && dc != 0)) continue;
-            TerrainRect* other = grid.RectAt(rect->column + dc, rect->row + dr);
-            if (other && other->floodVisit == value) return other;
+            TerrainRect* other = grid.RectAt(rect->Column() + dc, rect->Row() + dr);
+            if (other && other->FloodVisit() == value) return other;
         }
     return nullptr;
 }
@@ -101,13 +101,12 @@ void LocationGround::FloodWater(int square, int depth, bool spread) {
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     if (spread) ClearRectVisits(0);
     TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
-    const int level = depth + start->minStep;
+    const int level = depth + start->MinStep();
     // Filled unless the water would not rise above the square or the edge it comes over holds it back.
     WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
-        const int e = level - rect->minStep;
+        const int e = level - rect->MinStep();
         if (e <= 0 || (from && EdgeAbove(grid, *rect, *from, level - 1))) return false;
-        rect->hasWater = WaterDepthByte(e);
-        rect->waterLevel = WaterLevelByte(level);
+        rect->SetWater(WaterDepthByte(e), WaterLevelByte(level));
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
         return true;
@@ -119,14 +118,14 @@ void LocationGround::DrainWater(int square, bool spread) {
     TerrainGrid& grid = location.Grid();
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
-    if (!start->hasWater) return;
+    if (!start->HasWater()) return;
     if (spread) ClearRectVisits(0);
-    const int8_t level = start->waterLevel;
+    const int8_t level = start->WaterLevel();
     // Dried when it holds water of the same level, reached over an edge that dips to the level.
     WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
-        if (from && (EdgeAbove(grid, *rect, *from, level) || !rect->hasWater || rect->waterLevel != level))
+        if (from && (EdgeAbove(grid, *rect, *from, level) || !rect->HasWater() || rect->WaterLevel() != level))
             return false;
-        rect->hasWater = 0;
+        rect->Drain();
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
         return true;
@@ -151,8 +150,8 @@ void LocationGround::SetWaterWavesGenerators() {
         for (int column = 1; column < w; ++column) {
             TerrainVertex& v = *grid.VertexAt(column, row);
             const TerrainRect& rect = *grid.RectAt(column, row);
-            if (!rect.hasWater) continue;
-            const int level = rect.waterLevel;
+            if (!rect.HasWater()) continue;
+            const int level = rect.WaterLevel();
             if (v.heightSteps > level || v.heightKind >= 2) continue;
             for (int side = 0; side < 4; ++side) {
                 const int neighbour = NeighbourIndex(v, side);
@@ -195,7 +194,7 @@ void LocationGround::UpdateRectGroundModel(int square, int key, bool useKinds) {
     TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
     int c[4];
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect.corners[i])];
+        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect.Corners()[i])];
         c[i] = useKinds ? std::min<int>(v.heightKind, 3) : v.heightSteps;
     }
     int rotation = 0;

@@ -60,13 +60,13 @@ bool LocationPicks::SnapToWalkArea(const Vector3& point, Vector3* ground, Terrai
     TerrainRect* best = nullptr;
     for (int ring = 0; ring <= 2 && !best; ++ring) {
         float nearest = 0;
-        for (int row = home->row - ring; row <= home->row + ring; ++row) {
-            for (int column = home->column - ring; column <= home->column + ring; ++column) {
+        for (int row = home->Row() - ring; row <= home->Row() + ring; ++row) {
+            for (int column = home->Column() - ring; column <= home->Column() + ring; ++column) {
                 // The ring's border only: the squares inside were searched before.
-                if (std::abs(row - home->row) != ring && std::abs(column - home->column) != ring) continue;
+                if (std::abs(row - home->Row()) != ring && std::abs(column - home->Column()) != ring) continue;
                 TerrainRect* rect = grid.RectAt(column, row);
-                if (!rect || rect->walkTriangleIndex1 < 0 || rect->walkTriangleIndex2 < 0) continue;
-                const Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
+                if (!rect || rect->WalkTriangleIndex1() < 0 || rect->WalkTriangleIndex2() < 0) continue;
+                const Vector3 centre = (rect->GroundCorners()[0] + rect->GroundCorners()[2]) * 0.5f;
                 const float distance = (centre - point).Length();
                 if (!best || distance < nearest) {
                     best = rect;

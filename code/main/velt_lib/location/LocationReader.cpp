@@ -233,31 +233,27 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     const TextureRecordTable& records = location.Tiles().textureRecords;
     for (int k = 0; k < 4; ++k) {
         const int tile = v[1 + 2 * k];
-        rect.layerRotation[k] = static_cast<uint8_t>(v[2 + 2 * k] & 0xff);
+        const auto rotation = static_cast<uint8_t>(v[2 + 2 * k] & 0xff);
         if (tile >= 0 && tile < records.Count()) {
-            rect.layerTile[k] = tile;
-            rect.layers[k] = records[tile].texture;
-            TerrainRect::SetLayerRotation(rect.layerUvs[k], rect.layerRotation[k]);
+            rect.SetLayer(k, records[tile].texture, tile, rotation);
+            TerrainRect::SetLayerRotation(rect.LayerUvs(k), rotation);
         } else {
-            rect.layerTile[k] = -1;
-            rect.layers[k] = nullptr;
+            rect.SetLayer(k, nullptr, -1, rotation);
         }
     }
     if (model >= 0) rect.SetTile(tiles[static_cast<size_t>(model)].get(), v[10] & 0xff, false);
-    rect.hasWater = static_cast<uint8_t>(v[11] & 0xff);
-    rect.waterLevel = LowByte(v[12]);
+    rect.SetWater(static_cast<uint8_t>(v[11] & 0xff), LowByte(v[12]));
     // The water's surface stands at its level: the corners made with the grid stood at level 0.
     rect.UpdateWaterCorners();
     rect.FlagHeightDirty();
     rect.FlagBoundsDirty();
     BridgeView* bridge = v[14] > 0 ? reader.FindBridgeById(v[14], nullptr) : nullptr;
-    rect.pCover = bridge;
-    rect.coverKind = bridge ? LowByte(v[13]) : 0;
+    rect.SetCover(bridge, bridge ? LowByte(v[13]) : 0);
     // A square with a ground mesh reads its block whether or not it is lit: the writer writes one for
     // each, so the squares after it stay in step.
-    if (rect.pMesh && !reader.col.Stopped()) {
+    if (rect.Mesh() && !reader.col.Stopped()) {
         LightBlock block;
-        if (reader.col.ReadBlock(&block, reader.EntryName().c_str())) rect.pMesh->TakeBakedLight(std::move(block));
+        if (reader.col.ReadBlock(&block, reader.EntryName().c_str())) rect.Mesh()->TakeBakedLight(std::move(block));
     }
 }
 

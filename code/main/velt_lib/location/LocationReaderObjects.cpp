@@ -181,9 +181,8 @@ void LocationReader::DropBridge(size_t index) {
     for (auto& cell : location.Grid().cells)
         if (cell->bridge == bridge) cell->bridge = nullptr;
     for (auto& rect : location.Grid().rects)
-        if (rect->pCover == bridge) {
-            rect->pCover = nullptr;
-            rect->coverKind = 0;
+        if (rect->Cover() == bridge) {
+            rect->SetCover(nullptr, 0);
         }
     bridges.erase(bridges.begin() + static_cast<std::ptrdiff_t>(index));
     bridge->Detach();

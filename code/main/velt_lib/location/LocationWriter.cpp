@@ -118,12 +118,12 @@ bool LocationWriter::WriteHeader(bool compact) {
     std::vector<bool> modelUsed(models.size(), !compact);
     for (const auto& rect : grid.rects) {
         for (int k = 0; k < 4; ++k)
-            if (rect->layerTile[k] >= 0 && rect->layerTile[k] < records.Count())
-                tileUsed[static_cast<size_t>(rect->layerTile[k])] = true;
-        if (rect->pMesh)
+            if (rect->LayerTiles()[k] >= 0 && rect->LayerTiles()[k] < records.Count())
+                tileUsed[static_cast<size_t>(rect->LayerTiles()[k])] = true;
+        if (rect->Mesh())
             for (size_t m = 0; m < models.size(); ++m)
-                if (models[m].get() == rect->pMesh->tile) modelUsed[m] = true;
-        if (rect->hasWater) anyWater = true;
+                if (models[m].get() == rect->Mesh()->tile) modelUsed[m] = true;
+        if (rect->HasWater()) anyWater = true;
     }
     tileIndex.assign(tileUsed.size(), -1);
     int next = 0;
@@ -217,22 +217,22 @@ void LocationWriter::WriteSquares(bool compact) {
         const TerrainRect& rect = *grid.rects[i];
         trn += FormatText("(rect %zu", i);
         for (int k = 0; k < 4; ++k) {
-            const int tile = rect.layerTile[k];
+            const int tile = rect.LayerTiles()[k];
             const int written =
                 tile >= 0 && static_cast<size_t>(tile) < tileIndex.size() ? tileIndex[static_cast<size_t>(tile)] : -1;
-            trn += FormatText(" %d %d", written, rect.layerRotation[k]);
+            trn += FormatText(" %d %d", written, rect.LayerRotations()[k]);
         }
         int model = -1, variant = 0;
-        if (rect.pMesh) {
+        if (rect.Mesh()) {
             for (size_t m = 0; m < models.size(); ++m)
-                if (models[m].get() == rect.pMesh->tile) model = modelIndex[m];
-            variant = rect.pMesh->rotation;
+                if (models[m].get() == rect.Mesh()->tile) model = modelIndex[m];
+            variant = rect.Mesh()->rotation;
         }
-        const int bridge = rect.pCover ? rect.pCover->id.Value() : 0;
-        trn += FormatText(" %d %d %d %d %d %d)\n", model, model >= 0 ? variant : 0, rect.hasWater, rect.waterLevel,
-                          bridge ? rect.coverKind : 0, bridge);
+        const int bridge = rect.Cover() ? rect.Cover()->id.Value() : 0;
+        trn += FormatText(" %d %d %d %d %d %d)\n", model, model >= 0 ? variant : 0, rect.HasWater(), rect.WaterLevel(),
+                          bridge ? rect.CoverKind() : 0, bridge);
         // Every square with a ground mesh has its block, lit or not, as the reader expects one for each.
-        if (model >= 0) AppendLightBlock(col, rect.pMesh->bakedColours.get());
+        if (model >= 0) AppendLightBlock(col, rect.Mesh()->bakedColours.get());
     }
     trn += "\n\n";
     (void)compact;

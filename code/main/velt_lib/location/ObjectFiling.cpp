@@ -33,8 +33,8 @@ void ObjectFiling::FileInPathRects(SceneObject* object, float x0, float z0, floa
     TerrainRect *first = nullptr, *last = nullptr;
     if (object) grid.GetRectRange(&first, &last, x0, z0, x1, z1);
     if (!first || !last) return;
-    for (int r = first->row; r <= last->row; ++r) {
-        for (int c = first->column; c <= last->column; ++c) {
+    for (int r = first->Row(); r <= last->Row(); ++r) {
+        for (int c = first->Column(); c <= last->Column(); ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             if (!rect->AddPathObject(object)) continue;
             links.push_back(rect);
@@ -132,8 +132,8 @@ bool ObjectFiling::FiledInBuckets(const GameObject& object, const GameObjectBuck
 bool ObjectFiling::FiledInRects(const GameObject& object, const TerrainRect& first, const TerrainRect& last) const {
     const TerrainGrid& grid = *pGrid;
     int n = 0;
-    for (int r = first.row; r <= last.row; ++r) {
-        for (int c = first.column; c <= last.column; ++c) {
+    for (int r = first.Row(); r <= last.Row(); ++r) {
+        for (int c = first.Column(); c <= last.Column(); ++c) {
             if (n >= object.Squares().count || object.Squares()[n] != grid.RectAt(c, r)) return false;
             ++n;
         }
@@ -156,8 +156,8 @@ void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, 
     if (first && last && FiledInRects(*object, *first, *last)) return;
     RemoveGameObjectFromRects(object);
     if (!first || !last) return;
-    for (int r = first->row; r <= last->row; ++r) {
-        for (int c = first->column; c <= last->column; ++c) {
+    for (int r = first->Row(); r <= last->Row(); ++r) {
+        for (int c = first->Column(); c <= last->Column(); ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             rect->AddGameObject(object);
             object->Squares().Append(rect);

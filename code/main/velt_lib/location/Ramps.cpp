@@ -52,7 +52,7 @@ void LocationRamps::ChangeVertexHeight(int index, int deltaSteps, int modelKey, 
             TerrainRect* rect = grid.RectAt(column, row);
             if (!rect) continue;
             bool useKinds = true;
-            for (int corner : rect->corners)
+            for (int corner : rect->Corners())
                 if (grid.vertices[static_cast<size_t>(corner)]->heightKind < 0) useKinds = false;
             ground.UpdateRectGroundModelAt(column, row, modelKey, useKinds);
         }

@@ -75,7 +75,7 @@ void StaticLighting::ComputeLights() {
     const int rectCount = static_cast<int>(grid.rects.size());
     Progress(0, rectCount);
     for (int i = 0; i < rectCount; ++i) {
-        if (TerrainRectMesh* mesh = grid.rects[static_cast<size_t>(i)]->pMesh) mesh->ComputeLighting(true);
+        if (TerrainRectMesh* mesh = grid.rects[static_cast<size_t>(i)]->Mesh()) mesh->ComputeLighting(true);
         Progress(i + 1, rectCount);
     }
     ApplyLightPoints();
@@ -90,7 +90,7 @@ void StaticLighting::ResetLights() {
         vertex->UpdateColor(sun);
     }
     for (auto& rect : grid.rects)
-        if (rect->pMesh) rect->pMesh->ComputeLighting(false);
+        if (rect->Mesh()) rect->Mesh()->ComputeLighting(false);
     ApplyLightPoints();
     look.viewChanged = 1;
 }
@@ -104,7 +104,7 @@ void StaticLighting::ApplyLightPoints() {
             vertex->color = RaiseColourToward(vertex->color, light->colour, std::clamp(f, 0.0f, 1.0f));
         }
         for (auto& rect : grid.rects)
-            if (rect->pMesh) rect->pMesh->AddLight(*light);
+            if (rect->Mesh()) rect->Mesh()->AddLight(*light);
     }
 }
 

@@ -212,8 +212,8 @@ void TerrainVertex::UpdateTileGroundKey() {
     for (int c = column - 1; c <= column; ++c) {
         for (int r = row - 1; r <= row; ++r) {
             const TerrainRect* rect = pLocation->Grid().RectAt(c, r);
-            if (rect && rect->pMesh && rect->pMesh->tile && rect->pMesh->tile->groundKey != 0) {
-                tileGroundKey = rect->pMesh->tile->groundKey;
+            if (rect && rect->Mesh() && rect->Mesh()->tile && rect->Mesh()->tile->groundKey != 0) {
+                tileGroundKey = rect->Mesh()->tile->groundKey;
                 return;
             }
         }

@@ -279,9 +279,9 @@ bool Bridge::TryPlace(const BridgePick& pick) {
     const bool useEnds = !FrameInputOf(location).KeyDown(kKeyAlt);
     GetCoveredCells(pick.column, pick.row, &covered, &border, useEnds ? &endHeight : nullptr, &deckHeight);
     for (const CoveredCell& cell : covered)
-        if (location->Grid().RectAt(cell.column, cell.row)->coverKind > 0) valid = false;
+        if (location->Grid().RectAt(cell.column, cell.row)->CoverKind() > 0) valid = false;
     for (const CoveredCell& cell : border)
-        if (cell.kind == kCoverKeepClear && location->Grid().RectAt(cell.column, cell.row)->coverKind > 0)
+        if (cell.kind == kCoverKeepClear && location->Grid().RectAt(cell.column, cell.row)->CoverKind() > 0)
             valid = false;
     const float height = deckHeight > kNoHeightLimit  ? deckHeight
                          : endHeight > kNoHeightLimit ? endHeight

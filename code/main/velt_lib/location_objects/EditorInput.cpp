@@ -669,7 +669,7 @@ void EditorFrame::SquareTools() {
     auto paste = [&] {
         const TextureRecordTable& records = loc.Tiles().textureRecords;
         if (ed.copiedTile < 0 || ed.copiedTile >= records.Count()) return;
-        const int own = rect.layerTile[0];
+        const int own = rect.LayerTiles()[0];
         if (own >= 0 && own < records.Count() && records[own].corners[0] != records[ed.copiedTile].corners[0]) return;
         loc.SetRectLayer(rect, 0, &records[ed.copiedTile], ed.copiedRotation);
     };
@@ -689,8 +689,8 @@ void EditorFrame::SquareTools() {
             if (Down('x') || Down('d')) {
                 loc.Ground().DrainWater(square, !m.alt);
             } else if (m.ctrl) {
-                ed.copiedTile = rect.layerTile[0];
-                ed.copiedRotation = rect.layerRotation[0];
+                ed.copiedTile = rect.LayerTiles()[0];
+                ed.copiedRotation = rect.LayerRotations()[0];
             } else {
                 loc.TextureRect(square, -1, true);
             }

@@ -127,12 +127,12 @@ namespace {
 
 // RectLevel for the search of that stamp.
 int LevelIn(TerrainRect* rect, const PathFinder::RectSearch& search, uint64_t stamp) {
-    if (rect->SearchStamp() != stamp) {
-        bool open =
-            search.byWalkLevel ? rect->GroundWalkable() || rect->UpperWalkable() : WalkableUnder(rect, search.mask);
-        rect->SetSearch(stamp, open ? -1 : kClosedLevel);
-    }
-    return rect->SearchLevel();
+    if (rect->SearchStamp() == stamp) return rect->SearchLevel();
+    const bool open =
+        search.byWalkLevel ? rect->GroundWalkable() || rect->UpperWalkable() : WalkableUnder(rect, search.mask);
+    const int level = open ? -1 : kClosedLevel;
+    rect->SetSearch(stamp, level);
+    return level;
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ struct Scene {
         location.WalkArea().Build(true);
         pathBuffer = NewPathBuffer(kSharedPathPoints);
         detourPathBuffer = NewPathBuffer(kSharedPathPoints);
-        cost.assign(location.Grid().rects.size(), 0);
-        seen.assign(location.Grid().rects.size(), 0);
-        closed.assign(location.Grid().rects.size(), 0);
+        cost.assign(location.Grid().Rects().size(), 0);
+        seen.assign(location.Grid().Rects().size(), 0);
+        closed.assign(location.Grid().Rects().size(), 0);
         std::uniform_int_distribution<int> across(0, kSide - 1), near(-kPlanningRadius, kPlanningRadius);
         std::vector<TerrainRect*> list;
         auto collect = [&](Pairs& out, int radius, auto pick) {

@@ -359,8 +359,8 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
     // (0, 34, 153) under white light.
     Location fresh;
-    EXPECT_EQ(fresh.Grid().rectSizeX, 1.0f);
-    EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
+    EXPECT_EQ(fresh.Grid().RectSizeX(), 1.0f);
+    EXPECT_EQ(fresh.Grid().RectSizeZ(), 1.0f);
     EXPECT_EQ(static_cast<LocationView&>(fresh).MapColor(), 0xAAFFEEBBu);
     EXPECT_EQ(fresh.Look().smokeColor[1], 1.0f);
     EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
@@ -411,10 +411,10 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     location.Tiles().AddGroundType(5, "", 9);
     TerrainRect& square = Square(0, 0);
     EXPECT_EQ(square.GetGroundType(), 3) << "every vertex starts with ground key 1";
-    for (int i : {0, 1, 2}) location.Grid().vertices[square.Corners()[i]]->groundKey = 5;
+    for (int i : {0, 1, 2}) location.Grid().Vertices()[square.Corners()[i]]->groundKey = 5;
     EXPECT_EQ(square.GetGroundType(), 9);
-    location.Grid().vertices[square.Corners()[0]]->groundKey = 7;
-    location.Grid().vertices[square.Corners()[1]]->groundKey = 7;
+    location.Grid().Vertices()[square.Corners()[0]]->groundKey = 7;
+    location.Grid().Vertices()[square.Corners()[1]]->groundKey = 7;
     EXPECT_EQ(square.GetGroundType(), 0) << "key 7 (two corners) wins and is unknown";
 
     // A tile with a ground key gives it to the corners of its square; removing it takes it back.
@@ -454,7 +454,7 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
 
 TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
     location.CreateGrid(6, 3, 10, 10, 1);  // two buckets
-    ObjectBucket& bucket = *location.Grid().objectBuckets[0];
+    ObjectBucket& bucket = *location.Grid().ObjectBuckets()[0];
     bucket.UpdateBounds();
     EXPECT_EQ(bucket.boundsMin.y, 0);
     EXPECT_EQ(bucket.boundsMax.y, 0);
@@ -478,7 +478,7 @@ TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
     // Collected whether in view or not, merged in id order without doubles.
     Placed other(5);
     other.surface = true;
-    ObjectBucket& next = *location.Grid().objectBuckets.back();
+    ObjectBucket& next = *location.Grid().ObjectBuckets().back();
     ASSERT_NE(&next, &bucket);
     next.Add(&other);
     next.Add(&deck);
@@ -502,15 +502,15 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     gate.accept = 0b0101;
     // Across the buckets' border at x = 0, then moved into the second one only.
     location.Filing().AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
-    EXPECT_EQ(location.Grid().objectBuckets[0]->objects, (std::vector<SceneObject*>{&gate}));
-    EXPECT_EQ(location.Grid().objectBuckets[1]->objects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.Grid().ObjectBuckets()[0]->objects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.Grid().ObjectBuckets()[1]->objects, (std::vector<SceneObject*>{&gate}));
     location.Filing().AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
-    EXPECT_TRUE(location.Grid().objectBuckets[0]->objects.empty());
-    EXPECT_EQ(location.Grid().objectBuckets[1]->objects.size(), 1u);
+    EXPECT_TRUE(location.Grid().ObjectBuckets()[0]->objects.empty());
+    EXPECT_EQ(location.Grid().ObjectBuckets()[1]->objects.size(), 1u);
     location.Filing().AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
-    EXPECT_EQ(location.Grid().objectBuckets[0]->objects.size(), 0u);
+    EXPECT_EQ(location.Grid().ObjectBuckets()[0]->objects.size(), 0u);
     location.Filing().RemoveObjectFromBuckets(&gate);
-    EXPECT_TRUE(location.Grid().objectBuckets[1]->objects.empty());
+    EXPECT_TRUE(location.Grid().ObjectBuckets()[1]->objects.empty());
 
     // A path-controlling object on squares with walk triangles sets their zones.
     AreaTriangle triangles[2];
@@ -536,8 +536,8 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     EXPECT_FALSE(location.Filing().PlaceObjectInCells(nullptr, index, false));
     location.Filing().RemoveObjectFromCells(&wall);
     location.Filing().RemoveObjectFromCells(&gate);
-    EXPECT_FALSE(location.Grid().cells[index]->HasVertexObject());
-    EXPECT_FALSE(location.Grid().cells[index]->HoldsOverObject(nullptr));
+    EXPECT_FALSE(location.Grid().Cells()[index]->HasVertexObject());
+    EXPECT_FALSE(location.Grid().Cells()[index]->HoldsOverObject(nullptr));
 }
 
 TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks) {
@@ -553,7 +553,7 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.Filing().AddGameObjectToBuckets(&object, -100, -100, 100, 100);
     EXPECT_EQ(object.NumBuckets(), GameObject::kMaxBuckets);
     int holding = 0;
-    for (auto& bucket : location.Grid().gameObjectBuckets) holding += !bucket->gameObjects.empty();
+    for (auto& bucket : location.Grid().GameObjectBuckets()) holding += !bucket->gameObjects.empty();
     EXPECT_EQ(holding, GameObject::kMaxBuckets);
     for (int i = 0; i < object.NumBuckets(); ++i)
         EXPECT_EQ(object.Bucket(i)->gameObjects, (std::vector<GameObject*>{&object}));
@@ -562,8 +562,8 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.Filing().RemoveGameObjectFromRects(&object);
     EXPECT_EQ(object.NumBuckets(), 0);
     EXPECT_EQ(object.Squares().count, 0);
-    for (auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
-    for (auto& rect : location.Grid().rects) EXPECT_TRUE(rect->GameObjects().empty());
+    for (auto& bucket : location.Grid().GameObjectBuckets()) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (auto& rect : location.Grid().Rects()) EXPECT_TRUE(rect->GameObjects().empty());
 
     // Free drops the links of the location's own objects before they go (nothing reaches the freed
     // buckets and squares).

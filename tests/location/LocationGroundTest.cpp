@@ -11,19 +11,19 @@ namespace {
 // A w x h grid whose vertices have the heights given row by row.
 void SetHeights(Location& location, const std::vector<int>& heights) {
     auto& grid = location.Grid();
-    for (size_t i = 0; i < heights.size(); ++i) grid.vertices[i]->heightSteps = static_cast<int8_t>(heights[i]);
-    for (auto& rect : grid.rects) rect->UpdateCorners();
+    for (size_t i = 0; i < heights.size(); ++i) grid.Vertices()[i]->heightSteps = static_cast<int8_t>(heights[i]);
+    for (auto& rect : grid.Rects()) rect->UpdateCorners();
 }
 
 std::vector<int> Depths(const Location& location) {
     std::vector<int> depths;
-    for (const auto& rect : location.Grid().rects) depths.push_back(rect->HasWater());
+    for (const auto& rect : location.Grid().Rects()) depths.push_back(rect->HasWater());
     return depths;
 }
 
 std::vector<int> Levels(const Location& location) {
     std::vector<int> levels;
-    for (const auto& rect : location.Grid().rects) levels.push_back(rect->HasWater() ? rect->WaterLevel() : -1);
+    for (const auto& rect : location.Grid().Rects()) levels.push_back(rect->HasWater() ? rect->WaterLevel() : -1);
     return levels;
 }
 
@@ -49,7 +49,7 @@ TEST(LocationGround, SquaresDrawALayerForEachLargerCode) {
     // the corner (a record's first corner).
     const int codes[4] = {10, 10, 20, 30};
     for (int i = 0; i < 4; ++i)
-        location.Grid().vertices[static_cast<size_t>(square.Corners()[i])]->groundKey = codes[i];
+        location.Grid().Vertices()[static_cast<size_t>(square.Corners()[i])]->groundKey = codes[i];
     location.Ground().FillTexture(-1, false);
     EXPECT_EQ(square.Layers()[0], ten);
     EXPECT_EQ(square.Layers()[1], twenty);
@@ -62,13 +62,13 @@ TEST(LocationGround, SquaresDrawALayerForEachLargerCode) {
     EXPECT_TRUE(std::equal(uv, uv + 8, square.LayerUvs(2)));
 
     // An overlay code without a record leaves its place to the next code.
-    location.Grid().vertices[static_cast<size_t>(square.Corners()[2])]->groundKey = 25;
+    location.Grid().Vertices()[static_cast<size_t>(square.Corners()[2])]->groundKey = 25;
     location.Ground().FillTexture(-1, false);
     EXPECT_EQ(square.Layers()[0], ten);
     EXPECT_EQ(square.Layers()[1], thirty);
     EXPECT_EQ(square.Layers()[2], nullptr);
     // A vertex's tile code wins over its own.
-    location.Grid().vertices[static_cast<size_t>(square.Corners()[2])]->tileGroundKey = 20;
+    location.Grid().Vertices()[static_cast<size_t>(square.Corners()[2])]->tileGroundKey = 20;
     location.Ground().FillTexture(-1, false);
     EXPECT_EQ(square.Layers()[1], twenty);
     EXPECT_EQ(square.Layers()[2], thirty);
@@ -109,14 +109,14 @@ TEST(LocationGround, WaterLevelsStayWithinTheirBytes) {
     location.CreateGrid(2, 1, 10, 10, 1);
     SetHeights(location, {120, 120, 120, 120, 120, 120});
     location.Ground().FloodWater(0, 400, true);
-    for (const auto& rect : location.Grid().rects) {
+    for (const auto& rect : location.Grid().Rects()) {
         EXPECT_EQ(rect->HasWater(), 255);
         EXPECT_EQ(rect->WaterLevel(), 127);
     }
     SetHeights(location, {-128, -128, -128, -128, -128, -128});
     location.Ground().DrainWater(0, true);
     location.Ground().FloodWater(0, 1, true);
-    for (const auto& rect : location.Grid().rects) {
+    for (const auto& rect : location.Grid().Rects()) {
         EXPECT_EQ(rect->HasWater(), 1);
         EXPECT_EQ(rect->WaterLevel(), -128) << "L - 1 below the lowest height stays at it";
     }
@@ -166,7 +166,7 @@ TEST(LocationGround, ShoreEmittersFormOneLineRoundTheBasinAndGeneratorsKeepTheir
     location.Ground().DrainWater(5, true);
     ASSERT_EQ(location.Water().waveEmitters.size(), 1u);
     EXPECT_EQ(location.Water().waveEmitters[0].get(), generator);
-    for (const auto& vertex : location.Grid().vertices)
+    for (const auto& vertex : location.Grid().Vertices())
         for (WaveEmitter* slot : vertex->waveEmitters) EXPECT_EQ(slot, nullptr);
 
     // Flooding one corner square alone: only its vertex (1, 1) faces the shore, on two sides.
@@ -197,7 +197,7 @@ TEST(LocationGround, SquaresTakeTheGroundModelTheirCornersFit) {
         EXPECT_EQ(location.Grid().RectAt(0, 0)->Mesh() != nullptr, c.mesh) << c.key << " " << c.useKinds;
     }
     // Kinds above 3 count as 3: 7 at one corner fits the set-1 tile's (0, 0, 0, 3) turned.
-    for (auto& vertex : location.Grid().vertices) vertex->heightKind = 0;
+    for (auto& vertex : location.Grid().Vertices()) vertex->heightKind = 0;
     location.Grid().VertexAt(1, 1)->heightKind = 7;
     location.Ground().UpdateRectGroundModelAt(0, 0, 1, true);
     ASSERT_NE(location.Grid().RectAt(0, 0)->Mesh(), nullptr);

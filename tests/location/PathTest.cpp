@@ -125,7 +125,7 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
 // first neighbour (left, right, up, down) of the lowest lower level.
 Squares BreadthFirstPath(const Location& location, const TerrainRect* start, const TerrainRect* goal, int radius,
                          int mask) {
-    const int w = location.Grid().numRectsX, h = location.Grid().numRectsZ;
+    const int w = location.Grid().NumRectsX(), h = location.Grid().NumRectsZ();
     auto inside = [&](const TerrainRect* r) {
         return std::abs(r->Column() - start->Column()) <= radius && std::abs(r->Row() - start->Row()) <= radius;
     };
@@ -166,7 +166,7 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
         std::uniform_int_distribution<int> percent(0, 99);
         walkgrid::Make(location, 24, 20, [&](int, int) { return percent(random) < 3 + grid * 2 ? kWall : 0.0f; });
         location.WalkArea().Build(true);
-        for (auto& rect : location.Grid().rects)
+        for (auto& rect : location.Grid().Rects())
             if (rect->WalkLeaf().pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
         std::uniform_int_distribution<int> column(0, 23), row(0, 19), radius(0, 24), mask(0, 3);
         std::vector<TerrainRect*> list;

@@ -363,9 +363,9 @@ protected:
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
         location.Placed().Add(object);
         object->number = object->locationId.Value();
-        int c = static_cast<int>((x - location.Grid().boundsMin.x) / (3 * location.Grid().rectSizeX));
-        int r = static_cast<int>((z - location.Grid().boundsMin.z) / (3 * location.Grid().rectSizeZ));
-        location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)]->Add(object);
+        int c = static_cast<int>((x - location.Grid().BoundsMin().x) / (3 * location.Grid().RectSizeX()));
+        int r = static_cast<int>((z - location.Grid().BoundsMin().z) / (3 * location.Grid().RectSizeZ()));
+        location.Grid().ObjectBuckets()[static_cast<size_t>(r * location.Grid().NumObjectBucketsX() + c)]->Add(object);
     }
 };
 

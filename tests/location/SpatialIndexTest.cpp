@@ -24,14 +24,14 @@ protected:
     // The buckets (as indices) whose lists hold the object.
     std::vector<int> ListedIn(const GameObject& object) const {
         std::vector<int> found;
-        for (const auto& bucket : location.Grid().gameObjectBuckets)
+        for (const auto& bucket : location.Grid().GameObjectBuckets())
             for (const GameObject* o : bucket->gameObjects)
                 if (o == &object) found.push_back(BucketIndex(bucket.get()));
         return found;
     }
     int SquaresListing(const GameObject& object) const {
         int count = 0;
-        for (const auto& rect : location.Grid().rects)
+        for (const auto& rect : location.Grid().Rects())
             for (const GameObject* o : rect->GameObjects()) count += o == &object;
         return count;
     }
@@ -118,7 +118,7 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
     location.Filing().AddGameObjectToBuckets(&walker, 15, 15, 20, 20);
     location.Filing().AddGameObjectToRects(&walker, 15, 15, 20, 20);
     EXPECT_EQ(ListedIn(walker), (std::vector<int>{3}));
-    EXPECT_EQ(location.Grid().rects[15]->GameObjects(), (std::vector<GameObject*>{&walker}));
+    EXPECT_EQ(location.Grid().Rects()[15]->GameObjects(), (std::vector<GameObject*>{&walker}));
     EXPECT_EQ(SquaresListing(walker), 1);
 
     // Wholly outside: filed nowhere, the old filing gone.

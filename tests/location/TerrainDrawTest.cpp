@@ -47,8 +47,8 @@ protected:
         ScratchDirectory::Write("t/blue.tga", fixtures::PlainTga(0xFF0000FF));
         // A 1 x 1 grid of 80 units: the square covers the middle of the view.
         location.CreateGrid(1, 1, 80, 80, 0.05f);  // height steps of 4 units
-        rect = location.Grid().rects[0].get();
-        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
+        rect = location.Grid().Rects()[0].get();
+        for (auto& v : location.Grid().Vertices()) v->color = 0xFFFFFFFF;
         rect->visibility = 1;
         TopDownCamera();
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled, no
@@ -101,7 +101,7 @@ TEST_F(TerrainDrawTest, TwoGroundLayersBlendOverEachOther) {
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x7F8000, 3));
 
     // The corner colours light the layers.
-    for (auto& v : location.Grid().vertices) v->color = 0xFF808080;
+    for (auto& v : location.Grid().Vertices()) v->color = 0xFF808080;
     rect->SetLayerTexture(1, nullptr);
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x800000, 3));
@@ -115,7 +115,7 @@ TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
     // The water stands two steps above the ground; the vertices are level at step 0.
     rect->SetWater(1, 2);
     rect->UpdateCorners();
-    EXPECT_NEAR(rect->WaterCorners()[0].y, 2.3f * location.Grid().heightStep, 1e-3);
+    EXPECT_NEAR(rect->WaterCorners()[0].y, 2.3f * location.Grid().HeightStep(), 1e-3);
     location.Water().SetWaterColor(0, 0, 255);
     EXPECT_EQ(location.Water().waterColorLow, 0xDD0000FFu);
     EXPECT_EQ(location.Water().waterColorHigh, 0x600000FFu);
@@ -129,7 +129,7 @@ TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x0000DD, 3));
 
     // Vertices at the level: the shallow colour.
-    for (auto& v : location.Grid().vertices) v->heightSteps = 2;
+    for (auto& v : location.Grid().Vertices()) v->heightSteps = 2;
     Draw(1);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000060, 3));
 
@@ -200,7 +200,7 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
     EXPECT_EQ(rect->Mesh(), nullptr);
     EXPECT_EQ(rect->TileIcon().pTexture, nullptr);
     EXPECT_EQ(modelCache.Count(), 0);
-    for (auto& v : location.Grid().vertices) v->color = 0xFF00FF00;
+    for (auto& v : location.Grid().Vertices()) v->color = 0xFF00FF00;
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000)) << "green light on a red layer";
 }
@@ -214,38 +214,38 @@ TEST_F(TerrainDrawTest, BucketsDrawTheirBoxesFilledWhenTheyHoldObjects) {
     auto drawBucket = [&] {
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         ASSERT_TRUE(pDevice->BeginScene());
-        location.Grid().gameObjectBuckets[0]->DrawDebug();
-        location.Grid().objectBuckets[0]->DrawDebug();
+        location.Grid().GameObjectBuckets()[0]->DrawDebug();
+        location.Grid().ObjectBuckets()[0]->DrawDebug();
         pDevice->EndScene();
     };
     // Empty: only the edges, far from the middle of the view.
-    location.Grid().objectBuckets[0]->visibility = 0;
+    location.Grid().ObjectBuckets()[0]->visibility = 0;
     drawBucket();
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000));
 
     // Holding a game object: the faint red fill.
     GameObject object;
     object.id = GameObjectId(1);
-    location.Grid().gameObjectBuckets[0]->Add(&object);
+    location.Grid().GameObjectBuckets()[0]->Add(&object);
     drawBucket();
     const uint32_t filled = Pixel(32, 32);
     EXPECT_GE(devtest::Channel(filled, 16), 0x30);
     EXPECT_EQ(filled & 0xFFFF, 0u);
-    location.Grid().gameObjectBuckets[0]->Remove(&object);
+    location.Grid().GameObjectBuckets()[0]->Remove(&object);
 
     // An object bucket in view holding a placed object: the faint magenta fill.
     SceneObject placed;
     placed.number = 2;
-    location.Grid().objectBuckets[0]->Add(&placed);
-    location.Grid().objectBuckets[0]->boundsMin.y = -2;
-    location.Grid().objectBuckets[0]->boundsMax.y = 2;
-    location.Grid().objectBuckets[0]->visibility = 1;
+    location.Grid().ObjectBuckets()[0]->Add(&placed);
+    location.Grid().ObjectBuckets()[0]->boundsMin.y = -2;
+    location.Grid().ObjectBuckets()[0]->boundsMax.y = 2;
+    location.Grid().ObjectBuckets()[0]->visibility = 1;
     drawBucket();
     const uint32_t magenta = Pixel(32, 32);
     EXPECT_GE(devtest::Channel(magenta, 16), 0x30);
     EXPECT_EQ(devtest::Channel(magenta, 16), devtest::Channel(magenta, 0));
     EXPECT_EQ(devtest::Channel(magenta, 8), 0);
-    location.Grid().objectBuckets[0]->Remove(&placed);
+    location.Grid().ObjectBuckets()[0]->Remove(&placed);
 }
 
 }  // namespace

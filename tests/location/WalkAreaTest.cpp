@@ -46,7 +46,7 @@ TEST(WalkArea, BlockedSquaresGetNoTrianglesAndCloseTheSidesTowardThem) {
         EXPECT_EQ(location.WalkArea().area.triangles.Count(), c.triangles);
         EXPECT_EQ(location.WalkArea().area.realTriangleCount, c.triangles);
         EXPECT_EQ(location.WalkArea().area.vertices.Count(), (c.w + 1) * (c.h + 1));
-        for (auto& rect : location.Grid().rects) {
+        for (auto& rect : location.Grid().Rects()) {
             bool blocked = c.wallColumn >= 0 &&
                            (rect->Column() == c.wallColumn || rect->Column() == c.wallColumn - 1) &&
                            (rect->Row() == c.wallRow || rect->Row() == c.wallRow - 1);
@@ -72,7 +72,7 @@ TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
     location.WalkArea().Build(false);
     const Area& area = location.WalkArea().area;
     int next = 0;
-    for (auto& rect : location.Grid().rects) {
+    for (auto& rect : location.Grid().Rects()) {
         const int* c = rect->Corners();
         const AreaTriangle& first = area.triangles[rect->WalkTriangleIndex1()];
         const AreaTriangle& second = area.triangles[rect->WalkTriangleIndex2()];
@@ -95,8 +95,8 @@ TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
             EXPECT_EQ(t->pPathNext, nullptr);
         }
         // The walk leaf's corners are the square's corners, so its ray test meets the triangles.
-        EXPECT_EQ(rect->WalkLeaf().cornerA.y, location.Grid().vertices[static_cast<size_t>(c[0])]->position.y);
-        EXPECT_EQ(rect->WalkLeaf().cornerC.y, location.Grid().vertices[static_cast<size_t>(c[2])]->position.y);
+        EXPECT_EQ(rect->WalkLeaf().cornerA.y, location.Grid().Vertices()[static_cast<size_t>(c[0])]->position.y);
+        EXPECT_EQ(rect->WalkLeaf().cornerC.y, location.Grid().Vertices()[static_cast<size_t>(c[2])]->position.y);
         Vector3 hit;
         AreaTriangle* triangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, rect->Column(), rect->Row(), 0.8f, 0.2f, &hit, &triangle));
@@ -123,7 +123,7 @@ TEST(WalkArea, HeightsAreRoundedToThousandthsInTheCLocale) {
     std::setlocale(LC_NUMERIC, "C");
     for (size_t i = 0; i < std::size(heights); ++i) {
         SCOPED_TRACE(heights[i]);
-        const TerrainVertex& v = *location.Grid().vertices[i];
+        const TerrainVertex& v = *location.Grid().Vertices()[i];
         EXPECT_EQ(v.position.y, expected[i]);
         EXPECT_EQ(v.basePosition.y, expected[i]);
         EXPECT_EQ(location.WalkArea().area.vertices[v.walkIndex].y, expected[i]);
@@ -151,7 +151,7 @@ TEST(WalkArea, WaterAboveTheWalkSurfaceAtAnyCornerMakesBothTrianglesWater) {
         TerrainRect* rect = location.Grid().RectAt(1, 1);
         rect->SetWater(c.hasWater, rect->WaterLevel());
         for (int k = 0; k < 4; ++k)
-            rect->SetWaterCorner(k, location.Grid().vertices[static_cast<size_t>(rect->Corners()[k])]->position +
+            rect->SetWaterCorner(k, location.Grid().Vertices()[static_cast<size_t>(rect->Corners()[k])]->position +
                                         Vector3{0, c.lift[k], 0});
         location.WalkArea().Build(true);
         EXPECT_EQ(location.WalkArea().area.triangles[rect->WalkTriangleIndex1()].type, c.type);
@@ -301,7 +301,7 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
         EXPECT_FLOAT_EQ(location.WalkArea().area.vertices[bank.walkIndex].y, c.bankVertex);
         // Over the river bed the deck always has its own vertices, 0.03 above it.
         const TerrainVertex& bed = *location.Grid().VertexAt(3, 0);
-        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.Grid().vertices.size()));
+        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.Grid().Vertices().size()));
         EXPECT_FLOAT_EQ(location.WalkArea().area.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
         EXPECT_EQ(location.WalkArea().area.vertices[bed.walkIndex].y, -3.0f);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->OpenSides()[TerrainRect::kRight], shared ? 1 : 0);
@@ -347,7 +347,7 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
         EXPECT_EQ(location.Grid().RectAt(3, 3)->WalkTriangleIndex1() >= 0, c.islandKept);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->WalkTriangleIndex1() >= 0, c.outsideKept);
         int kept = 0;
-        for (auto& rect : location.Grid().rects) kept += rect->GroundWalkable() ? 1 : 0;
+        for (auto& rect : location.Grid().Rects()) kept += rect->GroundWalkable() ? 1 : 0;
         EXPECT_EQ(location.WalkArea().area.triangles.Count(), 2 * kept);
         EXPECT_EQ(
             location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0),

@@ -91,7 +91,7 @@ protected:
         v->heightSteps = steps;
         v->UpdateHeight();
     }
-    int CellIndex(int column, int row) const { return row * (2 * location.Grid().numRectsX + 1) + column; }
+    int CellIndex(int column, int row) const { return row * (2 * location.Grid().NumRectsX() + 1) + column; }
     bool Holds(const SceneObject* object) const {
         return std::find(location.Placed().objects.begin(), location.Placed().objects.end(), object) !=
                location.Placed().objects.end();
@@ -367,7 +367,7 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
 }
 
 TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
-    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().NumRectsX() + 1;
     // A covered neighbourhood: a 1 x 1 bridge on square (4, 3) with its deck at 25.
     Bridge* blocker = Load("(model m\\deck.mdl) (size 1 1 3)");
     ASSERT_NE(blocker, nullptr);
@@ -434,7 +434,7 @@ TEST_F(BridgeTest, PillarSegments) {
         {"below the pick", "(pillar 1 m\\pillar.mdl) (pillarBase 1 m\\base.mdl)", -1, 0, false},
         {"no pillar model", "(pillar 0) (pillarBase 1 m\\base.mdl)", 5, 0, true},
     };
-    const float step = location.Grid().heightStep;
+    const float step = location.Grid().HeightStep();
     ASSERT_FLOAT_EQ(step, 5.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,7 +474,7 @@ TEST_F(BridgeTest, AnAbsurdDeckHeightCutsThePillar) {
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 1e30f);
     EXPECT_EQ(bridge->segments.size(), 1024u);
-    location.Grid().heightStep = 0;
+    location.Grid().SetHeightStep(0);
     bridge->Place(Pick(3, 3, 0), 50);
     EXPECT_TRUE(bridge->segments.empty());
 }
@@ -509,7 +509,7 @@ TEST_F(BridgeTest, DefinitionCacheCounts) {
 }
 
 TEST_F(BridgeTest, RegistrationOnTheGrid) {
-    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().NumRectsX() + 1;
     Bridge* bridge = Load("(model m\\deck.mdl) (size 3 1 1 6 4)");
     ASSERT_NE(bridge, nullptr);
     const int cell = 7 * cellsPerRow + 7;
@@ -527,7 +527,7 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     bridge->Rotate(1);
     location.Bridges().RemoveBridgeFromGrid(bridge);
     EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), nullptr);
-    for (const auto& square : location.Grid().rects) {
+    for (const auto& square : location.Grid().Rects()) {
         EXPECT_EQ(square->Cover(), nullptr);
         EXPECT_EQ(square->CoverKind(), 0);
     }
@@ -550,7 +550,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     BridgePick pick = Pick(7, 6, 0);
     pick.location = other.get();
     bridge->Place(pick, 12);
-    other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
+    other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().NumRectsX() + 1) + 7);
     ASSERT_EQ(other->Grid().RectAt(2, 2)->Cover(), bridge);
     BridgeModel* deck = bridge->deck;
     const size_t segments = bridge->segments.size();
@@ -607,7 +607,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 12);
-    location.Bridges().PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().numRectsX + 1) + 3);
+    location.Bridges().PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().NumRectsX() + 1) + 3);
     location.Free();
     EXPECT_TRUE(location.Bridges().bridges.empty());
     EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
@@ -693,14 +693,14 @@ TEST_F(BridgeTest, AHeightEditUnderTheBridgesHalfCellReachesItsPillarsToTheNewGr
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     ASSERT_TRUE(location.Bridges().PlaceBridgeInCells(bridge, CellIndex(6, 6)));
-    const float step = location.Grid().heightStep, deckY = 4 * step;
+    const float step = location.Grid().HeightStep(), deckY = 4 * step;
     bridge->Place(Pick(6, 6, 0), deckY);
     ASSERT_EQ(bridge->segments.size(), 3u);
     struct Case {
         int delta;  // steps added to the vertex under the half-cell
         size_t segments;
     } cases[] = {{2, 1u}, {-1, 2u}, {3, 0u}, {-4, 3u}};
-    const int vertex = 3 * (location.Grid().numRectsX + 1) + 3;  // under half-cell (6, 6)
+    const int vertex = 3 * (location.Grid().NumRectsX() + 1) + 3;  // under half-cell (6, 6)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.delta);
         location.Ramps().ChangeVertexHeight(vertex, k.delta, 0, false);

@@ -196,7 +196,8 @@ int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vect
         std::vector<SceneObject*> placed;
         for (int r = firstBucket->row; r <= lastBucket->row; ++r)
             for (int c = firstBucket->column; c <= lastBucket->column; ++c)
-                grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c]->CollectLocationObjects(placed);
+                grid.ObjectBuckets()[static_cast<size_t>(r) * grid.NumObjectBucketsX() + c]->CollectLocationObjects(
+                    placed);
         for (SceneObject* scene : placed)
             if (auto* testable = dynamic_cast<RayTestable*>(scene);
                 testable && testable->RayTest(from, to, hit, nearest, nullptr))

@@ -94,7 +94,7 @@ bool FindDropPoint(const Location& location, const Vector3& position, int rings,
         for (int ring = 1; ring <= rings && !chosen; ++ring) {
             DropSpotSearch(column, row, 2 * ring + 1, direction, &cells);
             for (const GridCell& cell : cells) {
-                if (cell.column < 0 || cell.row < 0 || cell.column >= grid.numRectsX || cell.row >= grid.numRectsZ)
+                if (cell.column < 0 || cell.row < 0 || cell.column >= grid.NumRectsX() || cell.row >= grid.NumRectsZ())
                     continue;
                 const TerrainRect* rect = grid.RectAt(cell.column, cell.row);
                 if (FreeSquare(rect, self)) {

@@ -107,8 +107,8 @@ void LocationBridges::AdoptBridge(BridgeView* bridge) {
 
 TerrainCell* LocationBridges::FindBridgeCell(const BridgeView* bridge) const {
     if (!bridge) return nullptr;
-    const int columns = 2 * grid.numRectsX + 1, rows = 2 * grid.numRectsZ + 1;
-    for (int c = 0; c < columns && !grid.cells.empty(); ++c)
+    const int columns = 2 * grid.NumRectsX() + 1, rows = 2 * grid.NumRectsZ() + 1;
+    for (int c = 0; c < columns && !grid.Cells().empty(); ++c)
         for (int r = 0; r < rows; ++r)
             if (grid.CellAt(c, r)->bridge == bridge) return grid.CellAt(c, r);
     return nullptr;
@@ -118,7 +118,7 @@ void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
     if (!bridge) return;
     // The bridge's parts never stand in the half-cells' object slots: only the bridge slot holds it.
     std::vector<CoveredCell> covered;
-    for (auto& cell : grid.cells) {
+    for (auto& cell : grid.Cells()) {
         if (cell->bridge != bridge) continue;
         cell->bridge = nullptr;
         covered.clear();
@@ -131,7 +131,7 @@ void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
         }
     }
     // A bridge turned while registered covers other squares now: none may keep pointing at it.
-    for (auto& square : grid.rects) {
+    for (auto& square : grid.Rects()) {
         if (square->Cover() != bridge) continue;
         square->SetCover(nullptr, 0);
     }
@@ -146,8 +146,8 @@ void LocationBridges::DeleteBridge(BridgeView* bridge) {
 }
 
 bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
-    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
-    TerrainCell* home = grid.cells[static_cast<size_t>(cell)].get();
+    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.Cells().size()) return false;
+    TerrainCell* home = grid.Cells()[static_cast<size_t>(cell)].get();
     home->bridge = bridge;
     std::vector<CoveredCell> covered;
     bridge->GetCoveredCells(home->column, home->row, &covered, nullptr, nullptr, nullptr);
@@ -160,8 +160,8 @@ bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
 }
 
 void LocationBridges::FreeBridges() {
-    for (auto& cell : grid.cells) cell->bridge = nullptr;
-    for (auto& square : grid.rects) {
+    for (auto& cell : grid.Cells()) cell->bridge = nullptr;
+    for (auto& square : grid.Rects()) {
         square->SetCover(nullptr, 0);
     }
     heldBridge = nullptr;

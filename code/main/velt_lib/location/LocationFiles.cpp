@@ -91,7 +91,7 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes, const char* path) {
         return false;
     }
     location.WalkArea().linked = 1;
-    auto& rects = location.Grid().rects;
+    auto& rects = location.Grid().Rects();
     const int triangles = area.triangles.Count();
     auto triangleAt = [&](int32_t index) -> AreaTriangle* {
         return index >= 0 && index < triangles ? &area.triangles[index] : nullptr;
@@ -124,7 +124,7 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes, const char* path) {
         walkByMouse = 0;
     }
     // The walk tree's boxes from the surfaces just linked, as a built walk area takes them.
-    if (TerrainGrid& grid = location.Grid(); grid.walkTree) grid.walkTree->UpdateBounds();
+    if (TerrainGrid& grid = location.Grid(); grid.WalkTree()) grid.WalkTree()->UpdateBounds();
     return true;
 }
 
@@ -137,7 +137,7 @@ bool LocationFiles::LoadAreaFile(const char* path) {
 std::string LocationFiles::AreaFileBytes() const {
     StringStream stream;
     location.WalkArea().area.Save(&stream);
-    for (const auto& rect : location.Grid().rects) {
+    for (const auto& rect : location.Grid().Rects()) {
         stream.WriteI32(rect->WalkLeaf().pTriangle1 ? rect->WalkTriangleIndex1() : -1);
         stream.WriteI32(rect->WalkLeaf().pTriangle2 ? rect->WalkTriangleIndex2() : -1);
         uint8_t flags = 0;
@@ -157,7 +157,7 @@ void LocationFiles::ApplyStaticRecord(PlacedObject* object, const LocationState&
 }
 
 void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOthers) {
-    auto& rects = location.Grid().rects;
+    auto& rects = location.Grid().Rects();
     if (hideOthers)
         for (auto& rect : rects) rect->SetRevealed(false);
     for (int32_t index : state.rectsOnMapVis)
@@ -196,7 +196,7 @@ void LocationFiles::RestoreState(const LocationState& state) {
     for (auto* list : {&location.Placed().objects, &location.Placed().devModels})
         for (PlacedObject* object : *list) object->ResetTriggers();
     for (const auto& object : location.DevObjects().objects) object->ResetTriggers();
-    for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
+    for (auto& rect : location.Grid().Rects()) rect->FreeGameObjects();
     if (GoList* objects = location.Objects()) {
         objects->RemoveActors();
         objects->Clear();

@@ -29,8 +29,8 @@ bool SharedEdge(const TerrainRect& a, const TerrainRect& b, int shared[2]) {
 // Both vertices the neighbouring squares share lie above the height; false for squares without an edge.
 bool EdgeAbove(const TerrainGrid& grid, const TerrainRect& a, const TerrainRect& b, int height) {
     int shared[2];
-    return SharedEdge(a, b, shared) && grid.vertices[static_cast<size_t>(shared[0])]->heightSteps > height &&
-           grid.vertices[static_cast<size_t>(shared[1])]->heightSteps > height;
+    return SharedEdge(a, b, shared) && grid.Vertices()[static_cast<size_t>(shared[0])]->heightSteps > height &&
+           grid.Vertices()[static_cast<size_t>(shared[1])]->heightSteps > height;
 }
 
 // Depth first from start: pass(square, the square it came from; null for the start) answers whether the
@@ -69,20 +69,20 @@ int NeighbourIndex(const TerrainVertex& v, int side) {
 void LocationGround::TextureRectAt(int column, int row, bool force) {
     TerrainGrid& grid = location.Grid();
     if (!grid.RectAt(column, row)) return;
-    location.TextureRect(row * grid.numRectsX + column, 0, force);
+    location.TextureRect(row * grid.NumRectsX() + column, 0, force);
 }
 
 void LocationGround::FillTexture(int code, bool force) {
     TerrainGrid& grid = location.Grid();
     if (code >= 0)
-        for (auto& vertex : grid.vertices) vertex->groundKey = code;
-    for (int row = 0; row < grid.numRectsZ; ++row)
-        for (int column = 0; column < grid.numRectsX; ++column) TextureRectAt(column, row, force);
+        for (auto& vertex : grid.Vertices()) vertex->groundKey = code;
+    for (int row = 0; row < grid.NumRectsZ(); ++row)
+        for (int column = 0; column < grid.NumRectsX(); ++column) TextureRectAt(column, row, force);
 }
 
 void LocationGround::ClearRectVisits(int value) {
     TerrainGrid& grid = location.Grid();
-    for (auto& rect : grid.rects) rect->SetFloodVisit(value);
+    for (auto& rect : grid.Rects()) rect->SetFloodVisit(value);
 }
 
 TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const {
@@ -98,9 +98,9 @@ TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int valu
 
 void LocationGround::FloodWater(int square, int depth, bool spread) {
     TerrainGrid& grid = location.Grid();
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
     if (spread) ClearRectVisits(0);
-    TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
+    TerrainRect* start = grid.Rects()[static_cast<size_t>(square)].get();
     const int level = depth + start->MinStep();
     // Filled unless the water would not rise above the square or the edge it comes over holds it back.
     WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
@@ -116,8 +116,8 @@ void LocationGround::FloodWater(int square, int depth, bool spread) {
 
 void LocationGround::DrainWater(int square, bool spread) {
     TerrainGrid& grid = location.Grid();
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
+    TerrainRect* start = grid.Rects()[static_cast<size_t>(square)].get();
     if (!start->HasWater()) return;
     if (spread) ClearRectVisits(0);
     const int8_t level = start->WaterLevel();
@@ -141,11 +141,11 @@ void LocationGround::SetWaterWavesGenerators() {
     std::erase_if(emitters, [](const auto& e) { return e->pVertex != nullptr; });
     for (const auto& e : emitters)
         if (e->pNext && e->pNext->pVertex) e->pNext = nullptr;
-    for (auto& vertex : grid.vertices)
+    for (auto& vertex : grid.Vertices())
         std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
 
     // A vertex under the water of its square with a neighbour rising above it has an emitter on that side.
-    const int w = grid.numRectsX, h = grid.numRectsZ;
+    const int w = grid.NumRectsX(), h = grid.NumRectsZ();
     for (int row = 1; row < h; ++row)
         for (int column = 1; column < w; ++column) {
             TerrainVertex& v = *grid.VertexAt(column, row);
@@ -155,7 +155,7 @@ void LocationGround::SetWaterWavesGenerators() {
             if (v.heightSteps > level || v.heightKind >= 2) continue;
             for (int side = 0; side < 4; ++side) {
                 const int neighbour = NeighbourIndex(v, side);
-                if (neighbour <= 0 || grid.vertices[static_cast<size_t>(neighbour)]->heightSteps <= level) continue;
+                if (neighbour <= 0 || grid.Vertices()[static_cast<size_t>(neighbour)]->heightSteps <= level) continue;
                 auto emitter = std::make_unique<WaveEmitter>();
                 emitter->pVertex = &v;
                 emitter->SetSide(side);
@@ -190,11 +190,11 @@ void LocationGround::SetWaterWavesGenerators() {
 void LocationGround::UpdateRectGroundModel(int square, int key, bool useKinds) {
     TerrainGrid& grid = location.Grid();
     const TileTables& tileTables = location.Tiles();
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
+    TerrainRect& rect = *grid.Rects()[static_cast<size_t>(square)];
     int c[4];
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect.Corners()[i])];
+        const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(rect.Corners()[i])];
         c[i] = useKinds ? std::min<int>(v.heightKind, 3) : v.heightSteps;
     }
     int rotation = 0;
@@ -205,5 +205,5 @@ void LocationGround::UpdateRectGroundModel(int square, int key, bool useKinds) {
 void LocationGround::UpdateRectGroundModelAt(int column, int row, int key, bool useKinds) {
     TerrainGrid& grid = location.Grid();
     if (!grid.RectAt(column, row)) return;
-    UpdateRectGroundModel(row * grid.numRectsX + column, key, useKinds);
+    UpdateRectGroundModel(row * grid.NumRectsX() + column, key, useKinds);
 }

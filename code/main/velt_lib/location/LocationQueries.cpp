@@ -35,7 +35,7 @@ float LocationQueries::HeightAt(float x, float z) const { return GroundHeightUnd
 
 int LocationQueries::CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum,
                                              std::vector<GameObject*>& list, Filter filter, void* data) const {
-    if (grid.gameObjectBuckets.empty()) return static_cast<int>(list.size());
+    if (grid.GameObjectBuckets().empty()) return static_cast<int>(list.size());
     auto accepts = [filter, data](GameObject* object) { return !filter || filter(object, data); };
     grid.ForEachFilledGameBucket(grid.GameBucketsUnder(minimum, maximum),
                                  [&](const GameObjectBucket& bucket) { bucket.CollectGameObjects(list, accepts); });

@@ -53,7 +53,7 @@ struct EntryRow {
 };
 
 bool GridReady(LocationReader& reader) {
-    if (!reader.location.Grid().vertices.empty()) return true;
+    if (!reader.location.Grid().Vertices().empty()) return true;
     reader.Reject("no grid yet");
     return false;
 }
@@ -116,7 +116,7 @@ void ReadRandomTextures(LocationReader& reader, ParconCursor& c) {
     LocationFileSite& location = reader.location;
     if (c.HasNextValue()) {
         const int code = c.NextInt(true, 0);
-        for (auto& vertex : location.Grid().vertices) vertex->groundKey = code;
+        for (auto& vertex : location.Grid().Vertices()) vertex->groundKey = code;
         reader.location.SetActiveGroupTexture((code - 1) / 10);
     }
     location.TextureAllRects();
@@ -194,7 +194,7 @@ void ReadVertex(LocationReader& reader, ParconCursor& c) {
     const bool hasFlag = c.HasNextValue();
     const int flag = c.NextInt(false, 0);
     if (!GridReady(reader)) return;
-    auto& vertices = reader.location.Grid().vertices;
+    auto& vertices = reader.location.Grid().Vertices();
     if (index < 0 || static_cast<size_t>(index) >= vertices.size() || !std::isfinite(base)) {
         reader.Reject("the vertex index is outside the grid");
         return;
@@ -217,7 +217,7 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     for (int& value : v) value = c.NextInt(true, 0);
     if (!GridReady(reader)) return;
     LocationFileSite& location = reader.location;
-    auto& rects = location.Grid().rects;
+    auto& rects = location.Grid().Rects();
     const int index = v[0], model = v[9];
     const auto& tiles = location.Tiles().modelTiles.tiles;
     if (index < 0 || static_cast<size_t>(index) >= rects.size()) {
@@ -261,7 +261,7 @@ void ReadComputeNormals(LocationReader& reader, ParconCursor&) {
     TerrainGrid& grid = reader.location.Grid();
     reader.normalsPending = false;
     const TerrainSun sun = TerrainSun::Of(reader.location);
-    for (auto& vertex : grid.vertices) vertex->UpdateNormal(sun);
+    for (auto& vertex : grid.Vertices()) vertex->UpdateNormal(sun);
     reader.col.ReadVertexColours(grid);
 }
 
@@ -361,7 +361,7 @@ void LocationReader::SettleNormals() {
     if (!normalsPending) return;
     normalsPending = false;
     const TerrainSun sun = TerrainSun::Of(location);
-    for (auto& vertex : location.Grid().vertices) vertex->UpdateNormal(sun);
+    for (auto& vertex : location.Grid().Vertices()) vertex->UpdateNormal(sun);
 }
 
 void LocationReader::ReadEntry(ParconCursor& cursor) {

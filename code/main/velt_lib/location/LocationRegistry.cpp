@@ -14,8 +14,8 @@ void Location::SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* r
 }
 
 void Location::TextureRect(int square, int step, bool force) {
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
+    TerrainRect& rect = *grid.Rects()[static_cast<size_t>(square)];
     int codes[4];
     for (int i = 0; i < 4; ++i) codes[i] = rect.CornerKey(i);
     int sorted[4] = {codes[0], codes[1], codes[2], codes[3]};
@@ -65,7 +65,7 @@ void Location::TextureRect(int square, int step, bool force) {
 }
 
 void Location::TextureAllRects() {
-    for (size_t i = 0; i < grid.rects.size(); ++i) {
+    for (size_t i = 0; i < grid.Rects().size(); ++i) {
         StopIfQuitting();
         TextureRect(static_cast<int>(i), 0, true);
     }
@@ -73,7 +73,7 @@ void Location::TextureAllRects() {
 
 void Location::FreeTileTables() {
     // The squares' layers are the records' textures.
-    for (auto& rect : grid.rects)
+    for (auto& rect : grid.Rects())
         for (int layer = 0; layer < 4; ++layer) rect->SetLayerTexture(layer, nullptr);
     tileTables.Free();
 }

@@ -57,7 +57,7 @@ Vector3 DeckSurface(const TerrainRect& rect, const Vector3& probe) {
 bool WalkCorners(const TerrainGrid& grid, const TerrainRect& rect, int out[4]) {
     if (!rect.GroundWalkable() && !rect.UpperWalkable()) return false;
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect.Corners()[i])];
+        const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(rect.Corners()[i])];
         out[i] = rect.GroundWalkable() ? v.walkIndex : v.upperWalkIndex;
     }
     return true;
@@ -83,7 +83,7 @@ const AreaTypeEntry LocationWalkArea::kGroundTypes[11] = {
 void LocationWalkArea::Build(bool link) {
     // Squares: their levels.
     int levels = 0;
-    for (auto& rect : grid.rects) {
+    for (auto& rect : grid.Rects()) {
         StopIfQuitting();
         rect->WalkLeaf().pTriangle1 = rect->WalkLeaf().pTriangle2 = nullptr;
         rect->SetWalkTriangles(-1, -1);
@@ -92,7 +92,7 @@ void LocationWalkArea::Build(bool link) {
     }
     // Ground vertices, heights to the thousandth; every vertex has a ground walk index.
     int walkCount = 0;
-    for (auto& v : grid.vertices) {
+    for (auto& v : grid.Vertices()) {
         v->basePosition.y = RoundToThousandths(v->basePosition.y);
         v->position.y = RoundToThousandths(v->position.y);
         v->walkIndex = walkCount++;
@@ -100,7 +100,7 @@ void LocationWalkArea::Build(bool link) {
         v->upperPosition = v->position;
     }
     // Upper vertices: a deck close to the ground shares the ground vertex, a higher one gets its own.
-    for (auto& v : grid.vertices) {
+    for (auto& v : grid.Vertices()) {
         const TerrainRect* deck = nullptr;
         for (int row = v->row - 1; row <= v->row && !deck; ++row)
             for (int column = v->column - 1; column <= v->column && !deck; ++column) {
@@ -113,10 +113,10 @@ void LocationWalkArea::Build(bool link) {
         probe.z += deck->Row() < v->row ? -kProbeOffset : kProbeOffset;
         v->upperPosition = {v->position.x, DeckSurface(*deck, probe).y, v->position.z};
         v->upperWalkIndex =
-            v->upperPosition.y > v->position.y + kSharedDeckSteps * grid.heightStep ? walkCount++ : v->walkIndex;
+            v->upperPosition.y > v->position.y + kSharedDeckSteps * grid.HeightStep() ? walkCount++ : v->walkIndex;
     }
     // Open sides: the two squares share both walk vertices of their common edge.
-    for (auto& rect : grid.rects) {
+    for (auto& rect : grid.Rects()) {
         for (int side = 0; side < 4; ++side) rect->SetOpenSide(side, 0);
         int a[4];
         if (!WalkCorners(grid, *rect, a)) continue;
@@ -142,12 +142,12 @@ void LocationWalkArea::Build(bool link) {
     area.realTriangleCount = 2 * levels;
     int next = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        for (auto& rect : grid.rects) {
+        for (auto& rect : grid.Rects()) {
             StopIfQuitting();
             if (pass == 0 ? !rect->GroundWalkable() : !rect->UpperWalkable()) continue;
             int c[4];
             for (int i = 0; i < 4; ++i) {
-                const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect->Corners()[i])];
+                const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(rect->Corners()[i])];
                 c[i] = pass == 0 ? v.walkIndex : v.upperWalkIndex;
             }
             const int32_t type = rect->GetGroundType();
@@ -161,15 +161,15 @@ void LocationWalkArea::Build(bool link) {
     }
     // Vertices: one per walk index; a deck above a shared ground vertex lifts it.
     area.vertices.SetSize(walkCount);
-    for (auto& v : grid.vertices) {
+    for (auto& v : grid.Vertices()) {
         bool deckAbove = v->upperWalkIndex == v->walkIndex && v->position.y < v->upperPosition.y;
         area.vertices[v->walkIndex] = deckAbove ? v->upperPosition + Vector3{0, kDeckLift, 0} : v->position;
     }
-    for (auto& v : grid.vertices)
+    for (auto& v : grid.Vertices())
         if (v->upperWalkIndex >= 0 && v->upperWalkIndex != v->walkIndex)
             area.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
     // The walk leaves and their zones; water above the walk surface at any corner makes both triangles water.
-    for (auto& rect : grid.rects) {
+    for (auto& rect : grid.Rects()) {
         StopIfQuitting();
         rect->LinkWalkTriangles();
         rect->UpdateWalkZone();
@@ -182,8 +182,8 @@ void LocationWalkArea::Build(bool link) {
         area.triangles[rect->WalkTriangleIndex1()].type = kWaterGroundType;
         area.triangles[rect->WalkTriangleIndex2()].type = kWaterGroundType;
     }
-    for (auto& rect : grid.rects) rect->WalkLeaf().FlagBoundsDirty();
-    if (grid.walkTree) grid.walkTree->UpdateBounds();
+    for (auto& rect : grid.Rects()) rect->WalkLeaf().FlagBoundsDirty();
+    if (grid.WalkTree()) grid.WalkTree()->UpdateBounds();
     area.edges.Free();
     if (link) Link();
     // The old triangles are gone: every walker is put back on the new ones (or off the mesh), linked or not.
@@ -205,11 +205,11 @@ int LocationWalkArea::CullUnreachableSquares() {
         }
     }
     if (!seed) return 0;
-    const PathFinder::RectSearch search{{0, 0, grid.numRectsX - 1, grid.numRectsZ - 1}, 0, true};
+    const PathFinder::RectSearch search{{0, 0, grid.NumRectsX() - 1, grid.NumRectsZ() - 1}, 0, true};
     // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
     if (paths.FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull) return 0;
     int removed = 0;
-    for (auto& rect : grid.rects) {
+    for (auto& rect : grid.Rects()) {
         if (!(rect->GroundWalkable() || rect->UpperWalkable()) || paths.RectLevel(rect.get(), search) >= 0) continue;
         rect->SetWalkable(0, 0);
         ++removed;
@@ -222,7 +222,7 @@ void LocationWalkArea::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
 }
 
 void LocationWalkArea::Link() {
-    for (auto& rect : grid.rects) {
+    for (auto& rect : grid.Rects()) {
         StopIfQuitting();
         auto* first = static_cast<AreaTriangle*>(const_cast<void*>(rect->WalkLeaf().pTriangle1));
         auto* second = static_cast<AreaTriangle*>(const_cast<void*>(rect->WalkLeaf().pTriangle2));

@@ -77,14 +77,14 @@ struct LocationWriter {
 bool LocationWriter::WriteHeader(bool compact) {
     const TerrainGrid& grid = location.Grid();
     // A location without ground reads back as another (its ground models and squares go): nothing to save.
-    if (grid.numRectsX <= 0 || grid.numRectsZ <= 0) {
+    if (grid.NumRectsX() <= 0 || grid.NumRectsZ() <= 0) {
         if (appLog) appLog->Printf("Location not saved: it has no ground\n");
         return false;
     }
-    const float size = grid.rectSizeX, mean = (grid.rectSizeX + grid.rectSizeZ) / 2;
-    float ratio = mean != 0 ? grid.heightStep / mean : 0;
-    if (files.heightRatio * size == grid.heightStep) ratio = files.heightRatio;
-    trn += FormatText("(size %d %d %s %s)\n\n\n", grid.numRectsX, grid.numRectsZ, Number(size, 2).c_str(),
+    const float size = grid.RectSizeX(), mean = (grid.RectSizeX() + grid.RectSizeZ()) / 2;
+    float ratio = mean != 0 ? grid.HeightStep() / mean : 0;
+    if (files.heightRatio * size == grid.HeightStep()) ratio = files.heightRatio;
+    trn += FormatText("(size %d %d %s %s)\n\n\n", grid.NumRectsX(), grid.NumRectsZ(), Number(size, 2).c_str(),
                       Number(ratio, 2).c_str());
     if (!location.Name().empty() && !Quoted("(name \"%s\")\n\n\n", "name", location.Name())) return false;
     const char* bio = location.BioName();
@@ -116,7 +116,7 @@ bool LocationWriter::WriteHeader(bool compact) {
     std::vector<bool> tileUsed(static_cast<size_t>(records.Count()), !compact);
     const auto& models = location.Tiles().modelTiles.tiles;
     std::vector<bool> modelUsed(models.size(), !compact);
-    for (const auto& rect : grid.rects) {
+    for (const auto& rect : grid.Rects()) {
         for (int k = 0; k < 4; ++k)
             if (rect->LayerTiles()[k] >= 0 && rect->LayerTiles()[k] < records.Count())
                 tileUsed[static_cast<size_t>(rect->LayerTiles()[k])] = true;
@@ -192,8 +192,8 @@ bool LocationWriter::WriteHeader(bool compact) {
 
 bool LocationWriter::WriteTerrain() {
     const TerrainGrid& grid = location.Grid();
-    for (size_t i = 0; i < grid.vertices.size(); ++i) {
-        const TerrainVertex& v = *grid.vertices[i];
+    for (size_t i = 0; i < grid.Vertices().size(); ++i) {
+        const TerrainVertex& v = *grid.Vertices()[i];
         trn += FormatText("(vert %zu %d %d %s %d %d %d)\n", i, v.groundKey, v.groundType,
                           Number(v.basePosition.y, 3).c_str(), v.heightSteps, v.heightKind,
                           static_cast<int8_t>(v.heightMode));
@@ -213,8 +213,8 @@ void LocationWriter::WriteSquares(bool compact) {
     const TerrainGrid& grid = location.Grid();
     const auto& models = location.Tiles().modelTiles.tiles;
     std::string blocks;
-    for (size_t i = 0; i < grid.rects.size(); ++i) {
-        const TerrainRect& rect = *grid.rects[i];
+    for (size_t i = 0; i < grid.Rects().size(); ++i) {
+        const TerrainRect& rect = *grid.Rects()[i];
         trn += FormatText("(rect %zu", i);
         for (int k = 0; k < 4; ++k) {
             const int tile = rect.LayerTiles()[k];

@@ -120,7 +120,8 @@ PathFinder::~PathFinder() = default;
 
 PathFinder::RectWindow PathFinder::WindowAround(const TerrainRect* rect, int radius) const {
     return {std::max(rect->Column() - radius, 0), std::max(rect->Row() - radius, 0),
-            std::min(rect->Column() + radius, grid.numRectsX - 1), std::min(rect->Row() + radius, grid.numRectsZ - 1)};
+            std::min(rect->Column() + radius, grid.NumRectsX() - 1),
+            std::min(rect->Row() + radius, grid.NumRectsZ() - 1)};
 }
 
 namespace {
@@ -150,8 +151,8 @@ void PathFinder::BeginSearch(TerrainRect* start) {
 PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
                                                      const TerrainRect* goal) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const GridElementPtr<TerrainRect>* const squares = grid.rects.data();
-    const size_t across = static_cast<size_t>(grid.numRectsX);
+    const GridElementPtr<TerrainRect>* const squares = grid.Rects().data();
+    const size_t across = static_cast<size_t>(grid.NumRectsX());
     BeginSearch(start);
     Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
@@ -197,8 +198,8 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
 PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                                int* lastFrontier, int* lastCount) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const GridElementPtr<TerrainRect>* const squares = grid.rects.data();
-    const size_t across = static_cast<size_t>(grid.numRectsX);
+    const GridElementPtr<TerrainRect>* const squares = grid.Rects().data();
+    const size_t across = static_cast<size_t>(grid.NumRectsX());
     BeginSearch(start);
     Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
@@ -288,8 +289,8 @@ TerrainRect* PathFinder::PickFarRect(TerrainRect* start, RectWindow* window, int
     if (!start || !window || radius < 0) return nullptr;
     window->minColumn = std::max(window->minColumn, 0);
     window->minRow = std::max(window->minRow, 0);
-    window->maxColumn = std::min(window->maxColumn, grid.numRectsX - 1);
-    window->maxRow = std::min(window->maxRow, grid.numRectsZ - 1);
+    window->maxColumn = std::min(window->maxColumn, grid.NumRectsX() - 1);
+    window->maxRow = std::min(window->maxRow, grid.NumRectsZ() - 1);
     if (!Inside(*window, start)) return nullptr;
     const RectWindow searched{
         std::max(window->minColumn, start->Column() - radius), std::max(window->minRow, start->Row() - radius),
@@ -304,7 +305,7 @@ bool PathFinder::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const
     TerrainRect* startRect = grid.RectAtPoint(start.x, start.z);
     TerrainRect* centreRect = grid.RectAtPoint(centre.x, centre.z);
     if (!out || !startRect || !centreRect) return false;
-    int n = static_cast<int>(std::max(1.0f, areaRadius / grid.rectSizeX));
+    int n = static_cast<int>(std::max(1.0f, areaRadius / grid.RectSizeX()));
     RectWindow window{centreRect->Column() - n, centreRect->Row() - n, centreRect->Column() + n, centreRect->Row() + n};
     if (awayFrom) {
         if (start.x > awayFrom->x)
@@ -316,7 +317,7 @@ bool PathFinder::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const
         else
             window.maxRow = centreRect->Row();
     }
-    int m = static_cast<int>(std::max(1.0f, walkDistance / grid.rectSizeX));
+    int m = static_cast<int>(std::max(1.0f, walkDistance / grid.RectSizeX()));
     TerrainRect* target = PickFarRect(startRect, &window, m, mask);
     if (!target) return false;
     float x = RandomFloat(target->boundsMin.x, target->boundsMax.x);
@@ -419,8 +420,8 @@ PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe,
     // between calls for its room.
     nearby.clear();
     const TerrainGrid::GameBucketSpan around{std::max(bucket->column - 1, 0), std::max(bucket->row - 1, 0),
-                                             std::min(bucket->column + 1, grid.numGameBucketsX - 1),
-                                             std::min(bucket->row + 1, grid.numGameBucketsZ - 1)};
+                                             std::min(bucket->column + 1, grid.NumGameBucketsX() - 1),
+                                             std::min(bucket->row + 1, grid.NumGameBucketsZ() - 1)};
     grid.ForEachFilledGameBucket(around, [this](const GameObjectBucket& each) {
         each.CollectGameObjects(nearby, [](const GameObject* object) {
             return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->Walker();
@@ -484,7 +485,7 @@ bool PathFinder::RequestPath(PathPos* walker, float distance, int radius, bool s
         if (grid.DropPoint(RotateAroundY(walker->pos, angle, kept.pos), nullptr, &dropped, &met) != 2) continue;
         triangle = static_cast<AreaTriangle*>(const_cast<void*>(met));
         float d = Vec3Distance(walker->pos, dropped);
-        int detourRadius = static_cast<int>(d * 1.5f / grid.rectSizeX) + 1;
+        int detourRadius = static_cast<int>(d * 1.5f / grid.RectSizeX()) + 1;
         detourPathBuffer->len = 0;
         PathPos* spare = walkArea.area.GetDefaultWalker();
         spare->pos = walker->pos;

@@ -43,13 +43,14 @@ namespace {
 // The box clamped 0.001 inside the grid's extent; false when it lies wholly outside (or is not a number).
 bool ClampBox(const TerrainGrid& grid, float& minX, float& minZ, float& maxX, float& maxZ) {
     constexpr float kInset = 0.001f;
-    if (grid.rects.empty()) return false;
-    if (!(minX <= grid.boundsMax.x && minZ <= grid.boundsMax.z && maxX >= grid.boundsMin.x && maxZ >= grid.boundsMin.z))
+    if (grid.Rects().empty()) return false;
+    if (!(minX <= grid.BoundsMax().x && minZ <= grid.BoundsMax().z && maxX >= grid.BoundsMin().x &&
+          maxZ >= grid.BoundsMin().z))
         return false;
-    minX = std::max(minX, grid.boundsMin.x + kInset);
-    minZ = std::max(minZ, grid.boundsMin.z + kInset);
-    maxX = std::min(maxX, grid.boundsMax.x - kInset);
-    maxZ = std::min(maxZ, grid.boundsMax.z - kInset);
+    minX = std::max(minX, grid.BoundsMin().x + kInset);
+    minZ = std::max(minZ, grid.BoundsMin().z + kInset);
+    maxX = std::min(maxX, grid.BoundsMax().x - kInset);
+    maxZ = std::min(maxZ, grid.BoundsMax().z - kInset);
     return true;
 }
 

@@ -37,7 +37,7 @@ struct Scene {
 // What the lighting leaves: every vertex colour and every model's baked colours.
 std::vector<uint32_t> Colours(Location& location) {
     std::vector<uint32_t> colours;
-    for (const auto& v : location.Grid().vertices) colours.push_back(v->color);
+    for (const auto& v : location.Grid().Vertices()) colours.push_back(v->color);
     for (PlacedObject* object : location.Placed().objects)
         if (auto* model = dynamic_cast<LocationModel*>(object); model && model->BakedLight())
             for (const auto& mesh : *model->BakedLight()) colours.insert(colours.end(), mesh.begin(), mesh.end());
@@ -63,12 +63,12 @@ Scene& GetScene() {
         location.CreateGrid(kSide, kSide, 10, 10, 0.5f);
         unsigned seed = 11;
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-        for (auto& vertex : location.Grid().vertices) {
+        for (auto& vertex : location.Grid().Vertices()) {
             vertex->heightSteps = static_cast<int8_t>((vertex->column / 16 + vertex->row / 16) % 3);
             vertex->UpdateHeight();
         }
-        for (auto& cell : location.Grid().cells) cell->Update(false);
-        for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+        for (auto& cell : location.Grid().Cells()) cell->Update(false);
+        for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
         const float half = kSide * 10 / 2.0f - 20;
         auto anywhere = [&] { return static_cast<float>(next() % 10000) / 10000 * 2 * half - half; };
         for (int i = 0; i < kModels; ++i) {

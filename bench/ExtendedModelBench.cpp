@@ -76,7 +76,7 @@ int Place(Scene& s, bool fill) {
             placed += picks.PlaceObjectInCells(model, s.centres[i], false, nullptr) ? 1 : 0;
             continue;
         }
-        TerrainCell* cell = s.location->Grid().cells[static_cast<size_t>(s.centres[i])].get();
+        TerrainCell* cell = s.location->Grid().Cells()[static_cast<size_t>(s.centres[i])].get();
         std::vector<CoveredCell> cells;
         if (model->GetCoveredCells(cell->column, cell->row, cells, false, false) && cell->AddVertexObject(model))
             ++placed;
@@ -87,7 +87,7 @@ int Place(Scene& s, bool fill) {
 // The half-cells holding a model, then every model out of the cells again (not timed).
 void Clear(Scene& s) {
     s.coveredCells = 0;
-    for (const auto& cell : s.location->Grid().cells)
+    for (const auto& cell : s.location->Grid().Cells())
         for (SceneObject* over : cell->overObjects) s.coveredCells += over ? 1 : 0;
     for (ExtendedModel* model : s.models) s.location->Picks().RemoveObjectFromCells(model);
 }

@@ -29,10 +29,10 @@ struct Scene {
 
     Scene() {
         location.CreateGrid(kSide, kSide, kSquare, kSquare, 1);
-        for (auto& v : location.Grid().vertices)
+        for (auto& v : location.Grid().Vertices())
             v->position.y = 20 + std::sin(v->column * 0.21f) * 15 + std::cos(v->row * 0.17f) * 12;
-        for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
-        location.Grid().terrainTree->UpdateBounds();
+        for (auto& rect : location.Grid().Rects()) rect->FlagBoundsDirty();
+        location.Grid().TerrainTree()->UpdateBounds();
         std::mt19937 random(3);
         float half = kSide * kSquare / 2;
         std::uniform_real_distribution<float> across(-half, half);
@@ -67,7 +67,7 @@ struct Scene {
         float nearest = 1e30f;
         int square = -1;
         Vector3 hit;
-        for (const auto& rect : location.Grid().rects) {
+        for (const auto& rect : location.Grid().Rects()) {
             int found = -1;
             if (rect->Pick(picks[i].first, picks[i].second, &hit, &nearest, &found, nullptr, nullptr, false))
                 square = found;
@@ -76,7 +76,7 @@ struct Scene {
     }
     bool BruteSun(const Vector3& point) const {
         Vector3 end = point - location.LightDir() * 100000.0f, hit;
-        for (const auto& rect : location.Grid().rects) {
+        for (const auto& rect : location.Grid().Rects()) {
             float nearest = 1e30f;
             if (rect->CollideSegment(point, end, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, &hit, &nearest))
                 return true;

@@ -26,7 +26,7 @@ struct Scene {
 
 // Every square's own view test, as the tree would give it without its blocks.
 void CullEverySquare(Location& location) {
-    for (auto& rect : location.Grid().rects) rect->Cull();
+    for (auto& rect : location.Grid().Rects()) rect->Cull();
 }
 
 Scene& GetScene() {
@@ -52,17 +52,17 @@ Scene& GetScene() {
         s->pDevice->SetView(&position, &direction, &up);
         Location& location = s->location;
         location.CreateGrid(kSide, kSide, kSquare, kSquare, 1);
-        for (auto& v : location.Grid().vertices)
+        for (auto& v : location.Grid().Vertices())
             v->position.y = 20 + std::sin(v->column * 0.21f) * 15 + std::cos(v->row * 0.17f) * 12;
-        for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
-        location.Grid().terrainTree->UpdateBounds();
+        for (auto& rect : location.Grid().Rects()) rect->FlagBoundsDirty();
+        location.Grid().TerrainTree()->UpdateBounds();
         // Same squares in view either way.
-        location.Grid().terrainTree->Cull();
+        location.Grid().TerrainTree()->Cull();
         std::vector<bool> inView;
-        for (auto& rect : location.Grid().rects) inView.push_back(rect->visibility != 0);
+        for (auto& rect : location.Grid().Rects()) inView.push_back(rect->visibility != 0);
         CullEverySquare(location);
         for (size_t i = 0; i < inView.size(); ++i) {
-            if (inView[i] != (location.Grid().rects[i]->visibility != 0)) {
+            if (inView[i] != (location.Grid().Rects()[i]->visibility != 0)) {
                 std::fprintf(stderr, "square %zu: the tree and the square disagree\n", i);
                 return s;
             }
@@ -79,9 +79,9 @@ void BM_CullTree(benchmark::State& state) {
         state.SkipWithError("no render device");
         return;
     }
-    for (auto _ : state) s.location.Grid().terrainTree->Cull();
+    for (auto _ : state) s.location.Grid().TerrainTree()->Cull();
     int shown = 0;
-    for (auto& rect : s.location.Grid().rects) shown += rect->visibility != 0;
+    for (auto& rect : s.location.Grid().Rects()) shown += rect->visibility != 0;
     state.counters["squares_in_view"] = shown;
 }
 

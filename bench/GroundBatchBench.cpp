@@ -48,24 +48,24 @@ Scene& GetScene() {
         scene.location = std::make_unique<Location>();
         Location& location = *scene.location;
         location.CreateGrid(kSide, kSide, kSquare, kSquare, 0.05f);
-        for (auto& v : location.Grid().vertices) {
+        for (auto& v : location.Grid().Vertices()) {
             v->heightSteps = static_cast<int8_t>((v->column * 3 + v->row * 5) % 9 - 4);
             v->UpdateHeight();
             v->color = 0xFF808080u | static_cast<uint32_t>(v->column * 2) << 16 | static_cast<uint32_t>(v->row * 2);
         }
         // Ground patches of a few squares in one base texture, with blended layers over some of them.
-        for (auto& rect : location.Grid().rects) {
-            const int patch = rect->column / 4 + rect->row / 4 * 16;
-            rect->layers[0] = textures[static_cast<size_t>(patch % 4)];
-            const int over = (rect->column + 2 * rect->row) % 5;
-            if (over >= 3) rect->layers[1] = textures[static_cast<size_t>(4 + patch % 4)];
-            if (over == 4) rect->layers[2] = textures[static_cast<size_t>(4 + (patch + 1) % 4)];
+        for (auto& rect : location.Grid().Rects()) {
+            const int patch = rect->Column() / 4 + rect->Row() / 4 * 16;
+            rect->SetLayerTexture(0, textures[static_cast<size_t>(patch % 4)]);
+            const int over = (rect->Column() + 2 * rect->Row()) % 5;
+            if (over >= 3) rect->SetLayerTexture(1, textures[static_cast<size_t>(4 + patch % 4)]);
+            if (over == 4) rect->SetLayerTexture(2, textures[static_cast<size_t>(4 + (patch + 1) % 4)]);
             rect->UpdateCorners();
             rect->FlagBoundsDirty();
         }
-        location.Grid().terrainTree->UpdateBounds();
+        location.Grid().TerrainTree()->UpdateBounds();
         bench::SlantedGroundCamera();
-        location.Grid().terrainTree->Cull();
+        location.Grid().TerrainTree()->Cull();
         renderDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
         renderDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
         renderDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
@@ -92,7 +92,7 @@ void GatheredOverSquareBySquare(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, Gathered, SquareBySquare>(state, "gatheredMs", "squareBySquareMs");
     if (Scene& s = GetScene(); s.ready) {
         int shown = 0;
-        for (auto& rect : s.location->Grid().rects) shown += rect->visibility != 0;
+        for (auto& rect : s.location->Grid().Rects()) shown += rect->visibility != 0;
         state.counters["squaresShown"] = shown;
     }
 }

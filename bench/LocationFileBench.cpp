@@ -52,7 +52,7 @@ Scene& GetScene() {
         location.Tiles().AddTextureRecord("grass", 1, 1, 1, 1, 100);
         unsigned seed = 7;
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-        for (auto& vertex : location.Grid().vertices) {
+        for (auto& vertex : location.Grid().Vertices()) {
             vertex->heightSteps = static_cast<int8_t>(next() % 4);
             vertex->UpdateHeight();
         }

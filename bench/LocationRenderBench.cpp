@@ -64,13 +64,12 @@ Scene& GetScene() {
         TextureEntry* ground = textureCache.Get(0, "m\\ground");
         TextureEntry* water = textureCache.Get(0, "m\\water");
         LoadPendingTextures();
-        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
+        for (auto& v : location.Grid().Vertices()) v->color = 0xFFFFFFFF;
         // Water over every other band of rows.
-        for (auto& rect : location.Grid().rects) {
-            rect->layers[0] = ground;
-            if (rect->row / 8 % 2 == 0) {
-                rect->hasWater = 1;
-                rect->waterLevel = 1;
+        for (auto& rect : location.Grid().Rects()) {
+            rect->SetLayerTexture(0, ground);
+            if (rect->Row() / 8 % 2 == 0) {
+                rect->SetWater(1, 1);
             }
             rect->UpdateCorners();
         }
@@ -92,8 +91,8 @@ Scene& GetScene() {
             location.Placed().Add(model);
             scene.allModels.push_back(model);
         }
-        for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
-        location.Grid().terrainTree->UpdateBounds();
+        for (auto& rect : location.Grid().Rects()) rect->FlagBoundsDirty();
+        location.Grid().TerrainTree()->UpdateBounds();
         // A quarter of the location in view: the view spans half of each side.
         LookDownOn(-half / 2, -half / 2, half / 2);
         scene.ready = true;
@@ -109,7 +108,7 @@ void Clear() { renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil,
 
 // Everything in view, every model in the render list.
 void ShowEverything(Scene& s) {
-    s.location->Grid().terrainTree->SetCulled(1);
+    s.location->Grid().TerrainTree()->SetCulled(1);
     s.location->Lists().renderList = s.allModels;
 }
 
@@ -137,7 +136,7 @@ void RawFrame(Scene& s) {
 // The view test first: the squares and models outside the view are left out.
 void CulledFrame(Scene& s) {
     Location& location = *s.location;
-    location.Grid().terrainTree->Cull();
+    location.Grid().TerrainTree()->Cull();
     location.Lists().renderList.clear();
     for (SceneObject* model : s.allModels)
         if (static_cast<LocationModel*>(model)->UpdateVisibility()) location.Lists().renderList.push_back(model);

@@ -51,7 +51,7 @@ Scene& GetScene() {
         walkgrid::Make(*scene.location, kSide, kSide, [](int c, int r) {
             return 6 + 6 * std::sin(static_cast<float>(c) * 0.3f) * std::cos(static_cast<float>(r) * 0.25f);
         });
-        for (auto& rect : scene.location->Grid().rects) rect->UpdateBounds();  // the heights are new
+        for (auto& rect : scene.location->Grid().Rects()) rect->UpdateBounds();  // the heights are new
         const float half = kSide * 10 * 0.5f - 20;
         for (int i = 0; i < kActors; ++i) {
             auto* actor = new Enemy();
@@ -111,7 +111,7 @@ Hit BruteOf(Scene& s, const Shot& shot) {
                      std::min(shot.from.z, shot.to.z)};
     const Vector3 hi{std::max(shot.from.x, shot.to.x), std::max(shot.from.y, shot.to.y),
                      std::max(shot.from.z, shot.to.z)};
-    for (auto& rect : s.location->Grid().rects)
+    for (auto& rect : s.location->Grid().Rects())
         if (rect->CollideSegment(shot.from, shot.to, lo, hi, &at, &hit.nearest)) hit.found = 1;
     for (Actor* actor : s.actors) {
         if (!shot.missile->IsMissileTarget(*actor)) continue;

@@ -41,15 +41,15 @@ struct Scene {
         location.WalkArea().Build(true);
         pathBuffer = NewPathBuffer(kSharedPathPoints);
         detourPathBuffer = NewPathBuffer(kSharedPathPoints);
-        cost.assign(location.Grid().rects.size(), 0);
-        seen.assign(location.Grid().rects.size(), 0);
-        closed.assign(location.Grid().rects.size(), 0);
+        cost.assign(location.Grid().Rects().size(), 0);
+        seen.assign(location.Grid().Rects().size(), 0);
+        closed.assign(location.Grid().Rects().size(), 0);
         std::uniform_int_distribution<int> across(0, kSide - 1), near(-kPlanningRadius, kPlanningRadius);
         std::vector<TerrainRect*> list;
         auto collect = [&](Pairs& out, int radius, auto pick) {
             while (out.size() < kPairs) {
                 auto [a, b] = pick();
-                if (!a || !b || !a->groundWalkable || !b->groundWalkable) continue;
+                if (!a || !b || !a->GroundWalkable() || !b->GroundWalkable()) continue;
                 if (!location.Paths().FindRectPath(a, b, &list, radius, 0)) continue;
                 int steps = AStar(a, b, radius);
                 if (steps != static_cast<int>(list.size())) {
@@ -61,14 +61,14 @@ struct Scene {
         };
         collect(pairs, kPlanningRadius, [&] {
             TerrainRect* a = location.Grid().RectAt(across(random), across(random));
-            TerrainRect* b = location.Grid().RectAt(a->column + near(random), a->row + near(random));
-            bool apart = b && std::abs(a->column - b->column) + std::abs(a->row - b->row) >= 6;
+            TerrainRect* b = location.Grid().RectAt(a->Column() + near(random), a->Row() + near(random));
+            bool apart = b && std::abs(a->Column() - b->Column()) + std::abs(a->Row() - b->Row()) >= 6;
             return std::make_pair(a, apart ? b : nullptr);
         });
         collect(farPairs, kSide, [&] {
             TerrainRect* a = location.Grid().RectAt(across(random), across(random));
             TerrainRect* b = location.Grid().RectAt(across(random), across(random));
-            return std::make_pair(a, std::abs(a->column - b->column) >= kSide / 4 ? b : nullptr);
+            return std::make_pair(a, std::abs(a->Column() - b->Column()) >= kSide / 4 ? b : nullptr);
         });
     }
     ~Scene() {
@@ -77,7 +77,7 @@ struct Scene {
         pathBuffer = detourPathBuffer = nullptr;
     }
 
-    int Index(const TerrainRect* rect) const { return rect->row * kSide + rect->column; }
+    int Index(const TerrainRect* rect) const { return rect->Row() * kSide + rect->Column(); }
 
     // A* with the Manhattan distance over the squares and their open sides inside the window of radius
     // squares around the start; the number of squares of the path (start and goal included), 0 when none.
@@ -94,7 +94,7 @@ struct Scene {
         auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
         std::priority_queue<Entry, std::vector<Entry>, decltype(later)> open(later);
         auto guess = [goal](const TerrainRect* r) {
-            return std::abs(r->column - goal->column) + std::abs(r->row - goal->row);
+            return std::abs(r->Column() - goal->Column()) + std::abs(r->Row() - goal->Row());
         };
         setCost(Index(start), 0);
         open.push({guess(start), start});
@@ -106,9 +106,10 @@ struct Scene {
             if (rect == goal) return cost[at] + 1;
             closed[at] = 1;
             for (int side = 0; side < 4; ++side) {
-                const TerrainRect* next = rect->neighbours[side];
-                if (!next || !rect->openSides[side] || next->walkTriangleIndex1 < 0) continue;
-                if (std::abs(next->column - start->column) > radius || std::abs(next->row - start->row) > radius)
+                const TerrainRect* next = rect->Neighbours()[side];
+                if (!next || !rect->OpenSides()[side] || next->WalkTriangleIndex1() < 0) continue;
+                if (std::abs(next->Column() - start->Column()) > radius ||
+                    std::abs(next->Row() - start->Row()) > radius)
                     continue;
                 int to = Index(next);
                 if (isClosed(to) || cost[at] + 1 >= costOf(to)) continue;
@@ -155,10 +156,10 @@ void BM_FindPathSmoothed(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         auto [a, b] = s.pairs[i++ % s.pairs.size()];
-        walker->pos = walkgrid::Centre(s.location, a->column, a->row) + Vector3{1, 0, -1};
-        walker->pTri = static_cast<AreaTriangle*>(const_cast<void*>(a->walkNode.pTriangle1));
-        Vector3 goal = walkgrid::Centre(s.location, b->column, b->row) + Vector3{1, 0, -1};
-        auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(b->walkNode.pTriangle1));
+        walker->pos = walkgrid::Centre(s.location, a->Column(), a->Row()) + Vector3{1, 0, -1};
+        walker->pTri = static_cast<AreaTriangle*>(const_cast<void*>(a->WalkLeaf().pTriangle1));
+        Vector3 goal = walkgrid::Centre(s.location, b->Column(), b->Row()) + Vector3{1, 0, -1};
+        auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(b->WalkLeaf().pTriangle1));
         benchmark::DoNotOptimize(s.location.Paths().FindPath(walker, goal, goalTriangle, path, kPlanningRadius, true));
     }
     s.location.WalkArea().area.DeletePathPos(walker);
@@ -179,13 +180,13 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     std::vector<Walk> walks;
     auto plan = [&](Walk& w) {
         TerrainRect* to = w.back ? w.ends.first : w.ends.second;
-        Vector3 goal = walkgrid::Centre(s.location, to->column, to->row) + Vector3{1, 0, -1};
-        auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
+        Vector3 goal = walkgrid::Centre(s.location, to->Column(), to->Row()) + Vector3{1, 0, -1};
+        auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->WalkLeaf().pTriangle1));
         if (!w.walker->pTri ||
             !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius, true)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
             static_cast<LocationView&>(s.location)
-                .DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
+                .DropPointOnArea(walkgrid::Centre(s.location, from->Column(), from->Row()) + Vector3{1, 0, -1},
                                  &w.walker->pos, &w.walker->pTri);
             s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius, true);
         }
@@ -195,7 +196,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         const auto& ends = s.pairs[static_cast<size_t>(i)];
         Object3D* object = nullptr;
         PathPos* walker = walkgrid::ObjectWalkerAtPoint(
-            s.location, walkgrid::Centre(s.location, ends.first->column, ends.first->row) + Vector3{1, 0, -1}, 4,
+            s.location, walkgrid::Centre(s.location, ends.first->Column(), ends.first->Row()) + Vector3{1, 0, -1}, 4,
             &object);
         Walk w{walker, object, NewPathBuffer(kSharedPathPoints), ends};
         plan(w);

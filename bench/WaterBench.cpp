@@ -21,16 +21,16 @@ struct Basin {
     Basin() {
         location.CreateGrid(kSide, kSide, 10, 10, 1);
         // A bowl: the rim at 40 steps, the floor sinking toward the middle, an island of 20 in the centre.
-        for (auto& v : location.Grid().vertices) {
+        for (auto& v : location.Grid().Vertices()) {
             const int dx = std::abs(v->column - kSide / 2), dz = std::abs(v->row - kSide / 2);
             const int d = std::max(dx, dz);
             v->heightSteps = static_cast<int8_t>(d >= kSide / 2 ? 40 : d < 4 ? 20 : d / 16);
         }
-        for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+        for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
         centre = (kSide / 2) * kSide + kSide / 2 + 10;
         location.Ground().FloodWater(centre, 10, true);
         int wet = 0;
-        for (auto& rect : location.Grid().rects) wet += rect->hasWater ? 1 : 0;
+        for (auto& rect : location.Grid().Rects()) wet += rect->HasWater() ? 1 : 0;
         location.Ground().DrainWater(centre, true);
         // The island stays dry, everything else floods.
         ready = wet > kSide * kSide / 2 && wet < kSide * kSide;
@@ -48,18 +48,17 @@ void FloodAndDrain(Basin& b) {
 }
 
 void PlainLoop(Basin& b) {
-    const int level = 10 + b.location.Grid().rects[static_cast<size_t>(b.centre)]->minStep;
-    for (auto& rect : b.location.Grid().rects) {
-        if (level - rect->minStep <= 0) continue;
-        rect->hasWater = static_cast<uint8_t>(level - rect->minStep);
-        rect->waterLevel = static_cast<int8_t>(level - 1);
+    const int level = 10 + b.location.Grid().Rects()[static_cast<size_t>(b.centre)]->MinStep();
+    for (auto& rect : b.location.Grid().Rects()) {
+        if (level - rect->MinStep() <= 0) continue;
+        rect->SetWater(static_cast<uint8_t>(level - rect->MinStep()), static_cast<int8_t>(level - 1));
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }
     b.location.Ground().SetWaterWavesGenerators();
-    for (auto& rect : b.location.Grid().rects) {
-        if (!rect->hasWater) continue;
-        rect->hasWater = 0;
+    for (auto& rect : b.location.Grid().Rects()) {
+        if (!rect->HasWater()) continue;
+        rect->Drain();
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }

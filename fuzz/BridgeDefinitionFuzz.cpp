@@ -36,18 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto byte = [&](size_t i) { return size ? data[i % size] : uint8_t{0}; };
     Location location;
     location.CreateGrid(5, 4, 10, 10, 0.5f);
-    for (size_t i = 0; i < location.Grid().vertices.size(); ++i) {
-        TerrainVertex& v = *location.Grid().vertices[i];
+    for (size_t i = 0; i < location.Grid().Vertices().size(); ++i) {
+        TerrainVertex& v = *location.Grid().Vertices()[i];
         v.heightSteps = static_cast<int8_t>(byte(i));
         v.UpdateHeight();
     }
     BridgeDef* cached = def.get();
     location.Bridges().bridgeDefs.push_back(std::move(def));
     auto* bridge = static_cast<Bridge*>(location.Bridges().CreateBridge(cached));
-    const int columns = 2 * location.Grid().numRectsX + 1;
+    const int columns = 2 * location.Grid().NumRectsX() + 1;
     for (size_t i = 0; i < 6; ++i) {
         const int c = static_cast<int>(byte(i * 7)) % (columns + 4) - 2;
-        const int r = static_cast<int>(byte(i * 11 + 3)) % (2 * location.Grid().numRectsZ + 5) - 2;
+        const int r = static_cast<int>(byte(i * 11 + 3)) % (2 * location.Grid().NumRectsZ() + 5) - 2;
         bridge->Rotate(static_cast<int8_t>(byte(i * 5 + 1)));
         std::vector<CoveredCell> cells, border;
         float end = kNoHeight, deck = kNoHeight;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pick.point = {c * 5.0f - 25, static_cast<int8_t>(byte(i)) * 1.0f, r * 5.0f - 20};
         pick.location = &location;
         bridge->TryPlace(pick);
-        if (c >= 0 && r >= 0 && c < columns && r <= 2 * location.Grid().numRectsZ)
+        if (c >= 0 && r >= 0 && c < columns && r <= 2 * location.Grid().NumRectsZ())
             location.Bridges().PlaceBridgeInCells(bridge, r * columns + c);
         if (i % 2) location.Bridges().RemoveBridgeFromGrid(bridge);
     }

@@ -155,10 +155,11 @@ void Frame(Location& location, const std::vector<GameObjectId>& gameObjects, con
         editor.mouseVertex = editor.mouseCell = editor.mouseSquare = -1;
     } else {
         const int column = in[3] % 9, row = (in[3] / 9) % 9;
-        editor.mouseVertex = row * (grid.numRectsX + 1) + column;
-        editor.mouseSquare = std::min(row, grid.numRectsZ - 1) * grid.numRectsX + std::min(column, grid.numRectsX - 1);
-        editor.mouseCell = (2 * row) * (2 * grid.numRectsX + 1) + 2 * column;
-        location.Pick().planePoint = grid.vertices[static_cast<size_t>(editor.mouseVertex)]->position;
+        editor.mouseVertex = row * (grid.NumRectsX() + 1) + column;
+        editor.mouseSquare =
+            std::min(row, grid.NumRectsZ() - 1) * grid.NumRectsX() + std::min(column, grid.NumRectsX() - 1);
+        editor.mouseCell = (2 * row) * (2 * grid.NumRectsX() + 1) + 2 * column;
+        location.Pick().planePoint = grid.Vertices()[static_cast<size_t>(editor.mouseVertex)]->position;
         location.Pick().groundPoint = location.Pick().planePoint;
     }
     EditorUpdate(location, InputFrame::Devices());

@@ -29,19 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int w = Side(in.Byte()), h = Side(in.Byte());
     float sizeX = in.Float(), sizeZ = in.Float(), factor = in.Float();
     location.CreateGrid(w, h, sizeX, sizeZ, factor);
-    for (auto& v : location.Grid().vertices) {
+    for (auto& v : location.Grid().Vertices()) {
         v->heightSteps = static_cast<int8_t>(in.Byte());
         v->heightKind = static_cast<int8_t>(in.Byte() % 4);
         v->UpdateHeight();
     }
-    for (auto& v : location.Grid().vertices) v->UpdateNormal();
-    for (auto& cell : location.Grid().cells) cell->Update(false);
-    for (auto& rect : location.Grid().rects) {
+    for (auto& v : location.Grid().Vertices()) v->UpdateNormal();
+    for (auto& cell : location.Grid().Cells()) cell->Update(false);
+    for (auto& rect : location.Grid().Rects()) {
         rect->UpdateCorners();
         rect->FlagBoundsDirty();
     }
-    location.Grid().terrainTree->UpdateBounds();
-    location.Grid().terrainTree->UpdateHeightBounds();
+    location.Grid().TerrainTree()->UpdateBounds();
+    location.Grid().TerrainTree()->UpdateHeightBounds();
     GameObject object;
     object.id = GameObjectId(1);
     SceneObject placed;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Vector3 hit;
         int square = -1, vertex = -1, cell = -1;
         if (location.Grid().Pick(from, to, &hit, &square, &vertex, &cell, in.Byte() & 1)) {
-            if (square < 0 || static_cast<size_t>(square) >= location.Grid().rects.size()) __builtin_trap();
+            if (square < 0 || static_cast<size_t>(square) >= location.Grid().Rects().size()) __builtin_trap();
         }
         static_cast<ModelLocation&>(location).RayToLight(from);
         location.Grid().RectAtPoint(from.x, from.z);
@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         location.Filing().AddObjectToBuckets(&placed, from, to);
         location.Filing().AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
         location.Filing().PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
-        location.Grid().bucketTree->UpdateBounds();
-        if (!location.Grid().rects.empty()) {
+        location.Grid().BucketTree()->UpdateBounds();
+        if (!location.Grid().Rects().empty()) {
             float nearest = 1e30f;
-            location.Grid().rects[static_cast<size_t>(in.Byte()) % location.Grid().rects.size()]->CollideSegment(
+            location.Grid().Rects()[static_cast<size_t>(in.Byte()) % location.Grid().Rects().size()]->CollideSegment(
                 from, to, from, to, &hit, &nearest);
         }
     }

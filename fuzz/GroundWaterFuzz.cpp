@@ -29,12 +29,12 @@ void CheckWater(const Location& location) {
     for (const auto& e : location.Water().waveEmitters) {
         Check(!e->pNext || emitters.count(e->pNext));
         if (!e->pVertex) continue;
-        Check(e->pVertex->column >= 1 && e->pVertex->column < grid.numRectsX);
-        Check(e->pVertex->row >= 1 && e->pVertex->row < grid.numRectsZ);
+        Check(e->pVertex->column >= 1 && e->pVertex->column < grid.NumRectsX());
+        Check(e->pVertex->row >= 1 && e->pVertex->row < grid.NumRectsZ());
         Check(e->side < 4 && e->pVertex->waveEmitters[e->side] == e.get());
     }
-    for (const auto& rect : grid.rects)
-        if (rect->hasWater) Check(rect->waterLevel >= -128 && rect->waterLevel <= 127);
+    for (const auto& rect : grid.Rects())
+        if (rect->HasWater()) Check(rect->WaterLevel() >= -128 && rect->WaterLevel() <= 127);
 }
 
 }  // namespace
@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // frees everything the last run left.
     static Location& location = *new Location;
     location.CreateGrid(w, h, 10, 10, 1);
-    for (auto& vertex : location.Grid().vertices) {
+    for (auto& vertex : location.Grid().Vertices()) {
         vertex->heightSteps = static_cast<int8_t>(in.Next());
         vertex->heightKind = static_cast<int8_t>(static_cast<int>(in.Next() % 6) - 1);
         vertex->groundKey = in.Next() % 4 * 10;
     }
-    for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+    for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
     location.Tiles().AddTextureRecord("t\\base", 0, 0, 0, 0, 1);
     location.Tiles().AddTextureRecord("t\\ten", 10, 10, 10, 10, 2);
     location.Tiles().AddTextureRecord("t\\twenty", 20, 0, 0, 0, 1);
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: location.Ground().FillTexture(static_cast<int>(in.Next() % 5) * 10 - 10, op & 8); break;
         case 3: location.TextureRect(square, static_cast<int8_t>(in.Next()) % 3, op & 8); break;
         default: {
-            const size_t i = static_cast<size_t>(in.Next()) % location.Grid().vertices.size();
-            location.Grid().vertices[i]->heightSteps = static_cast<int8_t>(in.Next());
-            for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+            const size_t i = static_cast<size_t>(in.Next()) % location.Grid().Vertices().size();
+            location.Grid().Vertices()[i]->heightSteps = static_cast<int8_t>(in.Next());
+            for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
             location.Ground().SetWaterWavesGenerators();
         }
         }

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             groups.RotateHeld(8 | 4 | 2);
             groups.RotateHeld(-1);
             const TerrainCell* cell = location.Grid().CellAtPoint(7, -12);
-            if (cell) groups.PlaceHeld(cell->row * (2 * location.Grid().numRectsX + 1) + cell->column, size & 1);
+            if (cell) groups.PlaceHeld(cell->row * (2 * location.Grid().NumRectsX() + 1) + cell->column, size & 1);
             groups.Save("saved.gr", held->locationId);
             groups.RequestSave(held);
             // The second load drops the first group with all its members.

@@ -52,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // run would spend most of the run making and clearing the object manager's tables.
     static Location& location = *new Location;
     location.CreateGrid(6, 6, 10, 10, 0.5f);
-    for (auto& v : location.Grid().vertices) v->position.y = v->basePosition.y = in.Signed(40);
-    for (auto& rect : location.Grid().rects) {
+    for (auto& v : location.Grid().Vertices()) v->position.y = v->basePosition.y = in.Signed(40);
+    for (auto& rect : location.Grid().Rects()) {
         rect->UpdateCorners();
         rect->FlagBoundsDirty();
     }
-    for (auto* nodes : {&location.Grid().terrainNodes, &location.Grid().walkNodes})
+    for (auto* nodes : {&location.Grid().TerrainNodes(), &location.Grid().WalkNodes()})
         for (QuadNode* node : *nodes) node->boundsDirty = 1;
     location.WalkArea().Build(true);
-    location.Grid().terrainTree->UpdateBounds();
-    location.Grid().walkTree->UpdateBounds();
+    location.Grid().TerrainTree()->UpdateBounds();
+    location.Grid().WalkTree()->UpdateBounds();
 
     // Two placed objects with the fuzzed common properties, moved and filed.
     std::vector<Covering*> placed;
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         location.Filing().AddGameObjectToRects(&object, a.x, a.z, b.x, b.z);
         int column = 0, row = 0;
         const int index = grid.RectIndexAt(a.x, a.z, &column, &row);
-        if (index >= static_cast<int>(grid.rects.size())) __builtin_trap();
+        if (index >= static_cast<int>(grid.Rects().size())) __builtin_trap();
         grid.CellAtPoint(a.x, a.z);
         grid.ObjectBucketAt(b.x, b.z);
         TerrainRect *first = nullptr, *last = nullptr;
@@ -136,10 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Vector3 hit;
         int pickedSquare = -1, vertex = -1, pickedCell = -1;
         if (grid.Pick(a, b, &hit, &pickedSquare, &vertex, &pickedCell, false) &&
-            (pickedSquare < 0 || static_cast<size_t>(pickedSquare) >= grid.rects.size()))
+            (pickedSquare < 0 || static_cast<size_t>(pickedSquare) >= grid.Rects().size()))
             __builtin_trap();
         float nearest = 1e30f;
-        grid.walkTree->RayTest(a, b, &hit, &nearest, nullptr, false);
+        grid.WalkTree()->RayTest(a, b, &hit, &nearest, nullptr, false);
     }
     for (auto& object : objects) {
         location.Filing().RemoveGameObjectFromBuckets(object.get());

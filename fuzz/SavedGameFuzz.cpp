@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    if (!game.Current() || !game.GetHero() || game.Current()->Grid().vertices.empty()) {
+    if (!game.Current() || !game.GetHero() || game.Current()->Grid().Vertices().empty()) {
         std::fprintf(stderr, "a load restored no game (a location with its terrain and a hero)\n");
         std::abort();
     }

@@ -17,13 +17,13 @@ namespace {
 
 // -3 .. the vertex count + 2: now and then outside the grid.
 int VertexIndex(FuzzReader& in, const Location& location) {
-    const int count = static_cast<int>(location.Grid().vertices.size());
+    const int count = static_cast<int>(location.Grid().Vertices().size());
     return static_cast<int>(in.Word() % static_cast<uint32_t>(count + 6)) - 3;
 }
 
 void CheckHeights(const Location& location) {
-    const float step = location.Grid().heightStep;
-    for (const auto& v : location.Grid().vertices) {
+    const float step = location.Grid().HeightStep();
+    for (const auto& v : location.Grid().Vertices()) {
         float expected = v->heightSteps * step + v->basePosition.y;
         if (v->heightKind == 2) expected += 0.5f * step;
         if (v->heightKind == 3) expected += 0.75f * step;
@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<float> table;
     for (int n = in.Byte() % 8 + 1; n > 0; --n) table.push_back(static_cast<float>(in.Byte()) / 255.0f);
     randomTable.SetValues(table);
-    for (auto& v : location.Grid().vertices) {
+    for (auto& v : location.Grid().Vertices()) {
         const uint8_t b = in.Byte();
         v->heightSteps = static_cast<int8_t>(b & 0x80 ? b : b % 4);
         v->heightKind = static_cast<int8_t>(in.Byte() % 6) - 1;
         v->heightMode = in.Byte() % 3;
         v->UpdateHeight();
     }
-    for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+    for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
 
     TerrainBrushes& brush = location.Brushes();
     for (int op = 0; op < 24 && in.More(); ++op) {

@@ -17,13 +17,13 @@ namespace {
 using Reader = FuzzReader;
 
 TerrainRect* SquareOf(Location& location, Reader& in) {
-    return location.Grid().RectAt(in.Byte() % location.Grid().numRectsX, in.Byte() % location.Grid().numRectsZ);
+    return location.Grid().RectAt(in.Byte() % location.Grid().NumRectsX(), in.Byte() % location.Grid().NumRectsZ());
 }
 
 // A point anywhere over the grid and a little beyond.
 Vector3 PointOf(const Location& location, Reader& in) {
-    float halfX = location.Grid().numRectsX * walkgrid::kSquare * 0.6f,
-          halfZ = location.Grid().numRectsZ * walkgrid::kSquare * 0.6f;
+    float halfX = location.Grid().NumRectsX() * walkgrid::kSquare * 0.6f,
+          halfZ = location.Grid().NumRectsZ() * walkgrid::kSquare * 0.6f;
     return {in.Signed(halfX), in.Signed(20), in.Signed(halfZ)};
 }
 
@@ -38,24 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     location.DevObjects().objects.clear();
     int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
     location.CreateGrid(w, h, walkgrid::kSquare, walkgrid::kSquare, 0.1f + in.Byte() / 64.0f);
-    for (auto& v : location.Grid().vertices) {
+    for (auto& v : location.Grid().Vertices()) {
         uint8_t b = in.Byte();
         v->position.y = v->basePosition.y = b >= 240 ? 100.0f : (b % 64) * 0.37f - 6.0f;
     }
-    for (auto& rect : location.Grid().rects) {
+    for (auto& rect : location.Grid().Rects()) {
         rect->UpdateCorners();
         uint8_t water = in.Byte();
-        rect->hasWater = water & 1;
-        for (auto& corner : rect->waterCorners) corner = {0, (water >> 1) * 0.1f - 4.0f, 0};
+        rect->SetWater(water & 1, rect->WaterLevel());
+        for (int k = 0; k < 4; ++k) rect->SetWaterCorner(k, {0, (water >> 1) * 0.1f - 4.0f, 0});
     }
     // A bridge over a run of squares with a kind for each.
     walkgrid::FlatDeck bridge;
     bridge.deck = {in.Signed(50), in.Signed(8), in.Signed(50)};
     int runLength = in.Byte() % 6;
     TerrainRect* run = SquareOf(location, in);
-    for (int i = 0; i < runLength && run; ++i, run = run->neighbours[TerrainRect::kRight]) {
-        run->pCover = &bridge;
-        run->coverKind = static_cast<int8_t>(in.Byte() % 7);
+    for (int i = 0; i < runLength && run; ++i, run = run->Neighbours()[TerrainRect::kRight]) {
+        run->SetCover(&bridge, static_cast<int8_t>(in.Byte() % 7));
     }
     for (int count = in.Byte() % 4; count > 0; --count) {
         uint32_t kinds = in.Byte() & 1 ? kDevTeleport : kDevPoint;
@@ -138,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!objects[i]) location.WalkArea().area.DeletePathPos(walkers[i]);
     location.Objects()->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
-    for (auto& rect : location.Grid().rects) rect->pCover = nullptr;  // the bridge goes with this run
+    for (auto& rect : location.Grid().Rects()) rect->SetCover(nullptr, 0);  // the bridge goes with this run
     return 0;
 }

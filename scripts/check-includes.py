@@ -69,6 +69,8 @@ PRIVATE_DATA = [
     ("velt_lib/actors/Missile.h", "Missile", set()),
     ("velt_lib/actors/Ai.h", "Ai", set()),
     ("velt_lib/actors/ItemView.h", "ItemView", set()),
+    ("velt_lib/location/TerrainRect.h", "TerrainRect", set()),
+    ("velt_lib/location/TerrainGrid.h", "TerrainGrid", set()),
 ]
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 # What precedes a member function's body at class level: the parameters' parenthesis, a qualifier, or the

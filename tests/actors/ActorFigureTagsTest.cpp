@@ -133,7 +133,7 @@ TEST_F(ActorFigureTagsTest, TheWaterEventSplashesAtItsBoneOnlyOnWater) {
             EXPECT_EQ(splash.effect, static_cast<ObjectFx*>(effects->At(listed)));
             EXPECT_EQ(splash.bone, actor->Model()->FindBone("Body_1"));
             // 0.3 of the location's height unit (the mean square side times the height step) above the feet.
-            EXPECT_NEAR(splash.height, 0.3f * 10 * location.Grid().heightStep, 1e-5f);
+            EXPECT_NEAR(splash.height, 0.3f * 10 * location.Grid().HeightStep(), 1e-5f);
             EXPECT_GT(splash.height, 0);
         }
         location.Objects()->Clear();

@@ -45,9 +45,9 @@ protected:
                                 "(width 40)\n(height 40)\n(billboard 1)\n");
         location.CreateGrid(16, 16, 10, 10, 0.05f);
         ground = textureCache.Get(0, "t\\dark");
-        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
-        for (auto& rect : location.Grid().rects) rect->layers[0] = ground;
-        location.Grid().terrainTree->SetCulled(1);
+        for (auto& v : location.Grid().Vertices()) v->color = 0xFFFFFFFF;
+        for (auto& rect : location.Grid().Rects()) rect->SetLayerTexture(0, ground);
+        location.Grid().TerrainTree()->SetCulled(1);
         TopDownCamera();
         devtest::ModulateByVertexColour(pDevice);
         location.Look().fog.startRatio = -0.5f;

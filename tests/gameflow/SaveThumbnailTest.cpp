@@ -122,9 +122,9 @@ protected:
         location.CreateGrid(16, 16, 10, 10, 0.05f);
         green = textureCache.Get(0, "t\\green");
         LoadPendingTextures();
-        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
-        for (auto& rect : location.Grid().rects) rect->layers[0] = green;
-        location.Grid().terrainTree->SetCulled(1);
+        for (auto& v : location.Grid().Vertices()) v->color = 0xFFFFFFFF;
+        for (auto& rect : location.Grid().Rects()) rect->SetLayerTexture(0, green);
+        location.Grid().TerrainTree()->SetCulled(1);
         TopDownCamera();
         devtest::ModulateByVertexColour(pDevice);
         pDevice->SetRenderState(kRsLighting, 0);

@@ -229,10 +229,10 @@ TEST_F(WalledGadgetTest, TheTeleportReachesTheZonesItsCarriersKindsMayWalk) {
     };
     const Vector3 point{-30, 0, 20};
     for (const Case& c : cases) {
-        for (int row = 0; row < location->Grid().numRectsZ; ++row)
-            for (int column = 0; column < location->Grid().numRectsX; ++column) {
+        for (int row = 0; row < location->Grid().NumRectsZ(); ++row)
+            for (int column = 0; column < location->Grid().NumRectsX(); ++column) {
                 const TerrainRect* rect = location->Grid().RectAt(column, row);
-                for (const void* triangle : {rect->walkNode.pTriangle1, rect->walkNode.pTriangle2})
+                for (const void* triangle : {rect->WalkLeaf().pTriangle1, rect->WalkLeaf().pTriangle2})
                     if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = c.zone;
             }
         shown.clear();

@@ -27,7 +27,7 @@ protected:
     void TearDown() override { randomTable.SetValues({}); }
 
     TerrainBrushes& brush() { return location.Brushes(); }
-    TerrainVertex& Vertex(int index) { return *location.Grid().vertices[static_cast<size_t>(index)]; }
+    TerrainVertex& Vertex(int index) { return *location.Grid().Vertices()[static_cast<size_t>(index)]; }
     // The indices of the vertices whose value differs from before.
     template <class Value>
     std::vector<int> Changed(const std::vector<Value>& before, std::function<Value(const TerrainVertex&)> value) {
@@ -171,7 +171,7 @@ TEST_F(BrushesTest, StepBrushesClearRampsAndKeepTheShoreInStep) {
             const TerrainVertex& v = *location.Grid().VertexAt(c, r);
             EXPECT_EQ(v.heightSteps, 3);
             EXPECT_EQ(v.heightMode, 6);
-            EXPECT_FLOAT_EQ(v.position.y, 3 * location.Grid().heightStep);
+            EXPECT_FLOAT_EQ(v.position.y, 3 * location.Grid().HeightStep());
         }
     EXPECT_EQ(location.Grid().VertexAt(3, 5)->heightSteps, 0);
     ExpectNormalsUpToDate();

@@ -95,7 +95,7 @@ TEST_F(GridQuery, SurfaceHeightsBlendTheCornersUnderTheWalkSurfaceAboveThem) {
     EXPECT_FALSE(location.DropOnGround({5, 0, 5}, &walk, nullptr));
 
     // A deck at height 6 over the square: the walk surface wins.
-    WalkNode& deck = Square(1, 1).walkNode;
+    WalkNode& deck = Square(1, 1).WalkLeaf();
     AreaTriangle triangles[2];
     deck.pTriangle1 = &triangles[0];
     deck.pTriangle2 = &triangles[1];
@@ -137,7 +137,7 @@ TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
     // Square (1, 1) runs over x and z 0..10, its corner 2 (10, 10) raised to 4: the ground rises 0.4 a unit
     // along z on the first triangle (x > z) and along x on the second.
     location.Grid().VertexAt(2, 2)->position.y = 4;
-    WalkNode& walk = Square(1, 1).walkNode;
+    WalkNode& walk = Square(1, 1).WalkLeaf();
     AreaTriangle triangles[2];
     walk.pTriangle1 = &triangles[0];
     walk.pTriangle2 = &triangles[1];
@@ -195,7 +195,7 @@ TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
     ModelTile tile;
     tile.meshName = "m\\none.mdl";
     Square(1, 1).SetTile(&tile, 0, true);
-    ASSERT_NE(Square(1, 1).pMesh, nullptr);
+    ASSERT_NE(Square(1, 1).Mesh(), nullptr);
     Vector3 ground;
     EXPECT_EQ(location.Grid().DropPoint({7, 0, 2}, &ground, nullptr, nullptr), 1);
     EXPECT_NEAR(ground.y, 0.8f, kRayPrecision);
@@ -208,7 +208,7 @@ TEST_F(GridQuery, DropsTestTheGroundsCornersAndTheWalkTrianglesInTheirOrder) {
 // keeps the point where it is and finds the height of the surface there, the objects' drop of a saved position
 // too (near a square's edge as well: a walker saved there comes back where it stood).
 TEST_F(GridQuery, APointWhereTheWalkTrianglesMeetIsOnTheWalkArea) {
-    WalkNode& node = Square(1, 1).walkNode;
+    WalkNode& node = Square(1, 1).WalkLeaf();
     AreaTriangle triangles[2];
     node.pTriangle1 = &triangles[0];
     node.pTriangle2 = &triangles[1];
@@ -359,8 +359,8 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
     // (0, 34, 153) under white light.
     Location fresh;
-    EXPECT_EQ(fresh.Grid().rectSizeX, 1.0f);
-    EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
+    EXPECT_EQ(fresh.Grid().RectSizeX(), 1.0f);
+    EXPECT_EQ(fresh.Grid().RectSizeZ(), 1.0f);
     EXPECT_EQ(static_cast<LocationView&>(fresh).MapColor(), 0xAAFFEEBBu);
     EXPECT_EQ(fresh.Look().smokeColor[1], 1.0f);
     EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
@@ -411,10 +411,10 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     location.Tiles().AddGroundType(5, "", 9);
     TerrainRect& square = Square(0, 0);
     EXPECT_EQ(square.GetGroundType(), 3) << "every vertex starts with ground key 1";
-    for (int i : {0, 1, 2}) location.Grid().vertices[square.corners[i]]->groundKey = 5;
+    for (int i : {0, 1, 2}) location.Grid().Vertices()[square.Corners()[i]]->groundKey = 5;
     EXPECT_EQ(square.GetGroundType(), 9);
-    location.Grid().vertices[square.corners[0]]->groundKey = 7;
-    location.Grid().vertices[square.corners[1]]->groundKey = 7;
+    location.Grid().Vertices()[square.Corners()[0]]->groundKey = 7;
+    location.Grid().Vertices()[square.Corners()[1]]->groundKey = 7;
     EXPECT_EQ(square.GetGroundType(), 0) << "key 7 (two corners) wins and is unknown";
 
     // A tile with a ground key gives it to the corners of its square; removing it takes it back.
@@ -425,7 +425,7 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     location.Tiles().AddTextureRecord("t\\shore", 5, 5, 0, 0, 1);
     location.Tiles().AddTextureRecord("t\\one", 1, 1, 1, 1, 1);
     Square(1, 1).SetTile(&tile, 2, true);
-    ASSERT_NE(Square(1, 1).pMesh, nullptr);
+    ASSERT_NE(Square(1, 1).Mesh(), nullptr);
     EXPECT_TRUE(Square(1, 1).IsBlocked());
     EXPECT_EQ(location.Grid().VertexAt(2, 2)->tileGroundKey, 5);
     EXPECT_EQ(location.Grid().VertexAt(1, 1)->tileGroundKey, 5);
@@ -433,28 +433,28 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     // The squares around (1, 1) take their layers from their corners' keys again: (1, 1) from the tile's
     // key at every corner, (0, 1) from keys 1, 5, 5, 1 (key 1's record under the shore record turned three
     // quarters), (0, 0) has no record for its smallest key, 1, 5, 7, 7.
-    EXPECT_EQ(Square(1, 1).layers[0], location.Tiles().textureRecords[0].texture);
-    EXPECT_EQ(Square(0, 1).layers[0], location.Tiles().textureRecords[2].texture);
-    EXPECT_EQ(Square(0, 1).layers[1], location.Tiles().textureRecords[1].texture);
+    EXPECT_EQ(Square(1, 1).Layers()[0], location.Tiles().textureRecords[0].texture);
+    EXPECT_EQ(Square(0, 1).Layers()[0], location.Tiles().textureRecords[2].texture);
+    EXPECT_EQ(Square(0, 1).Layers()[1], location.Tiles().textureRecords[1].texture);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 3);
-    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).layerUvs[1]));
-    EXPECT_EQ(Square(0, 0).layers[0], location.Tiles().textureRecords[2].texture);
-    EXPECT_EQ(Square(0, 0).layers[1], nullptr);
+    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).LayerUvs(1)));
+    EXPECT_EQ(Square(0, 0).Layers()[0], location.Tiles().textureRecords[2].texture);
+    EXPECT_EQ(Square(0, 0).Layers()[1], nullptr);
 
     ModelTile none;
     Square(1, 1).SetTile(&none, 0, false);
-    EXPECT_EQ(Square(1, 1).pMesh, nullptr);
-    EXPECT_EQ(Square(1, 1).tileIcon.pTexture, nullptr);
+    EXPECT_EQ(Square(1, 1).Mesh(), nullptr);
+    EXPECT_EQ(Square(1, 1).TileIcon().pTexture, nullptr);
     EXPECT_EQ(location.Grid().VertexAt(2, 2)->tileGroundKey, 0);
     EXPECT_EQ(modelCache.Count(), 0);
     location.FreeTileTables();
-    EXPECT_EQ(Square(1, 1).layers[0], nullptr) << "the records' textures went with them";
+    EXPECT_EQ(Square(1, 1).Layers()[0], nullptr) << "the records' textures went with them";
 }
 
 TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
     location.CreateGrid(6, 3, 10, 10, 1);  // two buckets
-    ObjectBucket& bucket = *location.Grid().objectBuckets[0];
+    ObjectBucket& bucket = *location.Grid().ObjectBuckets()[0];
     bucket.UpdateBounds();
     EXPECT_EQ(bucket.boundsMin.y, 0);
     EXPECT_EQ(bucket.boundsMax.y, 0);
@@ -478,7 +478,7 @@ TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
     // Collected whether in view or not, merged in id order without doubles.
     Placed other(5);
     other.surface = true;
-    ObjectBucket& next = *location.Grid().objectBuckets.back();
+    ObjectBucket& next = *location.Grid().ObjectBuckets().back();
     ASSERT_NE(&next, &bucket);
     next.Add(&other);
     next.Add(&deck);
@@ -502,28 +502,28 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     gate.accept = 0b0101;
     // Across the buckets' border at x = 0, then moved into the second one only.
     location.Filing().AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
-    EXPECT_EQ(location.Grid().objectBuckets[0]->objects, (std::vector<SceneObject*>{&gate}));
-    EXPECT_EQ(location.Grid().objectBuckets[1]->objects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.Grid().ObjectBuckets()[0]->objects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.Grid().ObjectBuckets()[1]->objects, (std::vector<SceneObject*>{&gate}));
     location.Filing().AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
-    EXPECT_TRUE(location.Grid().objectBuckets[0]->objects.empty());
-    EXPECT_EQ(location.Grid().objectBuckets[1]->objects.size(), 1u);
+    EXPECT_TRUE(location.Grid().ObjectBuckets()[0]->objects.empty());
+    EXPECT_EQ(location.Grid().ObjectBuckets()[1]->objects.size(), 1u);
     location.Filing().AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
-    EXPECT_EQ(location.Grid().objectBuckets[0]->objects.size(), 0u);
+    EXPECT_EQ(location.Grid().ObjectBuckets()[0]->objects.size(), 0u);
     location.Filing().RemoveObjectFromBuckets(&gate);
-    EXPECT_TRUE(location.Grid().objectBuckets[1]->objects.empty());
+    EXPECT_TRUE(location.Grid().ObjectBuckets()[1]->objects.empty());
 
     // A path-controlling object on squares with walk triangles sets their zones.
     AreaTriangle triangles[2];
     TerrainRect* square = location.Grid().RectAtPoint(5, 5);
-    square->walkNode.pTriangle1 = &triangles[0];
-    square->walkNode.pTriangle2 = &triangles[1];
+    square->WalkLeaf().pTriangle1 = &triangles[0];
+    square->WalkLeaf().pTriangle2 = &triangles[1];
     location.Filing().AddObjectToPathRects(&gate, 1, 1, 12, 6);
     EXPECT_EQ(triangles[0].zone, 0b0101);
     EXPECT_EQ(triangles[1].zone, 0b0101);
-    EXPECT_EQ(location.Grid().RectAtPoint(15, 1)->pathObjects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.Grid().RectAtPoint(15, 1)->PathObjects(), (std::vector<SceneObject*>{&gate}));
     location.Filing().RemoveObjectFromPathRects(&gate);
-    EXPECT_TRUE(square->pathObjects.empty());
-    EXPECT_TRUE(location.Grid().RectAtPoint(15, 1)->pathObjects.empty());
+    EXPECT_TRUE(square->PathObjects().empty());
+    EXPECT_TRUE(location.Grid().RectAtPoint(15, 1)->PathObjects().empty());
     EXPECT_EQ(square->ComputeZone(), -1);
 
     // Half-cells: one standing object each on the ground level, up to four over it.
@@ -536,8 +536,8 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     EXPECT_FALSE(location.Filing().PlaceObjectInCells(nullptr, index, false));
     location.Filing().RemoveObjectFromCells(&wall);
     location.Filing().RemoveObjectFromCells(&gate);
-    EXPECT_FALSE(location.Grid().cells[index]->HasVertexObject());
-    EXPECT_FALSE(location.Grid().cells[index]->HoldsOverObject(nullptr));
+    EXPECT_FALSE(location.Grid().Cells()[index]->HasVertexObject());
+    EXPECT_FALSE(location.Grid().Cells()[index]->HoldsOverObject(nullptr));
 }
 
 TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks) {
@@ -547,13 +547,13 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.Filing().AddGameObjectToRects(&object, -15, -15, 4, 4);
     EXPECT_EQ(object.Squares().count, 9);
     EXPECT_EQ(static_cast<TerrainRect*>(object.Squares()[0]), location.Grid().RectAt(4, 4));
-    EXPECT_EQ(location.Grid().RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
+    EXPECT_EQ(location.Grid().RectAt(6, 6)->GameObjects(), (std::vector<GameObject*>{&object}));
 
     // A box over every bucket: filed in the first nine only, so that each one holding it is in its links.
     location.Filing().AddGameObjectToBuckets(&object, -100, -100, 100, 100);
     EXPECT_EQ(object.NumBuckets(), GameObject::kMaxBuckets);
     int holding = 0;
-    for (auto& bucket : location.Grid().gameObjectBuckets) holding += !bucket->gameObjects.empty();
+    for (auto& bucket : location.Grid().GameObjectBuckets()) holding += !bucket->gameObjects.empty();
     EXPECT_EQ(holding, GameObject::kMaxBuckets);
     for (int i = 0; i < object.NumBuckets(); ++i)
         EXPECT_EQ(object.Bucket(i)->gameObjects, (std::vector<GameObject*>{&object}));
@@ -562,8 +562,8 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.Filing().RemoveGameObjectFromRects(&object);
     EXPECT_EQ(object.NumBuckets(), 0);
     EXPECT_EQ(object.Squares().count, 0);
-    for (auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
-    for (auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
+    for (auto& bucket : location.Grid().GameObjectBuckets()) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (auto& rect : location.Grid().Rects()) EXPECT_TRUE(rect->GameObjects().empty());
 
     // Free drops the links of the location's own objects before they go (nothing reaches the freed
     // buckets and squares).

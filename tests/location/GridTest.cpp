@@ -42,80 +42,80 @@ TEST(Grid, CreateGridCountsLevelsAndTops) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         Location location;
         location.CreateGrid(c.w, c.h, 10, 10, 0.5f);
-        EXPECT_EQ(location.Grid().vertices.size(), c.vertices);
-        EXPECT_EQ(location.Grid().cells.size(), c.cells);
-        EXPECT_EQ(location.Grid().rects.size(), c.squares);
-        EXPECT_EQ(location.Grid().numGameBucketsX, c.buckets[0]);
-        EXPECT_EQ(location.Grid().numGameBucketsZ, c.buckets[1]);
-        EXPECT_EQ(location.Grid().numObjectBucketsX, c.buckets[0]);
-        EXPECT_EQ(location.Grid().objectBuckets.size(), location.Grid().gameObjectBuckets.size());
-        EXPECT_EQ(location.Grid().treeLevels, c.levels);
-        EXPECT_EQ(location.Grid().terrainTopX, c.terrainTop[0]);
-        EXPECT_EQ(location.Grid().terrainTopZ, c.terrainTop[1]);
-        EXPECT_EQ(location.Grid().bucketTopX, c.bucketTop[0]);
-        EXPECT_EQ(location.Grid().bucketTopZ, c.bucketTop[1]);
-        EXPECT_EQ(location.Grid().heightStep, 5.0f);
-        EXPECT_EQ(location.Grid().terrainNodes.size(), location.Grid().walkNodes.size());
+        EXPECT_EQ(location.Grid().Vertices().size(), c.vertices);
+        EXPECT_EQ(location.Grid().Cells().size(), c.cells);
+        EXPECT_EQ(location.Grid().Rects().size(), c.squares);
+        EXPECT_EQ(location.Grid().NumGameBucketsX(), c.buckets[0]);
+        EXPECT_EQ(location.Grid().NumGameBucketsZ(), c.buckets[1]);
+        EXPECT_EQ(location.Grid().NumObjectBucketsX(), c.buckets[0]);
+        EXPECT_EQ(location.Grid().ObjectBuckets().size(), location.Grid().GameObjectBuckets().size());
+        EXPECT_EQ(location.Grid().TreeLevels(), c.levels);
+        EXPECT_EQ(location.Grid().TerrainTopX(), c.terrainTop[0]);
+        EXPECT_EQ(location.Grid().TerrainTopZ(), c.terrainTop[1]);
+        EXPECT_EQ(location.Grid().BucketTopX(), c.bucketTop[0]);
+        EXPECT_EQ(location.Grid().BucketTopZ(), c.bucketTop[1]);
+        EXPECT_EQ(location.Grid().HeightStep(), 5.0f);
+        EXPECT_EQ(location.Grid().TerrainNodes().size(), location.Grid().WalkNodes().size());
         // Every square hangs in both terrain trees, under a parent that lists it in the slot of its place.
-        for (const auto& rect : location.Grid().rects) {
+        for (const auto& rect : location.Grid().Rects()) {
             auto* parent = static_cast<QuadInnerNode*>(rect->pParent);
             ASSERT_NE(parent, nullptr);
-            int slot = c.levels == 0 && parent == location.Grid().terrainTree.get()
-                           ? rect->row * 2 + rect->column
-                           : (rect->row % 2) * 2 + rect->column % 2;
+            int slot = c.levels == 0 && parent == location.Grid().TerrainTree()
+                           ? rect->Row() * 2 + rect->Column()
+                           : (rect->Row() % 2) * 2 + rect->Column() % 2;
             EXPECT_EQ(parent->children[slot], rect.get());
-            EXPECT_NE(rect->walkNode.pParent, nullptr);
-            EXPECT_EQ(rect->walkNode.pParent->kind, QuadNode::kWalkInner);
+            EXPECT_NE(rect->WalkLeaf().pParent, nullptr);
+            EXPECT_EQ(rect->WalkLeaf().pParent->kind, QuadNode::kWalkInner);
             EXPECT_EQ(rect->pLocation, &location);
         }
         // The lists run from the top down: leaves last, in row order.
-        size_t leaves = location.Grid().terrainNodes.size() - c.squares;
+        size_t leaves = location.Grid().TerrainNodes().size() - c.squares;
         for (size_t i = 0; i < c.squares; ++i)
-            EXPECT_EQ(location.Grid().terrainNodes[leaves + i], location.Grid().rects[i].get());
-        for (size_t i = 0; i < leaves; ++i) EXPECT_EQ(location.Grid().terrainNodes[i]->kind, QuadNode::kInner);
+            EXPECT_EQ(location.Grid().TerrainNodes()[leaves + i], location.Grid().Rects()[i].get());
+        for (size_t i = 0; i < leaves; ++i) EXPECT_EQ(location.Grid().TerrainNodes()[i]->kind, QuadNode::kInner);
     }
 }
 
 TEST(Grid, OneSquareHasNoNeighboursAndTheTreesOneTopNode) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
-    const TerrainRect& rect = *location.Grid().rects[0];
-    for (TerrainRect* neighbour : rect.neighbours) EXPECT_EQ(neighbour, nullptr);
-    EXPECT_EQ(location.Grid().terrainTree->children[0], &rect);
-    EXPECT_EQ(location.Grid().walkTree->children[0], &rect.walkNode);
-    EXPECT_EQ(location.Grid().bucketTree->children[0], location.Grid().objectBuckets[0].get());
-    for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(location.Grid().terrainTree->children[slot], nullptr);
-    EXPECT_EQ(rect.corners[0], 0);
-    EXPECT_EQ(rect.corners[1], 1);
-    EXPECT_EQ(rect.corners[2], 3);
-    EXPECT_EQ(rect.corners[3], 2);
+    const TerrainRect& rect = *location.Grid().Rects()[0];
+    for (TerrainRect* neighbour : rect.Neighbours()) EXPECT_EQ(neighbour, nullptr);
+    EXPECT_EQ(location.Grid().TerrainTree()->children[0], &rect);
+    EXPECT_EQ(location.Grid().WalkTree()->children[0], &rect.WalkLeaf());
+    EXPECT_EQ(location.Grid().BucketTree()->children[0], location.Grid().ObjectBuckets()[0].get());
+    for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(location.Grid().TerrainTree()->children[slot], nullptr);
+    EXPECT_EQ(rect.Corners()[0], 0);
+    EXPECT_EQ(rect.Corners()[1], 1);
+    EXPECT_EQ(rect.Corners()[2], 3);
+    EXPECT_EQ(rect.Corners()[3], 2);
 }
 
 TEST(Grid, NeighboursAndBucketsOfAWiderGrid) {
     Location location;
     location.CreateGrid(4, 2, 10, 10, 1);
     TerrainRect* rect = location.Grid().RectAt(1, 0);
-    EXPECT_EQ(rect->neighbours[TerrainRect::kLeft], location.Grid().RectAt(0, 0));
-    EXPECT_EQ(rect->neighbours[TerrainRect::kRight], location.Grid().RectAt(2, 0));
-    EXPECT_EQ(rect->neighbours[TerrainRect::kUp], nullptr);
-    EXPECT_EQ(rect->neighbours[TerrainRect::kDown], location.Grid().RectAt(1, 1));
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kLeft], location.Grid().RectAt(0, 0));
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kRight], location.Grid().RectAt(2, 0));
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kUp], nullptr);
+    EXPECT_EQ(rect->Neighbours()[TerrainRect::kDown], location.Grid().RectAt(1, 1));
     // The two buckets are the bucket tree's top children.
-    EXPECT_EQ(location.Grid().bucketTree->children[0], location.Grid().objectBuckets[0].get());
-    EXPECT_EQ(location.Grid().bucketTree->children[1], location.Grid().objectBuckets[1].get());
-    EXPECT_EQ(location.Grid().bucketNodes.size(), 2u);
+    EXPECT_EQ(location.Grid().BucketTree()->children[0], location.Grid().ObjectBuckets()[0].get());
+    EXPECT_EQ(location.Grid().BucketTree()->children[1], location.Grid().ObjectBuckets()[1].get());
+    EXPECT_EQ(location.Grid().BucketNodes().size(), 2u);
 }
 
 TEST(Grid, BucketRectanglesReachBeyondTheLastSquares) {
     Location location;
     location.CreateGrid(10, 10, 2, 3, 1);
-    const GameObjectBucket& last = *location.Grid().gameObjectBuckets.back();
+    const GameObjectBucket& last = *location.Grid().GameObjectBuckets().back();
     EXPECT_EQ(last.column, 3);
     EXPECT_EQ(last.row, 3);
     EXPECT_FLOAT_EQ(last.minX, -10 + 9 * 2);
     EXPECT_FLOAT_EQ(last.maxX, -10 + 12 * 2);  // two squares beyond the grid's edge at x = 10
     EXPECT_FLOAT_EQ(last.minZ, -15 + 9 * 3);
     EXPECT_FLOAT_EQ(last.maxZ, -15 + 12 * 3);
-    const ObjectBucket& bucket = *location.Grid().objectBuckets.back();
+    const ObjectBucket& bucket = *location.Grid().ObjectBuckets().back();
     EXPECT_FLOAT_EQ(bucket.minX, last.minX);
     EXPECT_FLOAT_EQ(bucket.boundsMax.z, last.maxZ);
     EXPECT_EQ(location.Grid().GameObjectBucketAt(9.5f, 14.5f), &last);
@@ -141,8 +141,8 @@ TEST(Grid, VerticesAreCentredOnTheOrigin) {
     EXPECT_EQ(middle->downIndex, 7);
     EXPECT_EQ(location.Grid().VertexAt(0, 0)->leftIndex, -1);
     EXPECT_EQ(location.Grid().VertexAt(2, 2)->downIndex, -1);
-    EXPECT_EQ(location.Grid().boundsMin.x, -10);
-    EXPECT_EQ(location.Grid().boundsMax.z, 10);
+    EXPECT_EQ(location.Grid().BoundsMin().x, -10);
+    EXPECT_EQ(location.Grid().BoundsMax().z, 10);
 }
 
 TEST(Grid, SizesOutsideTheLimitsLeaveTheGridAsItWas) {
@@ -159,15 +159,15 @@ TEST(Grid, SizesOutsideTheLimitsLeaveTheGridAsItWas) {
                         {1, 1 << 20},
                         {1 << 30, 1 << 30}}) {
         location.CreateGrid(w, h, 1, 1, 1);
-        EXPECT_EQ(location.Grid().numRectsX, 3);
-        EXPECT_EQ(location.Grid().rects.size(), 6u);
+        EXPECT_EQ(location.Grid().NumRectsX(), 3);
+        EXPECT_EQ(location.Grid().Rects().size(), 6u);
     }
     EXPECT_NE(log.written.find("Location grid of 4096 x 4096 squares refused"), std::string::npos) << log.written;
     EXPECT_TRUE(TerrainGrid::SizeAllowed(1024, 256));
     EXPECT_TRUE(TerrainGrid::SizeAllowed(512, 512));
     EXPECT_FALSE(TerrainGrid::SizeAllowed(513, 512));
     location.CreateGrid(1024, 1, 1, 1, 1);
-    EXPECT_EQ(location.Grid().rects.size(), 1024u);
+    EXPECT_EQ(location.Grid().Rects().size(), 1024u);
 }
 
 // The quit signal stops a grid build of any size, and no half-built grid stays.
@@ -181,8 +181,9 @@ TEST(GridDeathTest, AQuitSignalStopsTheBuild) {
             try {
                 location.CreateGrid(64, 64, 10, 10, 1);
             } catch (const Exception& e) {
-                code =
-                    e.code == kErrorPlain && location.Grid().rects.empty() && location.Grid().vertices.empty() ? 0 : 2;
+                code = e.code == kErrorPlain && location.Grid().Rects().empty() && location.Grid().Vertices().empty()
+                           ? 0
+                           : 2;
             }
             std::_Exit(code);
         },
@@ -234,15 +235,15 @@ TEST(Grid, FreeLeavesAReusableLocation) {
     EXPECT_TRUE(sounds.sources.empty());
     EXPECT_TRUE(sounds.buffers.empty());
     EXPECT_EQ(sounds.nextId, 0);
-    EXPECT_TRUE(location.Grid().vertices.empty());
-    EXPECT_TRUE(location.Grid().rects.empty());
-    EXPECT_TRUE(location.Grid().terrainNodes.empty());
-    EXPECT_TRUE(location.Grid().objectBuckets.empty());
+    EXPECT_TRUE(location.Grid().Vertices().empty());
+    EXPECT_TRUE(location.Grid().Rects().empty());
+    EXPECT_TRUE(location.Grid().TerrainNodes().empty());
+    EXPECT_TRUE(location.Grid().ObjectBuckets().empty());
     EXPECT_EQ(location.Objects()->Get(GameObjectId(1)), nullptr);
-    for (QuadNode* child : location.Grid().terrainTree->children) EXPECT_EQ(child, nullptr);
+    for (QuadNode* child : location.Grid().TerrainTree()->children) EXPECT_EQ(child, nullptr);
     EXPECT_FALSE(static_cast<ModelLocation&>(location).RayToLight({0, 1, 0}));
     location.CreateGrid(2, 3, 5, 5, 1);
-    EXPECT_EQ(location.Grid().rects.size(), 6u);
+    EXPECT_EQ(location.Grid().Rects().size(), 6u);
     EXPECT_EQ(location.Grid().VertexAt(2, 3)->position.x, 5);
 }
 
@@ -264,7 +265,7 @@ TEST(Grid, EffectsDetailLevels) {
 TEST(GridVertex, HeightAndShadowPoint) {
     Location location;
     location.CreateGrid(2, 2, 10, 10, 1);
-    location.Grid().heightStep = 4;
+    location.Grid().SetHeightStep(4);
     TerrainVertex& v = *location.Grid().VertexAt(1, 1);
     v.UpdateHeight();
     EXPECT_EQ(v.shadowX, v.position.x) << "a vertex at height 0 is its own shadow point";
@@ -285,7 +286,7 @@ TEST(GridVertex, HeightAndShadowPoint) {
 TEST(GridVertex, NormalsOnLevelGroundAndAtARaisedCorner) {
     Location location;
     location.CreateGrid(3, 3, 10, 10, 1);
-    for (const auto& v : location.Grid().vertices) {
+    for (const auto& v : location.Grid().Vertices()) {
         EXPECT_NEAR(v->normal.x, 0, 1e-6);
         EXPECT_NEAR(v->normal.y, 1, 1e-6);
         EXPECT_NEAR(v->normal.z, 0, 1e-6);
@@ -302,7 +303,7 @@ TEST(GridVertex, NormalsOnLevelGroundAndAtARaisedCorner) {
 TEST(GridVertex, ColourTakesTheDarkerLightAboveTheFloor) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
-    TerrainVertex& v = *location.Grid().vertices[0];
+    TerrainVertex& v = *location.Grid().Vertices()[0];
     v.lightFactor = 0.9f;
     v.staticLight = 0.5f;
     v.UpdateColor();
@@ -360,8 +361,8 @@ void MakeValley(Location& location) {
         location.Grid().VertexAt(0, row)->position.y = 100;
         location.Grid().VertexAt(3, row)->position.y = 100;
     }
-    for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
-    location.Grid().terrainTree->UpdateBounds();
+    for (auto& rect : location.Grid().Rects()) rect->FlagBoundsDirty();
+    location.Grid().TerrainTree()->UpdateBounds();
 }
 
 TEST(GridTree, PickAnswersTheNearerSquareInEitherDirection) {
@@ -378,15 +379,15 @@ TEST(GridTree, PickAnswersTheNearerSquareInEitherDirection) {
         ASSERT_TRUE(location.Grid().Pick(c.from, c.to, &hit, &square, &vertex, &cell, false));
         EXPECT_EQ(square, c.square);
         EXPECT_NEAR(hit.x, c.x, 1e-3);
-        EXPECT_EQ(location.Grid().vertices[static_cast<size_t>(vertex)]->column, c.square == 0 ? 0 : 3);
-        EXPECT_EQ(location.Grid().cells[static_cast<size_t>(cell)]->column, c.square == 0 ? 1 : 5);
+        EXPECT_EQ(location.Grid().Vertices()[static_cast<size_t>(vertex)]->column, c.square == 0 ? 0 : 3);
+        EXPECT_EQ(location.Grid().Cells()[static_cast<size_t>(cell)]->column, c.square == 0 ? 1 : 5);
     }
     Vector3 hit;
     int square = -1;
     EXPECT_FALSE(location.Grid().Pick({-40, 150, 0}, {40, 150, 0}, &hit, &square, nullptr, nullptr, false));
     EXPECT_EQ(square, -1);
     // Nothing is in view until culled: the visible-only pick finds nothing.
-    location.Grid().terrainTree->SetCulled(0);
+    location.Grid().TerrainTree()->SetCulled(0);
     EXPECT_FALSE(location.Grid().Pick({-40, 50, 1}, {40, 50, 1}, &hit, &square, nullptr, nullptr, true));
 }
 
@@ -395,16 +396,16 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
     location.CreateGrid(12, 12, 10, 10, 1);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> height(0, 60);
-    for (auto& v : location.Grid().vertices) v->position.y = height(random) * (v->column % 4 == 0);
-    for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
-    location.Grid().terrainTree->UpdateBounds();
+    for (auto& v : location.Grid().Vertices()) v->position.y = height(random) * (v->column % 4 == 0);
+    for (auto& rect : location.Grid().Rects()) rect->FlagBoundsDirty();
+    location.Grid().TerrainTree()->UpdateBounds();
     std::uniform_real_distribution<float> across(-60, 60);
     int shaded = 0;
     for (int i = 0; i < 300; ++i) {
         Vector3 point{across(random), height(random) * 0.5f + 0.01f, across(random)};
         Vector3 end = point - location.LightDir() * 100000.0f;
         bool brute = false;
-        for (const auto& rect : location.Grid().rects) {
+        for (const auto& rect : location.Grid().Rects()) {
             float nearest = 1e30f;
             Vector3 hit;
             brute |= rect->CollideSegment(point, end, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, &hit, &nearest);
@@ -420,37 +421,37 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
 TEST(GridTree, MapPassShowsNothingWithoutTileIcons) {
     Location location;
     location.CreateGrid(4, 4, 10, 10, 1);
-    EXPECT_EQ(location.Grid().terrainTree->SetMapCulled(1), 0);
-    for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->mapVisibility, 0);
-    location.Grid().terrainTree->SetCulled(1);
-    for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->visibility, 1);
-    EXPECT_TRUE(location.Grid().rects[5]->revealIcon.shown) << "a square once in view shows on the map";
+    EXPECT_EQ(location.Grid().TerrainTree()->SetMapCulled(1), 0);
+    for (QuadNode* node : location.Grid().TerrainNodes()) EXPECT_EQ(node->mapVisibility, 0);
+    location.Grid().TerrainTree()->SetCulled(1);
+    for (QuadNode* node : location.Grid().TerrainNodes()) EXPECT_EQ(node->visibility, 1);
+    EXPECT_TRUE(location.Grid().Rects()[5]->RevealIcon().shown) << "a square once in view shows on the map";
 }
 
 TEST(GridSquare, WalkableUpToNineTenthsOfASquare) {
     Location location;
     location.CreateGrid(2, 1, 10, 10, 1);
-    TerrainRect& rect = *location.Grid().rects[0];
+    TerrainRect& rect = *location.Grid().Rects()[0];
     location.Grid().VertexAt(0, 0)->position.y = 9;
     EXPECT_FALSE(rect.IsBlocked());
     location.Grid().VertexAt(0, 0)->position.y = 9.01f;
     EXPECT_TRUE(rect.IsBlocked());
-    EXPECT_FALSE(location.Grid().rects[1]->IsBlocked());
+    EXPECT_FALSE(location.Grid().Rects()[1]->IsBlocked());
 }
 
 TEST(GridSquare, CornersTakeTheLowestStep) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 0.2f);
     const int8_t steps[] = {3, 5, 2, 4};
-    for (int i = 0; i < 4; ++i) location.Grid().vertices[static_cast<size_t>(i)]->heightSteps = steps[i];
-    TerrainRect& rect = *location.Grid().rects[0];
-    rect.waterLevel = 4;
+    for (int i = 0; i < 4; ++i) location.Grid().Vertices()[static_cast<size_t>(i)]->heightSteps = steps[i];
+    TerrainRect& rect = *location.Grid().Rects()[0];
+    rect.SetWater(rect.HasWater(), 4);
     rect.UpdateCorners();
-    EXPECT_EQ(rect.minStep, 2);
-    EXPECT_EQ(rect.maxStep, 5);
-    for (const Vector3& corner : rect.groundCorners) EXPECT_FLOAT_EQ(corner.y, 4);
-    for (const Vector3& corner : rect.waterCorners) EXPECT_FLOAT_EQ(corner.y, 4 + 2.3f * 2);
-    EXPECT_FLOAT_EQ(rect.groundCorners[2].x, 5);
+    EXPECT_EQ(rect.MinStep(), 2);
+    EXPECT_EQ(rect.MaxStep(), 5);
+    for (const Vector3& corner : rect.GroundCorners()) EXPECT_FLOAT_EQ(corner.y, 4);
+    for (const Vector3& corner : rect.WaterCorners()) EXPECT_FLOAT_EQ(corner.y, 4 + 2.3f * 2);
+    EXPECT_FLOAT_EQ(rect.GroundCorners()[2].x, 5);
 }
 
 TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
@@ -469,7 +470,7 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
 
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
-    const TerrainRect& rect = *location.Grid().rects[0];
+    const TerrainRect& rect = *location.Grid().Rects()[0];
     struct {
         int keys[4];
         int tileKeys[4];
@@ -481,7 +482,7 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i) {
-            TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(rect.corners[i])];
+            TerrainVertex& v = *location.Grid().Vertices()[static_cast<size_t>(rect.Corners()[i])];
             v.groundKey = c.keys[i];
             v.tileGroundKey = c.tileKeys[i];
         }
@@ -492,7 +493,7 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
 TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
     Location location;
     location.CreateGrid(4, 4, 10, 10, 1);
-    location.Grid().heightStep = 10;
+    location.Grid().SetHeightStep(10);
     // A wall along the sun's side (the light falls toward +x, +z): column 0 rises 100.
     for (int row = 0; row <= 4; ++row) {
         TerrainVertex& v = *location.Grid().VertexAt(0, row);
@@ -500,11 +501,11 @@ TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
         v.UpdateHeight();
         v.UpdateSurroundings(false);
     }
-    EXPECT_EQ(location.Grid().RectAt(0, 2)->maxStep, 10);
-    EXPECT_EQ(location.Grid().RectAt(0, 2)->minStep, 0);
+    EXPECT_EQ(location.Grid().RectAt(0, 2)->MaxStep(), 10);
+    EXPECT_EQ(location.Grid().RectAt(0, 2)->MinStep(), 0);
     EXPECT_FLOAT_EQ(location.Grid().CellAt(0, 3)->centre.y, 100) << "the half-cells over the vertex follow it";
     EXPECT_FLOAT_EQ(location.Grid().CellAt(1, 3)->centre.y, 50);
-    location.Grid().terrainTree->UpdateBounds();
+    location.Grid().TerrainTree()->UpdateBounds();
 
     TerrainVertex& shaded = *location.Grid().VertexAt(2, 4);
     TerrainVertex& lit = *location.Grid().VertexAt(2, 0);  // the sun comes from beyond the grid's near edge
@@ -529,22 +530,22 @@ TEST(GridSquare, MapFramesLieOverTheBorderSquaresTurnedOutward) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
         const TerrainRect& rect = *location.Grid().RectAt(c.column, c.row);
-        ASSERT_NE(rect.pMapFrame, nullptr);
-        EXPECT_EQ(rect.pMapFrame->cornerTexture, c.corner);
-        EXPECT_EQ(rect.pMapFrame->angle, c.angle);
+        ASSERT_NE(rect.Frame(), nullptr);
+        EXPECT_EQ(rect.Frame()->cornerTexture, c.corner);
+        EXPECT_EQ(rect.Frame()->angle, c.angle);
         // The quad covers the square: its corners are the square's, each once.
         int seen = 0;
-        for (const Vector3& corner : rect.pMapFrame->corners) {
+        for (const Vector3& corner : rect.Frame()->corners) {
             for (int i = 0; i < 4; ++i) {
-                const Vector3& v = location.Grid().vertices[static_cast<size_t>(rect.corners[i])]->position;
+                const Vector3& v = location.Grid().Vertices()[static_cast<size_t>(rect.Corners()[i])]->position;
                 if (std::fabs(corner.x - v.x) < 1e-3f && std::fabs(corner.z - v.z) < 1e-3f) seen |= 1 << i;
             }
         }
         EXPECT_EQ(seen, 15);
     }
-    EXPECT_EQ(location.Grid().RectAt(1, 1)->pMapFrame, nullptr);
+    EXPECT_EQ(location.Grid().RectAt(1, 1)->Frame(), nullptr);
     location.Grid().RectAt(0, 0)->SetRevealed(true);
-    EXPECT_TRUE(location.Grid().RectAt(0, 0)->pMapFrame->shown);
+    EXPECT_TRUE(location.Grid().RectAt(0, 0)->Frame()->shown);
 }
 
 GameObject* WithId(std::vector<std::unique_ptr<GameObject>>& keep, int32_t id) {
@@ -562,13 +563,13 @@ TEST(GridLists, IdOrderNoDoublesNoNegativeIds) {
     for (GameObject* o : {a, b, c}) EXPECT_TRUE(rect.AddGameObject(o));
     EXPECT_FALSE(rect.AddGameObject(c));
     EXPECT_FALSE(rect.AddGameObject(WithId(keep, -1)));
-    ASSERT_EQ(rect.gameObjects.size(), 3u);
-    EXPECT_EQ(rect.gameObjects[0], b);
-    EXPECT_EQ(rect.gameObjects[1], c);
-    EXPECT_EQ(rect.gameObjects[2], a);
+    ASSERT_EQ(rect.GameObjects().size(), 3u);
+    EXPECT_EQ(rect.GameObjects()[0], b);
+    EXPECT_EQ(rect.GameObjects()[1], c);
+    EXPECT_EQ(rect.GameObjects()[2], a);
     EXPECT_TRUE(rect.RemoveGameObject(c));
     EXPECT_FALSE(rect.RemoveGameObject(c));
-    EXPECT_EQ(rect.gameObjects.size(), 2u);
+    EXPECT_EQ(rect.GameObjects().size(), 2u);
 
     // Two buckets sharing an object merge into one sorted list without doubles, through the filter.
     GameObjectBucket one, two;
@@ -603,20 +604,20 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
     GameObject* object = WithId(keep, 4);
     location.Filing().AddGameObjectToRects(object, -15, -25, -5, -25);   // squares 1 and 2 of row 0
     location.Filing().AddGameObjectToBuckets(object, -15, -25, 5, -25);  // buckets 0 and 1
-    EXPECT_EQ(location.Grid().RectAt(0, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 1u);
-    EXPECT_EQ(location.Grid().RectAt(2, 0)->gameObjects.size(), 1u);
-    EXPECT_EQ(location.Grid().RectAt(3, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.Grid().gameObjectBuckets[0]->gameObjects.size(), 1u);
-    EXPECT_EQ(location.Grid().gameObjectBuckets[1]->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(0, 0)->GameObjects().size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->GameObjects().size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->GameObjects().size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(3, 0)->GameObjects().size(), 0u);
+    EXPECT_EQ(location.Grid().GameObjectBuckets()[0]->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().GameObjectBuckets()[1]->gameObjects.size(), 1u);
     // Moving refiles it; removal empties every square it was in.
     location.Filing().AddGameObjectToRects(object, 25, 25, 100, 100);
-    EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.Grid().RectAt(5, 5)->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->GameObjects().size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(5, 5)->GameObjects().size(), 1u);
     location.Filing().RemoveGameObjectFromRects(object);
     location.Filing().RemoveGameObjectFromBuckets(object);
-    for (const auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
-    for (const auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (const auto& rect : location.Grid().Rects()) EXPECT_TRUE(rect->GameObjects().empty());
+    for (const auto& bucket : location.Grid().GameObjectBuckets()) EXPECT_TRUE(bucket->gameObjects.empty());
 }
 
 }  // namespace
@@ -629,10 +630,10 @@ TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) 
     Location location;
     location.CreateGrid(32, 32, 10, 10, 1);
     const int untouched = 7;
-    location.Grid().terrainTree->SetCulled(untouched);
-    location.Grid().terrainTree->Cull();
+    location.Grid().TerrainTree()->SetCulled(untouched);
+    location.Grid().TerrainTree()->Cull();
     int inside = 0, outside = 0, partly = 0;
-    for (QuadNode* node : location.Grid().terrainNodes) {
+    for (QuadNode* node : location.Grid().TerrainNodes()) {
         int parent = node->pParent->visibility;
         if (parent == 0) {
             EXPECT_EQ(node->visibility, untouched);
@@ -651,9 +652,9 @@ TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) 
 
     // A fresh grid: squares show on the map from their first time in view.
     location.CreateGrid(32, 32, 10, 10, 1);
-    location.Grid().terrainTree->Cull();
-    EXPECT_TRUE(location.Grid().RectAtPoint(1, 1)->revealIcon.shown);
-    EXPECT_FALSE(location.Grid().RectAtPoint(-155, -155)->revealIcon.shown);
+    location.Grid().TerrainTree()->Cull();
+    EXPECT_TRUE(location.Grid().RectAtPoint(1, 1)->RevealIcon().shown);
+    EXPECT_FALSE(location.Grid().RectAtPoint(-155, -155)->RevealIcon().shown);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
         textures = devtest::LayerTextures();
         for (TextureEntry* t : textures) ASSERT_NE(t->texture, 0u);
         devtest::MakeLayeredHills(location, kSide, kSquare, textures);
-        location.Grid().terrainTree->SetCulled(1);
+        location.Grid().TerrainTree()->SetCulled(1);
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled (the
         // ground faces up in its winding), no lighting, depth on.
         devtest::ModulateByVertexColour(pDevice);
@@ -119,8 +119,9 @@ TEST_F(GroundBatchDrawTest, GatheredLayersDrawTheSamePixelsAsSquareBySquare) {
     ExpectSameFrames();
     // The last square drawn with its base alone leaves the opaque blending, else the blended one.
     for (int layers : {1, 3}) {
-        TerrainRect& last = *location.Grid().rects.back();
-        for (int layer = 0; layer < 4; ++layer) last.layers[layer] = layer < layers ? textures[3 - layer] : nullptr;
+        TerrainRect& last = *location.Grid().Rects().back();
+        for (int layer = 0; layer < 4; ++layer)
+            last.SetLayerTexture(layer, layer < layers ? textures[3 - layer] : nullptr);
         ExpectSameFrames();
     }
 }
@@ -139,12 +140,12 @@ TEST_F(GroundBatchDrawTest, SquaresWithTileMeshesDrawInTheirPlaceBetweenGathered
     location.SetLightDir({0, -1, 0});
     const int squares[] = {9, 20, 21, 43, kSide * kSide - 1};
     for (int i = 0; i < 5; ++i) {
-        TerrainRect& rect = *location.Grid().rects[static_cast<size_t>(squares[i])];
+        TerrainRect& rect = *location.Grid().Rects()[static_cast<size_t>(squares[i])];
         rect.SetTile(i % 2 ? &inBase : &withLayers, i % 4, false);
-        ASSERT_NE(rect.pMesh, nullptr);
+        ASSERT_NE(rect.Mesh(), nullptr);
     }
     LoadPendingTextures();
-    location.Grid().terrainTree->SetCulled(1);
+    location.Grid().TerrainTree()->SetCulled(1);
     ExpectSameFrames();
 }
 
@@ -153,18 +154,17 @@ TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
     // over sharp ridges between them (squares that are not level, drawn on their own between gathered ones);
     // the water picture over the colour.
     auto& grid = location.Grid();
-    for (auto& v : grid.vertices) {
+    for (auto& v : grid.Vertices()) {
         v->heightSteps = static_cast<int8_t>((v->column + v->row) % 2 * 9 - 3);
         if (v->column <= 4 && v->row <= 4) v->heightSteps = -1;
         if (v->column >= 4 && v->row >= 4) v->heightSteps = -4;
         v->UpdateHeight();
     }
-    for (auto& rect : grid.rects) {
+    for (auto& rect : grid.Rects()) {
         rect->UpdateCorners();
-        const bool high = rect->column < 4 && rect->row < 4, low = rect->column >= 4 && rect->row >= 4;
-        if (!high && !low && (rect->column + rect->row) % 3 == 0) continue;
-        rect->hasWater = 2;
-        rect->waterLevel = static_cast<int8_t>(high ? 1 : low ? -2 : rect->minStep + 1);
+        const bool high = rect->Column() < 4 && rect->Row() < 4, low = rect->Column() >= 4 && rect->Row() >= 4;
+        if (!high && !low && (rect->Column() + rect->Row()) % 3 == 0) continue;
+        rect->SetWater(2, static_cast<int8_t>(high ? 1 : low ? -2 : rect->MinStep() + 1));
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }

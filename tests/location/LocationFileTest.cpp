@@ -159,8 +159,8 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
         {"random textures give every vertex the code and re-pick the squares",
          "(txr \"grass\" 11 11 11 11)\n(vert 4 3 0 0 1 0)\n(randomTextures 11)",
          [](Location& l) {
-             for (auto& v : l.Grid().vertices) EXPECT_EQ(v->groundKey, 11);
-             for (auto& r : l.Grid().rects) EXPECT_EQ(r->layerTile[0], 0);
+             for (auto& v : l.Grid().Vertices()) EXPECT_EQ(v->groundKey, 11);
+             for (auto& r : l.Grid().Rects()) EXPECT_EQ(r->LayerTiles()[0], 0);
          }},
         {"objects are numbered 1, 2, 3 in file order and keep their file ids", posts,
          [&](Location&) {
@@ -176,7 +176,7 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
          }},
         {"surplus half-cell ids are read and passed over", posts + "(oVert 6 7 0 0 3 5 0 0 0 0 99 98)",
          [&](Location& l) {
-             const TerrainCell& cell = *l.Grid().cells[6];
+             const TerrainCell& cell = *l.Grid().Cells()[6];
              EXPECT_EQ(cell.vertexObjects[0], Post(1));
              EXPECT_EQ(cell.overObjects[0], Post(2));
              EXPECT_EQ(cell.overObjects[1], Post(3));
@@ -184,7 +184,7 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
         {"five ground ids per half-cell once the count says so",
          posts + "(MAX_OBJECT_VERTEX 5)\n(oVert 12 3 0 0 7 7 5 0 0 0 0)",
          [&](Location& l) {
-             const TerrainCell& cell = *l.Grid().cells[12];
+             const TerrainCell& cell = *l.Grid().Cells()[12];
              EXPECT_EQ(cell.vertexObjects[0], Post(2));
              EXPECT_EQ(cell.vertexObjects[1], nullptr);
              EXPECT_EQ(cell.overObjects[0], Post(3));
@@ -214,10 +214,10 @@ TEST_F(LocationFileTest, ANewLocationTakesTheHeaderWithItsOwnSizeAndSkipsTheTerr
     Load(std::string("(size 2 3 10 0.5)\n(name \"vale\")\n(vert 4 3 0 1.5 2 0)\n") +
              "(obj TEST_POST (init) (_id 1))\n(FORCE_ALPHA_HI 80)\n",
          5, 0);
-    EXPECT_EQ(location.Grid().numRectsX, 5);
-    EXPECT_EQ(location.Grid().numRectsZ, 3);
+    EXPECT_EQ(location.Grid().NumRectsX(), 5);
+    EXPECT_EQ(location.Grid().NumRectsZ(), 3);
     EXPECT_EQ(location.Name(), "vale");
-    for (auto& v : location.Grid().vertices) EXPECT_EQ(v->heightSteps, 0);
+    for (auto& v : location.Grid().Vertices()) EXPECT_EQ(v->heightSteps, 0);
     EXPECT_TRUE(location.Placed().objects.empty());
     EXPECT_EQ(static_cast<LocationFileSite&>(location).ForceAlpha(1), kDefaultForceAlphaHi);
 }
@@ -238,13 +238,13 @@ TEST_F(LocationFileTest, EntriesOutsideTheGridOrBeyondTheirBoundsAreLeftOutWithA
         Load(kHeader + std::string(entry) + "\n(oVert 0 0 0 0 0 0 0 0 0)\n");
         EXPECT_NE(log.written.find("loc\\place.trn"), std::string::npos) << log.written;
         EXPECT_NE(log.written.find("entry 2"), std::string::npos) << log.written;
-        for (auto& v : location.Grid().vertices) EXPECT_EQ(v->heightSteps, 0);
+        for (auto& v : location.Grid().Vertices()) EXPECT_EQ(v->heightSteps, 0);
     }
     for (const char* size : {"(size 5000 2 10 1)", "(size 2 2 0 1)", "(size 2 2 -3 1)"}) {
         SCOPED_TRACE(size);
         CapturedLog log;
         Load(size);
-        EXPECT_TRUE(location.Grid().vertices.empty());
+        EXPECT_TRUE(location.Grid().Vertices().empty());
         EXPECT_NE(log.written.find("entry 1"), std::string::npos) << log.written;
     }
 }
@@ -279,16 +279,16 @@ TEST_F(LocationFileTest, TheWalkAreaFileGivesLinksOnlyForItsOwnGrid) {
     const int32_t outside = triangles + 5;
     bytes.replace(firstLink, 4, std::string(reinterpret_cast<const char*>(&outside), 4));
     ASSERT_TRUE(location.Files().ReadAreaFile(bytes));
-    EXPECT_EQ(location.Grid().rects[0]->walkNode.pTriangle1, nullptr);
-    EXPECT_EQ(location.Grid().rects[0]->walkTriangleIndex1, -1);
-    EXPECT_NE(location.Grid().rects[1]->walkNode.pTriangle1, nullptr);
+    EXPECT_EQ(location.Grid().Rects()[0]->WalkLeaf().pTriangle1, nullptr);
+    EXPECT_EQ(location.Grid().Rects()[0]->WalkTriangleIndex1(), -1);
+    EXPECT_NE(location.Grid().Rects()[1]->WalkLeaf().pTriangle1, nullptr);
     EXPECT_EQ(location.Files().walkByMouse, 1);
 
     // The same file for a grid of another size is left out: the new location builds its own walk area.
     ScratchDirectory::Write("loc/place.area", bytes);
     Load(kHeader, 3, 2);
     EXPECT_NE(location.WalkArea().area.triangles.Count(), triangles);
-    for (auto& rect : location.Grid().rects) EXPECT_NE(rect->walkNode.pTriangle1, nullptr);
+    for (auto& rect : location.Grid().Rects()) EXPECT_NE(rect->WalkLeaf().pTriangle1, nullptr);
     EXPECT_EQ(location.Files().walkByMouse, 0);
     // A file that ends after the walk-area block: no links, no flag.
     ASSERT_TRUE(location.Files().ReadAreaFile(bytes.substr(0, firstLink)));
@@ -323,7 +323,7 @@ TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
     std::setlocale(LC_NUMERIC, previousLocale.c_str());
     EXPECT_TRUE(comma) << "no decimal-comma locale to test with";
     EXPECT_EQ(second, first);
-    EXPECT_FLOAT_EQ(location.Grid().heightStep, 12.5f * 0.333333343f);
+    EXPECT_FLOAT_EQ(location.Grid().HeightStep(), 12.5f * 0.333333343f);
 
     // The first save replaced the text read: that one is the backup, beside the file.
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), text);
@@ -344,29 +344,29 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     Location shaped;
     shaped.CreateGrid(7, 5, 10, 10, 0.5f);
     unsigned seed = 3;
-    for (auto& vertex : shaped.Grid().vertices) {
+    for (auto& vertex : shaped.Grid().Vertices()) {
         seed = seed * 1103515245u + 12345u;
         vertex->heightSteps = static_cast<int8_t>(seed >> 16 & 1);
         vertex->UpdateHeight();
     }
-    for (auto& vertex : shaped.Grid().vertices) vertex->UpdateNormal();
+    for (auto& vertex : shaped.Grid().Vertices()) vertex->UpdateNormal();
     shaped.Grid().SettleHeights();
     shaped.WalkArea().Build(true);
     ASSERT_GT(shaped.WalkArea().area.triangles.Count(), 0);
-    ASSERT_NE(shaped.Grid().rects[0]->walkNode.pTriangle1, nullptr);
+    ASSERT_NE(shaped.Grid().Rects()[0]->WalkLeaf().pTriangle1, nullptr);
     ASSERT_TRUE(shaped.Files().Save("loc\\hills.trn", false));
     location.Files().Load("loc\\hills.trn", 0, 0, nullptr);
     ASSERT_TRUE(location.WalkArea().linked) << "the walk area comes from its file";
 
     TerrainGrid& want = shaped.Grid();
     TerrainGrid& got = location.Grid();
-    ASSERT_EQ(got.vertices.size(), want.vertices.size());
+    ASSERT_EQ(got.Vertices().size(), want.Vertices().size());
     auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    for (size_t i = 0; i < want.vertices.size(); ++i)
-        EXPECT_TRUE(same(got.vertices[i]->normal, want.vertices[i]->normal)) << "vertex " << i;
-    for (size_t i = 0; i < want.cells.size(); ++i)
-        EXPECT_TRUE(same(got.cells[i]->centre, want.cells[i]->centre)) << "half-cell " << i;
-    want.terrainTree->RefreshBounds();
+    for (size_t i = 0; i < want.Vertices().size(); ++i)
+        EXPECT_TRUE(same(got.Vertices()[i]->normal, want.Vertices()[i]->normal)) << "vertex " << i;
+    for (size_t i = 0; i < want.Cells().size(); ++i)
+        EXPECT_TRUE(same(got.Cells()[i]->centre, want.Cells()[i]->centre)) << "half-cell " << i;
+    want.TerrainTree()->RefreshBounds();
     // A pick straight down meets the same ground on both, the loaded tree's boxes refreshed by the pick.
     const Vector3 from{3, 100, -2}, to{3, -100, -2};
     Vector3 wantHit, gotHit;
@@ -375,16 +375,16 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     ASSERT_TRUE(got.Pick(from, to, &gotHit, &gotSquare, nullptr, nullptr, false));
     EXPECT_EQ(gotSquare, wantSquare);
     EXPECT_TRUE(same(gotHit, wantHit));
-    for (size_t i = 0; i < want.rects.size(); ++i) {
-        EXPECT_TRUE(same(got.rects[i]->groundCorners[0], want.rects[i]->groundCorners[0])) << "square " << i;
-        EXPECT_TRUE(same(got.rects[i]->boundsMin, want.rects[i]->boundsMin)) << "square " << i;
-        EXPECT_TRUE(same(got.rects[i]->boundsMax, want.rects[i]->boundsMax)) << "square " << i;
+    for (size_t i = 0; i < want.Rects().size(); ++i) {
+        EXPECT_TRUE(same(got.Rects()[i]->GroundCorners()[0], want.Rects()[i]->GroundCorners()[0])) << "square " << i;
+        EXPECT_TRUE(same(got.Rects()[i]->boundsMin, want.Rects()[i]->boundsMin)) << "square " << i;
+        EXPECT_TRUE(same(got.Rects()[i]->boundsMax, want.Rects()[i]->boundsMax)) << "square " << i;
     }
-    EXPECT_TRUE(same(got.terrainTree->boundsMin, want.terrainTree->boundsMin));
-    EXPECT_TRUE(same(got.terrainTree->boundsMax, want.terrainTree->boundsMax));
-    EXPECT_TRUE(same(got.walkTree->boundsMin, want.walkTree->boundsMin));
-    EXPECT_TRUE(same(got.walkTree->boundsMax, want.walkTree->boundsMax));
-    EXPECT_GT(got.walkTree->boundsMax.y, 0.0f) << "the walk boxes stand on the hills";
+    EXPECT_TRUE(same(got.TerrainTree()->boundsMin, want.TerrainTree()->boundsMin));
+    EXPECT_TRUE(same(got.TerrainTree()->boundsMax, want.TerrainTree()->boundsMax));
+    EXPECT_TRUE(same(got.WalkTree()->boundsMin, want.WalkTree()->boundsMin));
+    EXPECT_TRUE(same(got.WalkTree()->boundsMax, want.WalkTree()->boundsMax));
+    EXPECT_GT(got.WalkTree()->boundsMax.y, 0.0f) << "the walk boxes stand on the hills";
 }
 
 // Objects are numbered in file order, dev models among the others; a save writes the dev models first, so
@@ -416,22 +416,22 @@ TEST_F(LocationFileTest, TheSamplesWaterStandsAtItsLevelAfterALoad) {
         const std::string path = std::string("data\\locations\\") + name + ".trn";
         location.Files().Load(path.c_str(), 0, 0, nullptr);
         TerrainGrid& grid = location.Grid();
-        ASSERT_GT(grid.heightStep, 0.0f);
-        grid.terrainTree->RefreshBounds();
+        ASSERT_GT(grid.HeightStep(), 0.0f);
+        grid.TerrainTree()->RefreshBounds();
         int wet = 0, below = 0;
-        for (size_t i = 0; i < grid.rects.size(); ++i) {
-            const TerrainRect* rect = grid.rects[i].get();
-            if (!rect->hasWater) continue;
+        for (size_t i = 0; i < grid.Rects().size(); ++i) {
+            const TerrainRect* rect = grid.Rects()[i].get();
+            if (!rect->HasWater()) continue;
             ++wet;
-            const float surface = (rect->waterLevel + 0.3f) * grid.heightStep;
+            const float surface = (rect->WaterLevel() + 0.3f) * grid.HeightStep();
             bool submerged = true;
             for (int k = 0; k < 4; ++k) {
-                const TerrainVertex& corner = *grid.vertices[static_cast<size_t>(rect->corners[k])];
+                const TerrainVertex& corner = *grid.Vertices()[static_cast<size_t>(rect->Corners()[k])];
                 const float ground = corner.basePosition.y;
-                EXPECT_NEAR(rect->waterCorners[k].y, ground + surface, 1e-3f) << "square " << i;
+                EXPECT_NEAR(rect->WaterCorners()[k].y, ground + surface, 1e-3f) << "square " << i;
                 submerged = submerged && corner.position.y < ground + surface;
             }
-            if (!submerged || rect->pMesh) continue;
+            if (!submerged || rect->Mesh()) continue;
             ++below;
             EXPECT_NEAR(rect->boundsMax.y, surface, 1e-3f) << "square " << i;
         }
@@ -599,13 +599,13 @@ TEST_F(LocationFileTest, AGridTooLargeIsRefusedWithALine) {
         SCOPED_TRACE(c.text);
         CapturedLog log;
         Load(std::string(c.text) + "(vert 0 1 0 0 0 0)\n(obj TEST_POST (init) (_id 1))\n", c.width, c.height);
-        EXPECT_TRUE(location.Grid().rects.empty());
+        EXPECT_TRUE(location.Grid().Rects().empty());
         EXPECT_NE(log.written.find("loc\\place.trn: entry 1 (size) left out: grid of"), std::string::npos)
             << log.written;
         EXPECT_NE(log.written.find("squares refused"), std::string::npos);
     }
     Load(kHeader, 1024, 2);
-    EXPECT_EQ(location.Grid().rects.size(), 2048u);
+    EXPECT_EQ(location.Grid().Rects().size(), 2048u);
 }
 
 // A walk-area file that is refused is told in the log, naming it; the location builds its own walk area.

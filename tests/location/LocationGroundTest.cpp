@@ -11,19 +11,19 @@ namespace {
 // A w x h grid whose vertices have the heights given row by row.
 void SetHeights(Location& location, const std::vector<int>& heights) {
     auto& grid = location.Grid();
-    for (size_t i = 0; i < heights.size(); ++i) grid.vertices[i]->heightSteps = static_cast<int8_t>(heights[i]);
-    for (auto& rect : grid.rects) rect->UpdateCorners();
+    for (size_t i = 0; i < heights.size(); ++i) grid.Vertices()[i]->heightSteps = static_cast<int8_t>(heights[i]);
+    for (auto& rect : grid.Rects()) rect->UpdateCorners();
 }
 
 std::vector<int> Depths(const Location& location) {
     std::vector<int> depths;
-    for (const auto& rect : location.Grid().rects) depths.push_back(rect->hasWater);
+    for (const auto& rect : location.Grid().Rects()) depths.push_back(rect->HasWater());
     return depths;
 }
 
 std::vector<int> Levels(const Location& location) {
     std::vector<int> levels;
-    for (const auto& rect : location.Grid().rects) levels.push_back(rect->hasWater ? rect->waterLevel : -1);
+    for (const auto& rect : location.Grid().Rects()) levels.push_back(rect->HasWater() ? rect->WaterLevel() : -1);
     return levels;
 }
 
@@ -42,35 +42,36 @@ TEST(LocationGround, SquaresDrawALayerForEachLargerCode) {
 
     // One code everywhere: one layer.
     location.Ground().FillTexture(10, false);
-    EXPECT_EQ(square.layers[0], ten);
-    EXPECT_EQ(square.layers[1], nullptr);
+    EXPECT_EQ(square.Layers()[0], ten);
+    EXPECT_EQ(square.Layers()[1], nullptr);
 
     // Codes 10, 10, 20, 30 at corners 0..3: the base and an overlay for each corner of its own, turned to
     // the corner (a record's first corner).
     const int codes[4] = {10, 10, 20, 30};
-    for (int i = 0; i < 4; ++i) location.Grid().vertices[static_cast<size_t>(square.corners[i])]->groundKey = codes[i];
+    for (int i = 0; i < 4; ++i)
+        location.Grid().Vertices()[static_cast<size_t>(square.Corners()[i])]->groundKey = codes[i];
     location.Ground().FillTexture(-1, false);
-    EXPECT_EQ(square.layers[0], ten);
-    EXPECT_EQ(square.layers[1], twenty);
-    EXPECT_EQ(square.layers[2], thirty);
-    EXPECT_EQ(square.layers[3], nullptr);
+    EXPECT_EQ(square.Layers()[0], ten);
+    EXPECT_EQ(square.Layers()[1], twenty);
+    EXPECT_EQ(square.Layers()[2], thirty);
+    EXPECT_EQ(square.Layers()[3], nullptr);
     float uv[8];
     TerrainRect::SetLayerRotation(uv, 2);
-    EXPECT_TRUE(std::equal(uv, uv + 8, square.layerUvs[1]));
+    EXPECT_TRUE(std::equal(uv, uv + 8, square.LayerUvs(1)));
     TerrainRect::SetLayerRotation(uv, 1);
-    EXPECT_TRUE(std::equal(uv, uv + 8, square.layerUvs[2]));
+    EXPECT_TRUE(std::equal(uv, uv + 8, square.LayerUvs(2)));
 
     // An overlay code without a record leaves its place to the next code.
-    location.Grid().vertices[static_cast<size_t>(square.corners[2])]->groundKey = 25;
+    location.Grid().Vertices()[static_cast<size_t>(square.Corners()[2])]->groundKey = 25;
     location.Ground().FillTexture(-1, false);
-    EXPECT_EQ(square.layers[0], ten);
-    EXPECT_EQ(square.layers[1], thirty);
-    EXPECT_EQ(square.layers[2], nullptr);
+    EXPECT_EQ(square.Layers()[0], ten);
+    EXPECT_EQ(square.Layers()[1], thirty);
+    EXPECT_EQ(square.Layers()[2], nullptr);
     // A vertex's tile code wins over its own.
-    location.Grid().vertices[static_cast<size_t>(square.corners[2])]->tileGroundKey = 20;
+    location.Grid().Vertices()[static_cast<size_t>(square.Corners()[2])]->tileGroundKey = 20;
     location.Ground().FillTexture(-1, false);
-    EXPECT_EQ(square.layers[1], twenty);
-    EXPECT_EQ(square.layers[2], thirty);
+    EXPECT_EQ(square.Layers()[1], twenty);
+    EXPECT_EQ(square.Layers()[2], thirty);
 }
 
 // A strip of five squares with a wall of height 3 across vertex column 2.
@@ -108,16 +109,16 @@ TEST(LocationGround, WaterLevelsStayWithinTheirBytes) {
     location.CreateGrid(2, 1, 10, 10, 1);
     SetHeights(location, {120, 120, 120, 120, 120, 120});
     location.Ground().FloodWater(0, 400, true);
-    for (const auto& rect : location.Grid().rects) {
-        EXPECT_EQ(rect->hasWater, 255);
-        EXPECT_EQ(rect->waterLevel, 127);
+    for (const auto& rect : location.Grid().Rects()) {
+        EXPECT_EQ(rect->HasWater(), 255);
+        EXPECT_EQ(rect->WaterLevel(), 127);
     }
     SetHeights(location, {-128, -128, -128, -128, -128, -128});
     location.Ground().DrainWater(0, true);
     location.Ground().FloodWater(0, 1, true);
-    for (const auto& rect : location.Grid().rects) {
-        EXPECT_EQ(rect->hasWater, 1);
-        EXPECT_EQ(rect->waterLevel, -128) << "L - 1 below the lowest height stays at it";
+    for (const auto& rect : location.Grid().Rects()) {
+        EXPECT_EQ(rect->HasWater(), 1);
+        EXPECT_EQ(rect->WaterLevel(), -128) << "L - 1 below the lowest height stays at it";
     }
 }
 
@@ -165,7 +166,7 @@ TEST(LocationGround, ShoreEmittersFormOneLineRoundTheBasinAndGeneratorsKeepTheir
     location.Ground().DrainWater(5, true);
     ASSERT_EQ(location.Water().waveEmitters.size(), 1u);
     EXPECT_EQ(location.Water().waveEmitters[0].get(), generator);
-    for (const auto& vertex : location.Grid().vertices)
+    for (const auto& vertex : location.Grid().Vertices())
         for (WaveEmitter* slot : vertex->waveEmitters) EXPECT_EQ(slot, nullptr);
 
     // Flooding one corner square alone: only its vertex (1, 1) faces the shore, on two sides.
@@ -193,12 +194,12 @@ TEST(LocationGround, SquaresTakeTheGroundModelTheirCornersFit) {
     // Heights 4, 4, 5, 5: the ramp of set 0; set 1 asks for kinds, which are all -1.
     for (const Case& c : {Case{0, false, true}, Case{1, false, false}, Case{1, true, false}}) {
         location.Ground().UpdateRectGroundModelAt(0, 0, c.key, c.useKinds);
-        EXPECT_EQ(location.Grid().RectAt(0, 0)->pMesh != nullptr, c.mesh) << c.key << " " << c.useKinds;
+        EXPECT_EQ(location.Grid().RectAt(0, 0)->Mesh() != nullptr, c.mesh) << c.key << " " << c.useKinds;
     }
     // Kinds above 3 count as 3: 7 at one corner fits the set-1 tile's (0, 0, 0, 3) turned.
-    for (auto& vertex : location.Grid().vertices) vertex->heightKind = 0;
+    for (auto& vertex : location.Grid().Vertices()) vertex->heightKind = 0;
     location.Grid().VertexAt(1, 1)->heightKind = 7;
     location.Ground().UpdateRectGroundModelAt(0, 0, 1, true);
-    ASSERT_NE(location.Grid().RectAt(0, 0)->pMesh, nullptr);
+    ASSERT_NE(location.Grid().RectAt(0, 0)->Mesh(), nullptr);
     location.Ground().UpdateRectGroundModelAt(5, 0, 1, true);  // outside: nothing
 }

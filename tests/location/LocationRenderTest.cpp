@@ -112,9 +112,9 @@ protected:
         TextureEntry* t = textureCache.Get(0, texture);
         LoadPendingTextures();
         held.push_back(t);
-        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
-        for (auto& rect : location.Grid().rects) rect->layers[0] = t;
-        location.Grid().terrainTree->SetCulled(1);  // all in view, as the update's cull leaves it
+        for (auto& v : location.Grid().Vertices()) v->color = 0xFFFFFFFF;
+        for (auto& rect : location.Grid().Rects()) rect->SetLayerTexture(0, t);
+        location.Grid().TerrainTree()->SetCulled(1);  // all in view, as the update's cull leaves it
     }
 
     void Frame() {
@@ -164,7 +164,7 @@ TEST_F(LocationRenderTest, TheWalkMeshShowsItsGroundTypesOverTheGroundWhileTheEd
     Paint("t\\green");
     // The squares left of x = 0 are sand (every corner carries the key of a sand entry), the others ground.
     location.Tiles().AddGroundType(5, "sand", 1);
-    for (auto& v : location.Grid().vertices) v->groundKey = v->position.x < 0.5f ? 5 : 0;
+    for (auto& v : location.Grid().Vertices()) v->groundKey = v->position.x < 0.5f ? 5 : 0;
     location.WalkArea().Build(true);
     ASSERT_GT(location.WalkArea().area.triangles.Count(), 0);
     const struct {

@@ -41,8 +41,7 @@ TEST(MapIcon, UpdateQuadLaysARectangleOnTheGroundAroundTheObject) {
     };
     for (const Case& c : cases) {
         Location location;
-        location.Grid().rectSizeX = c.rectSize;
-        location.Grid().rectSizeZ = 1000;  // never used
+        location.Grid().SetRectSize(c.rectSize, 1000);  // the depth is never used
         MapIcon icon;
         icon.UpdateQuad(c.pos, c.angle, c.scale, c.width, c.height, &location);
         for (int i = 0; i < 4; ++i) ExpectCorner(icon.corners[i], c.corners[i], i);
@@ -81,7 +80,7 @@ protected:
 
 TEST_F(MapIconDeviceTest, AShownIconIsDrawnInItsColour) {
     Location location;
-    location.Grid().rectSizeX = 40;
+    location.Grid().SetRectSize(40, location.Grid().RectSizeZ());
     MapIcon icon;
     ASSERT_TRUE(icon.SetTexture("data\\bitmap\\icon"));
     ASSERT_NE(icon.pTexture, nullptr);
@@ -121,7 +120,7 @@ public:
 
 TEST_F(MapIconDeviceTest, TheMapDrawsTheIconsOfThePlacedObjectsItShows) {
     Location location;
-    location.Grid().rectSizeX = 40;
+    location.Grid().SetRectSize(40, location.Grid().RectSizeZ());
     // Two icons on one place: the later one (red) covers the earlier (green) unless the map leaves it out.
     IconObject* objects[2] = {new IconObject, new IconObject};
     const uint32_t colours[2] = {0xFF00FF00, 0xFFFF0000};

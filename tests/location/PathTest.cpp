@@ -37,10 +37,10 @@ protected:
     }
     TerrainRect* At(int column, int row) { return location.Grid().RectAt(column, row); }
     static AreaTriangle* First(const TerrainRect* rect) {
-        return static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
+        return static_cast<AreaTriangle*>(const_cast<void*>(rect->WalkLeaf().pTriangle1));
     }
     static AreaTriangle* Second(const TerrainRect* rect) {
-        return static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle2));
+        return static_cast<AreaTriangle*>(const_cast<void*>(rect->WalkLeaf().pTriangle2));
     }
     // Every consecutive pair of points is joined by a straight walk on the area.
     void ExpectWalkable(const PathBuffer* path) {
@@ -62,7 +62,7 @@ using Squares = std::vector<std::pair<int, int>>;
 
 Squares Columns(const std::vector<TerrainRect*>& list) {
     Squares out;
-    for (const TerrainRect* rect : list) out.push_back({rect->column, rect->row});
+    for (const TerrainRect* rect : list) out.push_back({rect->Column(), rect->Row()});
     return out;
 }
 
@@ -111,8 +111,9 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
             EXPECT_EQ(Columns(list).front(), c.start);
             EXPECT_EQ(Columns(list).back(), c.goal);
             for (size_t i = 1; i < list.size(); ++i)
-                EXPECT_EQ(std::abs(list[i]->column - list[i - 1]->column) + std::abs(list[i]->row - list[i - 1]->row),
-                          1);
+                EXPECT_EQ(
+                    std::abs(list[i]->Column() - list[i - 1]->Column()) + std::abs(list[i]->Row() - list[i - 1]->Row()),
+                    1);
         }
         EXPECT_EQ(location.Paths().IsReachable(walkgrid::Centre(location, c.start.first, c.start.second),
                                                walkgrid::Centre(location, c.goal.first, c.goal.second), c.radius, 0),
@@ -124,36 +125,36 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
 // first neighbour (left, right, up, down) of the lowest lower level.
 Squares BreadthFirstPath(const Location& location, const TerrainRect* start, const TerrainRect* goal, int radius,
                          int mask) {
-    const int w = location.Grid().numRectsX, h = location.Grid().numRectsZ;
+    const int w = location.Grid().NumRectsX(), h = location.Grid().NumRectsZ();
     auto inside = [&](const TerrainRect* r) {
-        return std::abs(r->column - start->column) <= radius && std::abs(r->row - start->row) <= radius;
+        return std::abs(r->Column() - start->Column()) <= radius && std::abs(r->Row() - start->Row()) <= radius;
     };
     auto open = [&](const TerrainRect* r) {
-        auto* t = static_cast<const AreaTriangle*>(r->walkNode.pTriangle1);
+        auto* t = static_cast<const AreaTriangle*>(r->WalkLeaf().pTriangle1);
         return t && (mask == 0 || (t->zone & mask) != 0);
     };
     std::vector<int> level(static_cast<size_t>(w * h), -1);
-    auto at = [&](const TerrainRect* r) -> int& { return level[static_cast<size_t>(r->row * w + r->column)]; };
+    auto at = [&](const TerrainRect* r) -> int& { return level[static_cast<size_t>(r->Row() * w + r->Column())]; };
     std::vector<const TerrainRect*> queue{start};
     at(start) = 0;
     for (size_t i = 0; i < queue.size(); ++i)
         for (int side = 0; side < 4; ++side) {
-            const TerrainRect* n = queue[i]->neighbours[side];
-            if (!n || !queue[i]->openSides[side] || !inside(n) || !open(n) || at(n) >= 0) continue;
+            const TerrainRect* n = queue[i]->Neighbours()[side];
+            if (!n || !queue[i]->OpenSides()[side] || !inside(n) || !open(n) || at(n) >= 0) continue;
             at(n) = at(queue[i]) + 1;
             queue.push_back(n);
         }
     if (!inside(goal) || at(goal) < 0) return {};
-    Squares path{{goal->column, goal->row}};
+    Squares path{{goal->Column(), goal->Row()}};
     for (const TerrainRect* r = goal; at(r) > 0;) {
         const TerrainRect* best = nullptr;
         for (int side = 0; side < 4; ++side) {
-            const TerrainRect* n = r->neighbours[side];
-            if (n && r->openSides[side] && inside(n) && at(n) >= 0 && at(n) < at(r) && (!best || at(n) < at(best)))
+            const TerrainRect* n = r->Neighbours()[side];
+            if (n && r->OpenSides()[side] && inside(n) && at(n) >= 0 && at(n) < at(r) && (!best || at(n) < at(best)))
                 best = n;
         }
         r = best;
-        path.insert(path.begin(), {r->column, r->row});
+        path.insert(path.begin(), {r->Column(), r->Row()});
     }
     return path;
 }
@@ -165,8 +166,8 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
         std::uniform_int_distribution<int> percent(0, 99);
         walkgrid::Make(location, 24, 20, [&](int, int) { return percent(random) < 3 + grid * 2 ? kWall : 0.0f; });
         location.WalkArea().Build(true);
-        for (auto& rect : location.Grid().rects)
-            if (rect->walkNode.pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
+        for (auto& rect : location.Grid().Rects())
+            if (rect->WalkLeaf().pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
         std::uniform_int_distribution<int> column(0, 23), row(0, 19), radius(0, 24), mask(0, 3);
         std::vector<TerrainRect*> list;
         for (int i = 0; i < 300; ++i) {
@@ -174,8 +175,8 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
             TerrainRect* b = At(column(random), row(random));
             int r = radius(random), m = mask(random);
             Squares expected = BreadthFirstPath(location, a, b, r, m);
-            SCOPED_TRACE(testing::Message() << grid << ": " << a->column << "," << a->row << " -> " << b->column << ","
-                                            << b->row << " radius " << r << " mask " << m);
+            SCOPED_TRACE(testing::Message() << grid << ": " << a->Column() << "," << a->Row() << " -> " << b->Column()
+                                            << "," << b->Row() << " radius " << r << " mask " << m);
             list.clear();
             ASSERT_EQ(location.Paths().FindRectPath(a, b, &list, r, m), !expected.empty());
             EXPECT_EQ(Columns(list), expected);
@@ -192,8 +193,8 @@ TEST_F(Path, SquareSearchAcrossAWideOpenGrid) {
     EXPECT_EQ(list.size(), 299u);
     // Ties go left first from the goal: from the start the path runs down the first column, then along the
     // last row.
-    EXPECT_EQ(list[150]->column, 1);
-    EXPECT_EQ(list[150]->row, 149);
+    EXPECT_EQ(list[150]->Column(), 1);
+    EXPECT_EQ(list[150]->Row(), 149);
 }
 
 // Zones close squares under a mask: a closed goal is never reached, a closed start still searches outward.
@@ -206,7 +207,7 @@ TEST_F(Path, ZoneMaskClosesSquaresButNotTheStart) {
     EXPECT_TRUE(location.Paths().FindRectPath(At(0, 0), At(1, 0), nullptr, 5, 1));   // the closed start searches
     EXPECT_TRUE(location.Paths().FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 2 | 1));
     EXPECT_TRUE(location.Paths().FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 0));
-    EXPECT_EQ(At(2, 0)->searchLevel, 2);
+    EXPECT_EQ(At(2, 0)->SearchLevel(), 2);
 }
 
 TEST_F(Path, PickFarRectTakesTheLastLevel) {
@@ -231,7 +232,7 @@ TEST_F(Path, PickFarRectTakesTheLastLevel) {
         TerrainRect* far = location.Paths().PickFarRect(At(c.start.first, c.start.second), &window, c.radius, 0);
         ASSERT_EQ(far != nullptr, c.found);
         if (far) {
-            EXPECT_EQ(std::make_pair(far->column, far->row), c.far);
+            EXPECT_EQ(std::make_pair(far->Column(), far->Row()), c.far);
         }
         EXPECT_GE(window.minColumn, 0);
         EXPECT_LE(window.maxColumn, 5);
@@ -240,7 +241,7 @@ TEST_F(Path, PickFarRectTakesTheLastLevel) {
     // An isolated start is its own farthest square: walls block its left and upper neighbours.
     Build(5, 5, {{3, 5}, {5, 3}});
     PathFinder::RectWindow window{0, 0, 4, 4};
-    ASSERT_TRUE(At(4, 4)->groundWalkable);
+    ASSERT_TRUE(At(4, 4)->GroundWalkable());
     EXPECT_EQ(location.Paths().PickFarRect(At(4, 4), &window, 5, 0), At(4, 4));
     // Among several squares of the last level any may come.
     Build(3, 3);
@@ -248,7 +249,7 @@ TEST_F(Path, PickFarRectTakesTheLastLevel) {
     for (int i = 0; i < 20; ++i) {
         TerrainRect* far = location.Paths().PickFarRect(At(1, 1), &window, 1, 0);
         ASSERT_NE(far, nullptr);
-        EXPECT_EQ(std::abs(far->column - 1) + std::abs(far->row - 1), 2);
+        EXPECT_EQ(std::abs(far->Column() - 1) + std::abs(far->Row() - 1), 2);
     }
 }
 
@@ -277,10 +278,10 @@ TEST_F(Path, RandomWalkTargetsLieOnTheWalkAreaAtLeastOneSquareAway) {
                                                               c.awayFrom));
             const TerrainRect* rect = location.Grid().RectAtPoint(target.x, target.z);
             ASSERT_NE(rect, nullptr);
-            EXPECT_EQ(std::abs(rect->column - 3) + std::abs(rect->row - 3), c.levels);
+            EXPECT_EQ(std::abs(rect->Column() - 3) + std::abs(rect->Row() - 3), c.levels);
             EXPECT_FLOAT_EQ(target.y, 0);
             if (c.awayFrom) {
-                EXPECT_GE(rect->column, 3);
+                EXPECT_GE(rect->Column(), 3);
             }
         }
     }

@@ -31,12 +31,12 @@ protected:
         location.WalkArea().Build(true);
         ASSERT_TRUE(location.WalkArea().linked);
         // As the frame's update does: the trees' boxes fitted to the heights, then culled to the view.
-        for (auto* nodes : {&location.Grid().terrainNodes, &location.Grid().walkNodes})
+        for (auto* nodes : {&location.Grid().TerrainNodes(), &location.Grid().WalkNodes()})
             for (QuadNode* node : *nodes) node->boundsDirty = 1;
-        location.Grid().terrainTree->UpdateBounds();
-        location.Grid().walkTree->UpdateBounds();
-        location.Grid().terrainTree->Cull();
-        location.Grid().walkTree->Cull();
+        location.Grid().TerrainTree()->UpdateBounds();
+        location.Grid().WalkTree()->UpdateBounds();
+        location.Grid().TerrainTree()->Cull();
+        location.Grid().WalkTree()->Cull();
     }
     // The pixel the world point is seen at.
     static void PixelOf(const Vector3& world, int* x, int* y) {
@@ -74,10 +74,10 @@ TEST_F(PickTest, TerrainAndGroundPicksFindTheSquareUnderThePixel) {
         GetCameraWorldPos(&eye);
         EXPECT_NEAR(distance, (hit - eye).Length(), 0.01f);
         // The nearest corner vertex and half-cell of the hit.
-        const TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(vertex)];
+        const TerrainVertex& v = *location.Grid().Vertices()[static_cast<size_t>(vertex)];
         EXPECT_LE(std::fabs(v.position.x - hit.x), 5.0f);
         EXPECT_LE(std::fabs(v.position.z - hit.z), 5.0f);
-        const TerrainCell& half = *location.Grid().cells[static_cast<size_t>(cell)];
+        const TerrainCell& half = *location.Grid().Cells()[static_cast<size_t>(cell)];
         EXPECT_LE(std::fabs(half.centre.x - hit.x), 2.5f);
         EXPECT_LE(std::fabs(half.centre.z - hit.z), 2.5f);
 
@@ -99,7 +99,7 @@ TEST_F(PickTest, TerrainAndGroundPicksFindTheSquareUnderThePixel) {
     EXPECT_GT(hit.y, 5);
     EXPECT_FALSE(picks.PickGround(px, py, &hit, &square, nullptr));
     // Squares out of view are not picked.
-    location.Grid().terrainTree->SetCulled(0);
+    location.Grid().TerrainTree()->SetCulled(0);
     EXPECT_FALSE(picks.PickTerrain(px, py, &hit, &square, nullptr, nullptr, nullptr));
 }
 
@@ -129,8 +129,8 @@ TEST_F(PickTest, ClicksOnSteepSquaresSnapToTheNearestWalkableSquareWithinTwo) {
         TerrainRect* square = nullptr;
         ASSERT_TRUE(picks.SnapToWalkArea(c.point, &ground, &square));
         ASSERT_NE(square, nullptr);
-        EXPECT_EQ(square->column, c.column);
-        EXPECT_EQ(square->row, c.row);
+        EXPECT_EQ(square->Column(), c.column);
+        EXPECT_EQ(square->Row(), c.row);
         // The point dropped inside that square, off its edges and its diagonal.
         const float x0 = -40 + 10.0f * c.column, z0 = -40 + 10.0f * c.row;
         EXPECT_GE(ground.x, x0 + 0.1f - 1e-4f);
@@ -249,11 +249,11 @@ public:
 class CellPlacement : public ::testing::Test {
 protected:
     void SetUp() override { location.CreateGrid(4, 4, 10, 10, 1); }  // 9 x 9 half-cells
-    TerrainCell& Cell(int column, int row) { return *location.Grid().cells[static_cast<size_t>(row * 9 + column)]; }
+    TerrainCell& Cell(int column, int row) { return *location.Grid().Cells()[static_cast<size_t>(row * 9 + column)]; }
     // Every half-cell's places, to compare before and after.
     std::vector<const SceneObject*> Snapshot() const {
         std::vector<const SceneObject*> all;
-        for (const auto& cell : location.Grid().cells) {
+        for (const auto& cell : location.Grid().Cells()) {
             all.insert(all.end(), std::begin(cell->vertexObjects), std::end(cell->vertexObjects));
             all.insert(all.end(), std::begin(cell->overObjects), std::end(cell->overObjects));
         }
@@ -298,7 +298,7 @@ TEST_F(CellPlacement, ObjectsTakeTheirCellsOnlyWhereNoneIsTakenAndCanMoveElsewhe
 
     // Taken out of every half-cell, the tree's place is free for the rock.
     picks.RemoveObjectFromCells(&tree);
-    for (const auto& cell : location.Grid().cells) EXPECT_EQ(Count(*cell, &tree), 0);
+    for (const auto& cell : location.Grid().Cells()) EXPECT_EQ(Count(*cell, &tree), 0);
     picks.RemoveObjectFromCells(&rock);
     ASSERT_TRUE(picks.PlaceObjectInCells(&rock, 4 * 9 + 4, false, nullptr));
     // And the tree stands elsewhere.

@@ -29,7 +29,7 @@ protected:
                 Vertex(c, r).heightSteps = static_cast<int8_t>(ch == '-' ? -1 : ch - '0');
                 Vertex(c, r).UpdateHeight();
             }
-        for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+        for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
     }
     // Kinds as seven rows: '.' none, else the kind's digit.
     std::vector<std::string> Kinds() {
@@ -143,7 +143,7 @@ TEST_F(RampsTest, RampsAreBuiltOnlyOnBlocksOneStepHighWithAdjacentHighSides) {
         if (k.built) {
             // The centre is drawn half a step higher (straight) or three quarters (corner); its key is set.
             const TerrainVertex& centre = Vertex(k.column, k.row);
-            const float step = location.Grid().heightStep;
+            const float step = location.Grid().HeightStep();
             const float extra = centre.heightKind == 2 ? 0.5f : 0.75f;
             EXPECT_FLOAT_EQ(centre.position.y, (centre.heightSteps + extra) * step);
             EXPECT_EQ(centre.heightMode, 7);
@@ -181,7 +181,7 @@ TEST_F(RampsTest, ClearingARampTakesTheKindsOfEveryConnectedRamp) {
     ASSERT_TRUE(location.Ramps().MakeRamp(Index(3, 3), 3, false));
     // A kind that no row or column of kinded vertices joins to them stays.
     Vertex(5, 1).heightKind = 2;
-    EXPECT_FLOAT_EQ(Vertex(3, 3).position.y, 0.5f * location.Grid().heightStep);
+    EXPECT_FLOAT_EQ(Vertex(3, 3).position.y, 0.5f * location.Grid().HeightStep());
 
     // Clearing from a vertex without a kind does nothing.
     location.Ramps().ClearRamp(Index(0, 0), false);
@@ -218,14 +218,14 @@ TEST_F(RampsTest, HeightStepsStopAtTheEndsOfTheirByteWithAConsoleLine) {
         const int lines = console->NumLines();
         location.Ramps().ChangeVertexHeight(Index(3, 3), k.delta, 9, false);
         EXPECT_EQ(Vertex(3, 3).heightSteps, k.expected);
-        EXPECT_FLOAT_EQ(Vertex(3, 3).position.y, k.expected * location.Grid().heightStep);
+        EXPECT_FLOAT_EQ(Vertex(3, 3).position.y, k.expected * location.Grid().HeightStep());
         EXPECT_EQ(Vertex(3, 3).heightMode, 9);
         EXPECT_EQ(console->NumLines(), lines + (k.cut ? 1 : 0));
         if (k.cut) {
             EXPECT_NE(std::strstr(console->Line(0), "height steps"), nullptr);
         }
         // The squares round it follow.
-        EXPECT_EQ(location.Grid().RectAt(2, 2)->maxStep, std::max(k.expected, 0));
+        EXPECT_EQ(location.Grid().RectAt(2, 2)->MaxStep(), std::max(k.expected, 0));
     }
     // Outside the vertices nothing happens.
     location.Ramps().ChangeVertexHeight(-1, 1, 0, false);

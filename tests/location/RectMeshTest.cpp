@@ -81,8 +81,8 @@ protected:
 
     // The square's ground corners at the given heights.
     void Corners(const float heights[4], Vector3 out[4]) const {
-        const TerrainRect& rect = *location.Grid().rects[0];
-        for (int i = 0; i < 4; ++i) out[i] = rect.groundCorners[i] + Vector3{0, heights[i], 0};
+        const TerrainRect& rect = *location.Grid().Rects()[0];
+        for (int i = 0; i < 4; ++i) out[i] = rect.GroundCorners()[i] + Vector3{0, heights[i], 0};
     }
     // The mesh of the tile fitted to the square with its corners at the heights and upright normals.
     void Fit(TerrainRectMesh& mesh, const float heights[4], int rotation = 0, const ModelTile* with = nullptr) {

@@ -363,9 +363,9 @@ protected:
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
         location.Placed().Add(object);
         object->number = object->locationId.Value();
-        int c = static_cast<int>((x - location.Grid().boundsMin.x) / (3 * location.Grid().rectSizeX));
-        int r = static_cast<int>((z - location.Grid().boundsMin.z) / (3 * location.Grid().rectSizeZ));
-        location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)]->Add(object);
+        int c = static_cast<int>((x - location.Grid().BoundsMin().x) / (3 * location.Grid().RectSizeX()));
+        int r = static_cast<int>((z - location.Grid().BoundsMin().z) / (3 * location.Grid().RectSizeZ()));
+        location.Grid().ObjectBuckets()[static_cast<size_t>(r * location.Grid().NumObjectBucketsX() + c)]->Add(object);
     }
 };
 
@@ -574,15 +574,15 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
     {
         FixedRandom random({0.0f});
         location.TextureRect(0, 0, false);
-        EXPECT_EQ(square.layers[0], a);
+        EXPECT_EQ(square.Layers()[0], a);
     }
     {
         // Kept while its record fits the corners, though the draw would give another; force draws again.
         FixedRandom random({0.99f});
         location.TextureRect(0, 0, false);
-        EXPECT_EQ(square.layers[0], a);
+        EXPECT_EQ(square.Layers()[0], a);
         location.TextureRect(0, 0, true);
-        EXPECT_EQ(square.layers[0], c);
+        EXPECT_EQ(square.Layers()[0], c);
     }
     // Steps go round the alternatives, both ways.
     struct Step {
@@ -591,24 +591,24 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
     };
     for (const Step& s : {Step{1, a}, Step{1, b}, Step{-1, a}, Step{-1, c}}) {
         location.TextureRect(0, s.step, false);
-        EXPECT_EQ(square.layers[0], s.expected) << s.step;
+        EXPECT_EQ(square.Layers()[0], s.expected) << s.step;
     }
     // Key 3 at corners 1 and 2: the base stays, the edge record lies over it, turned a quarter.
     location.Grid().VertexAt(1, 0)->groundKey = location.Grid().VertexAt(1, 1)->groundKey = 3;
     location.TextureRect(0, 0, false);
-    EXPECT_EQ(square.layers[0], c);
-    EXPECT_EQ(square.layers[1], edge);
-    EXPECT_EQ(square.layers[2], nullptr);
+    EXPECT_EQ(square.Layers()[0], c);
+    EXPECT_EQ(square.Layers()[1], edge);
+    EXPECT_EQ(square.Layers()[2], nullptr);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 1);
-    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.layerUvs[1]));
+    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.LayerUvs(1)));
     // No record for the smallest key: no base layer; squares outside the grid change nothing.
     location.Grid().VertexAt(0, 0)->groundKey = location.Grid().VertexAt(0, 1)->groundKey = 9;
     location.TextureRect(0, 1, false);
-    EXPECT_EQ(square.layers[0], nullptr);
+    EXPECT_EQ(square.Layers()[0], nullptr);
     location.TextureRect(-1, 0, true);
     location.TextureRect(2, 0, true);
-    EXPECT_EQ(location.Grid().RectAt(1, 0)->layers[0], nullptr);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->Layers()[0], nullptr);
     location.Free();
 }
 

@@ -15,7 +15,7 @@ class SpatialIndex : public ::testing::Test {
 protected:
     void SetUp() override { location.CreateGrid(4, 4, 10, 10, 1); }
 
-    int RectIndex(const TerrainRect* rect) const { return rect ? rect->row * 4 + rect->column : -1; }
+    int RectIndex(const TerrainRect* rect) const { return rect ? rect->Row() * 4 + rect->Column() : -1; }
     static int BucketIndex(const GameObjectBucket* bucket) { return bucket ? bucket->row * 2 + bucket->column : -1; }
     int CellIndex(float x, float z) const {
         const TerrainCell* cell = location.Grid().CellAtPoint(x, z);
@@ -24,15 +24,15 @@ protected:
     // The buckets (as indices) whose lists hold the object.
     std::vector<int> ListedIn(const GameObject& object) const {
         std::vector<int> found;
-        for (const auto& bucket : location.Grid().gameObjectBuckets)
+        for (const auto& bucket : location.Grid().GameObjectBuckets())
             for (const GameObject* o : bucket->gameObjects)
                 if (o == &object) found.push_back(BucketIndex(bucket.get()));
         return found;
     }
     int SquaresListing(const GameObject& object) const {
         int count = 0;
-        for (const auto& rect : location.Grid().rects)
-            for (const GameObject* o : rect->gameObjects) count += o == &object;
+        for (const auto& rect : location.Grid().Rects())
+            for (const GameObject* o : rect->GameObjects()) count += o == &object;
         return count;
     }
 
@@ -118,7 +118,7 @@ TEST_F(SpatialIndex, GameObjectsAreFiledOncePerCellAndLeaveWhatTheyNoLongerCover
     location.Filing().AddGameObjectToBuckets(&walker, 15, 15, 20, 20);
     location.Filing().AddGameObjectToRects(&walker, 15, 15, 20, 20);
     EXPECT_EQ(ListedIn(walker), (std::vector<int>{3}));
-    EXPECT_EQ(location.Grid().rects[15]->gameObjects, (std::vector<GameObject*>{&walker}));
+    EXPECT_EQ(location.Grid().Rects()[15]->GameObjects(), (std::vector<GameObject*>{&walker}));
     EXPECT_EQ(SquaresListing(walker), 1);
 
     // Wholly outside: filed nowhere, the old filing gone.
@@ -147,12 +147,12 @@ TEST_F(SpatialIndex, NearestUpperRectTakesTheOwnSquareElseTheNearestSurfaceAroun
     // A walk surface over square (column, row) at height y: its corners those of the square.
     auto lay = [&](int column, int row, float y) {
         TerrainRect* rect = location.Grid().RectAt(column, row);
-        rect->walkNode.pTriangle1 = rect->walkNode.pTriangle2 = &triangle;
+        rect->WalkLeaf().pTriangle1 = rect->WalkLeaf().pTriangle2 = &triangle;
         const float x0 = -20 + 10.0f * column, z0 = -20 + 10.0f * row;
-        rect->walkNode.cornerA = {x0, y, z0};
-        rect->walkNode.cornerB = {x0 + 10, y, z0};
-        rect->walkNode.cornerC = {x0 + 10, y, z0 + 10};
-        rect->walkNode.cornerD = {x0, y, z0 + 10};
+        rect->WalkLeaf().cornerA = {x0, y, z0};
+        rect->WalkLeaf().cornerB = {x0 + 10, y, z0};
+        rect->WalkLeaf().cornerC = {x0 + 10, y, z0 + 10};
+        rect->WalkLeaf().cornerD = {x0, y, z0 + 10};
         return rect;
     };
     EXPECT_EQ(location.Grid().NearestUpperRect({1, 0, 1}), nullptr) << "no surface anywhere";

@@ -18,8 +18,8 @@ class SpatialQuery : public ::testing::Test {
 protected:
     void SetUp() override {
         location.CreateGrid(3, 3, 10, 10, 1);
-        for (auto& v : location.Grid().vertices) v->position.y = Height(v->column, v->row);
-        for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+        for (auto& v : location.Grid().Vertices()) v->position.y = Height(v->column, v->row);
+        for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
     }
     static float Height(int column, int row) { return column * 3.0f + row * 7.0f + column * row; }
 
@@ -28,12 +28,12 @@ protected:
 
 TEST_F(SpatialQuery, HeightsBlendTheCornersAndAreZeroOutside) {
     const LocationQueries& queries = location.Queries();
-    for (auto& rect : location.Grid().rects) {
-        SCOPED_TRACE(testing::Message() << "square " << rect->column << ", " << rect->row);
+    for (auto& rect : location.Grid().Rects()) {
+        SCOPED_TRACE(testing::Message() << "square " << rect->Column() << ", " << rect->Row());
         Vector3 cached[4];
-        std::memcpy(cached, rect->groundCorners, sizeof cached);
-        const float x0 = -15 + 10.0f * rect->column, z0 = -15 + 10.0f * rect->row;
-        const int c = rect->column, r = rect->row;
+        std::memcpy(cached, rect->GroundCorners(), sizeof cached);
+        const float x0 = -15 + 10.0f * rect->Column(), z0 = -15 + 10.0f * rect->Row();
+        const int c = rect->Column(), r = rect->Row();
         // Each corner answers its own vertex's height, the centre the mean of the four.
         EXPECT_FLOAT_EQ(queries.GroundHeightUnderRect(rect.get(), x0, z0), Height(c, r));
         EXPECT_FLOAT_EQ(queries.GroundHeightUnderRect(rect.get(), x0 + 10, z0), Height(c + 1, r));
@@ -42,7 +42,7 @@ TEST_F(SpatialQuery, HeightsBlendTheCornersAndAreZeroOutside) {
         const float mean = (Height(c, r) + Height(c + 1, r) + Height(c + 1, r + 1) + Height(c, r + 1)) / 4;
         EXPECT_FLOAT_EQ(queries.HeightAt(x0 + 5, z0 + 5), mean);
         // A query: the square's copies of its corners are as they were.
-        EXPECT_EQ(std::memcmp(cached, rect->groundCorners, sizeof cached), 0);
+        EXPECT_EQ(std::memcmp(cached, rect->GroundCorners(), sizeof cached), 0);
     }
     // A quarter of the way across square (1, 1) in x, half-way in z.
     EXPECT_FLOAT_EQ(queries.HeightAt(-2.5f, 0),
@@ -99,7 +99,7 @@ TEST_F(SpatialQuery, ObjectsInABoxAreListedOnceByIdAndFiltered) {
 // What a box holds read bucket by bucket, every bucket of the box opened: the walk the grid's bits shorten must
 // hand over exactly this, in this order.
 std::vector<GameObject*> ReadEveryBucket(const TerrainGrid& grid, const Vector3& minimum, const Vector3& maximum) {
-    int firstColumn = 0, firstRow = 0, lastColumn = grid.numGameBucketsX - 1, lastRow = grid.numGameBucketsZ - 1;
+    int firstColumn = 0, firstRow = 0, lastColumn = grid.NumGameBucketsX() - 1, lastRow = grid.NumGameBucketsZ() - 1;
     if (const GameObjectBucket* first = grid.GameObjectBucketAt(minimum.x, minimum.z)) {
         firstColumn = first->column;
         firstRow = first->row;
@@ -112,7 +112,7 @@ std::vector<GameObject*> ReadEveryBucket(const TerrainGrid& grid, const Vector3&
     for (int row = firstRow; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column)
             for (GameObject* object :
-                 grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->gameObjects)
+                 grid.GameObjectBuckets()[static_cast<size_t>(row) * grid.NumGameBucketsX() + column]->gameObjects)
                 out.push_back(object);
     return out;
 }
@@ -122,8 +122,8 @@ TEST_F(SpatialQuery, BoxWalksSkipOnlyEmptyBucketsAsObjectsAreFiledMovedAndTakenO
     // column 64 (x 920); the last column is cut short by the grid's edge at 1000.
     location.CreateGrid(200, 9, 10, 10, 1);
     const TerrainGrid& grid = location.Grid();
-    ASSERT_EQ(grid.numGameBucketsX, 67);
-    ASSERT_EQ(grid.numGameBucketsZ, 3);
+    ASSERT_EQ(grid.NumGameBucketsX(), 67);
+    ASSERT_EQ(grid.NumGameBucketsZ(), 3);
     std::vector<GameObject> objects(8);
     for (size_t i = 0; i < objects.size(); ++i) objects[i].id = GameObjectId(static_cast<int32_t>(10 - i));
     struct Rect {
@@ -168,9 +168,10 @@ TEST_F(SpatialQuery, BoxWalksSkipOnlyEmptyBucketsAsObjectsAreFiledMovedAndTakenO
             EXPECT_EQ(collected, merged);
         }
         // Each bucket's bit says whether it holds objects.
-        for (const auto& bucket : grid.gameObjectBuckets) {
-            const uint64_t word = grid.gameBucketsFilled[static_cast<size_t>(bucket->row) * grid.gameBucketWordsPerRow +
-                                                         bucket->column / 64];
+        for (const auto& bucket : grid.GameObjectBuckets()) {
+            const uint64_t word =
+                grid.GameBucketsFilled()[static_cast<size_t>(bucket->row) * grid.GameBucketWordsPerRow() +
+                                         bucket->column / 64];
             EXPECT_EQ((word >> (bucket->column % 64)) & 1, bucket->gameObjects.empty() ? 0u : 1u)
                 << "bucket " << bucket->column << ", " << bucket->row;
         }
@@ -196,7 +197,7 @@ TEST_F(SpatialQuery, BoxWalksSkipOnlyEmptyBucketsAsObjectsAreFiledMovedAndTakenO
 
     for (GameObject& o : objects) location.Filing().RemoveGameObjectFromBuckets(&o);
     checkAll("all taken out");
-    for (const uint64_t word : grid.gameBucketsFilled) EXPECT_EQ(word, 0u);
+    for (const uint64_t word : grid.GameBucketsFilled()) EXPECT_EQ(word, 0u);
 }
 
 }  // namespace

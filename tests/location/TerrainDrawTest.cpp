@@ -47,8 +47,8 @@ protected:
         ScratchDirectory::Write("t/blue.tga", fixtures::PlainTga(0xFF0000FF));
         // A 1 x 1 grid of 80 units: the square covers the middle of the view.
         location.CreateGrid(1, 1, 80, 80, 0.05f);  // height steps of 4 units
-        rect = location.Grid().rects[0].get();
-        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
+        rect = location.Grid().Rects()[0].get();
+        for (auto& v : location.Grid().Vertices()) v->color = 0xFFFFFFFF;
         rect->visibility = 1;
         TopDownCamera();
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled, no
@@ -89,20 +89,20 @@ TEST_F(TerrainDrawTest, TwoGroundLayersBlendOverEachOther) {
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000)) << "no base layer: nothing drawn";
 
-    rect->layers[0] = Texture("t\\red");
-    ASSERT_NE(rect->layers[0]->texture, 0u);
+    rect->SetLayerTexture(0, Texture("t\\red"));
+    ASSERT_NE(rect->Layers()[0]->texture, 0u);
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFF0000)) << "seen from above in the terrain's winding";
     EXPECT_TRUE(devtest::SameRgb(Pixel(1, 1), 0x000000)) << "the square covers 80 of the 100 units in view";
 
     // Layer 1 half transparent over it.
-    rect->layers[1] = Texture("t\\green");
+    rect->SetLayerTexture(1, Texture("t\\green"));
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x7F8000, 3));
 
     // The corner colours light the layers.
-    for (auto& v : location.Grid().vertices) v->color = 0xFF808080;
-    rect->layers[1] = nullptr;
+    for (auto& v : location.Grid().Vertices()) v->color = 0xFF808080;
+    rect->SetLayerTexture(1, nullptr);
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x800000, 3));
 
@@ -113,10 +113,9 @@ TEST_F(TerrainDrawTest, TwoGroundLayersBlendOverEachOther) {
 
 TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
     // The water stands two steps above the ground; the vertices are level at step 0.
-    rect->hasWater = 1;
-    rect->waterLevel = 2;
+    rect->SetWater(1, 2);
     rect->UpdateCorners();
-    EXPECT_NEAR(rect->waterCorners[0].y, 2.3f * location.Grid().heightStep, 1e-3);
+    EXPECT_NEAR(rect->WaterCorners()[0].y, 2.3f * location.Grid().HeightStep(), 1e-3);
     location.Water().SetWaterColor(0, 0, 255);
     EXPECT_EQ(location.Water().waterColorLow, 0xDD0000FFu);
     EXPECT_EQ(location.Water().waterColorHigh, 0x600000FFu);
@@ -130,7 +129,7 @@ TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x0000DD, 3));
 
     // Vertices at the level: the shallow colour.
-    for (auto& v : location.Grid().vertices) v->heightSteps = 2;
+    for (auto& v : location.Grid().Vertices()) v->heightSteps = 2;
     Draw(1);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000060, 3));
 
@@ -168,14 +167,14 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
     tile.meshName = "m\\tile.mdl";
     tile.drawMode = 0;
     location.SetLightDir({0, -1, 0});
-    rect->layers[0] = Texture("t\\red");
+    rect->SetLayerTexture(0, Texture("t\\red"));
     tile.mapTexture = "t\\blue";
     rect->SetTile(&tile, 0, false);
-    ASSERT_NE(rect->pMesh, nullptr);
+    ASSERT_NE(rect->Mesh(), nullptr);
     EXPECT_TRUE(rect->IsBlocked()) << "a square with a tile mesh is never walkable";
     // The tile's map icon lies on the square's centre.
-    ASSERT_NE(rect->tileIcon.pTexture, nullptr);
-    Vector3 middle = (rect->tileIcon.corners[0] + rect->tileIcon.corners[2]) * 0.5f;
+    ASSERT_NE(rect->TileIcon().pTexture, nullptr);
+    Vector3 middle = (rect->TileIcon().corners[0] + rect->TileIcon().corners[2]) * 0.5f;
     EXPECT_NEAR(middle.x, 0, 1e-3);
     EXPECT_NEAR(middle.z, 0, 1e-3);
 
@@ -191,17 +190,17 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
     // Mesh select: only mesh 1 in the texture, with its coordinates generated over the square.
     pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     ASSERT_TRUE(pDevice->BeginScene());
-    rect->pMesh->Draw(1, rect->layers[0], nullptr);
+    rect->Mesh()->Draw(1, rect->Layers()[0], nullptr);
     pDevice->EndScene();
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFF0000));
-    EXPECT_EQ(rect->pMesh->uvMesh, 1);
+    EXPECT_EQ(rect->Mesh()->uvMesh, 1);
 
     // Removing the tile removes the mesh; the layers draw alone again.
     rect->SetTile(nullptr, 0, false);
-    EXPECT_EQ(rect->pMesh, nullptr);
-    EXPECT_EQ(rect->tileIcon.pTexture, nullptr);
+    EXPECT_EQ(rect->Mesh(), nullptr);
+    EXPECT_EQ(rect->TileIcon().pTexture, nullptr);
     EXPECT_EQ(modelCache.Count(), 0);
-    for (auto& v : location.Grid().vertices) v->color = 0xFF00FF00;
+    for (auto& v : location.Grid().Vertices()) v->color = 0xFF00FF00;
     Draw(0);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000)) << "green light on a red layer";
 }
@@ -215,38 +214,38 @@ TEST_F(TerrainDrawTest, BucketsDrawTheirBoxesFilledWhenTheyHoldObjects) {
     auto drawBucket = [&] {
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         ASSERT_TRUE(pDevice->BeginScene());
-        location.Grid().gameObjectBuckets[0]->DrawDebug();
-        location.Grid().objectBuckets[0]->DrawDebug();
+        location.Grid().GameObjectBuckets()[0]->DrawDebug();
+        location.Grid().ObjectBuckets()[0]->DrawDebug();
         pDevice->EndScene();
     };
     // Empty: only the edges, far from the middle of the view.
-    location.Grid().objectBuckets[0]->visibility = 0;
+    location.Grid().ObjectBuckets()[0]->visibility = 0;
     drawBucket();
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000));
 
     // Holding a game object: the faint red fill.
     GameObject object;
     object.id = GameObjectId(1);
-    location.Grid().gameObjectBuckets[0]->Add(&object);
+    location.Grid().GameObjectBuckets()[0]->Add(&object);
     drawBucket();
     const uint32_t filled = Pixel(32, 32);
     EXPECT_GE(devtest::Channel(filled, 16), 0x30);
     EXPECT_EQ(filled & 0xFFFF, 0u);
-    location.Grid().gameObjectBuckets[0]->Remove(&object);
+    location.Grid().GameObjectBuckets()[0]->Remove(&object);
 
     // An object bucket in view holding a placed object: the faint magenta fill.
     SceneObject placed;
     placed.number = 2;
-    location.Grid().objectBuckets[0]->Add(&placed);
-    location.Grid().objectBuckets[0]->boundsMin.y = -2;
-    location.Grid().objectBuckets[0]->boundsMax.y = 2;
-    location.Grid().objectBuckets[0]->visibility = 1;
+    location.Grid().ObjectBuckets()[0]->Add(&placed);
+    location.Grid().ObjectBuckets()[0]->boundsMin.y = -2;
+    location.Grid().ObjectBuckets()[0]->boundsMax.y = 2;
+    location.Grid().ObjectBuckets()[0]->visibility = 1;
     drawBucket();
     const uint32_t magenta = Pixel(32, 32);
     EXPECT_GE(devtest::Channel(magenta, 16), 0x30);
     EXPECT_EQ(devtest::Channel(magenta, 16), devtest::Channel(magenta, 0));
     EXPECT_EQ(devtest::Channel(magenta, 8), 0);
-    location.Grid().objectBuckets[0]->Remove(&placed);
+    location.Grid().ObjectBuckets()[0]->Remove(&placed);
 }
 
 }  // namespace

@@ -46,20 +46,22 @@ TEST(WalkArea, BlockedSquaresGetNoTrianglesAndCloseTheSidesTowardThem) {
         EXPECT_EQ(location.WalkArea().area.triangles.Count(), c.triangles);
         EXPECT_EQ(location.WalkArea().area.realTriangleCount, c.triangles);
         EXPECT_EQ(location.WalkArea().area.vertices.Count(), (c.w + 1) * (c.h + 1));
-        for (auto& rect : location.Grid().rects) {
-            bool blocked = c.wallColumn >= 0 && (rect->column == c.wallColumn || rect->column == c.wallColumn - 1) &&
-                           (rect->row == c.wallRow || rect->row == c.wallRow - 1);
-            EXPECT_EQ(rect->groundWalkable, blocked ? 0 : 1);
-            EXPECT_EQ(rect->walkTriangleIndex1 >= 0, !blocked);
-            EXPECT_EQ(rect->walkNode.pTriangle2 != nullptr, !blocked);
+        for (auto& rect : location.Grid().Rects()) {
+            bool blocked = c.wallColumn >= 0 &&
+                           (rect->Column() == c.wallColumn || rect->Column() == c.wallColumn - 1) &&
+                           (rect->Row() == c.wallRow || rect->Row() == c.wallRow - 1);
+            EXPECT_EQ(rect->GroundWalkable(), blocked ? 0 : 1);
+            EXPECT_EQ(rect->WalkTriangleIndex1() >= 0, !blocked);
+            EXPECT_EQ(rect->WalkLeaf().pTriangle2 != nullptr, !blocked);
             for (int side = 0; side < 4; ++side) {
-                const TerrainRect* n = rect->neighbours[side];
-                bool open = !blocked && n && n->groundWalkable;
-                EXPECT_EQ(rect->openSides[side], open ? 1 : 0) << rect->column << "," << rect->row << " side " << side;
+                const TerrainRect* n = rect->Neighbours()[side];
+                bool open = !blocked && n && n->GroundWalkable();
+                EXPECT_EQ(rect->OpenSides()[side], open ? 1 : 0)
+                    << rect->Column() << "," << rect->Row() << " side " << side;
             }
         }
         if (c.closedColumn >= 0) {
-            EXPECT_EQ(location.Grid().RectAt(c.closedColumn, c.closedRow)->openSides[c.closedSide], 0);
+            EXPECT_EQ(location.Grid().RectAt(c.closedColumn, c.closedRow)->OpenSides()[c.closedSide], 0);
         }
     }
 }
@@ -70,12 +72,12 @@ TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
     location.WalkArea().Build(false);
     const Area& area = location.WalkArea().area;
     int next = 0;
-    for (auto& rect : location.Grid().rects) {
-        const int* c = rect->corners;
-        const AreaTriangle& first = area.triangles[rect->walkTriangleIndex1];
-        const AreaTriangle& second = area.triangles[rect->walkTriangleIndex2];
-        EXPECT_EQ(rect->walkTriangleIndex1, next);  // in square order
-        EXPECT_EQ(rect->walkTriangleIndex2, next + 1);
+    for (auto& rect : location.Grid().Rects()) {
+        const int* c = rect->Corners();
+        const AreaTriangle& first = area.triangles[rect->WalkTriangleIndex1()];
+        const AreaTriangle& second = area.triangles[rect->WalkTriangleIndex2()];
+        EXPECT_EQ(rect->WalkTriangleIndex1(), next);  // in square order
+        EXPECT_EQ(rect->WalkTriangleIndex2(), next + 1);
         next += 2;
         EXPECT_EQ(first.v[0], c[2]);
         EXPECT_EQ(first.v[1], c[1]);
@@ -93,13 +95,13 @@ TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
             EXPECT_EQ(t->pPathNext, nullptr);
         }
         // The walk leaf's corners are the square's corners, so its ray test meets the triangles.
-        EXPECT_EQ(rect->walkNode.cornerA.y, location.Grid().vertices[static_cast<size_t>(c[0])]->position.y);
-        EXPECT_EQ(rect->walkNode.cornerC.y, location.Grid().vertices[static_cast<size_t>(c[2])]->position.y);
+        EXPECT_EQ(rect->WalkLeaf().cornerA.y, location.Grid().Vertices()[static_cast<size_t>(c[0])]->position.y);
+        EXPECT_EQ(rect->WalkLeaf().cornerC.y, location.Grid().Vertices()[static_cast<size_t>(c[2])]->position.y);
         Vector3 hit;
         AreaTriangle* triangle = nullptr;
-        ASSERT_TRUE(walkgrid::DropAt(location, rect->column, rect->row, 0.8f, 0.2f, &hit, &triangle));
+        ASSERT_TRUE(walkgrid::DropAt(location, rect->Column(), rect->Row(), 0.8f, 0.2f, &hit, &triangle));
         EXPECT_EQ(triangle, &first);  // the first triangle borders the up and right sides
-        ASSERT_TRUE(walkgrid::DropAt(location, rect->column, rect->row, 0.2f, 0.8f, &hit, &triangle));
+        ASSERT_TRUE(walkgrid::DropAt(location, rect->Column(), rect->Row(), 0.2f, 0.8f, &hit, &triangle));
         EXPECT_EQ(triangle, &second);
     }
 }
@@ -121,7 +123,7 @@ TEST(WalkArea, HeightsAreRoundedToThousandthsInTheCLocale) {
     std::setlocale(LC_NUMERIC, "C");
     for (size_t i = 0; i < std::size(heights); ++i) {
         SCOPED_TRACE(heights[i]);
-        const TerrainVertex& v = *location.Grid().vertices[i];
+        const TerrainVertex& v = *location.Grid().Vertices()[i];
         EXPECT_EQ(v.position.y, expected[i]);
         EXPECT_EQ(v.basePosition.y, expected[i]);
         EXPECT_EQ(location.WalkArea().area.vertices[v.walkIndex].y, expected[i]);
@@ -147,14 +149,14 @@ TEST(WalkArea, WaterAboveTheWalkSurfaceAtAnyCornerMakesBothTrianglesWater) {
         Location location;
         walkgrid::Make(location, 2, 2, [](int column, int row) { return column * 0.5f + row; });
         TerrainRect* rect = location.Grid().RectAt(1, 1);
-        rect->hasWater = c.hasWater;
+        rect->SetWater(c.hasWater, rect->WaterLevel());
         for (int k = 0; k < 4; ++k)
-            rect->waterCorners[k] =
-                location.Grid().vertices[static_cast<size_t>(rect->corners[k])]->position + Vector3{0, c.lift[k], 0};
+            rect->SetWaterCorner(k, location.Grid().Vertices()[static_cast<size_t>(rect->Corners()[k])]->position +
+                                        Vector3{0, c.lift[k], 0});
         location.WalkArea().Build(true);
-        EXPECT_EQ(location.WalkArea().area.triangles[rect->walkTriangleIndex1].type, c.type);
-        EXPECT_EQ(location.WalkArea().area.triangles[rect->walkTriangleIndex2].type, c.type);
-        EXPECT_EQ(location.WalkArea().area.triangles[location.Grid().RectAt(0, 0)->walkTriangleIndex1].type, 0);
+        EXPECT_EQ(location.WalkArea().area.triangles[rect->WalkTriangleIndex1()].type, c.type);
+        EXPECT_EQ(location.WalkArea().area.triangles[rect->WalkTriangleIndex2()].type, c.type);
+        EXPECT_EQ(location.WalkArea().area.triangles[location.Grid().RectAt(0, 0)->WalkTriangleIndex1()].type, 0);
     }
 }
 
@@ -175,8 +177,8 @@ TEST(WalkArea, LinksOnlyOnRequest) {
         // right one, at the cost centroid - middle - centroid with the centroids left at the origin.
         const TerrainRect* left = location.Grid().RectAt(0, 1);
         const TerrainRect* right = location.Grid().RectAt(1, 1);
-        const auto* a = static_cast<const AreaTriangle*>(left->walkNode.pTriangle1);
-        const auto* b = static_cast<const AreaTriangle*>(right->walkNode.pTriangle2);
+        const auto* a = static_cast<const AreaTriangle*>(left->WalkLeaf().pTriangle1);
+        const auto* b = static_cast<const AreaTriangle*>(right->WalkLeaf().pTriangle2);
         int edge = a->pNeighbour[0] == b ? 0 : a->pNeighbour[1] == b ? 1 : a->pNeighbour[2] == b ? 2 : -1;
         ASSERT_GE(edge, 0);
         Vector3 middle =
@@ -184,8 +186,8 @@ TEST(WalkArea, LinksOnlyOnRequest) {
             0.5f;
         EXPECT_FLOAT_EQ(a->cost[edge], 2 * middle.Length());
         // Nothing links toward the blocked corner squares.
-        const auto* beside = static_cast<const AreaTriangle*>(location.Grid().RectAt(1, 0)->walkNode.pTriangle1);
-        EXPECT_EQ(location.Grid().RectAt(2, 0)->walkNode.pTriangle1, nullptr);
+        const auto* beside = static_cast<const AreaTriangle*>(location.Grid().RectAt(1, 0)->WalkLeaf().pTriangle1);
+        EXPECT_EQ(location.Grid().RectAt(2, 0)->WalkLeaf().pTriangle1, nullptr);
         for (const AreaTriangle* n : beside->pNeighbour)
             if (n) {
                 EXPECT_NE(location.Grid().RectOfTriangle(location.WalkArea().area, n), location.Grid().RectAt(2, 0));
@@ -287,13 +289,12 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
         walkgrid::Make(location, 6, 1, [](int column, int) { return column >= 2 && column <= 4 ? -3.0f : 2.0f; });
         FlatDeck bridge(c.deck);
         for (int column = 1; column <= 4; ++column) {
-            location.Grid().RectAt(column, 0)->pCover = &bridge;
-            location.Grid().RectAt(column, 0)->coverKind = column == 2 ? c.middleKind : 1;
+            location.Grid().RectAt(column, 0)->SetCover(&bridge, column == 2 ? c.middleKind : 1);
         }
         location.WalkArea().Build(true);
         const TerrainRect* middle = location.Grid().RectAt(2, 0);
-        EXPECT_EQ(middle->groundWalkable, 0);  // covered ground is never walked
-        EXPECT_EQ(middle->upperWalkable, c.middleKind == 1 ? 1 : 0);
+        EXPECT_EQ(middle->GroundWalkable(), 0);  // covered ground is never walked
+        EXPECT_EQ(middle->UpperWalkable(), c.middleKind == 1 ? 1 : 0);
         // Bank vertex column 1: shared when the deck comes close, else a vertex of its own over it.
         const TerrainVertex& bank = *location.Grid().VertexAt(1, 0);
         bool shared = c.deck - 2.0f <= 0.15f;
@@ -301,15 +302,15 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
         EXPECT_FLOAT_EQ(location.WalkArea().area.vertices[bank.walkIndex].y, c.bankVertex);
         // Over the river bed the deck always has its own vertices, 0.03 above it.
         const TerrainVertex& bed = *location.Grid().VertexAt(3, 0);
-        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.Grid().vertices.size()));
+        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.Grid().Vertices().size()));
         EXPECT_FLOAT_EQ(location.WalkArea().area.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
         EXPECT_EQ(location.WalkArea().area.vertices[bed.walkIndex].y, -3.0f);
-        EXPECT_EQ(location.Grid().RectAt(0, 0)->openSides[TerrainRect::kRight], shared ? 1 : 0);
+        EXPECT_EQ(location.Grid().RectAt(0, 0)->OpenSides()[TerrainRect::kRight], shared ? 1 : 0);
         EXPECT_EQ(
             location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(5, 0), nullptr, 6, 0),
             c.crosses);
         // The deck's triangles stand on it.
-        if (middle->upperWalkable) {
+        if (middle->UpperWalkable()) {
             Vector3 hit;
             AreaTriangle* triangle = nullptr;
             ASSERT_TRUE(walkgrid::DropAt(location, 2, 0, 0.5f, 0.3f, &hit, &triangle));
@@ -344,10 +345,10 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
         for (auto [square, kinds] : c.devObjects)
             location.DevObjects().Add(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
         location.WalkArea().Build(true);
-        EXPECT_EQ(location.Grid().RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
-        EXPECT_EQ(location.Grid().RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);
+        EXPECT_EQ(location.Grid().RectAt(3, 3)->WalkTriangleIndex1() >= 0, c.islandKept);
+        EXPECT_EQ(location.Grid().RectAt(0, 0)->WalkTriangleIndex1() >= 0, c.outsideKept);
         int kept = 0;
-        for (auto& rect : location.Grid().rects) kept += rect->groundWalkable ? 1 : 0;
+        for (auto& rect : location.Grid().Rects()) kept += rect->GroundWalkable() ? 1 : 0;
         EXPECT_EQ(location.WalkArea().area.triangles.Count(), 2 * kept);
         EXPECT_EQ(
             location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0),
@@ -385,8 +386,7 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     typed.definition = &rock;
     untyped.definition = &plain;
     for (int column : {1, 2}) {
-        location.Grid().RectAt(column, 0)->pCover = column == 1 ? &typed : &untyped;
-        location.Grid().RectAt(column, 0)->coverKind = 1;
+        location.Grid().RectAt(column, 0)->SetCover(column == 1 ? &typed : &untyped, 1);
     }
     PathRules gate(1);
     gate.control = true;
@@ -400,8 +400,8 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     for (int column = 0; column < 5; ++column) {
         SCOPED_TRACE(column);
         const TerrainRect* rect = location.Grid().RectAt(column, 0);
-        ASSERT_GE(rect->walkTriangleIndex1, 0);
-        for (int index : {rect->walkTriangleIndex1, rect->walkTriangleIndex2}) {
+        ASSERT_GE(rect->WalkTriangleIndex1(), 0);
+        for (int index : {rect->WalkTriangleIndex1(), rect->WalkTriangleIndex2()}) {
             EXPECT_EQ(location.WalkArea().area.triangles[index].type, types[column]);
             EXPECT_EQ(location.WalkArea().area.triangles[index].zone, zones[column]);
         }
@@ -416,9 +416,9 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     railing.clearsUpper = true;
     ASSERT_TRUE(location.Grid().CellAt(5, 1)->AddOverObject(&railing));
     location.WalkArea().Build(true);
-    EXPECT_EQ(location.Grid().RectAt(2, 0)->upperWalkable, 0);
-    EXPECT_EQ(location.Grid().RectAt(2, 0)->walkTriangleIndex1, -1);
-    EXPECT_EQ(location.Grid().RectAt(1, 0)->upperWalkable, 1);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->UpperWalkable(), 0);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->WalkTriangleIndex1(), -1);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->UpperWalkable(), 1);
     EXPECT_EQ(location.WalkArea().area.triangles.Count(), 8);
     EXPECT_FALSE(
         location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0));
@@ -436,8 +436,8 @@ TEST(WalkArea, WithoutATeleportNothingIsCulled) {
     });
     location.WalkArea().Build(true);
     EXPECT_EQ(location.WalkArea().CullUnreachableSquares(), 0);
-    EXPECT_TRUE(location.Grid().RectAt(3, 3)->groundWalkable);
-    EXPECT_TRUE(location.Grid().RectAt(0, 0)->groundWalkable);
+    EXPECT_TRUE(location.Grid().RectAt(3, 3)->GroundWalkable());
+    EXPECT_TRUE(location.Grid().RectAt(0, 0)->GroundWalkable());
     EXPECT_FALSE(
         location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0));
 }

@@ -101,7 +101,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
             const float x = mover->GetPosition().x, z = mover->GetPosition().z;
             const TerrainRect* rect = location.Grid().RectAtPoint(x, z);
             ASSERT_NE(rect, nullptr);
-            EXPECT_TRUE((rect->row >= 3 && rect->row <= 5) || rect->column < 6 || rect->column > 7)
+            EXPECT_TRUE((rect->Row() >= 3 && rect->Row() <= 5) || rect->Column() < 6 || rect->Column() > 7)
                 << "frame " << frames << " at " << x << ", " << z;
         }
     }

@@ -228,15 +228,15 @@ TEST_F(WaveEmitterViewTest, TheRingDirectionBlendsTheTwoEmittersDirections) {
         ASSERT_EQ(location.Water().waveRings.rings.size(), 1u);
         const WaveRing& ring = location.Water().waveRings.rings[0];
         const Vector3 p{0, 0, 5};
-        const Vector3 d = RingDirection(ring, p, location.Grid().rectSizeX);
+        const Vector3 d = RingDirection(ring, p, location.Grid().RectSizeX());
         EXPECT_NEAR(d.x, c.direction.x, 1e-5f);
         EXPECT_NEAR(d.y, 0.0f, 1e-5f);
         EXPECT_NEAR(d.z, c.direction.z, 1e-5f);
         // The start lies behind p, raised by (0.01 + 0.3) height steps.
-        const Vector3 start = p - c.direction * (0.3f * location.Grid().rectSizeX);
+        const Vector3 start = p - c.direction * (0.3f * location.Grid().RectSizeX());
         EXPECT_NEAR(ring.start.x, start.x, 1e-4f);
         EXPECT_NEAR(ring.start.z, start.z, 1e-4f);
-        EXPECT_NEAR(ring.start.y, 0.31f * location.Grid().heightStep, 1e-4f);
+        EXPECT_NEAR(ring.start.y, 0.31f * location.Grid().HeightStep(), 1e-4f);
         EXPECT_FLOAT_EQ(ring.speed, 23 * WaveRings::kSizeScale);
         EXPECT_FALSE(std::isnan(ring.end.x) || std::isnan(ring.start.x));
     }
@@ -250,7 +250,7 @@ TEST_F(WaveEmitterViewTest, TheEditorLinesShowTheDirectionAndTheLink) {
     // A pixel of the colour near where the world point lands on the screen.
     auto shows = [&](const Vector3& world, uint32_t colour) {
         pDevice->SetWorldMatrix(&identityMatrix);
-        Vector3 raised{world.x, world.y + 0.3f * location.Grid().heightStep, world.z}, screen;
+        Vector3 raised{world.x, world.y + 0.3f * location.Grid().HeightStep(), world.z}, screen;
         WorldToScreen(&raised, &screen);
         const int x = static_cast<int>(std::lround(screen.x)), y = static_cast<int>(std::lround(screen.y));
         for (int dy = -1; dy <= 1; ++dy)

@@ -91,7 +91,7 @@ protected:
         v->heightSteps = steps;
         v->UpdateHeight();
     }
-    int CellIndex(int column, int row) const { return row * (2 * location.Grid().numRectsX + 1) + column; }
+    int CellIndex(int column, int row) const { return row * (2 * location.Grid().NumRectsX() + 1) + column; }
     bool Holds(const SceneObject* object) const {
         return std::find(location.Placed().objects.begin(), location.Placed().objects.end(), object) !=
                location.Placed().objects.end();
@@ -351,7 +351,7 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     ASSERT_NE(other, nullptr);
     other->Place(Pick(11, 5), 40);
     location.Bridges().PlaceBridgeInCells(other, CellIndex(11, 5));
-    ASSERT_EQ(location.Grid().RectAt(5, 2)->pCover, other);
+    ASSERT_EQ(location.Grid().RectAt(5, 2)->Cover(), other);
     end = deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_EQ(deck, kNoHeight);  // square (5, 2) touches the end at column 4, not the middle at 3
@@ -360,14 +360,14 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     other->Place(Pick(7, 5), 30);
     location.Bridges().RemoveBridgeFromGrid(other);
     location.Bridges().PlaceBridgeInCells(other, CellIndex(7, 5));
-    ASSERT_EQ(location.Grid().RectAt(3, 2)->pCover, other);
+    ASSERT_EQ(location.Grid().RectAt(3, 2)->Cover(), other);
     deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_FLOAT_EQ(deck, 30.0f);
 }
 
 TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
-    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().NumRectsX() + 1;
     // A covered neighbourhood: a 1 x 1 bridge on square (4, 3) with its deck at 25.
     Bridge* blocker = Load("(model m\\deck.mdl) (size 1 1 3)");
     ASSERT_NE(blocker, nullptr);
@@ -434,7 +434,7 @@ TEST_F(BridgeTest, PillarSegments) {
         {"below the pick", "(pillar 1 m\\pillar.mdl) (pillarBase 1 m\\base.mdl)", -1, 0, false},
         {"no pillar model", "(pillar 0) (pillarBase 1 m\\base.mdl)", 5, 0, true},
     };
-    const float step = location.Grid().heightStep;
+    const float step = location.Grid().HeightStep();
     ASSERT_FLOAT_EQ(step, 5.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,7 +474,7 @@ TEST_F(BridgeTest, AnAbsurdDeckHeightCutsThePillar) {
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 1e30f);
     EXPECT_EQ(bridge->segments.size(), 1024u);
-    location.Grid().heightStep = 0;
+    location.Grid().SetHeightStep(0);
     bridge->Place(Pick(3, 3, 0), 50);
     EXPECT_TRUE(bridge->segments.empty());
 }
@@ -509,7 +509,7 @@ TEST_F(BridgeTest, DefinitionCacheCounts) {
 }
 
 TEST_F(BridgeTest, RegistrationOnTheGrid) {
-    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().NumRectsX() + 1;
     Bridge* bridge = Load("(model m\\deck.mdl) (size 3 1 1 6 4)");
     ASSERT_NE(bridge, nullptr);
     const int cell = 7 * cellsPerRow + 7;
@@ -517,25 +517,25 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(bridge, -1));
     EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(nullptr, cell));
     EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), location.Grid().CellAt(7, 7));
-    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, bridge);
-    EXPECT_EQ(location.Grid().RectAt(2, 3)->coverKind, 1);
-    EXPECT_EQ(location.Grid().RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
-    EXPECT_EQ(location.Grid().RectAt(4, 3)->coverKind, 4);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->Cover(), bridge);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->CoverKind(), 1);
+    EXPECT_EQ(location.Grid().RectAt(3, 3)->Cover(), nullptr);  // kind 6 counts for the height only
+    EXPECT_EQ(location.Grid().RectAt(4, 3)->CoverKind(), 4);
     EXPECT_EQ(bridge->GroundType(), -1);
 
     // Turned while registered, it is still taken off every square it was on.
     bridge->Rotate(1);
     location.Bridges().RemoveBridgeFromGrid(bridge);
     EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), nullptr);
-    for (const auto& square : location.Grid().rects) {
-        EXPECT_EQ(square->pCover, nullptr);
-        EXPECT_EQ(square->coverKind, 0);
+    for (const auto& square : location.Grid().Rects()) {
+        EXPECT_EQ(square->Cover(), nullptr);
+        EXPECT_EQ(square->CoverKind(), 0);
     }
     location.Bridges().PlaceBridgeInCells(bridge, cell);
     location.Bridges().heldBridge = bridge;
     location.Bridges().DeleteBridge(bridge);
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
-    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, nullptr);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->Cover(), nullptr);
     EXPECT_TRUE(location.Placed().objects.empty());
     EXPECT_TRUE(location.Bridges().bridges.empty());
 }
@@ -550,8 +550,8 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     BridgePick pick = Pick(7, 6, 0);
     pick.location = other.get();
     bridge->Place(pick, 12);
-    other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
-    ASSERT_EQ(other->Grid().RectAt(2, 2)->pCover, bridge);
+    other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().NumRectsX() + 1) + 7);
+    ASSERT_EQ(other->Grid().RectAt(2, 2)->Cover(), bridge);
     BridgeModel* deck = bridge->deck;
     const size_t segments = bridge->segments.size();
     ASSERT_GT(segments, 0u);
@@ -565,7 +565,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     ASSERT_EQ(other->Bridges().bridges.size(), 1u);
     EXPECT_NE(other->Bridges().bridges[0].get(), bridge);
     EXPECT_EQ(other->Bridges().FindBridgeCell(bridge), nullptr);
-    EXPECT_EQ(other->Grid().RectAt(2, 2)->pCover, nullptr);
+    EXPECT_EQ(other->Grid().RectAt(2, 2)->Cover(), nullptr);
     // Intact: the same parts, now held and filed by this location; the definition's use moved along.
     EXPECT_EQ(bridge->deck, deck);
     EXPECT_EQ(bridge->segments.size(), segments);
@@ -607,7 +607,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 12);
-    location.Bridges().PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().numRectsX + 1) + 3);
+    location.Bridges().PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().NumRectsX() + 1) + 3);
     location.Free();
     EXPECT_TRUE(location.Bridges().bridges.empty());
     EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
@@ -693,14 +693,14 @@ TEST_F(BridgeTest, AHeightEditUnderTheBridgesHalfCellReachesItsPillarsToTheNewGr
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     ASSERT_TRUE(location.Bridges().PlaceBridgeInCells(bridge, CellIndex(6, 6)));
-    const float step = location.Grid().heightStep, deckY = 4 * step;
+    const float step = location.Grid().HeightStep(), deckY = 4 * step;
     bridge->Place(Pick(6, 6, 0), deckY);
     ASSERT_EQ(bridge->segments.size(), 3u);
     struct Case {
         int delta;  // steps added to the vertex under the half-cell
         size_t segments;
     } cases[] = {{2, 1u}, {-1, 2u}, {3, 0u}, {-4, 3u}};
-    const int vertex = 3 * (location.Grid().numRectsX + 1) + 3;  // under half-cell (6, 6)
+    const int vertex = 3 * (location.Grid().NumRectsX() + 1) + 3;  // under half-cell (6, 6)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.delta);
         location.Ramps().ChangeVertexHeight(vertex, k.delta, 0, false);

@@ -237,7 +237,7 @@ TEST_F(DevObjectFuzzSeeds, EveryKindsSectionIsReadBackAsWritten) {
 TEST_F(DevObjectTest, DevModelsStayOutOfBucketsAndWriteNoSectionWithoutAnObject) {
     auto* point = Named<DevPoint>("spot", {5, 0, 5});
     point->pModel->UpdateCells();
-    for (const auto& bucket : location.Grid().objectBuckets) EXPECT_FALSE(InBucket(point->pModel, bucket.get()));
+    for (const auto& bucket : location.Grid().ObjectBuckets()) EXPECT_FALSE(InBucket(point->pModel, bucket.get()));
 
     DevModel bare;
     std::string text;

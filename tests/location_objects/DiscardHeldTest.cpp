@@ -46,7 +46,7 @@ TEST_F(DiscardHeldTest, AHeldGroupGoesWholeAndAHeldObjectAlone) {
     EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_EQ(timerResets, 0) << "the current object went with the group";
     // No bucket keeps a member (the sanitizers see the group itself freed).
-    for (const auto& bucket : location.Grid().objectBuckets)
+    for (const auto& bucket : location.Grid().ObjectBuckets())
         for (const SceneObject* o : bucket->objects) EXPECT_EQ(o, keep);
 
     // Alone: only it goes. Removing the held object clears the current one too.

@@ -120,7 +120,7 @@ TEST_F(EditorGroupsTest, TheHeldGroupMovesTurnsAndIsPlacedAsOne) {
     const TerrainGrid& grid = location.Grid();
     auto cellIndex = [&](const Vector3& p) {
         const TerrainCell* cell = grid.CellAtPoint(p.x, p.z);
-        return cell->row * (2 * grid.numRectsX + 1) + cell->column;
+        return cell->row * (2 * grid.NumRectsX() + 1) + cell->column;
     };
     ASSERT_TRUE(groups.PlaceHeld(cellIndex(a->GetPosition()), false));
     for (LocationObject* member : {a, b, c}) {

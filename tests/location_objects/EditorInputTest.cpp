@@ -284,7 +284,7 @@ TEST_F(EditorInputTest, AHeldModelPaintsWhileTheButtonIsHeldAndARightClickDiscar
     EXPECT_EQ(std::string(fresh->GetClassName()), "MODEL");
     // The placed ones stand in their half-cells.
     int standing = 0;
-    for (auto& cell : location.Grid().cells)
+    for (auto& cell : location.Grid().Cells())
         for (SceneObject* object : cell->vertexObjects) standing += object ? 1 : 0;
     EXPECT_EQ(standing, 2);
     ReleaseAll();
@@ -585,10 +585,10 @@ TEST_F(EditorInputTest, ShiftRaisesTheVertexByOneOrByTheHighScarpWithScrollLock)
         Frame();
         const int vertex = location.Editor().pickedVertex;
         ASSERT_GE(vertex, 0);
-        const int before = location.Grid().vertices[static_cast<size_t>(vertex)]->heightSteps;
+        const int before = location.Grid().Vertices()[static_cast<size_t>(vertex)]->heightSteps;
         Strike(c.key);
         Frame();
-        EXPECT_EQ(location.Grid().vertices[static_cast<size_t>(vertex)]->heightSteps, before + c.change);
+        EXPECT_EQ(location.Grid().Vertices()[static_cast<size_t>(vertex)]->heightSteps, before + c.change);
         ReleaseAll();
     }
 }
@@ -611,7 +611,7 @@ TEST_F(EditorInputTest, AltRightClickTakesTheVertexsModelKeyAsTheBrushValue) {
     Frame();
     const int vertex = location.Editor().pickedVertex;
     ASSERT_GE(vertex, 0);
-    TerrainVertex& picked = *location.Grid().vertices[static_cast<size_t>(vertex)];
+    TerrainVertex& picked = *location.Grid().Vertices()[static_cast<size_t>(vertex)];
     picked.heightMode = 6;
     picked.groundKey = 15;
     ASSERT_EQ(location.Look().brushValue, -1);
@@ -657,10 +657,10 @@ TEST_F(EditorInputTest, CtrlPastesTheCopiedTileOverATileOfTheSameFirstCorner) {
         SCOPED_TRACE(c.what);
         MouseAt(c.at);
         Frame();
-        ASSERT_EQ(&*location.Grid().rects[static_cast<size_t>(location.Editor().pickedSquare)], &squareAt(c.at));
+        ASSERT_EQ(&*location.Grid().Rects()[static_cast<size_t>(location.Editor().pickedSquare)], &squareAt(c.at));
         Click(SDL_BUTTON_LEFT);
         Frame();
-        EXPECT_EQ(squareAt(c.at).layerTile[0], c.after);
+        EXPECT_EQ(squareAt(c.at).LayerTiles()[0], c.after);
     }
 }
 
@@ -683,7 +683,7 @@ TEST_F(EditorInputTest, AutosaveWritesEverySettingSecondsUnderASafeName) {
     // editing goes on.
     const std::string good = ScratchDirectory::Read(file.string());
     location.SetName("../../escape\\na\"me");
-    location.Grid().vertices[0]->heightSteps = 9;  // a change the failed save would have written
+    location.Grid().Vertices()[0]->heightSteps = 9;  // a change the failed save would have written
     Console testConsole;
     testConsole.Init(64, 4096);
     Console* previous = console;
@@ -990,7 +990,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     Frame();
     const int vertex = location.Editor().pickedVertex;
     ASSERT_GE(vertex, 0);
-    const Vector3 at = location.Grid().vertices[static_cast<size_t>(vertex)]->position;
+    const Vector3 at = location.Grid().Vertices()[static_cast<size_t>(vertex)]->position;
     const int column = static_cast<int>(std::lround((at.x + 60) / 10)),
               row = static_cast<int>(std::lround((at.z + 60) / 10));
     char lines[6][64];
@@ -1000,9 +1000,9 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
     // No texture on the square: no TXR line; no walk area: no triangle line. The bridge line gives the upper
     // byte the location file keeps for the square, not whether the walk area found its deck walkable.
-    TerrainRect& picked = *location.Grid().rects[static_cast<size_t>(location.Editor().pickedSquare)];
-    picked.coverKind = 3;
-    picked.upperWalkable = 0;
+    TerrainRect& picked = *location.Grid().Rects()[static_cast<size_t>(location.Editor().pickedSquare)];
+    picked.SetCover(picked.Cover(), 3);
+    picked.SetWalkable(picked.GroundWalkable(), 0);
     std::snprintf(lines[4], 64, "bridge: %d", 3);
     std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
     location.Editor().debugDrawFlags = 0;
@@ -1010,13 +1010,13 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     location.Editor().debugDrawFlags = 2;
     for (int k = 0; k < 6; ++k)
         expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
-    picked.coverKind = 0;
+    picked.SetCover(picked.Cover(), 0);
 
     // With the square textured ("t\\42.tga" shows as its file title) and the walk area built, the texture and
     // the walk triangle under the mouse take lines of their own: opposite corners of the square lie on its
     // two triangles.
     TextureEntry* texture = textureCache.Get(0, "t\\42.tga");
-    for (auto& rect : location.Grid().rects) rect->layers[0] = texture;
+    for (auto& rect : location.Grid().Rects()) rect->SetLayerTexture(0, texture);
     location.WalkArea().Build(true);
     std::vector<std::string> triangleLines;
     for (const Vector3& point : {Vector3{12, 0, -12}, Vector3{18, 0, -18}}) {
@@ -1025,7 +1025,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
         Frame();
         ASSERT_NE(location.Pick().triangle, nullptr);
         std::snprintf(lines[0], 64, "VERTEX  %d", location.Editor().pickedVertex);
-        const Vector3 v = location.Grid().vertices[static_cast<size_t>(location.Editor().pickedVertex)]->position;
+        const Vector3 v = location.Grid().Vertices()[static_cast<size_t>(location.Editor().pickedVertex)]->position;
         std::snprintf(lines[1], 64, "x: %d,  y: %d", static_cast<int>(std::lround((v.x + 60) / 10)),
                       static_cast<int>(std::lround((v.z + 60) / 10)));
         std::snprintf(lines[2], 64, "x: %.1f,  z: %.1f", static_cast<double>(v.x), static_cast<double>(v.z));
@@ -1047,7 +1047,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     }
     // A square's first walk triangle borders its up (-z) and right (+x) sides.
     EXPECT_EQ(triangleLines, (std::vector<std::string>{"tri: 1", "tri: 0"}));
-    for (auto& rect : location.Grid().rects) rect->layers[0] = nullptr;
+    for (auto& rect : location.Grid().Rects()) rect->SetLayerTexture(0, nullptr);
     textureCache.Release(texture);
     ReleaseAll();
     location.Editor().debugDrawFlags = 0;

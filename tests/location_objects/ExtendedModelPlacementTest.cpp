@@ -233,14 +233,14 @@ TEST_F(ExtendedModelPlacement, ReplacingPutsTheCoveredCellsOnTheUpperLevel) {
     ASSERT_TRUE(picks.PlaceObjectInCells(&rock, centre, false, nullptr));
     auto holding = [&] {
         Cells cells;
-        for (const auto& cell : grid.cells)
+        for (const auto& cell : grid.Cells())
             if (cell->HoldsOverObject(&rock)) cells.insert({cell->column, cell->row});
         return cells;
     };
     EXPECT_EQ(holding(), Within(12, 12, 10));
     // A ground object elsewhere in the circle's reach would stop a second ground placement, not the upper one.
     picks.ReplaceExtendedModels();
-    EXPECT_EQ(grid.cells[centre]->vertexObjects[0], &rock);
+    EXPECT_EQ(grid.Cells()[centre]->vertexObjects[0], &rock);
     EXPECT_EQ(holding(), Within(12, 12, 10));
     picks.RemoveObjectFromCells(&rock);
     EXPECT_TRUE(holding().empty());

@@ -77,10 +77,10 @@ protected:
     // Squares (0, 0) lit with colours of its own and (1, 0) unlit, both with the post as their ground mesh.
     void GroundMeshes() {
         const ModelTile* tile = location.Tiles().AddModelTile("m\\post.mdl", 0, 0, 0, 0, 0, 0, 1, 0, "");
-        for (int i : {0, 1}) location.Grid().rects[static_cast<size_t>(i)]->SetTile(tile, 0, false);
-        TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
+        for (int i : {0, 1}) location.Grid().Rects()[static_cast<size_t>(i)]->SetTile(tile, 0, false);
+        TerrainRectMesh* lit = location.Grid().Rects()[0]->Mesh();
         lit->bakedColours = std::make_unique<BakedColours>(OwnColours(*lit->model, 50, TerrainRectMesh::kMeshes));
-        location.Grid().rects[1]->pMesh->FreeLighting();
+        location.Grid().Rects()[1]->Mesh()->FreeLighting();
     }
 
     LocationFiles::Texts Texts() {
@@ -122,12 +122,12 @@ TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverSt
     LitModel({20, 0, -20}, "third", 3);
     GroundMeshes();
     const BakedColours first = *ColoursOf("first"), second = *ColoursOf("second"), third = *ColoursOf("third");
-    const BakedColours square = *location.Grid().rects[0]->pMesh->bakedColours;
+    const BakedColours square = *location.Grid().Rects()[0]->Mesh()->bakedColours;
     LocationFiles::Texts texts = Texts();
 
     // Between "first" and "second": entries of known classes that make no object, two of them with a block of
     // their own in the light file (a camera model, a model whose creation fails) and one without.
-    const size_t afterFirst = location.Grid().vertices.size() * 4 + BlockBytes(first);
+    const size_t afterFirst = location.Grid().Vertices().size() * 4 + BlockBytes(first);
     std::string strangers;
     AppendU32(strangers, 1), AppendU32(strangers, 8), AppendU32(strangers, 0xDEADBEEF),
         AppendU32(strangers, 0xDEADBEEF);
@@ -146,8 +146,8 @@ TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverSt
     EXPECT_NE(texts.trn.find("(obj CAMERA_MODEL"), std::string::npos);
     for (PlacedObject* object : location.Placed().objects) EXPECT_EQ(dynamic_cast<CameraModel*>(object), nullptr);
     // The lit square has its own colours; the unlit one, read as "no light", lit itself.
-    TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
-    TerrainRectMesh* unlit = location.Grid().rects[1]->pMesh;
+    TerrainRectMesh* lit = location.Grid().Rects()[0]->Mesh();
+    TerrainRectMesh* unlit = location.Grid().Rects()[1]->Mesh();
     ASSERT_TRUE(lit && unlit);
     EXPECT_EQ(*lit->bakedColours, square);
     ASSERT_TRUE(unlit->bakedColours);
@@ -188,7 +188,7 @@ TEST_F(LocationFilesTest, AnUnknownClassEndsTheLightFileOnlyForTheObjectsAfterIt
     LitModel({10, 0, 10}, "after", 2);
     GroundMeshes();
     const BakedColours before = *ColoursOf("before"), after = *ColoursOf("after");
-    const BakedColours square = *location.Grid().rects[0]->pMesh->bakedColours;
+    const BakedColours square = *location.Grid().Rects()[0]->Mesh()->bakedColours;
     LocationFiles::Texts texts = Texts();
     texts.trn.insert(texts.trn.find("(obj MODEL", texts.trn.find("(_name \"before\")")),
                      "(obj NO_SUCH_CLASS (init))\n");
@@ -203,8 +203,8 @@ TEST_F(LocationFilesTest, AnUnknownClassEndsTheLightFileOnlyForTheObjectsAfterIt
     ASSERT_NE(later->BakedLight(), nullptr);
     EXPECT_NE(*later->BakedLight(), after);
     EXPECT_NE(*later->BakedLight(), before);
-    ASSERT_TRUE(location.Grid().rects[0]->pMesh->bakedColours);
-    EXPECT_NE(*location.Grid().rects[0]->pMesh->bakedColours, square);
+    ASSERT_TRUE(location.Grid().Rects()[0]->Mesh()->bakedColours);
+    EXPECT_NE(*location.Grid().Rects()[0]->Mesh()->bakedColours, square);
     EXPECT_NE(log.written.find("loc\\test.col"), std::string::npos) << log.written;
     EXPECT_NE(log.written.find("NO_SUCH_CLASS"), std::string::npos) << log.written;
 }
@@ -214,7 +214,7 @@ TEST_F(LocationFilesTest, BrokenOrMisfittingBlocksNeverReachAnotherObject) {
     LitModel({10, 0, 10}, "b", 2);
     const BakedColours b = *ColoursOf("b");
     const LocationFiles::Texts texts = Texts();
-    const size_t first = location.Grid().vertices.size() * 4;
+    const size_t first = location.Grid().Vertices().size() * 4;
     struct Case {
         const char* what;
         uint32_t count, size;  // the first block's mesh count and first size, replaced
@@ -359,7 +359,7 @@ TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
     kept.trn.insert(at, FormatText("(oVert %d 0 0 0 0 0 0 0 1)\n", under));
     LoadTexts(kept);
     ASSERT_EQ(location.Bridges().bridges.size(), 1u);
-    EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->bridge, location.Bridges().bridges[0].get());
+    EXPECT_EQ(location.Grid().Cells()[static_cast<size_t>(under)]->bridge, location.Bridges().bridges[0].get());
 
     // The half-cell under the deck names the bridge first, then one far outside it: the bridge is dropped,
     // and with it the first half-cell's link and a square's read after.
@@ -367,11 +367,11 @@ TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
     texts.trn += "(rect 0 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 1)\n";
     LoadTexts(texts);
     EXPECT_TRUE(location.Bridges().bridges.empty());
-    for (auto& cell : location.Grid().cells) EXPECT_EQ(cell->bridge, nullptr);
-    for (auto& rect : location.Grid().rects) EXPECT_EQ(rect->pCover, nullptr);
+    for (auto& cell : location.Grid().Cells()) EXPECT_EQ(cell->bridge, nullptr);
+    for (auto& rect : location.Grid().Rects()) EXPECT_EQ(rect->Cover(), nullptr);
     // Its parts, claimed by no bridge now, went with it, and no half-cell keeps them.
     for (PlacedObject* object : location.Placed().objects) EXPECT_EQ(dynamic_cast<BridgeModel*>(object), nullptr);
-    EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->vertexObjects[0], nullptr);
+    EXPECT_EQ(location.Grid().Cells()[static_cast<size_t>(under)]->vertexObjects[0], nullptr);
 }
 
 TEST_F(LocationFilesTest, AnEntryWhoseTextsWouldReadBackOtherwiseIsNotSaved) {

@@ -38,7 +38,7 @@ protected:
         placedModelHooks.newTrigger = NewAreaTrigger;
         placedModelHooks.newExtendedModel = NewExtendedModel;
         SetCurrentLocation(&location);
-        location.Grid().rectSizeX = 6;
+        location.Grid().SetRectSize(6, location.Grid().RectSizeZ());
         // Two meshes; the chain runs top, base.
         ScratchDirectory::Write("m/tree.mdl",
                                 WriteMdl2({Rectangle("base.tga", -1, 0, 1, 1), Rectangle("top.tga", -1, 1, 1, 2)}));

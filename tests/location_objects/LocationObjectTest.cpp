@@ -75,7 +75,7 @@ TEST_F(LocationObjectTest, AcceptPathBitsAndPathSquares) {
     gate->Refresh(0);
     EXPECT_TRUE(InPathSquares(gate));
     int32_t mask = 0;
-    ASSERT_TRUE(gate->pathSquares.front()->pathObjects.empty() == false);
+    ASSERT_TRUE(gate->pathSquares.front()->PathObjects().empty() == false);
     ASSERT_TRUE(gate->PathControl(&mask));
     EXPECT_EQ(static_cast<uint32_t>(mask), 0xFFFFFFFDu);
 }

@@ -263,8 +263,8 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
     RemoveObject(location, post, false);
-    EXPECT_FALSE(location.Grid().cells[0]->HasVertexObject()) << "out of the half-cells too";
-    EXPECT_EQ(location.Grid().cells[1]->overObjects[0], nullptr);
+    EXPECT_FALSE(location.Grid().Cells()[0]->HasVertexObject()) << "out of the half-cells too";
+    EXPECT_EQ(location.Grid().Cells()[1]->overObjects[0], nullptr);
     EXPECT_EQ(post->group, nullptr);
     EXPECT_EQ(group->Count(), 1);
     std::unique_ptr<LocationModel> kept(post);

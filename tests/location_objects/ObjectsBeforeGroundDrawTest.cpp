@@ -77,10 +77,9 @@ protected:
 
         // Layered hills with water on a corner of the grid.
         devtest::MakeLayeredHills(location, kSide, kSquare, textures);
-        for (auto& rect : location.Grid().rects)
-            if (rect->row < 3 && rect->column < 3) {
-                rect->hasWater = 2;
-                rect->waterLevel = 2;
+        for (auto& rect : location.Grid().Rects())
+            if (rect->Row() < 3 && rect->Column() < 3) {
+                rect->SetWater(2, 2);
                 rect->UpdateWaterCorners();
             }
         // The water keeps a reference of its own, which the location gives back when it is freed.
@@ -101,7 +100,7 @@ protected:
         for (const Placing& p : placings) models.push_back(Place(p.model, p.at.x, p.at.z, p.facing, 3));
         LoadPendingTextures();
         for (TextureEntry* t : textures) ASSERT_NE(t->texture, 0u);
-        location.Grid().terrainTree->SetCulled(1);
+        location.Grid().TerrainTree()->SetCulled(1);
 
         devtest::ModulateByVertexColour(pDevice);
         pDevice->SetRenderState(kRsLighting, 0);
@@ -190,11 +189,11 @@ TEST_F(ObjectsBeforeGroundDrawTest, OpaqueObjectsDrawnFirstLeaveTheSamePixelsAsA
 
 TEST_F(ObjectsBeforeGroundDrawTest, ADeviceDrawingInHardwareKeepsTheGroundFirst) {
     // The ground levelled, and mats 30 across lying flat on it (model z up), seen from both sides.
-    for (auto& v : location.Grid().vertices) {
+    for (auto& v : location.Grid().Vertices()) {
         v->heightSteps = 0;
         v->UpdateHeight();
     }
-    for (auto& rect : location.Grid().rects) {
+    for (auto& rect : location.Grid().Rects()) {
         rect->UpdateCorners();
         rect->UpdateBounds();
     }

@@ -59,7 +59,7 @@ protected:
     }
     ObjectBucket* BucketAt(float x, float z) {
         int c = static_cast<int>(std::floor((x + 60) / 30)), r = static_cast<int>(std::floor((z + 60) / 30));
-        return location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)].get();
+        return location.Grid().ObjectBuckets()[static_cast<size_t>(r * location.Grid().NumObjectBucketsX() + c)].get();
     }
     static void ExpectNear(const Vector3& a, const Vector3& b) {
         EXPECT_NEAR(a.x, b.x, 1e-3f);

@@ -64,7 +64,7 @@ protected:
     }
     std::vector<uint32_t> VertexColours() {
         std::vector<uint32_t> colours;
-        for (const auto& v : location.Grid().vertices) colours.push_back(v->color);
+        for (const auto& v : location.Grid().Vertices()) colours.push_back(v->color);
         return colours;
     }
     std::vector<BakedColours> ModelColours() {
@@ -110,7 +110,7 @@ TEST_F(StaticLightingTest, TheSunPassShadesWhatTheRectanglesFindAsTestingEveryOb
     // Without the argument: every vertex in full light again, no object shadows.
     Wall();
     location.Lighting().Run(false);
-    for (const auto& v : location.Grid().vertices) EXPECT_FLOAT_EQ(v->staticLight, 1.0f);
+    for (const auto& v : location.Grid().Vertices()) EXPECT_FLOAT_EQ(v->staticLight, 1.0f);
     EXPECT_EQ(*shaded->BakedLight(), alone);
 }
 
@@ -192,7 +192,7 @@ TEST_F(StaticLightingTest, TheComputedColoursComeBackFromTheLightFile) {
     SetCurrentLocation(&loaded);
     loaded.Files().Load("loc\\lit.trn", 0, 0, nullptr);
     std::vector<uint32_t> loadedVertices;
-    for (const auto& v : loaded.Grid().vertices) loadedVertices.push_back(v->color);
+    for (const auto& v : loaded.Grid().Vertices()) loadedVertices.push_back(v->color);
     EXPECT_EQ(loadedVertices, vertices);
     std::vector<BakedColours> loadedModels;
     for (PlacedObject* object : loaded.Placed().objects)

@@ -30,18 +30,18 @@ inline std::vector<TextureEntry*> LayerTextures() {
 // four textures taken round in different steps, every fifth square with only its base.
 inline void MakeLayeredHills(Location& location, int side, float square, const std::vector<TextureEntry*>& textures) {
     location.CreateGrid(side, side, square, square, 0.05f);
-    for (auto& v : location.Grid().vertices) {
+    for (auto& v : location.Grid().Vertices()) {
         v->heightSteps = static_cast<int8_t>((v->column * 5 + v->row * 3) % 7 - (v->row % 3) * 2);
         v->UpdateHeight();
         v->color = 0xFF000000u | (0x40u + 0x17u * static_cast<uint32_t>(v->column)) << 16 |
                    (0xFFu - 0x11u * static_cast<uint32_t>(v->row)) << 8 | 0xC0u;
     }
     int n = 0;
-    for (auto& rect : location.Grid().rects) {
+    for (auto& rect : location.Grid().Rects()) {
         const int layers = n % 5 == 0 ? 1 : 1 + n % 4;
         for (int layer = 0; layer < layers; ++layer) {
-            rect->layers[layer] = textures[static_cast<size_t>((n + 3 * layer) % 4)];
-            TerrainRect::SetLayerRotation(rect->layerUvs[layer], (n + layer) % 4);
+            rect->SetLayerTexture(layer, textures[static_cast<size_t>((n + 3 * layer) % 4)]);
+            TerrainRect::SetLayerRotation(rect->LayerUvs(layer), (n + layer) % 4);
         }
         rect->UpdateCorners();
         ++n;

@@ -42,8 +42,8 @@ public:
 
 // Sets every vertex's height (position and base) from height(column, row) and refreshes the squares.
 inline void SetHeights(Location& location, const std::function<float(int, int)>& height) {
-    for (auto& v : location.Grid().vertices) v->position.y = v->basePosition.y = height(v->column, v->row);
-    for (auto& rect : location.Grid().rects) rect->UpdateCorners();
+    for (auto& v : location.Grid().Vertices()) v->position.y = v->basePosition.y = height(v->column, v->row);
+    for (auto& rect : location.Grid().Rects()) rect->UpdateCorners();
 }
 
 // A w x h grid, flat unless height is given.
@@ -56,14 +56,14 @@ inline void Make(Location& location, int w, int h, const std::function<float(int
 // The middle of square (column, row) at ground height, and the walk triangle there.
 inline Vector3 Centre(const Location& location, int column, int row) {
     const TerrainRect* rect = location.Grid().RectAt(column, row);
-    return (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
+    return (rect->GroundCorners()[0] + rect->GroundCorners()[2]) * 0.5f;
 }
 
 // A point of square (column, row) at fractions (fx, fz) of its sides, dropped onto the walk area.
 inline bool DropAt(Location& location, int column, int row, float fx, float fz, Vector3* point,
                    AreaTriangle** triangle) {
     const TerrainRect* rect = location.Grid().RectAt(column, row);
-    Vector3 p = location.Grid().vertices[static_cast<size_t>(rect->corners[0])]->position;
+    Vector3 p = location.Grid().Vertices()[static_cast<size_t>(rect->Corners()[0])]->position;
     p.x += fx * kSquare;
     p.z += fz * kSquare;
     return static_cast<LocationView&>(location).DropPointOnArea(p, point, triangle);
@@ -105,7 +105,7 @@ inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, fl
 inline PathPos* ObjectWalkerAt(Location& location, int column, int row, float fx, float fz, float radius,
                                Object3D** made = nullptr) {
     const TerrainRect* rect = location.Grid().RectAt(column, row);
-    Vector3 p = location.Grid().vertices[static_cast<size_t>(rect->corners[0])]->position;
+    Vector3 p = location.Grid().Vertices()[static_cast<size_t>(rect->Corners()[0])]->position;
     p.x += fx * kSquare;
     p.z += fz * kSquare;
     return ObjectWalkerAtPoint(location, p, radius, made);

@@ -128,14 +128,14 @@ TEST_F(ModelEffectsTest, ObjectsThatCollideAreListedForTheMissilesWhereTheyAreFi
         for (int r = first->row; r <= last->row; ++r)
             for (int col = first->column; col <= last->column; ++col)
                 location.Grid()
-                    .objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + col)]
+                    .ObjectBuckets()[static_cast<size_t>(r * location.Grid().NumObjectBucketsX() + col)]
                     ->CollectLocationObjects(listed);
         EXPECT_TRUE(InBucket(made[i], first)) << "filed all the same";
         EXPECT_EQ(std::count(listed.begin(), listed.end(), made[i]), cases[i].collides ? 1 : 0);
     }
     // Nowhere else either: only the colliding ones are in any bucket's list.
     std::vector<SceneObject*> everywhere;
-    for (const auto& bucket : location.Grid().objectBuckets) bucket->CollectLocationObjects(everywhere);
+    for (const auto& bucket : location.Grid().ObjectBuckets()) bucket->CollectLocationObjects(everywhere);
     EXPECT_EQ(everywhere, (std::vector<SceneObject*>{made[0], made[2]}));
 }
 

@@ -209,7 +209,7 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
         Vector3 at, dir;
         model->GetBonePosition(bone, &at, &dir);
         const TerrainGrid& grid = where->Grid();
-        const float h = 0.3f * (grid.rectSizeX + grid.rectSizeZ) * 0.5f * grid.heightStep;
+        const float h = 0.3f * (grid.RectSizeX() + grid.RectSizeZ()) * 0.5f * grid.HeightStep();
         at.y = GetPosition().y + h;
         if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir))
             Attachments().AddEffect(splash, bone, h);

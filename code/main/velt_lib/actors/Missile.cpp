@@ -185,8 +185,8 @@ int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vect
     TerrainRect *firstRect = nullptr, *lastRect = nullptr;
     grid.GetRectRange(&firstRect, &lastRect, lo.x, lo.z, hi.x, hi.z);
     if (firstRect && lastRect) {
-        for (int r = firstRect->row; r <= lastRect->row; ++r)
-            for (int c = firstRect->column; c <= lastRect->column; ++c)
+        for (int r = firstRect->Row(); r <= lastRect->Row(); ++r)
+            for (int c = firstRect->Column(); c <= lastRect->Column(); ++c)
                 if (TerrainRect* rect = grid.RectAt(c, r); rect && rect->CollideSegment(from, to, lo, hi, hit, nearest))
                     found = 1;
     }
@@ -196,7 +196,8 @@ int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vect
         std::vector<SceneObject*> placed;
         for (int r = firstBucket->row; r <= lastBucket->row; ++r)
             for (int c = firstBucket->column; c <= lastBucket->column; ++c)
-                grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c]->CollectLocationObjects(placed);
+                grid.ObjectBuckets()[static_cast<size_t>(r) * grid.NumObjectBucketsX() + c]->CollectLocationObjects(
+                    placed);
         for (SceneObject* scene : placed)
             if (auto* testable = dynamic_cast<RayTestable*>(scene);
                 testable && testable->RayTest(from, to, hit, nearest, nullptr))

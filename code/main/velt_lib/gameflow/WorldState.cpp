@@ -74,9 +74,9 @@ void CaptureLocation(LocationState& state, Location& location, const char* path)
         object->SaveState(*record);
         state.AddRecord(std::move(record));
     }
-    const auto& rects = location.Grid().rects;
+    const auto& rects = location.Grid().Rects();
     for (size_t i = 0; i < rects.size(); ++i)
-        if (rects[i] && rects[i]->revealIcon.shown) state.rectsOnMapVis.push_back(static_cast<int32_t>(i));
+        if (rects[i] && rects[i]->RevealIcon().shown) state.rectsOnMapVis.push_back(static_cast<int32_t>(i));
     state.corpsesRemoved = false;
 }
 

@@ -73,8 +73,8 @@ namespace {
 
 // The dropped item itself does not take up the square it still lies in.
 bool FreeSquare(const TerrainRect* rect, const GameObject* self) {
-    if (!rect || !rect->walkNode.pTriangle1) return false;
-    for (const GameObject* object : rect->gameObjects)
+    if (!rect || !rect->WalkLeaf().pTriangle1) return false;
+    for (const GameObject* object : rect->GameObjects())
         if (object != self) return false;
     return true;
 }
@@ -94,7 +94,7 @@ bool FindDropPoint(const Location& location, const Vector3& position, int rings,
         for (int ring = 1; ring <= rings && !chosen; ++ring) {
             DropSpotSearch(column, row, 2 * ring + 1, direction, &cells);
             for (const GridCell& cell : cells) {
-                if (cell.column < 0 || cell.row < 0 || cell.column >= grid.numRectsX || cell.row >= grid.numRectsZ)
+                if (cell.column < 0 || cell.row < 0 || cell.column >= grid.NumRectsX() || cell.row >= grid.NumRectsZ())
                     continue;
                 const TerrainRect* rect = grid.RectAt(cell.column, cell.row);
                 if (FreeSquare(rect, self)) {
@@ -106,8 +106,8 @@ bool FindDropPoint(const Location& location, const Vector3& position, int rings,
         if (!chosen) return false;
     }
     // Straight down through the middle of the square onto its ground mesh.
-    float minX = chosen->groundCorners[0].x, maxX = minX, minZ = chosen->groundCorners[0].z, maxZ = minZ;
-    for (const Vector3& corner : chosen->groundCorners) {
+    float minX = chosen->GroundCorners()[0].x, maxX = minX, minZ = chosen->GroundCorners()[0].z, maxZ = minZ;
+    for (const Vector3& corner : chosen->GroundCorners()) {
         minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
         minZ = std::min(minZ, corner.z), maxZ = std::max(maxZ, corner.z);
     }

@@ -20,14 +20,14 @@ int BridgeView::CoverKindAt(int dx, int dz) const {
 void BridgeView::GetCoveredCells(int c, int r, std::vector<CoveredCell>* cells, std::vector<CoveredCell>* border,
                                  float* endHeight, float* deckHeight) const {
     const TerrainSite* grid = location;
-    if (!definition || !grid || c < 0 || r < 0 || c > 2 * grid->Grid().numRectsX || r > 2 * grid->Grid().numRectsZ)
+    if (!definition || !grid || c < 0 || r < 0 || c > 2 * grid->Grid().NumRectsX() || r > 2 * grid->Grid().NumRectsZ())
         return;
     int ex = definition->sizeX, ez = definition->sizeZ;
     if (rotation & 1) std::swap(ex, ez);
     // An odd side sits on square centres (odd half-cells), an even one on grid lines.
     const int x0 = (c - ex) / 2, x1 = (c + ex) / 2 - 1;
     const int z0 = (r - ez) / 2, z1 = (r + ez) / 2 - 1;
-    const int w = grid->Grid().numRectsX, h = grid->Grid().numRectsZ;
+    const int w = grid->Grid().NumRectsX(), h = grid->Grid().NumRectsZ();
     auto inGrid = [&](int x, int z) { return x >= 0 && z >= 0 && x < w && z < h; };
     auto record = [](int x, int z, int kind) {
         return CoveredCell{static_cast<int16_t>(x), static_cast<int16_t>(z), static_cast<int16_t>(kind)};
@@ -60,7 +60,7 @@ void BridgeView::GetCoveredCells(int c, int r, std::vector<CoveredCell>* cells, 
             if (deckHeight && givesHeight) {
                 for (int nz = std::max(z - 1, 0); nz <= std::min(z + 1, h - 1); ++nz)
                     for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
-                        const BridgeView* cover = grid->Grid().RectAt(nx, nz)->pCover;
+                        const BridgeView* cover = grid->Grid().RectAt(nx, nz)->Cover();
                         if (cover && cover->DeckPart()) raise(deckHeight, cover->DeckPosition().y);
                     }
             }

@@ -53,8 +53,8 @@ BrushHit TerrainBrushes::Weight(int column, int row, int centreColumn, int centr
 
 template <class Change>
 void TerrainBrushes::ForEachInside(Change change) const {
-    if (pickedVertex < 0 || static_cast<size_t>(pickedVertex) >= grid.vertices.size()) return;
-    const TerrainVertex& centre = *grid.vertices[static_cast<size_t>(pickedVertex)];
+    if (pickedVertex < 0 || static_cast<size_t>(pickedVertex) >= grid.Vertices().size()) return;
+    const TerrainVertex& centre = *grid.Vertices()[static_cast<size_t>(pickedVertex)];
     // No shape reaches beyond the radius on either axis (the circle's 0.2 stays below a whole vertex); the
     // normals' pass goes one further than the largest brush.
     const int reach = std::max(0, std::min(radius, kMaxRadius + 2));
@@ -63,7 +63,7 @@ void TerrainBrushes::ForEachInside(Change change) const {
             if (!grid.VertexAt(column, row)) continue;
             float weight;
             if (Weight(column, row, centre.column, centre.row, &weight) == kBrushOutside) continue;
-            change(row * grid.numVertsX + column, weight);
+            change(row * grid.NumVertsX() + column, weight);
         }
 }
 
@@ -76,8 +76,8 @@ void TerrainBrushes::ForEachByChance(Change change) const {
 }
 
 void TerrainBrushes::SetVertexTexture(int index, int texture, bool force) {
-    if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
-    TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= grid.Vertices().size()) return;
+    TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(index)];
     v.groundKey = texture;
     for (int row = v.row - 1; row <= v.row; ++row)
         for (int column = v.column - 1; column <= v.column; ++column) ground.TextureRectAt(column, row, force);
@@ -90,7 +90,7 @@ void TerrainBrushes::TextureBrush(int texture, bool force) {
 void TerrainBrushes::RaiseBrush(int deltaSteps, int modelKey, bool keepCellHeights) {
     if (pickedVertex < 0) return;
     ForEachByChance([&](int vertex) {
-        if (grid.vertices[static_cast<size_t>(vertex)]->heightKind >= 0) ramps.ClearRamp(vertex, keepCellHeights);
+        if (grid.Vertices()[static_cast<size_t>(vertex)]->heightKind >= 0) ramps.ClearRamp(vertex, keepCellHeights);
         ramps.ChangeVertexHeight(vertex, deltaSteps, modelKey, keepCellHeights);
     });
     ground.SetWaterWavesGenerators();
@@ -99,7 +99,7 @@ void TerrainBrushes::RaiseBrush(int deltaSteps, int modelKey, bool keepCellHeigh
 void TerrainBrushes::LevelBrush(int level, int modelKey, bool keepCellHeights) {
     if (pickedVertex < 0) return;
     ForEachByChance([&](int vertex) {
-        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
+        const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(vertex)];
         // Any level beyond the height byte's range ends at its edge.
         const int delta = static_cast<int>(std::clamp<int64_t>(int64_t{level} - v.heightSteps, -255, 255));
         if (delta == 0) return;
@@ -114,7 +114,7 @@ void TerrainBrushes::SmoothPass(Change change, bool keepCellHeights) {
     if (pickedVertex < 0) return;
     std::vector<int> changed;
     ForEachInside([&](int vertex, float weight) {
-        TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
+        TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(vertex)];
         if (!change(v, weight)) return;
         v.UpdateHeight();
         changed.push_back(vertex);
@@ -123,10 +123,10 @@ void TerrainBrushes::SmoothPass(Change change, bool keepCellHeights) {
     const int32_t keptShape = shape, keptRadius = radius;
     shape = kBrushSquare;
     radius = keptRadius + 1;
-    ForEachInside([&](int vertex, float) { grid.vertices[static_cast<size_t>(vertex)]->UpdateNormal(); });
+    ForEachInside([&](int vertex, float) { grid.Vertices()[static_cast<size_t>(vertex)]->UpdateNormal(); });
     shape = keptShape;
     radius = keptRadius;
-    for (int vertex : changed) grid.vertices[static_cast<size_t>(vertex)]->UpdateSurroundings(keepCellHeights);
+    for (int vertex : changed) grid.Vertices()[static_cast<size_t>(vertex)]->UpdateSurroundings(keepCellHeights);
     look.viewChanged = 1;
 }
 

@@ -12,7 +12,7 @@ class GameObject;
 // the cost of merging the buckets' id-sorted lists. Bucket by bucket, row by row, as they lie in the grid.
 template <class Visit>
 void VisitGameObjectsInBox(const TerrainGrid& grid, const Vector3& minimum, const Vector3& maximum, Visit&& visit) {
-    if (grid.gameObjectBuckets.empty()) return;
+    if (grid.GameObjectBuckets().empty()) return;
     grid.ForEachFilledGameBucket(grid.GameBucketsUnder(minimum, maximum), [&visit](const GameObjectBucket& bucket) {
         for (GameObject* object : bucket.gameObjects) visit(object);
     });

@@ -38,7 +38,7 @@ void DrawVertexPanel(const EditorPanelsView& view, float width, float height) {
     const TerrainGrid& grid = view.grid;
     const EditorState& editor = view.editor;
     const int vertex = editor.pickedVertex;
-    if (vertex < 0 || static_cast<size_t>(vertex) >= grid.vertices.size()) return;
+    if (vertex < 0 || static_cast<size_t>(vertex) >= grid.Vertices().size()) return;
     Font* font = cFontSmall ? cFontSmall : cFont;
     int line = 0;
     auto print = [&](const char* format, auto... values) {
@@ -46,21 +46,21 @@ void DrawVertexPanel(const EditorPanelsView& view, float width, float height) {
         DrawTextf(font, {width - 200, height - 20.0f * static_cast<float>(line), 0}, 1.0f, 1.0f, -3, kWhite, format,
                   values...);
     };
-    const int rowLength = grid.numRectsX + 1;
-    const TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
+    const int rowLength = grid.NumRectsX() + 1;
+    const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(vertex)];
     print("VERTEX  %d", vertex);
     print("x: %d,  y: %d", vertex % rowLength, vertex / rowLength);
     print("x: %.1f,  z: %.1f", static_cast<double>(v.position.x), static_cast<double>(v.position.z));
     const int square = editor.pickedSquare;
     print("RECT  %d", square);
-    if (square >= 0 && static_cast<size_t>(square) < grid.rects.size()) {
-        const TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
-        if (rect.layers[0] && rect.layers[0]->name) print("TXR:  (%s)", FileTitle(rect.layers[0]->name).c_str());
-        print("bridge: %d", rect.coverKind);
+    if (square >= 0 && static_cast<size_t>(square) < grid.Rects().size()) {
+        const TerrainRect& rect = *grid.Rects()[static_cast<size_t>(square)];
+        if (rect.Layers()[0] && rect.Layers()[0]->name) print("TXR:  (%s)", FileTitle(rect.Layers()[0]->name).c_str());
+        print("bridge: %d", rect.CoverKind());
         if (view.pick.triangle) {
             const GrowArray<AreaTriangle>& triangles = view.walkArea.area.triangles;
-            const bool first = rect.walkTriangleIndex1 >= 0 && rect.walkTriangleIndex1 < triangles.Count() &&
-                               view.pick.triangle == &triangles[rect.walkTriangleIndex1];
+            const bool first = rect.WalkTriangleIndex1() >= 0 && rect.WalkTriangleIndex1() < triangles.Count() &&
+                               view.pick.triangle == &triangles[rect.WalkTriangleIndex1()];
             print("tri: %d", first ? 0 : 1);
         }
     }

@@ -66,7 +66,7 @@ void LightFileReader::OpenMemory(const void* data, size_t size, const char* file
 
 void LightFileReader::ReadVertexColours(TerrainGrid& grid) {
     if (Stopped()) return;
-    for (auto& vertex : grid.vertices) {
+    for (auto& vertex : grid.Vertices()) {
         if (bytes.size() - at < 4) break;
         vertex->color = ReadU32At(bytes, at);
         at += 4;
@@ -133,5 +133,5 @@ void AppendLightBlock(std::string& out, const BakedColours* colours) {
 }
 
 void AppendVertexColours(std::string& out, const TerrainGrid& grid) {
-    for (const auto& vertex : grid.vertices) AppendU32(out, vertex->color);
+    for (const auto& vertex : grid.Vertices()) AppendU32(out, vertex->color);
 }

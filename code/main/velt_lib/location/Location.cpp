@@ -221,11 +221,11 @@ void Location::ApplyObjectLighting(const GameObject* object) {
 }
 
 void Location::RenderTerrain(int pass) {
-    if (grid.rects.empty()) return;
+    if (grid.Rects().empty()) return;
     // The editor's marks of squares holding objects go under the water square by square.
     const bool batched = look.groundBatching && (pass == 0 || (pass == 1 && !(editor.showRectObjects & 2)));
     if (batched) groundBatch.Begin(pass == 1);
-    grid.terrainTree->Render(
+    grid.TerrainTree()->Render(
         TerrainPass{pass, objectLights.Manager(), GatheringGround(), editor.showRectObjects, &water});
     if (batched) groundBatch.End();
 }
@@ -312,10 +312,10 @@ bool Location::RayTestObjects(const PtrArray* objects, const Vector3& start, con
 }
 
 bool Location::RayToLight(const Vector3& start) const {
-    if (grid.rects.empty()) return false;
+    if (grid.Rects().empty()) return false;
     // Heights set since the last frame (a load's) must be in the tree's shadow boxes.
-    grid.terrainTree->RefreshBounds();
-    return grid.terrainTree->RayToLight(start);
+    grid.TerrainTree()->RefreshBounds();
+    return grid.TerrainTree()->RayToLight(start);
 }
 
 ModelLocation* CurrentLocationForModels() { return CurrentLocation(); }

@@ -204,7 +204,7 @@ public:
     // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
     // What the objects, the static models and the editor ask of the squares and the lights.
-    float RectSizeX() const override { return grid.rectSizeX; }
+    float RectSizeX() const override { return grid.RectSizeX(); }
     uint8_t ForceAlphaLevel(const char* name) const override;
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
     // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next

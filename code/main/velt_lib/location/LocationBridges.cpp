@@ -107,8 +107,8 @@ void LocationBridges::AdoptBridge(BridgeView* bridge) {
 
 TerrainCell* LocationBridges::FindBridgeCell(const BridgeView* bridge) const {
     if (!bridge) return nullptr;
-    const int columns = 2 * grid.numRectsX + 1, rows = 2 * grid.numRectsZ + 1;
-    for (int c = 0; c < columns && !grid.cells.empty(); ++c)
+    const int columns = 2 * grid.NumRectsX() + 1, rows = 2 * grid.NumRectsZ() + 1;
+    for (int c = 0; c < columns && !grid.Cells().empty(); ++c)
         for (int r = 0; r < rows; ++r)
             if (grid.CellAt(c, r)->bridge == bridge) return grid.CellAt(c, r);
     return nullptr;
@@ -118,24 +118,22 @@ void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
     if (!bridge) return;
     // The bridge's parts never stand in the half-cells' object slots: only the bridge slot holds it.
     std::vector<CoveredCell> covered;
-    for (auto& cell : grid.cells) {
+    for (auto& cell : grid.Cells()) {
         if (cell->bridge != bridge) continue;
         cell->bridge = nullptr;
         covered.clear();
         bridge->GetCoveredCells(cell->column, cell->row, &covered, nullptr, nullptr, nullptr);
         for (const CoveredCell& record : covered) {
             TerrainRect* square = grid.RectAt(record.column, record.row);
-            if (square && square->pCover == bridge) {
-                square->pCover = nullptr;
-                square->coverKind = 0;
+            if (square && square->Cover() == bridge) {
+                square->SetCover(nullptr, 0);
             }
         }
     }
     // A bridge turned while registered covers other squares now: none may keep pointing at it.
-    for (auto& square : grid.rects) {
-        if (square->pCover != bridge) continue;
-        square->pCover = nullptr;
-        square->coverKind = 0;
+    for (auto& square : grid.Rects()) {
+        if (square->Cover() != bridge) continue;
+        square->SetCover(nullptr, 0);
     }
 }
 
@@ -148,25 +146,23 @@ void LocationBridges::DeleteBridge(BridgeView* bridge) {
 }
 
 bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
-    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
-    TerrainCell* home = grid.cells[static_cast<size_t>(cell)].get();
+    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.Cells().size()) return false;
+    TerrainCell* home = grid.Cells()[static_cast<size_t>(cell)].get();
     home->bridge = bridge;
     std::vector<CoveredCell> covered;
     bridge->GetCoveredCells(home->column, home->row, &covered, nullptr, nullptr, nullptr);
     for (const CoveredCell& record : covered) {
         TerrainRect* square = grid.RectAt(record.column, record.row);
         if (!square) continue;  // a footprint reaching past the grid's edge
-        square->pCover = bridge;
-        square->coverKind = static_cast<int8_t>(record.kind);
+        square->SetCover(bridge, static_cast<int8_t>(record.kind));
     }
     return true;
 }
 
 void LocationBridges::FreeBridges() {
-    for (auto& cell : grid.cells) cell->bridge = nullptr;
-    for (auto& square : grid.rects) {
-        square->pCover = nullptr;
-        square->coverKind = 0;
+    for (auto& cell : grid.Cells()) cell->bridge = nullptr;
+    for (auto& square : grid.Rects()) {
+        square->SetCover(nullptr, 0);
     }
     heldBridge = nullptr;
     // Each bridge forgets its parts first: the location deletes its objects itself.

@@ -91,7 +91,7 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes, const char* path) {
         return false;
     }
     location.WalkArea().linked = 1;
-    auto& rects = location.Grid().rects;
+    auto& rects = location.Grid().Rects();
     const int triangles = area.triangles.Count();
     auto triangleAt = [&](int32_t index) -> AreaTriangle* {
         return index >= 0 && index < triangles ? &area.triangles[index] : nullptr;
@@ -113,19 +113,18 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes, const char* path) {
         for (auto& rect : rects) {
             const int32_t first = stream.ReadI32(), second = stream.ReadI32();
             const uint8_t flags = stream.ReadU8();
-            rect->walkNode.pTriangle1 = triangleAt(first);
-            rect->walkNode.pTriangle2 = triangleAt(second);
-            rect->walkTriangleIndex1 = rect->walkNode.pTriangle1 ? first : -1;
-            rect->walkTriangleIndex2 = rect->walkNode.pTriangle2 ? second : -1;
+            rect->WalkLeaf().pTriangle1 = triangleAt(first);
+            rect->WalkLeaf().pTriangle2 = triangleAt(second);
+            rect->SetWalkTriangles(rect->WalkLeaf().pTriangle1 ? first : -1, rect->WalkLeaf().pTriangle2 ? second : -1);
             rect->LinkWalkTriangles();
-            for (int k = 0; k < 4; ++k) rect->openSides[k] = (flags >> k) & 1;
+            for (int k = 0; k < 4; ++k) rect->SetOpenSide(k, (flags >> k) & 1);
         }
         walkByMouse = stream.Tell() < stream.Size() ? stream.ReadU8() : 0;
     } else {
         walkByMouse = 0;
     }
     // The walk tree's boxes from the surfaces just linked, as a built walk area takes them.
-    if (TerrainGrid& grid = location.Grid(); grid.walkTree) grid.walkTree->UpdateBounds();
+    if (TerrainGrid& grid = location.Grid(); grid.WalkTree()) grid.WalkTree()->UpdateBounds();
     return true;
 }
 
@@ -138,11 +137,11 @@ bool LocationFiles::LoadAreaFile(const char* path) {
 std::string LocationFiles::AreaFileBytes() const {
     StringStream stream;
     location.WalkArea().area.Save(&stream);
-    for (const auto& rect : location.Grid().rects) {
-        stream.WriteI32(rect->walkNode.pTriangle1 ? rect->walkTriangleIndex1 : -1);
-        stream.WriteI32(rect->walkNode.pTriangle2 ? rect->walkTriangleIndex2 : -1);
+    for (const auto& rect : location.Grid().Rects()) {
+        stream.WriteI32(rect->WalkLeaf().pTriangle1 ? rect->WalkTriangleIndex1() : -1);
+        stream.WriteI32(rect->WalkLeaf().pTriangle2 ? rect->WalkTriangleIndex2() : -1);
         uint8_t flags = 0;
-        for (int k = 0; k < 4; ++k) flags |= static_cast<uint8_t>((rect->openSides[k] ? 1 : 0) << k);
+        for (int k = 0; k < 4; ++k) flags |= static_cast<uint8_t>((rect->OpenSides()[k] ? 1 : 0) << k);
         stream.WriteU8(flags);
     }
     stream.WriteU8(walkByMouse);
@@ -158,7 +157,7 @@ void LocationFiles::ApplyStaticRecord(PlacedObject* object, const LocationState&
 }
 
 void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOthers) {
-    auto& rects = location.Grid().rects;
+    auto& rects = location.Grid().Rects();
     if (hideOthers)
         for (auto& rect : rects) rect->SetRevealed(false);
     for (int32_t index : state.rectsOnMapVis)
@@ -197,7 +196,7 @@ void LocationFiles::RestoreState(const LocationState& state) {
     for (auto* list : {&location.Placed().objects, &location.Placed().devModels})
         for (PlacedObject* object : *list) object->ResetTriggers();
     for (const auto& object : location.DevObjects().objects) object->ResetTriggers();
-    for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
+    for (auto& rect : location.Grid().Rects()) rect->FreeGameObjects();
     if (GoList* objects = location.Objects()) {
         objects->RemoveActors();
         objects->Clear();

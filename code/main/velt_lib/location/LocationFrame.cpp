@@ -131,7 +131,7 @@ void Location::PickUnderMouse(const InputFrame& input) {
     MouseImagePoint(input, &x, &y);
     PickPlanePoint(&mousePick.planePoint, x, y, 0);
     mousePick.groundPoint = mousePick.planePoint;
-    if (grid.rects.empty()) return;
+    if (grid.Rects().empty()) return;
     float distance = kFarPick;
     int square = -1;
     mousePick.onGround = picks.PickGround(x, y, &mousePick.groundPoint, &square, &distance) ? 1 : 0;

@@ -20,8 +20,8 @@ uint8_t WaterDepthByte(int depth) { return static_cast<uint8_t>(std::clamp(depth
 // The two vertices the neighbouring squares share (a row or column neighbour); false for others.
 bool SharedEdge(const TerrainRect& a, const TerrainRect& b, int shared[2]) {
     int n = 0;
-    for (int i : a.corners)
-        for (int j : b.corners)
+    for (int i : a.Corners())
+        for (int j : b.Corners())
             if (i == j && n < 2) shared[n++] = i;
     return n == 2;
 }
@@ -29,8 +29,8 @@ bool SharedEdge(const TerrainRect& a, const TerrainRect& b, int shared[2]) {
 // Both vertices the neighbouring squares share lie above the height; false for squares without an edge.
 bool EdgeAbove(const TerrainGrid& grid, const TerrainRect& a, const TerrainRect& b, int height) {
     int shared[2];
-    return SharedEdge(a, b, shared) && grid.vertices[static_cast<size_t>(shared[0])]->heightSteps > height &&
-           grid.vertices[static_cast<size_t>(shared[1])]->heightSteps > height;
+    return SharedEdge(a, b, shared) && grid.Vertices()[static_cast<size_t>(shared[0])]->heightSteps > height &&
+           grid.Vertices()[static_cast<size_t>(shared[1])]->heightSteps > height;
 }
 
 // Depth first from start: pass(square, the square it came from; null for the start) answers whether the
@@ -38,18 +38,18 @@ bool EdgeAbove(const TerrainGrid& grid, const TerrainRect& a, const TerrainRect&
 // is visited once and the walk needs no memory of its own.
 template <class Pass>
 void WalkSquares(const LocationGround& ground, TerrainRect* start, bool spread, Pass pass) {
-    start->floodVisit = 1;
-    start->floodParent = nullptr;
+    start->SetFloodVisit(1);
+    start->SetFloodParent(nullptr);
     pass(start, nullptr);
     for (TerrainRect* current = start; current;) {
         TerrainRect* next = spread ? ground.FindNeighbourRect(current, 0, false) : nullptr;
         if (!next) {
-            current = current->floodParent;
+            current = current->FloodParent();
             continue;
         }
-        next->floodVisit = 1;
+        next->SetFloodVisit(1);
         if (!pass(next, current)) continue;
-        next->floodParent = current;
+        next->SetFloodParent(current);
         current = next;
     }
 }
@@ -69,20 +69,20 @@ int NeighbourIndex(const TerrainVertex& v, int side) {
 void LocationGround::TextureRectAt(int column, int row, bool force) {
     TerrainGrid& grid = location.Grid();
     if (!grid.RectAt(column, row)) return;
-    location.TextureRect(row * grid.numRectsX + column, 0, force);
+    location.TextureRect(row * grid.NumRectsX() + column, 0, force);
 }
 
 void LocationGround::FillTexture(int code, bool force) {
     TerrainGrid& grid = location.Grid();
     if (code >= 0)
-        for (auto& vertex : grid.vertices) vertex->groundKey = code;
-    for (int row = 0; row < grid.numRectsZ; ++row)
-        for (int column = 0; column < grid.numRectsX; ++column) TextureRectAt(column, row, force);
+        for (auto& vertex : grid.Vertices()) vertex->groundKey = code;
+    for (int row = 0; row < grid.NumRectsZ(); ++row)
+        for (int column = 0; column < grid.NumRectsX(); ++column) TextureRectAt(column, row, force);
 }
 
 void LocationGround::ClearRectVisits(int value) {
     TerrainGrid& grid = location.Grid();
-    for (auto& rect : grid.rects) rect->floodVisit = value;
+    for (auto& rect : grid.Rects()) rect->SetFloodVisit(value);
 }
 
 TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const {
@@ -90,24 +90,23 @@ TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int valu
     for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc) {
             if ((dr == 0 && dc == 0) || (!diagonals && dr != 0 && dc != 0)) continue;
-            TerrainRect* other = grid.RectAt(rect->column + dc, rect->row + dr);
-            if (other && other->floodVisit == value) return other;
+            TerrainRect* other = grid.RectAt(rect->Column() + dc, rect->Row() + dr);
+            if (other && other->FloodVisit() == value) return other;
         }
     return nullptr;
 }
 
 void LocationGround::FloodWater(int square, int depth, bool spread) {
     TerrainGrid& grid = location.Grid();
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
     if (spread) ClearRectVisits(0);
-    TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
-    const int level = depth + start->minStep;
+    TerrainRect* start = grid.Rects()[static_cast<size_t>(square)].get();
+    const int level = depth + start->MinStep();
     // Filled unless the water would not rise above the square or the edge it comes over holds it back.
     WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
-        const int e = level - rect->minStep;
+        const int e = level - rect->MinStep();
         if (e <= 0 || (from && EdgeAbove(grid, *rect, *from, level - 1))) return false;
-        rect->hasWater = WaterDepthByte(e);
-        rect->waterLevel = WaterLevelByte(level);
+        rect->SetWater(WaterDepthByte(e), WaterLevelByte(level));
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
         return true;
@@ -117,16 +116,16 @@ void LocationGround::FloodWater(int square, int depth, bool spread) {
 
 void LocationGround::DrainWater(int square, bool spread) {
     TerrainGrid& grid = location.Grid();
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
-    if (!start->hasWater) return;
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
+    TerrainRect* start = grid.Rects()[static_cast<size_t>(square)].get();
+    if (!start->HasWater()) return;
     if (spread) ClearRectVisits(0);
-    const int8_t level = start->waterLevel;
+    const int8_t level = start->WaterLevel();
     // Dried when it holds water of the same level, reached over an edge that dips to the level.
     WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
-        if (from && (EdgeAbove(grid, *rect, *from, level) || !rect->hasWater || rect->waterLevel != level))
+        if (from && (EdgeAbove(grid, *rect, *from, level) || !rect->HasWater() || rect->WaterLevel() != level))
             return false;
-        rect->hasWater = 0;
+        rect->Drain();
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
         return true;
@@ -142,21 +141,21 @@ void LocationGround::SetWaterWavesGenerators() {
     std::erase_if(emitters, [](const auto& e) { return e->pVertex != nullptr; });
     for (const auto& e : emitters)
         if (e->pNext && e->pNext->pVertex) e->pNext = nullptr;
-    for (auto& vertex : grid.vertices)
+    for (auto& vertex : grid.Vertices())
         std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
 
     // A vertex under the water of its square with a neighbour rising above it has an emitter on that side.
-    const int w = grid.numRectsX, h = grid.numRectsZ;
+    const int w = grid.NumRectsX(), h = grid.NumRectsZ();
     for (int row = 1; row < h; ++row)
         for (int column = 1; column < w; ++column) {
             TerrainVertex& v = *grid.VertexAt(column, row);
             const TerrainRect& rect = *grid.RectAt(column, row);
-            if (!rect.hasWater) continue;
-            const int level = rect.waterLevel;
+            if (!rect.HasWater()) continue;
+            const int level = rect.WaterLevel();
             if (v.heightSteps > level || v.heightKind >= 2) continue;
             for (int side = 0; side < 4; ++side) {
                 const int neighbour = NeighbourIndex(v, side);
-                if (neighbour <= 0 || grid.vertices[static_cast<size_t>(neighbour)]->heightSteps <= level) continue;
+                if (neighbour <= 0 || grid.Vertices()[static_cast<size_t>(neighbour)]->heightSteps <= level) continue;
                 auto emitter = std::make_unique<WaveEmitter>();
                 emitter->pVertex = &v;
                 emitter->SetSide(side);
@@ -191,11 +190,11 @@ void LocationGround::SetWaterWavesGenerators() {
 void LocationGround::UpdateRectGroundModel(int square, int key, bool useKinds) {
     TerrainGrid& grid = location.Grid();
     const TileTables& tileTables = location.Tiles();
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
+    TerrainRect& rect = *grid.Rects()[static_cast<size_t>(square)];
     int c[4];
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect.corners[i])];
+        const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(rect.Corners()[i])];
         c[i] = useKinds ? std::min<int>(v.heightKind, 3) : v.heightSteps;
     }
     int rotation = 0;
@@ -206,5 +205,5 @@ void LocationGround::UpdateRectGroundModel(int square, int key, bool useKinds) {
 void LocationGround::UpdateRectGroundModelAt(int column, int row, int key, bool useKinds) {
     TerrainGrid& grid = location.Grid();
     if (!grid.RectAt(column, row)) return;
-    UpdateRectGroundModel(row * grid.numRectsX + column, key, useKinds);
+    UpdateRectGroundModel(row * grid.NumRectsX() + column, key, useKinds);
 }

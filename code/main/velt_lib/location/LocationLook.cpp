@@ -140,7 +140,7 @@ void LocationLook::SetTextureBrushGroup(int group) {
 }
 
 void Location::UpdateMapVisibility() {
-    if (!grid.rects.empty()) grid.terrainTree->CullForMap();
+    if (!grid.Rects().empty()) grid.TerrainTree()->CullForMap();
     for (PlacedObject* object : placed.objects) {
         const bool before = object->inView;
         object->mapVisible = !object->hidden && object->mapIcon.IsShown() && object->UpdateVisibility() ? 1 : 0;
@@ -154,7 +154,7 @@ void Location::DrawMapIcons() {
         renderDevice->SetRenderState(kRsZWriteEnable, 0);
         renderDevice->SetRenderState(kRsCullMode, kCullNone);
     }
-    if (!grid.rects.empty()) grid.terrainTree->RenderSecondPass();
+    if (!grid.Rects().empty()) grid.TerrainTree()->RenderSecondPass();
     for (PlacedObject* object : placed.objects)
         if (object->mapVisible) object->mapIcon.Draw();
     goList->DrawMapIcons();

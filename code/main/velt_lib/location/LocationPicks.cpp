@@ -28,13 +28,13 @@ bool LocationPicks::MouseRay(int x, int y, Vector3* from, Vector3* to) {
 bool LocationPicks::PickTerrain(int x, int y, Vector3* hit, int* square, int* vertex, int* cell,
                                 float* distance) const {
     const TerrainGrid& grid = location.Grid();
-    if (grid.rects.empty()) return false;
+    if (grid.Rects().empty()) return false;
     Vector3 from, to;
     if (!MouseRay(x, y, &from, &to)) return false;
     float nearest = distance ? *distance : 1e30f;
     int found = -1;
-    grid.terrainTree->RefreshBounds();
-    if (!grid.terrainTree->Pick(from, to, hit, &nearest, &found, vertex, cell, true) || found < 0) return false;
+    grid.TerrainTree()->RefreshBounds();
+    if (!grid.TerrainTree()->Pick(from, to, hit, &nearest, &found, vertex, cell, true) || found < 0) return false;
     if (square) *square = found;
     if (distance) *distance = nearest;
     return true;
@@ -42,11 +42,11 @@ bool LocationPicks::PickTerrain(int x, int y, Vector3* hit, int* square, int* ve
 
 bool LocationPicks::PickGround(int x, int y, Vector3* ground, int* square, float* distance) const {
     const TerrainGrid& grid = location.Grid();
-    if (grid.rects.empty()) return false;
+    if (grid.Rects().empty()) return false;
     Vector3 from, to, point;
     if (!MouseRay(x, y, &from, &to)) return false;
     float nearest = distance ? *distance : 1e30f;
-    if (!grid.walkTree->RayTest(from, to, &point, &nearest, nullptr, true)) return false;
+    if (!grid.WalkTree()->RayTest(from, to, &point, &nearest, nullptr, true)) return false;
     if (ground) *ground = point;
     if (square) *square = grid.RectIndexAt(point.x, point.z, nullptr, nullptr);
     if (distance) *distance = nearest;
@@ -60,13 +60,13 @@ bool LocationPicks::SnapToWalkArea(const Vector3& point, Vector3* ground, Terrai
     TerrainRect* best = nullptr;
     for (int ring = 0; ring <= 2 && !best; ++ring) {
         float nearest = 0;
-        for (int row = home->row - ring; row <= home->row + ring; ++row) {
-            for (int column = home->column - ring; column <= home->column + ring; ++column) {
+        for (int row = home->Row() - ring; row <= home->Row() + ring; ++row) {
+            for (int column = home->Column() - ring; column <= home->Column() + ring; ++column) {
                 // The ring's border only: the squares inside were searched before.
-                if (std::abs(row - home->row) != ring && std::abs(column - home->column) != ring) continue;
+                if (std::abs(row - home->Row()) != ring && std::abs(column - home->Column()) != ring) continue;
                 TerrainRect* rect = grid.RectAt(column, row);
-                if (!rect || rect->walkTriangleIndex1 < 0 || rect->walkTriangleIndex2 < 0) continue;
-                const Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
+                if (!rect || rect->WalkTriangleIndex1() < 0 || rect->WalkTriangleIndex2() < 0) continue;
+                const Vector3 centre = (rect->GroundCorners()[0] + rect->GroundCorners()[2]) * 0.5f;
                 const float distance = (centre - point).Length();
                 if (!best || distance < nearest) {
                     best = rect;
@@ -136,10 +136,10 @@ DevObjectView* LocationPicks::HoverMouseAction(const InputFrame& input, const Ve
 
 bool LocationPicks::PlaceObjectInCells(PlacedObject* object, int cell, bool upper, BridgeView* bridge) {
     TerrainGrid& grid = location.Grid();
-    if (cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
+    if (cell < 0 || static_cast<size_t>(cell) >= grid.Cells().size()) return false;
     if (bridge) return bridges.PlaceBridgeInCells(bridge, cell);
     if (!object) return false;
-    TerrainCell* centre = grid.cells[static_cast<size_t>(cell)].get();
+    TerrainCell* centre = grid.Cells()[static_cast<size_t>(cell)].get();
     std::vector<CoveredCell> covered;
     if (!object->GetCoveredCells(centre->column, centre->row, covered, false, true)) return false;
     std::vector<TerrainCell*> cells;
@@ -165,9 +165,9 @@ void LocationPicks::RemoveObjectFromCells(PlacedObject* object) { filing.RemoveO
 
 void LocationPicks::ReplaceExtendedModels() {
     TerrainGrid& grid = location.Grid();
-    for (size_t index = 0; index < grid.cells.size(); ++index) {
+    for (size_t index = 0; index < grid.Cells().size(); ++index) {
         for (int slot = 0; slot < TerrainCell::kMaxVertexObjects; ++slot) {
-            auto* object = dynamic_cast<PlacedObject*>(grid.cells[index]->vertexObjects[slot]);
+            auto* object = dynamic_cast<PlacedObject*>(grid.Cells()[index]->vertexObjects[slot]);
             if (!object || !(object->classFlags & kLocationClassExtended)) continue;
             RemoveObjectFromCells(object);
             PlaceObjectInCells(object, static_cast<int>(index), true, nullptr);

@@ -11,7 +11,7 @@ float LocationQueries::GroundHeightUnderRect(const TerrainRect* rect, float x, f
     if (!rect) return 0.0f;
     Vector3 c[4];
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex* vertex = grid.VertexAt(rect->column + (i == 1 || i == 2), rect->row + (i >= 2));
+        const TerrainVertex* vertex = grid.VertexAt(rect->Column() + (i == 1 || i == 2), rect->Row() + (i >= 2));
         if (!vertex) return 0.0f;
         c[i] = vertex->position;
     }
@@ -27,7 +27,7 @@ float LocationQueries::SurfaceHeightAt(float x, float z) const {
     const Vector3 top{x, 100000, z}, bottom{x, -100000, z};
     float nearest = 1e30f;
     Vector3 hit;
-    if (rect->walkNode.RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
+    if (rect->WalkLeaf().RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
     return GroundHeightUnderRect(rect, x, z);
 }
 
@@ -35,7 +35,7 @@ float LocationQueries::HeightAt(float x, float z) const { return GroundHeightUnd
 
 int LocationQueries::CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum,
                                              std::vector<GameObject*>& list, Filter filter, void* data) const {
-    if (grid.gameObjectBuckets.empty()) return static_cast<int>(list.size());
+    if (grid.GameObjectBuckets().empty()) return static_cast<int>(list.size());
     auto accepts = [filter, data](GameObject* object) { return !filter || filter(object, data); };
     grid.ForEachFilledGameBucket(grid.GameBucketsUnder(minimum, maximum),
                                  [&](const GameObjectBucket& bucket) { bucket.CollectGameObjects(list, accepts); });

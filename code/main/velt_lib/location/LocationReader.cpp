@@ -53,7 +53,7 @@ struct EntryRow {
 };
 
 bool GridReady(LocationReader& reader) {
-    if (!reader.location.Grid().vertices.empty()) return true;
+    if (!reader.location.Grid().Vertices().empty()) return true;
     reader.Reject("no grid yet");
     return false;
 }
@@ -116,7 +116,7 @@ void ReadRandomTextures(LocationReader& reader, ParconCursor& c) {
     LocationFileSite& location = reader.location;
     if (c.HasNextValue()) {
         const int code = c.NextInt(true, 0);
-        for (auto& vertex : location.Grid().vertices) vertex->groundKey = code;
+        for (auto& vertex : location.Grid().Vertices()) vertex->groundKey = code;
         reader.location.SetActiveGroupTexture((code - 1) / 10);
     }
     location.TextureAllRects();
@@ -194,7 +194,7 @@ void ReadVertex(LocationReader& reader, ParconCursor& c) {
     const bool hasFlag = c.HasNextValue();
     const int flag = c.NextInt(false, 0);
     if (!GridReady(reader)) return;
-    auto& vertices = reader.location.Grid().vertices;
+    auto& vertices = reader.location.Grid().Vertices();
     if (index < 0 || static_cast<size_t>(index) >= vertices.size() || !std::isfinite(base)) {
         reader.Reject("the vertex index is outside the grid");
         return;
@@ -217,7 +217,7 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     for (int& value : v) value = c.NextInt(true, 0);
     if (!GridReady(reader)) return;
     LocationFileSite& location = reader.location;
-    auto& rects = location.Grid().rects;
+    auto& rects = location.Grid().Rects();
     const int index = v[0], model = v[9];
     const auto& tiles = location.Tiles().modelTiles.tiles;
     if (index < 0 || static_cast<size_t>(index) >= rects.size()) {
@@ -233,31 +233,27 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     const TextureRecordTable& records = location.Tiles().textureRecords;
     for (int k = 0; k < 4; ++k) {
         const int tile = v[1 + 2 * k];
-        rect.layerRotation[k] = static_cast<uint8_t>(v[2 + 2 * k] & 0xff);
+        const auto rotation = static_cast<uint8_t>(v[2 + 2 * k] & 0xff);
         if (tile >= 0 && tile < records.Count()) {
-            rect.layerTile[k] = tile;
-            rect.layers[k] = records[tile].texture;
-            TerrainRect::SetLayerRotation(rect.layerUvs[k], rect.layerRotation[k]);
+            rect.SetLayer(k, records[tile].texture, tile, rotation);
+            TerrainRect::SetLayerRotation(rect.LayerUvs(k), rotation);
         } else {
-            rect.layerTile[k] = -1;
-            rect.layers[k] = nullptr;
+            rect.SetLayer(k, nullptr, -1, rotation);
         }
     }
     if (model >= 0) rect.SetTile(tiles[static_cast<size_t>(model)].get(), v[10] & 0xff, false);
-    rect.hasWater = static_cast<uint8_t>(v[11] & 0xff);
-    rect.waterLevel = LowByte(v[12]);
+    rect.SetWater(static_cast<uint8_t>(v[11] & 0xff), LowByte(v[12]));
     // The water's surface stands at its level: the corners made with the grid stood at level 0.
     rect.UpdateWaterCorners();
     rect.FlagHeightDirty();
     rect.FlagBoundsDirty();
     BridgeView* bridge = v[14] > 0 ? reader.FindBridgeById(v[14], nullptr) : nullptr;
-    rect.pCover = bridge;
-    rect.coverKind = bridge ? LowByte(v[13]) : 0;
+    rect.SetCover(bridge, bridge ? LowByte(v[13]) : 0);
     // A square with a ground mesh reads its block whether or not it is lit: the writer writes one for
     // each, so the squares after it stay in step.
-    if (rect.pMesh && !reader.col.Stopped()) {
+    if (rect.Mesh() && !reader.col.Stopped()) {
         LightBlock block;
-        if (reader.col.ReadBlock(&block, reader.EntryName().c_str())) rect.pMesh->TakeBakedLight(std::move(block));
+        if (reader.col.ReadBlock(&block, reader.EntryName().c_str())) rect.Mesh()->TakeBakedLight(std::move(block));
     }
 }
 
@@ -265,7 +261,7 @@ void ReadComputeNormals(LocationReader& reader, ParconCursor&) {
     TerrainGrid& grid = reader.location.Grid();
     reader.normalsPending = false;
     const TerrainSun sun = TerrainSun::Of(reader.location);
-    for (auto& vertex : grid.vertices) vertex->UpdateNormal(sun);
+    for (auto& vertex : grid.Vertices()) vertex->UpdateNormal(sun);
     reader.col.ReadVertexColours(grid);
 }
 
@@ -365,7 +361,7 @@ void LocationReader::SettleNormals() {
     if (!normalsPending) return;
     normalsPending = false;
     const TerrainSun sun = TerrainSun::Of(location);
-    for (auto& vertex : location.Grid().vertices) vertex->UpdateNormal(sun);
+    for (auto& vertex : location.Grid().Vertices()) vertex->UpdateNormal(sun);
 }
 
 void LocationReader::ReadEntry(ParconCursor& cursor) {

@@ -47,8 +47,8 @@ bool KeptOnGround(PlacedObject& object, const TerrainGrid& grid) {
     object.UpdateCells();
     float minimum[2], maximum[2];
     if (!object.IsRemovedOutOfTrn() || !object.BoxRect(minimum, maximum)) return true;
-    return grid.boundsMax.x >= minimum[0] && grid.boundsMin.x <= maximum[0] && grid.boundsMax.z >= minimum[1] &&
-           grid.boundsMin.z <= maximum[1];
+    return grid.BoundsMax().x >= minimum[0] && grid.BoundsMin().x <= maximum[0] && grid.BoundsMax().z >= minimum[1] &&
+           grid.BoundsMin().z <= maximum[1];
 }
 
 // The object's creation arguments, written and read by a new object of its class, come back the same.
@@ -178,12 +178,11 @@ BridgeView* LocationReader::FindBridgeById(int id, size_t* index) const {
 void LocationReader::DropBridge(size_t index) {
     BridgeView* bridge = bridges[index];
     // Half-cells and squares read before may already name it.
-    for (auto& cell : location.Grid().cells)
+    for (auto& cell : location.Grid().Cells())
         if (cell->bridge == bridge) cell->bridge = nullptr;
-    for (auto& rect : location.Grid().rects)
-        if (rect->pCover == bridge) {
-            rect->pCover = nullptr;
-            rect->coverKind = 0;
+    for (auto& rect : location.Grid().Rects())
+        if (rect->Cover() == bridge) {
+            rect->SetCover(nullptr, 0);
         }
     bridges.erase(bridges.begin() + static_cast<std::ptrdiff_t>(index));
     bridge->Detach();
@@ -212,7 +211,7 @@ void LocationReader::ReadCellLinks(ParconCursor& cursor) {
     for (int i = 0; i < cellGroundIds; ++i) ground[i] = cursor.NextInt(true, 0);
     for (int i = 0; i < cellOverIds; ++i) over[i] = cursor.NextInt(true, 0);
     const int bridgeId = cursor.NextInt(true, 0);
-    auto& cells = location.Grid().cells;
+    auto& cells = location.Grid().Cells();
     if (index < 0 || static_cast<size_t>(index) >= cells.size()) {
         Reject("the half-cell index is outside the grid");
         return;
@@ -253,7 +252,7 @@ void LocationReader::AddObjectsRead() {
         std::erase_if(taken, [this](PlacedObject* object) {
             if (!(object->classFlags & kLocationClassBridgePart) || locationLoadHooks.claimedByBridge(object))
                 return false;
-            for (auto& cell : location.Grid().cells) {
+            for (auto& cell : location.Grid().Cells()) {
                 for (SceneObject*& slot : cell->vertexObjects)
                     if (slot == object) slot = nullptr;
                 for (SceneObject*& slot : cell->overObjects)
@@ -359,7 +358,7 @@ void AppendCellLinks(const LocationFileSite& location, std::string& trn) {
         const auto* placed = dynamic_cast<const PlacedObject*>(object);
         return placed ? placed->locationId.Value() : 0;
     };
-    const auto& cells = location.Grid().cells;
+    const auto& cells = location.Grid().Cells();
     for (size_t i = 0; i < cells.size(); ++i) {
         const TerrainCell& cell = *cells[i];
         bool any = cell.bridge != nullptr;

@@ -8,27 +8,27 @@
 // One texture layer of a square from its record (null: none), with the record's place in the table and its
 // turn, as the location text refers to them.
 void Location::SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* record, int rotation) {
-    rect.layers[layer] = record ? record->texture : nullptr;
-    rect.layerTile[layer] = record ? static_cast<int32_t>(record - &tileTables.textureRecords[0]) : -1;
-    rect.layerRotation[layer] = static_cast<uint8_t>(record ? rotation : 0);
+    rect.SetLayer(layer, record ? record->texture : nullptr,
+                  record ? static_cast<int32_t>(record - &tileTables.textureRecords[0]) : -1,
+                  static_cast<uint8_t>(record ? rotation : 0));
 }
 
 void Location::TextureRect(int square, int step, bool force) {
-    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
+    if (square < 0 || static_cast<size_t>(square) >= grid.Rects().size()) return;
+    TerrainRect& rect = *grid.Rects()[static_cast<size_t>(square)];
     int codes[4];
     for (int i = 0; i < 4; ++i) codes[i] = rect.CornerKey(i);
     int sorted[4] = {codes[0], codes[1], codes[2], codes[3]};
     std::sort(sorted, sorted + 4);
     const int base = sorted[0];
-    TextureEntry* current = rect.layers[0];
+    TextureEntry* current = rect.Layers()[0];
 
     // The base layer: a record of the smallest code at all four corners.
     int rotation = 0;
     if (step != 0) {
         SetRectLayer(
             rect, 0,
-            tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation, current, step < 0),
+            tileTables.ChooseRectTexture(base, base, base, base, rect.LayerUvs(0), &rotation, current, step < 0),
             rotation);
         return;
     }
@@ -44,7 +44,7 @@ void Location::TextureRect(int square, int step, bool force) {
     }
     if (!keep)
         SetRectLayer(rect, 0,
-                     tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation, nullptr, false),
+                     tileTables.ChooseRectTexture(base, base, base, base, rect.LayerUvs(0), &rotation, nullptr, false),
                      rotation);
 
     // The overlays: each larger code over the corners that have it, transparent elsewhere. A code without a
@@ -57,7 +57,7 @@ void Location::TextureRect(int square, int step, bool force) {
         int c[4];
         for (int i = 0; i < 4; ++i) c[i] = codes[i] == code ? code : 0;
         const TextureRecord* record =
-            tileTables.ChooseRectTexture(c[0], c[1], c[2], c[3], rect.layerUvs[layer], &rotation, nullptr, false);
+            tileTables.ChooseRectTexture(c[0], c[1], c[2], c[3], rect.LayerUvs(layer), &rotation, nullptr, false);
         SetRectLayer(rect, layer, record, rotation);
         if (record) ++layer;
     }
@@ -65,7 +65,7 @@ void Location::TextureRect(int square, int step, bool force) {
 }
 
 void Location::TextureAllRects() {
-    for (size_t i = 0; i < grid.rects.size(); ++i) {
+    for (size_t i = 0; i < grid.Rects().size(); ++i) {
         StopIfQuitting();
         TextureRect(static_cast<int>(i), 0, true);
     }
@@ -73,6 +73,7 @@ void Location::TextureAllRects() {
 
 void Location::FreeTileTables() {
     // The squares' layers are the records' textures.
-    for (auto& rect : grid.rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
+    for (auto& rect : grid.Rects())
+        for (int layer = 0; layer < 4; ++layer) rect->SetLayerTexture(layer, nullptr);
     tileTables.Free();
 }

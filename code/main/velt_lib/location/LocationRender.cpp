@@ -208,7 +208,7 @@ void Location::Render() {
     RenderDevice* device = renderDevice;
     // Until this frame's shadows say where they are, the overlay darkens wherever the stencil says.
     shadowsAnywhere = true;
-    if (!device || grid.rects.empty()) return;
+    if (!device || grid.Rects().empty()) return;
     if (!placed.mapImageMode && !(locationRenderEnabled && view3DShown)) return;
     // The view reaches as far as the fog.
     background.cs.zFar = look.fog.distance;
@@ -331,7 +331,7 @@ void Location::Render() {
 }
 
 void Location::DrawEditorOverlay() {
-    if (!view3DShown || grid.rects.empty() || !renderDevice) return;
+    if (!view3DShown || grid.Rects().empty() || !renderDevice) return;
     if (stencilShadows) {
         SetBlendingString("sa 1-sa");
         SetRenderStateString("zw0");

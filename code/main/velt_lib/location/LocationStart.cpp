@@ -47,7 +47,7 @@ void Location::Start() {
     if (!music.empty()) PlayMusicFile(music.c_str(), kEndlessMusic, 1);
     SetupLights();
     // Everything is looked at once as the editor sees it (hidden kinds included), then the render list.
-    if (!grid.rects.empty()) {
+    if (!grid.Rects().empty()) {
         const uint8_t editor = locationEditorEnabled;
         locationEditorEnabled = 1;
         placed.renderListDirty = 1;

@@ -73,7 +73,7 @@ void LocationWater::StepWaveEmitters(int chance) {
 }
 
 void LocationWater::FreeWaveEmitters() {
-    for (auto& vertex : location.Grid().vertices)
+    for (auto& vertex : location.Grid().Vertices())
         std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
     waveEmitters.clear();
     waveRings.Clear();

@@ -77,14 +77,14 @@ struct LocationWriter {
 bool LocationWriter::WriteHeader(bool compact) {
     const TerrainGrid& grid = location.Grid();
     // A location without ground reads back as another (its ground models and squares go): nothing to save.
-    if (grid.numRectsX <= 0 || grid.numRectsZ <= 0) {
+    if (grid.NumRectsX() <= 0 || grid.NumRectsZ() <= 0) {
         if (appLog) appLog->Printf("Location not saved: it has no ground\n");
         return false;
     }
-    const float size = grid.rectSizeX, mean = (grid.rectSizeX + grid.rectSizeZ) / 2;
-    float ratio = mean != 0 ? grid.heightStep / mean : 0;
-    if (files.heightRatio * size == grid.heightStep) ratio = files.heightRatio;
-    trn += FormatText("(size %d %d %s %s)\n\n\n", grid.numRectsX, grid.numRectsZ, Number(size, 2).c_str(),
+    const float size = grid.RectSizeX(), mean = (grid.RectSizeX() + grid.RectSizeZ()) / 2;
+    float ratio = mean != 0 ? grid.HeightStep() / mean : 0;
+    if (files.heightRatio * size == grid.HeightStep()) ratio = files.heightRatio;
+    trn += FormatText("(size %d %d %s %s)\n\n\n", grid.NumRectsX(), grid.NumRectsZ(), Number(size, 2).c_str(),
                       Number(ratio, 2).c_str());
     if (!location.Name().empty() && !Quoted("(name \"%s\")\n\n\n", "name", location.Name())) return false;
     const char* bio = location.BioName();
@@ -116,14 +116,14 @@ bool LocationWriter::WriteHeader(bool compact) {
     std::vector<bool> tileUsed(static_cast<size_t>(records.Count()), !compact);
     const auto& models = location.Tiles().modelTiles.tiles;
     std::vector<bool> modelUsed(models.size(), !compact);
-    for (const auto& rect : grid.rects) {
+    for (const auto& rect : grid.Rects()) {
         for (int k = 0; k < 4; ++k)
-            if (rect->layerTile[k] >= 0 && rect->layerTile[k] < records.Count())
-                tileUsed[static_cast<size_t>(rect->layerTile[k])] = true;
-        if (rect->pMesh)
+            if (rect->LayerTiles()[k] >= 0 && rect->LayerTiles()[k] < records.Count())
+                tileUsed[static_cast<size_t>(rect->LayerTiles()[k])] = true;
+        if (rect->Mesh())
             for (size_t m = 0; m < models.size(); ++m)
-                if (models[m].get() == rect->pMesh->tile) modelUsed[m] = true;
-        if (rect->hasWater) anyWater = true;
+                if (models[m].get() == rect->Mesh()->tile) modelUsed[m] = true;
+        if (rect->HasWater()) anyWater = true;
     }
     tileIndex.assign(tileUsed.size(), -1);
     int next = 0;
@@ -192,8 +192,8 @@ bool LocationWriter::WriteHeader(bool compact) {
 
 bool LocationWriter::WriteTerrain() {
     const TerrainGrid& grid = location.Grid();
-    for (size_t i = 0; i < grid.vertices.size(); ++i) {
-        const TerrainVertex& v = *grid.vertices[i];
+    for (size_t i = 0; i < grid.Vertices().size(); ++i) {
+        const TerrainVertex& v = *grid.Vertices()[i];
         trn += FormatText("(vert %zu %d %d %s %d %d %d)\n", i, v.groundKey, v.groundType,
                           Number(v.basePosition.y, 3).c_str(), v.heightSteps, v.heightKind,
                           static_cast<int8_t>(v.heightMode));
@@ -213,26 +213,26 @@ void LocationWriter::WriteSquares(bool compact) {
     const TerrainGrid& grid = location.Grid();
     const auto& models = location.Tiles().modelTiles.tiles;
     std::string blocks;
-    for (size_t i = 0; i < grid.rects.size(); ++i) {
-        const TerrainRect& rect = *grid.rects[i];
+    for (size_t i = 0; i < grid.Rects().size(); ++i) {
+        const TerrainRect& rect = *grid.Rects()[i];
         trn += FormatText("(rect %zu", i);
         for (int k = 0; k < 4; ++k) {
-            const int tile = rect.layerTile[k];
+            const int tile = rect.LayerTiles()[k];
             const int written =
                 tile >= 0 && static_cast<size_t>(tile) < tileIndex.size() ? tileIndex[static_cast<size_t>(tile)] : -1;
-            trn += FormatText(" %d %d", written, rect.layerRotation[k]);
+            trn += FormatText(" %d %d", written, rect.LayerRotations()[k]);
         }
         int model = -1, variant = 0;
-        if (rect.pMesh) {
+        if (rect.Mesh()) {
             for (size_t m = 0; m < models.size(); ++m)
-                if (models[m].get() == rect.pMesh->tile) model = modelIndex[m];
-            variant = rect.pMesh->rotation;
+                if (models[m].get() == rect.Mesh()->tile) model = modelIndex[m];
+            variant = rect.Mesh()->rotation;
         }
-        const int bridge = rect.pCover ? rect.pCover->id.Value() : 0;
-        trn += FormatText(" %d %d %d %d %d %d)\n", model, model >= 0 ? variant : 0, rect.hasWater, rect.waterLevel,
-                          bridge ? rect.coverKind : 0, bridge);
+        const int bridge = rect.Cover() ? rect.Cover()->id.Value() : 0;
+        trn += FormatText(" %d %d %d %d %d %d)\n", model, model >= 0 ? variant : 0, rect.HasWater(), rect.WaterLevel(),
+                          bridge ? rect.CoverKind() : 0, bridge);
         // Every square with a ground mesh has its block, lit or not, as the reader expects one for each.
-        if (model >= 0) AppendLightBlock(col, rect.pMesh->bakedColours.get());
+        if (model >= 0) AppendLightBlock(col, rect.Mesh()->bakedColours.get());
     }
     trn += "\n\n";
     (void)compact;

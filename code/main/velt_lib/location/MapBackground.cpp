@@ -109,7 +109,7 @@ void MapBackground::DrawQuad(const TerrainGrid& grid) const {
     SetBlendingString("sa 1-sa");
     SetRenderStateString("zf0 zw0 cm0");
     renderDevice->SetTexture(0, pTexture->texture);
-    const Vector3 lo = grid.boundsMin, hi = grid.boundsMax;
+    const Vector3 lo = grid.BoundsMin(), hi = grid.BoundsMax();
     const uint32_t colour = static_cast<uint32_t>(alpha) << 24 | 0xFFFFFF;
     const uint32_t colours[4] = {colour, colour, colour, colour};
     float uv[8];

@@ -15,7 +15,7 @@ void ObjectFiling::FileInObjectBuckets(SceneObject* object, const Vector3& minim
     if (!first || !last) return;
     for (int r = first->row; r <= last->row; ++r) {
         for (int c = first->column; c <= last->column; ++c) {
-            ObjectBucket* bucket = grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c].get();
+            ObjectBucket* bucket = grid.ObjectBuckets()[static_cast<size_t>(r) * grid.NumObjectBucketsX() + c].get();
             if (bucket->Add(object)) links.push_back(bucket);
         }
     }
@@ -33,8 +33,8 @@ void ObjectFiling::FileInPathRects(SceneObject* object, float x0, float z0, floa
     TerrainRect *first = nullptr, *last = nullptr;
     if (object) grid.GetRectRange(&first, &last, x0, z0, x1, z1);
     if (!first || !last) return;
-    for (int r = first->row; r <= last->row; ++r) {
-        for (int c = first->column; c <= last->column; ++c) {
+    for (int r = first->Row(); r <= last->Row(); ++r) {
+        for (int c = first->Column(); c <= last->Column(); ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             if (!rect->AddPathObject(object)) continue;
             links.push_back(rect);
@@ -74,8 +74,8 @@ void ObjectFiling::RemoveObjectFromPathRects(SceneObject* object) {
 
 bool ObjectFiling::PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper) {
     TerrainGrid& grid = *pGrid;
-    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= grid.cells.size()) return false;
-    TerrainCell& cell = *grid.cells[static_cast<size_t>(cellIndex)];
+    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= grid.Cells().size()) return false;
+    TerrainCell& cell = *grid.Cells()[static_cast<size_t>(cellIndex)];
     if (upper) return cell.AddOverObject(object);
     if (cell.HasVertexObject()) return false;
     return cell.AddVertexObject(object);
@@ -85,7 +85,7 @@ void ObjectFiling::RemoveObjectFromCells(SceneObject* object) {
     TerrainGrid& grid = *pGrid;
     if (!object) return;
     // Every place: a half-cell an object covers several times holds it in several.
-    for (auto& cell : grid.cells) {
+    for (auto& cell : grid.Cells()) {
         while (cell->RemoveVertexObject(object)) {}
         while (cell->RemoveOverObject(object)) {}
     }
@@ -106,7 +106,8 @@ void ObjectFiling::AddGameObjectToBuckets(GameObject* object, float x0, float z0
             // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
             // so that every bucket holding it can be told when it moves or goes.
             if (object->NumBuckets() >= GameObject::kMaxBuckets) return;
-            GameObjectBucket* bucket = grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get();
+            GameObjectBucket* bucket =
+                grid.GameObjectBuckets()[static_cast<size_t>(r) * grid.NumGameBucketsX() + c].get();
             bucket->Add(object);
             object->AddBucket(bucket);
         }
@@ -121,7 +122,7 @@ bool ObjectFiling::FiledInBuckets(const GameObject& object, const GameObjectBuck
         for (int c = first.column; c <= last.column; ++c) {
             if (n >= GameObject::kMaxBuckets) return n == object.NumBuckets();
             if (n >= object.NumBuckets() ||
-                object.Bucket(n) != grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get())
+                object.Bucket(n) != grid.GameObjectBuckets()[static_cast<size_t>(r) * grid.NumGameBucketsX() + c].get())
                 return false;
             ++n;
         }
@@ -132,8 +133,8 @@ bool ObjectFiling::FiledInBuckets(const GameObject& object, const GameObjectBuck
 bool ObjectFiling::FiledInRects(const GameObject& object, const TerrainRect& first, const TerrainRect& last) const {
     const TerrainGrid& grid = *pGrid;
     int n = 0;
-    for (int r = first.row; r <= last.row; ++r) {
-        for (int c = first.column; c <= last.column; ++c) {
+    for (int r = first.Row(); r <= last.Row(); ++r) {
+        for (int c = first.Column(); c <= last.Column(); ++c) {
             if (n >= object.Squares().count || object.Squares()[n] != grid.RectAt(c, r)) return false;
             ++n;
         }
@@ -156,8 +157,8 @@ void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, 
     if (first && last && FiledInRects(*object, *first, *last)) return;
     RemoveGameObjectFromRects(object);
     if (!first || !last) return;
-    for (int r = first->row; r <= last->row; ++r) {
-        for (int c = first->column; c <= last->column; ++c) {
+    for (int r = first->Row(); r <= last->Row(); ++r) {
+        for (int c = first->Column(); c <= last->Column(); ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             rect->AddGameObject(object);
             object->Squares().Append(rect);

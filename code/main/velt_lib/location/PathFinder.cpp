@@ -29,22 +29,22 @@ constexpr int kSideColumn[4] = {-1, 1, 0, 0};
 constexpr int kSideRow[4] = {0, 0, -1, 1};
 
 const AreaTriangle* FirstTriangle(const TerrainRect* rect) {
-    return static_cast<const AreaTriangle*>(rect->walkNode.pTriangle1);
+    return static_cast<const AreaTriangle*>(rect->WalkLeaf().pTriangle1);
 }
 AreaTriangle* Triangle(const void* pointer) { return static_cast<AreaTriangle*>(const_cast<void*>(pointer)); }
 
 bool WalkableUnder(const TerrainRect* rect, int mask) {
-    if (rect->walkTriangleIndex1 < 0 || !rect->walkNode.pTriangle1) return false;
+    if (rect->WalkTriangleIndex1() < 0 || !rect->WalkLeaf().pTriangle1) return false;
     return mask == 0 || (FirstTriangle(rect)->zone & mask) != 0;
 }
 
 bool Inside(const PathFinder::RectWindow& w, int column, int row) {
     return column >= w.minColumn && column <= w.maxColumn && row >= w.minRow && row <= w.maxRow;
 }
-bool Inside(const PathFinder::RectWindow& w, const TerrainRect* rect) { return Inside(w, rect->column, rect->row); }
+bool Inside(const PathFinder::RectWindow& w, const TerrainRect* rect) { return Inside(w, rect->Column(), rect->Row()); }
 // The neighbour on the side lies in the window (told from the square's own place, sparing a visit).
 bool NeighbourInside(const PathFinder::RectWindow& w, const TerrainRect* rect, int side) {
-    return Inside(w, rect->column + kSideColumn[side], rect->row + kSideRow[side]);
+    return Inside(w, rect->Column() + kSideColumn[side], rect->Row() + kSideRow[side]);
 }
 
 Vector3 PositionOf(const PathPoint& p) { return {p.x, p.y, p.z}; }
@@ -119,20 +119,21 @@ PathFinder::PathFinder(TerrainGrid& grid, LocationWalkArea& walkArea) : grid(gri
 PathFinder::~PathFinder() = default;
 
 PathFinder::RectWindow PathFinder::WindowAround(const TerrainRect* rect, int radius) const {
-    return {std::max(rect->column - radius, 0), std::max(rect->row - radius, 0),
-            std::min(rect->column + radius, grid.numRectsX - 1), std::min(rect->row + radius, grid.numRectsZ - 1)};
+    return {std::max(rect->Column() - radius, 0), std::max(rect->Row() - radius, 0),
+            std::min(rect->Column() + radius, grid.NumRectsX() - 1),
+            std::min(rect->Row() + radius, grid.NumRectsZ() - 1)};
 }
 
 namespace {
 
 // RectLevel for the search of that stamp.
 int LevelIn(TerrainRect* rect, const PathFinder::RectSearch& search, uint64_t stamp) {
-    if (rect->searchStamp != stamp) {
-        rect->searchStamp = stamp;
-        bool open = search.byWalkLevel ? rect->groundWalkable || rect->upperWalkable : WalkableUnder(rect, search.mask);
-        rect->searchLevel = open ? -1 : kClosedLevel;
-    }
-    return rect->searchLevel;
+    if (rect->SearchStamp() == stamp) return rect->SearchLevel();
+    const bool open =
+        search.byWalkLevel ? rect->GroundWalkable() || rect->UpperWalkable() : WalkableUnder(rect, search.mask);
+    const int level = open ? -1 : kClosedLevel;
+    rect->SetSearch(stamp, level);
+    return level;
 }
 
 }  // namespace
@@ -144,21 +145,20 @@ int PathFinder::RectLevel(TerrainRect* rect, const RectSearch& search) const {
 void PathFinder::BeginSearch(TerrainRect* start) {
     // Made at the first search: most locations made (and every editor preview) never search.
     if (!frontierStore) frontierStore = std::make_unique_for_overwrite<Frontier[]>(2);
-    start->searchStamp = ++searchStamp;
-    start->searchLevel = 0;
+    start->SetSearch(++searchStamp, 0);
 }
 
 PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
                                                      const TerrainRect* goal) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const GridElementPtr<TerrainRect>* const squares = grid.rects.data();
-    const size_t across = static_cast<size_t>(grid.numRectsX);
+    const GridElementPtr<TerrainRect>* const squares = grid.Rects().data();
+    const size_t across = static_cast<size_t>(grid.NumRectsX());
     BeginSearch(start);
     Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
     if (start == goal) return FloodResult::kFound;
     auto estimate = [goal](const TerrainRect* rect) {
-        return std::abs(rect->column - goal->column) + std::abs(rect->row - goal->row);
+        return std::abs(rect->Column() - goal->Column()) + std::abs(rect->Row() - goal->Row());
     };
     // Each frontier is a ring: the squares of the current sum are taken from its head while the steps toward
     // the goal join at its tail, so it holds only the squares still to take, never the whole sum.
@@ -171,12 +171,12 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
             TerrainRect* rect = frontiers[current][heads[current]];
             heads[current] = (heads[current] + 1) % kFrontierCapacity;
             --counts[current];
-            const int level = rect->searchLevel, toGoal = estimate(rect);
+            const int level = rect->SearchLevel(), toGoal = estimate(rect);
             if (level + toGoal != sum) continue;  // reached again by a shorter way since
-            const int column = rect->column, row = rect->row;
+            const int column = rect->Column(), row = rect->Row();
             for (int side : kSides) {
                 const int c = column + kSideColumn[side], r = row + kSideRow[side];
-                if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
+                if (!rect->OpenSides()[side] || !Inside(search.window, c, r)) continue;
                 TerrainRect* neighbour = squares[static_cast<size_t>(r) * across + static_cast<size_t>(c)].get();
                 const int known = LevelIn(neighbour, search, stamp);
                 if (known == kClosedLevel || (known >= 0 && known <= level + 1)) continue;
@@ -184,7 +184,7 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
                 if (counts[frontier] == kFrontierCapacity) return FloodResult::kFull;
                 frontiers[frontier][(heads[frontier] + counts[frontier]) % kFrontierCapacity] = neighbour;
                 ++counts[frontier];
-                neighbour->searchLevel = level + 1;
+                neighbour->SetSearchLevel(level + 1);
                 found = found || neighbour == goal;
             }
         }
@@ -198,8 +198,8 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
 PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                                int* lastFrontier, int* lastCount) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const GridElementPtr<TerrainRect>* const squares = grid.rects.data();
-    const size_t across = static_cast<size_t>(grid.numRectsX);
+    const GridElementPtr<TerrainRect>* const squares = grid.Rects().data();
+    const size_t across = static_cast<size_t>(grid.NumRectsX());
     BeginSearch(start);
     Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
@@ -213,10 +213,10 @@ PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSea
             int next = current ^ 1, nextCount = 0;
             for (int i = 0; i < count && result == FloodResult::kExhausted; ++i) {
                 TerrainRect* rect = frontiers[current][i];
-                const int column = rect->column, row = rect->row;
+                const int column = rect->Column(), row = rect->Row();
                 for (int side : kSides) {
                     const int c = column + kSideColumn[side], r = row + kSideRow[side];
-                    if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
+                    if (!rect->OpenSides()[side] || !Inside(search.window, c, r)) continue;
                     // The square array is compact: cheaper to reach than the square's own neighbour links.
                     TerrainRect* neighbour = squares[static_cast<size_t>(r) * across + static_cast<size_t>(c)].get();
                     if (LevelIn(neighbour, search, stamp) >= 0) continue;
@@ -225,7 +225,7 @@ PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSea
                         break;
                     }
                     frontiers[next][nextCount++] = neighbour;
-                    neighbour->searchLevel = level;
+                    neighbour->SetSearchLevel(level);
                     if (neighbour == goal) {
                         result = FloodResult::kFound;
                         break;
@@ -246,8 +246,8 @@ PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSea
 
 bool PathFinder::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<TerrainRect*>* out, int radius,
                               int mask) {
-    if (!start || !goal || radius < 0 || std::abs(goal->column - start->column) > radius ||
-        std::abs(goal->row - start->row) > radius)
+    if (!start || !goal || radius < 0 || std::abs(goal->Column() - start->Column()) > radius ||
+        std::abs(goal->Row() - start->Row()) > radius)
         return false;
     const RectSearch search{WindowAround(start, radius), mask, false};
     if (GuidedRectSearch(start, search, goal) != FloodResult::kFound) return false;
@@ -257,14 +257,14 @@ bool PathFinder::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector
     out->clear();
     TerrainRect* rect = goal;
     out->push_back(rect);
-    while (rect->searchLevel > 0) {
+    while (rect->SearchLevel() > 0) {
         TerrainRect* best = nullptr;
         for (int side : kSides) {
-            TerrainRect* neighbour = rect->neighbours[side];
-            if (!neighbour || !rect->openSides[side] || !NeighbourInside(search.window, rect, side)) continue;
+            TerrainRect* neighbour = rect->Neighbours()[side];
+            if (!neighbour || !rect->OpenSides()[side] || !NeighbourInside(search.window, rect, side)) continue;
             int level = RectLevel(neighbour, search);
-            if (level < 0 || level >= rect->searchLevel) continue;
-            if (!best || level < best->searchLevel) best = neighbour;
+            if (level < 0 || level >= rect->SearchLevel()) continue;
+            if (!best || level < best->SearchLevel()) best = neighbour;
         }
         if (!best) {
             out->clear();
@@ -289,12 +289,12 @@ TerrainRect* PathFinder::PickFarRect(TerrainRect* start, RectWindow* window, int
     if (!start || !window || radius < 0) return nullptr;
     window->minColumn = std::max(window->minColumn, 0);
     window->minRow = std::max(window->minRow, 0);
-    window->maxColumn = std::min(window->maxColumn, grid.numRectsX - 1);
-    window->maxRow = std::min(window->maxRow, grid.numRectsZ - 1);
+    window->maxColumn = std::min(window->maxColumn, grid.NumRectsX() - 1);
+    window->maxRow = std::min(window->maxRow, grid.NumRectsZ() - 1);
     if (!Inside(*window, start)) return nullptr;
     const RectWindow searched{
-        std::max(window->minColumn, start->column - radius), std::max(window->minRow, start->row - radius),
-        std::min(window->maxColumn, start->column + radius), std::min(window->maxRow, start->row + radius)};
+        std::max(window->minColumn, start->Column() - radius), std::max(window->minRow, start->Row() - radius),
+        std::min(window->maxColumn, start->Column() + radius), std::min(window->maxRow, start->Row() + radius)};
     int frontier = 0, count = 0;
     if (FloodRects(start, {searched, mask, false}, nullptr, &frontier, &count) == FloodResult::kFull) return nullptr;
     return frontiers[frontier][RandomInt(0, count - 1)];
@@ -305,26 +305,26 @@ bool PathFinder::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const
     TerrainRect* startRect = grid.RectAtPoint(start.x, start.z);
     TerrainRect* centreRect = grid.RectAtPoint(centre.x, centre.z);
     if (!out || !startRect || !centreRect) return false;
-    int n = static_cast<int>(std::max(1.0f, areaRadius / grid.rectSizeX));
-    RectWindow window{centreRect->column - n, centreRect->row - n, centreRect->column + n, centreRect->row + n};
+    int n = static_cast<int>(std::max(1.0f, areaRadius / grid.RectSizeX()));
+    RectWindow window{centreRect->Column() - n, centreRect->Row() - n, centreRect->Column() + n, centreRect->Row() + n};
     if (awayFrom) {
         if (start.x > awayFrom->x)
-            window.minColumn = centreRect->column;
+            window.minColumn = centreRect->Column();
         else
-            window.maxColumn = centreRect->column;
+            window.maxColumn = centreRect->Column();
         if (start.z > awayFrom->z)
-            window.minRow = centreRect->row;
+            window.minRow = centreRect->Row();
         else
-            window.maxRow = centreRect->row;
+            window.maxRow = centreRect->Row();
     }
-    int m = static_cast<int>(std::max(1.0f, walkDistance / grid.rectSizeX));
+    int m = static_cast<int>(std::max(1.0f, walkDistance / grid.RectSizeX()));
     TerrainRect* target = PickFarRect(startRect, &window, m, mask);
     if (!target) return false;
     float x = RandomFloat(target->boundsMin.x, target->boundsMax.x);
     float z = RandomFloat(target->boundsMin.z, target->boundsMax.z);
     float nearest = 1000000.0f;
     Vector3 hit;
-    if (!target->walkNode.RayTest({x, 10000.0f, z}, {x, -10000.0f, z}, &hit, &nearest, nullptr, false)) return false;
+    if (!target->WalkLeaf().RayTest({x, 10000.0f, z}, {x, -10000.0f, z}, &hit, &nearest, nullptr, false)) return false;
     *out = hit;
     return true;
 }
@@ -341,9 +341,10 @@ AreaTriangle* PathFinder::FindTrianglePath(AreaTriangle* start, AreaTriangle* go
         const TerrainRect* toward = squares[i];
         const TerrainRect* from = squares[i - 1];
         bool fromAboveOrRight =
-            toward->neighbours[TerrainRect::kUp] == from || toward->neighbours[TerrainRect::kRight] == from;
-        AreaTriangle* entering = Triangle(fromAboveOrRight ? toward->walkNode.pTriangle1 : toward->walkNode.pTriangle2);
-        AreaTriangle* leaving = Triangle(fromAboveOrRight ? from->walkNode.pTriangle2 : from->walkNode.pTriangle1);
+            toward->Neighbours()[TerrainRect::kUp] == from || toward->Neighbours()[TerrainRect::kRight] == from;
+        AreaTriangle* entering =
+            Triangle(fromAboveOrRight ? toward->WalkLeaf().pTriangle1 : toward->WalkLeaf().pTriangle2);
+        AreaTriangle* leaving = Triangle(fromAboveOrRight ? from->WalkLeaf().pTriangle2 : from->WalkLeaf().pTriangle1);
         if (!entering || !leaving) return nullptr;
         if (entering != head) {
             entering->pPathNext = head;
@@ -419,8 +420,8 @@ PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe,
     // between calls for its room.
     nearby.clear();
     const TerrainGrid::GameBucketSpan around{std::max(bucket->column - 1, 0), std::max(bucket->row - 1, 0),
-                                             std::min(bucket->column + 1, grid.numGameBucketsX - 1),
-                                             std::min(bucket->row + 1, grid.numGameBucketsZ - 1)};
+                                             std::min(bucket->column + 1, grid.NumGameBucketsX() - 1),
+                                             std::min(bucket->row + 1, grid.NumGameBucketsZ() - 1)};
     grid.ForEachFilledGameBucket(around, [this](const GameObjectBucket& each) {
         each.CollectGameObjects(nearby, [](const GameObject* object) {
             return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->Footing().Walker();
@@ -484,7 +485,7 @@ bool PathFinder::RequestPath(PathPos* walker, float distance, int radius, bool s
         if (grid.DropPoint(RotateAroundY(walker->pos, angle, kept.pos), nullptr, &dropped, &met) != 2) continue;
         triangle = static_cast<AreaTriangle*>(const_cast<void*>(met));
         float d = Vec3Distance(walker->pos, dropped);
-        int detourRadius = static_cast<int>(d * 1.5f / grid.rectSizeX) + 1;
+        int detourRadius = static_cast<int>(d * 1.5f / grid.RectSizeX()) + 1;
         detourPathBuffer->len = 0;
         PathPos* spare = walkArea.area.GetDefaultWalker();
         spare->pos = walker->pos;

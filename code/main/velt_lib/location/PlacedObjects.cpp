@@ -167,8 +167,7 @@ void PlacedObjects::SortByCameraDistance(std::vector<PlacedObject*>& list) {
 void PlacedObjects::RebuildRenderList() {
     TerrainGrid& grid = location.Grid();
     bool prepared = false;
-    for (QuadNode* root :
-         {static_cast<QuadNode*>(grid.terrainTree.get()), static_cast<QuadNode*>(grid.bucketTree.get())}) {
+    for (QuadNode* root : {static_cast<QuadNode*>(grid.TerrainTree()), static_cast<QuadNode*>(grid.BucketTree())}) {
         if (!root->boundsDirty && !root->heightDirty) continue;
         if (!prepared) {
             prepared = true;
@@ -178,9 +177,9 @@ void PlacedObjects::RebuildRenderList() {
     }
     if (!renderListDirty) return;
     renderListDirty = 0;
-    grid.terrainTree->Cull();
-    grid.bucketTree->Cull();
-    grid.walkTree->Cull();
+    grid.TerrainTree()->Cull();
+    grid.BucketTree()->Cull();
+    grid.WalkTree()->Cull();
     // What the map shows is chosen again with the visible set: an object hidden or removed leaves it too.
     location.ChooseMapAgain();
     visibleMouseActions.clear();
@@ -203,7 +202,7 @@ void PlacedObjects::RebuildRenderList() {
     } else {
         for (PlacedObject* object : objects) object->inView = false;
         std::vector<SceneObject*> visible;
-        grid.bucketTree->CollectVisible(visible);
+        grid.BucketTree()->CollectVisible(visible);
         for (SceneObject* scene : visible) {
             auto* object = dynamic_cast<PlacedObject*>(scene);
             if (!object || !passes(object)) continue;

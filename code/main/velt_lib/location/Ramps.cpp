@@ -32,8 +32,8 @@ struct PlannedKind {
 }  // namespace
 
 void LocationRamps::ChangeVertexHeight(int index, int deltaSteps, int modelKey, bool keepCellHeights) {
-    if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
-    TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= grid.Vertices().size()) return;
+    TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(index)];
     // The height is a signed byte in the grid and the location file: raising 127 must not wrap to -128.
     const int64_t wanted = int64_t{v.heightSteps} + deltaSteps;
     const int steps = static_cast<int>(std::clamp<int64_t>(wanted, -128, 127));
@@ -52,16 +52,16 @@ void LocationRamps::ChangeVertexHeight(int index, int deltaSteps, int modelKey, 
             TerrainRect* rect = grid.RectAt(column, row);
             if (!rect) continue;
             bool useKinds = true;
-            for (int corner : rect->corners)
-                if (grid.vertices[static_cast<size_t>(corner)]->heightKind < 0) useKinds = false;
+            for (int corner : rect->Corners())
+                if (grid.Vertices()[static_cast<size_t>(corner)]->heightKind < 0) useKinds = false;
             ground.UpdateRectGroundModelAt(column, row, modelKey, useKinds);
         }
     look.viewChanged = 1;
 }
 
 bool LocationRamps::MakeRamp(int index, int modelKey, bool keepCellHeights) {
-    if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return false;
-    const TerrainVertex& centre = *grid.vertices[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= grid.Vertices().size()) return false;
+    const TerrainVertex& centre = *grid.Vertices()[static_cast<size_t>(index)];
     for (int side = 0; side < 4; ++side)
         if (Neighbour(centre, side) < 0) return false;
     const int col = centre.column, row = centre.row;
@@ -77,7 +77,7 @@ bool LocationRamps::MakeRamp(int index, int modelKey, bool keepCellHeights) {
     std::array<int, 4> high{};
     int highCount = 0;
     for (int side = 0; side < 4; ++side) {
-        if (grid.vertices[static_cast<size_t>(Neighbour(centre, side))]->heightSteps != hi) continue;
+        if (grid.Vertices()[static_cast<size_t>(Neighbour(centre, side))]->heightSteps != hi) continue;
         if (highCount == 2) return false;
         high[static_cast<size_t>(highCount++)] = side;
     }
@@ -147,42 +147,42 @@ bool LocationRamps::MakeRamp(int index, int modelKey, bool keepCellHeights) {
         const int dz = high[0] == 3 || high[1] == 3 ? 2 : 1;
         // The inner corner's two middle neighbours are raised too: their squares choose their ramp models.
         const int stepCol = dx == 1 ? 1 : -1, stepRow = dz == 1 ? 1 : -1;
-        ChangeVertexHeight(row * grid.numVertsX + col + stepCol, 0, modelKey, keepCellHeights);
-        ChangeVertexHeight((row + stepRow) * grid.numVertsX + col, 0, modelKey, keepCellHeights);
+        ChangeVertexHeight(row * grid.NumVertsX() + col + stepCol, 0, modelKey, keepCellHeights);
+        ChangeVertexHeight((row + stepRow) * grid.NumVertsX() + col, 0, modelKey, keepCellHeights);
     }
     ground.SetWaterWavesGenerators();
     look.viewChanged = 1;
     return true;
 }
 
-void LocationRamps::ClearVertexVisits(int value) { visits.assign(grid.vertices.size(), value); }
+void LocationRamps::ClearVertexVisits(int value) { visits.assign(grid.Vertices().size(), value); }
 
 int LocationRamps::FindNeighbourVertex(int index, int value, bool diagonals) const {
-    if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size() || visits.size() != grid.vertices.size())
+    if (index < 0 || static_cast<size_t>(index) >= grid.Vertices().size() || visits.size() != grid.Vertices().size())
         return -1;
-    const TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
+    const TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(index)];
     for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc) {
             if ((dr == 0 && dc == 0) || (!diagonals && dr != 0 && dc != 0)) continue;
             const TerrainVertex* other = grid.VertexAt(v.column + dc, v.row + dr);
             if (!other) continue;
-            const int at = other->row * grid.numVertsX + other->column;
+            const int at = other->row * grid.NumVertsX() + other->column;
             if (visits[static_cast<size_t>(at)] == value) return at;
         }
     return -1;
 }
 
 void LocationRamps::ClearRamp(int index, bool keepCellHeights) {
-    if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
-    if (grid.vertices[static_cast<size_t>(index)]->heightKind < 0) return;
+    if (index < 0 || static_cast<size_t>(index) >= grid.Vertices().size()) return;
+    if (grid.Vertices()[static_cast<size_t>(index)]->heightKind < 0) return;
 
     // Depth first over rows and columns: every vertex met is marked 1; a kinded one loses its kind, is
     // marked 2 and the walk goes on from it. The path back is kept in parents, so the walk always ends.
     ClearVertexVisits(0);
-    std::vector<int> parent(grid.vertices.size(), -1);
+    std::vector<int> parent(grid.Vertices().size(), -1);
     std::vector<std::pair<int, int8_t>> cleared;  // each vertex with the kind it had
     auto enter = [&](int at) {
-        TerrainVertex& v = *grid.vertices[static_cast<size_t>(at)];
+        TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(at)];
         visits[static_cast<size_t>(at)] = 1;
         if (v.heightKind < 0) return false;
         cleared.emplace_back(at, v.heightKind);
@@ -203,7 +203,7 @@ void LocationRamps::ClearRamp(int index, bool keepCellHeights) {
     }
     // In the order met: the vertices with a model key take their squares' plain models again.
     for (const auto& [at, kind] : cleared) {
-        TerrainVertex& v = *grid.vertices[static_cast<size_t>(at)];
+        TerrainVertex& v = *grid.Vertices()[static_cast<size_t>(at)];
         if (v.heightMode != 0) {
             ChangeVertexHeight(at, 0, v.heightMode, keepCellHeights);
         } else if (kind == kRampMiddle || kind == kRampCorner) {

@@ -52,10 +52,10 @@ void TerrainRectMesh::Init(const ModelTile* newTile, int newRotation, const Vect
     // The first holder of a freshly loaded model straightens its border normals, so that neighbouring
     // squares meet without a seam in the light.
     if (tile->drawMode != 1 && model->refCount == 1) FlattenBorderNormals();
-    scale = location
-                ? Vector3{location->Grid().rectSizeX, (location->Grid().rectSizeX + location->Grid().rectSizeZ) / 2,
-                          location->Grid().rectSizeZ}
-                : Vector3{1, 1, 1};
+    scale = location ? Vector3{location->Grid().RectSizeX(),
+                               (location->Grid().RectSizeX() + location->Grid().RectSizeZ()) / 2,
+                               location->Grid().RectSizeZ()}
+                     : Vector3{1, 1, 1};
     rotation = static_cast<uint8_t>(newRotation & 3);
     Build(corners, normals);
 }
@@ -95,7 +95,7 @@ void TerrainRectMesh::MakeUVs(int meshIndex) {
     FreeUVs();
     BuildMatrix(&matrix, Vector3(), FacingOf(rotation));
     const Mdl2Mesh* mesh = Mesh(meshIndex);
-    const float size = location->Grid().rectSizeX;
+    const float size = location->Grid().RectSizeX();
     if (!mesh || !(size != 0)) return;
     const float h = -0.5f * size;
     uvs.resize(static_cast<size_t>(mesh->vertexCount));

@@ -64,18 +64,18 @@ void StaticLighting::ComputeLights() {
     const Vector3 sun = location.LightDir();
     const float shadow = location.ShadowLight();
     // The terrain's shadows come from its tree: heights edited since the last frame must be in it.
-    if (grid.terrainTree) grid.terrainTree->RefreshBounds();
-    const int vertexCount = static_cast<int>(grid.vertices.size());
+    if (grid.TerrainTree()) grid.TerrainTree()->RefreshBounds();
+    const int vertexCount = static_cast<int>(grid.Vertices().size());
     Progress(0, vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
         // The vertex tests the objects over its shadow point (where the sun's line through it meets height 0).
-        grid.vertices[static_cast<size_t>(i)]->ComputeShadow(sun, shadow);
+        grid.Vertices()[static_cast<size_t>(i)]->ComputeShadow(sun, shadow);
         Progress(i + 1, vertexCount);
     }
-    const int rectCount = static_cast<int>(grid.rects.size());
+    const int rectCount = static_cast<int>(grid.Rects().size());
     Progress(0, rectCount);
     for (int i = 0; i < rectCount; ++i) {
-        if (TerrainRectMesh* mesh = grid.rects[static_cast<size_t>(i)]->pMesh) mesh->ComputeLighting(true);
+        if (TerrainRectMesh* mesh = grid.Rects()[static_cast<size_t>(i)]->Mesh()) mesh->ComputeLighting(true);
         Progress(i + 1, rectCount);
     }
     ApplyLightPoints();
@@ -85,12 +85,12 @@ void StaticLighting::ComputeLights() {
 void StaticLighting::ResetLights() {
     TerrainGrid& grid = location.Grid();
     const TerrainSun sun = TerrainSun::Of(location);
-    for (auto& vertex : grid.vertices) {
+    for (auto& vertex : grid.Vertices()) {
         vertex->staticLight = 1.0f;
         vertex->UpdateColor(sun);
     }
-    for (auto& rect : grid.rects)
-        if (rect->pMesh) rect->pMesh->ComputeLighting(false);
+    for (auto& rect : grid.Rects())
+        if (rect->Mesh()) rect->Mesh()->ComputeLighting(false);
     ApplyLightPoints();
     look.viewChanged = 1;
 }
@@ -98,13 +98,13 @@ void StaticLighting::ResetLights() {
 void StaticLighting::ApplyLightPoints() {
     TerrainGrid& grid = location.Grid();
     for (const PointLight* light : LightPoints(devObjects)) {
-        for (auto& vertex : grid.vertices) {
+        for (auto& vertex : grid.Vertices()) {
             const float f = light->FactorAt((vertex->position - light->position).Length());
             if (f == 0) continue;
             vertex->color = RaiseColourToward(vertex->color, light->colour, std::clamp(f, 0.0f, 1.0f));
         }
-        for (auto& rect : grid.rects)
-            if (rect->pMesh) rect->pMesh->AddLight(*light);
+        for (auto& rect : grid.Rects())
+            if (rect->Mesh()) rect->Mesh()->AddLight(*light);
     }
 }
 

@@ -137,22 +137,17 @@ void TerrainGrid::CreateSquares(TerrainSite* location, int w, int h) {
             TerrainRect* rect = &rectBlock[index];
             rect->pLocation = location;
             rect->boundsDirty = 1;
-            rect->column = column;
-            rect->row = row;
-            rect->corners[0] = row * (w + 1) + column;
-            rect->corners[1] = row * (w + 1) + column + 1;
-            rect->corners[2] = (row + 1) * (w + 1) + column + 1;
-            rect->corners[3] = (row + 1) * (w + 1) + column;
+            rect->Place(column, row, w);
             rects[index].reset(rect);
         }
     }
     for (int row = 0; row < h; ++row) {
         for (int column = 0; column < w; ++column) {
             TerrainRect* rect = RectAt(column, row);
-            rect->neighbours[TerrainRect::kLeft] = RectAt(column - 1, row);
-            rect->neighbours[TerrainRect::kRight] = RectAt(column + 1, row);
-            rect->neighbours[TerrainRect::kUp] = RectAt(column, row - 1);
-            rect->neighbours[TerrainRect::kDown] = RectAt(column, row + 1);
+            rect->SetNeighbour(TerrainRect::kLeft, RectAt(column - 1, row));
+            rect->SetNeighbour(TerrainRect::kRight, RectAt(column + 1, row));
+            rect->SetNeighbour(TerrainRect::kUp, RectAt(column, row - 1));
+            rect->SetNeighbour(TerrainRect::kDown, RectAt(column, row + 1));
         }
     }
 }
@@ -206,14 +201,13 @@ void TerrainGrid::FinishSquares(TerrainSite* location, int w, int h) {
     for (auto& rect : rects) {
         StopIfQuitting();
         rect->UpdateCorners();
-        Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
-        int sideX = rect->column == 0 ? -1 : rect->column == w - 1 ? 1 : 0;
-        int sideZ = rect->row == 0 ? -1 : rect->row == h - 1 ? 1 : 0;
+        Vector3 centre = (rect->GroundCorners()[0] + rect->GroundCorners()[2]) * 0.5f;
+        int sideX = rect->Column() == 0 ? -1 : rect->Column() == w - 1 ? 1 : 0;
+        int sideZ = rect->Row() == 0 ? -1 : rect->Row() == h - 1 ? 1 : 0;
         if (sideX || sideZ) {
-            rect->pMapFrame = std::make_unique<MapFrame>();
-            rect->pMapFrame->Build(centre, sideX, sideZ, location);
+            rect->AddFrame().Build(centre, sideX, sideZ, location);
         }
-        rect->revealIcon.UpdateQuad(centre, 0, 1.0f, 8, 8, location);
+        rect->RevealIcon().UpdateQuad(centre, 0, 1.0f, 8, 8, location);
     }
 }
 
@@ -274,7 +268,7 @@ void TerrainGrid::CreateTrees(TerrainSite* location, int w, int h, bool bounds) 
     for (auto& rect : rects) leaves.push_back(rect.get());
     BuildTree(*terrainTree, leaves, w, h, makeInner, terrainNodes, &terrainTopX, &terrainTopZ);
     leaves.clear();
-    for (auto& rect : rects) leaves.push_back(&rect->walkNode);
+    for (auto& rect : rects) leaves.push_back(&rect->WalkLeaf());
     uint8_t walkTopX = 0, walkTopZ = 0;
     treeLevels =
         static_cast<uint8_t>(BuildTree(*walkTree, leaves, w, h, makeWalkInner, walkNodes, &walkTopX, &walkTopZ));

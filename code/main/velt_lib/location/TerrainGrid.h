@@ -184,6 +184,52 @@ public:
     bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
               bool visibleOnly) const;
 
+    // The grid's size: squares and vertices along x and z, a square's sides, a height step's height and the
+    // box around the whole grid.
+    int NumRectsX() const { return numRectsX; }
+    int NumRectsZ() const { return numRectsZ; }
+    int NumVertsX() const { return numVertsX; }
+    int NumVertsZ() const { return numVertsZ; }
+    float RectSizeX() const { return rectSizeX; }
+    float RectSizeZ() const { return rectSizeZ; }
+    void SetRectSize(float x, float z) {
+        rectSizeX = x;
+        rectSizeZ = z;
+    }
+    float HeightStep() const { return heightStep; }
+    void SetHeightStep(float step) { heightStep = step; }
+    const Vector3& BoundsMin() const { return boundsMin; }
+    const Vector3& BoundsMax() const { return boundsMax; }
+
+    // The elements, by index (see the lists below).
+    const std::vector<GridElementPtr<TerrainVertex>>& Vertices() const { return vertices; }
+    const std::vector<GridElementPtr<TerrainRect>>& Rects() const { return rects; }
+    const std::vector<GridElementPtr<TerrainCell>>& Cells() const { return cells; }
+
+    // The three trees, their nodes level by level and their shape.
+    QuadInnerNode* TerrainTree() const { return terrainTree.get(); }
+    WalkInnerNode* WalkTree() const { return walkTree.get(); }
+    QuadInnerNode* BucketTree() const { return bucketTree.get(); }
+    const std::vector<QuadNode*>& TerrainNodes() const { return terrainNodes; }
+    const std::vector<QuadNode*>& WalkNodes() const { return walkNodes; }
+    const std::vector<QuadNode*>& BucketNodes() const { return bucketNodes; }
+    uint8_t TreeLevels() const { return treeLevels; }
+    uint8_t TerrainTopX() const { return terrainTopX; }
+    uint8_t TerrainTopZ() const { return terrainTopZ; }
+    uint8_t BucketTopX() const { return bucketTopX; }
+    uint8_t BucketTopZ() const { return bucketTopZ; }
+
+    // The two bucket grids and the game-object buckets' filled bits.
+    int NumGameBucketsX() const { return numGameBucketsX; }
+    int NumGameBucketsZ() const { return numGameBucketsZ; }
+    const std::vector<GridElementPtr<GameObjectBucket>>& GameObjectBuckets() const { return gameObjectBuckets; }
+    const std::vector<uint64_t>& GameBucketsFilled() const { return gameBucketsFilled; }
+    int GameBucketWordsPerRow() const { return gameBucketWordsPerRow; }
+    int NumObjectBucketsX() const { return numObjectBucketsX; }
+    int NumObjectBucketsZ() const { return numObjectBucketsZ; }
+    const std::vector<GridElementPtr<ObjectBucket>>& ObjectBuckets() const { return objectBuckets; }
+
+private:
     int numRectsX = 0, numRectsZ = 0;
     int numVertsX = 0, numVertsZ = 0;
     float rectSizeX = kDefaultRectSize;
@@ -211,7 +257,6 @@ public:
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
     std::vector<GridElementPtr<ObjectBucket>> objectBuckets;
 
-private:
     // The phases of Create, in order.
     void Build(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater);
     void CreateSquares(TerrainSite* location, int w, int h);

@@ -43,13 +43,14 @@ namespace {
 // The box clamped 0.001 inside the grid's extent; false when it lies wholly outside (or is not a number).
 bool ClampBox(const TerrainGrid& grid, float& minX, float& minZ, float& maxX, float& maxZ) {
     constexpr float kInset = 0.001f;
-    if (grid.rects.empty()) return false;
-    if (!(minX <= grid.boundsMax.x && minZ <= grid.boundsMax.z && maxX >= grid.boundsMin.x && maxZ >= grid.boundsMin.z))
+    if (grid.Rects().empty()) return false;
+    if (!(minX <= grid.BoundsMax().x && minZ <= grid.BoundsMax().z && maxX >= grid.BoundsMin().x &&
+          maxZ >= grid.BoundsMin().z))
         return false;
-    minX = std::max(minX, grid.boundsMin.x + kInset);
-    minZ = std::max(minZ, grid.boundsMin.z + kInset);
-    maxX = std::min(maxX, grid.boundsMax.x - kInset);
-    maxZ = std::min(maxZ, grid.boundsMax.z - kInset);
+    minX = std::max(minX, grid.BoundsMin().x + kInset);
+    minZ = std::max(minZ, grid.BoundsMin().z + kInset);
+    maxX = std::min(maxX, grid.BoundsMax().x - kInset);
+    maxZ = std::min(maxZ, grid.BoundsMax().z - kInset);
     return true;
 }
 
@@ -80,7 +81,7 @@ void TerrainGrid::GetObjectBucketRange(ObjectBucket** first, ObjectBucket** last
 namespace {
 
 bool HasUpperSurface(const TerrainRect* rect) {
-    return rect && (rect->walkNode.pTriangle1 || rect->walkNode.pTriangle2);
+    return rect && (rect->WalkLeaf().pTriangle1 || rect->WalkLeaf().pTriangle2);
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ TerrainRect* TerrainGrid::NearestUpperRect(const Vector3& point) const {
         for (int c = std::max(column - 1, 0); c <= lastColumn; ++c) {
             TerrainRect* rect = RectAt(c, r);
             if (!HasUpperSurface(rect)) continue;
-            const WalkNode& surface = rect->walkNode;
+            const WalkNode& surface = rect->WalkLeaf();
             const Vector3 centre = (surface.cornerA + surface.cornerB + surface.cornerC + surface.cornerD) * 0.25f;
             const Vector3 d = centre - point;
             const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -130,7 +131,7 @@ Vector3 OnWalkTriangle(const WalkNode& node, const void* triangle, const Vector3
 int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
     TerrainRect* rect = RectAtPoint(point.x, point.z);
     if (!rect) return 0;
-    const WalkNode& node = rect->walkNode;
+    const WalkNode& node = rect->WalkLeaf();
     const void* walkTriangles[2] = {node.pTriangle1, node.pTriangle2};
     // The square's walk triangle i (0 first, 1 second) under the vertical through at.
     auto walkDown = [&node](int i, const Vector3& at, Vector3* hit) {
@@ -144,7 +145,7 @@ int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* wa
         // triangle lies over the first, its second over the second.
         const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
         Vector3 c[4];
-        for (int i = 0; i < 4; ++i) c[i] = vertices[static_cast<size_t>(rect->corners[i])]->position;
+        for (int i = 0; i < 4; ++i) c[i] = vertices[static_cast<size_t>(rect->Corners()[i])]->position;
         Vector3 ground;
         int half = -1;
         if (IntersectSegmentTriangle(&ground, &c[0], &c[1], &c[2], &top, &bottom, 1e-6f))
@@ -189,8 +190,8 @@ int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* wa
 }
 
 Vector3 TerrainGrid::InsideSquare(const TerrainRect& rect, const Vector3& point) {
-    const float x0 = rect.groundCorners[0].x, z0 = rect.groundCorners[0].z;
-    const float x1 = rect.groundCorners[2].x, z1 = rect.groundCorners[2].z;
+    const float x0 = rect.GroundCorners()[0].x, z0 = rect.GroundCorners()[0].z;
+    const float x1 = rect.GroundCorners()[2].x, z1 = rect.GroundCorners()[2].z;
     Vector3 p = point;
     const float margin = 0.1f;
     if (x1 - x0 > 2 * margin) p.x = std::clamp(p.x, x0 + margin, x1 - margin);

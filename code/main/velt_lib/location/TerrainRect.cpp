@@ -34,7 +34,7 @@ TerrainRect::~TerrainRect() {
 }
 
 const Vector3& TerrainRect::Corner(int i) const {
-    return pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->position;
+    return pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])]->position;
 }
 
 void TerrainRect::SetLocation(TerrainSite* location) {
@@ -45,7 +45,7 @@ void TerrainRect::SetLocation(TerrainSite* location) {
 void TerrainRect::UpdateCorners() {
     if (!pLocation) return;
     const TerrainVertex* v[4];
-    for (int i = 0; i < 4; ++i) v[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])].get();
+    for (int i = 0; i < 4; ++i) v[i] = pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])].get();
     minStep = maxStep = v[0]->heightSteps;
     for (const TerrainVertex* vertex : v) {
         minStep = std::min(minStep, vertex->heightSteps);
@@ -53,14 +53,14 @@ void TerrainRect::UpdateCorners() {
     }
     for (int i = 0; i < 4; ++i) {
         const Vector3& base = v[i]->basePosition;
-        groundCorners[i] = {base.x, base.y + minStep * pLocation->Grid().heightStep, base.z};
+        groundCorners[i] = {base.x, base.y + minStep * pLocation->Grid().HeightStep(), base.z};
     }
     UpdateWaterCorners();
 }
 
 void TerrainRect::UpdateWaterCorners() {
     if (!pLocation) return;
-    float raise = (waterLevel - minStep + 0.3f) * pLocation->Grid().heightStep;
+    float raise = (waterLevel - minStep + 0.3f) * pLocation->Grid().HeightStep();
     for (int i = 0; i < 4; ++i) waterCorners[i] = groundCorners[i] + Vector3{0, raise, 0};
 }
 
@@ -155,7 +155,7 @@ void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const TerrainS
         angle = sideX == -1 && sideZ == -1 ? 180 : sideZ == -1 ? -90 : sideX == -1 ? 90 : 0;
     else
         angle = sideX == -1 ? 180 : sideZ == -1 ? -90 : sideZ == 1 ? 90 : 0;
-    float s = location->Grid().rectSizeX;
+    float s = location->Grid().RectSizeX();
     Vector3 c{centre.x, 0, centre.z};
     Vector3 e = PointOnCircleXZ(c, angle, s / 2);
     corners[0] = RotateAroundY(PointOnCircleXZ(e, angle, s / 2), -90, e);
@@ -193,7 +193,7 @@ bool TerrainRect::Pick(const Vector3& from, const Vector3& to, Vector3* hit, flo
     Vector3 point;
     if (!RaySurface(from, to, &point, nearest)) return false;
     if (hit) *hit = point;
-    if (square) *square = row * pLocation->Grid().numRectsX + column;
+    if (square) *square = row * pLocation->Grid().NumRectsX() + column;
     if (vertex) {
         float best = 1e7f;
         for (int i = 0; i < 4; ++i) {
@@ -206,11 +206,11 @@ bool TerrainRect::Pick(const Vector3& from, const Vector3& to, Vector3* hit, flo
     }
     if (cell) {
         float best = 1e7f;
-        int cellsAcross = 2 * pLocation->Grid().numRectsX + 1;
+        int cellsAcross = 2 * pLocation->Grid().NumRectsX() + 1;
         for (int c = 2 * column; c <= 2 * column + 2; ++c) {
             for (int r = 2 * row; r <= 2 * row + 2; ++r) {
                 int index = r * cellsAcross + c;
-                float d = (pLocation->Grid().cells[static_cast<size_t>(index)]->centre - point).Length();
+                float d = (pLocation->Grid().Cells()[static_cast<size_t>(index)]->centre - point).Length();
                 if (d < best) {
                     best = d;
                     *cell = index;
@@ -261,7 +261,7 @@ bool TerrainRect::IsBlocked() const {
         lo = std::min(lo, Corner(i).y);
         hi = std::max(hi, Corner(i).y);
     }
-    if (hi - lo > 0.9f * pLocation->Grid().rectSizeX) return true;
+    if (hi - lo > 0.9f * pLocation->Grid().RectSizeX()) return true;
     return AnyHalfCell([](const TerrainCell& cell) { return cell.OverBlocksPath(); });
 }
 
@@ -308,7 +308,7 @@ void TerrainRect::LinkWalkTriangles() {
 void TerrainRect::RebuildMesh() {
     if (!pMesh || !pLocation) return;
     Vector3 normals[4];
-    for (int i = 0; i < 4; ++i) normals[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->normal;
+    for (int i = 0; i < 4; ++i) normals[i] = pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])]->normal;
     pMesh->Build(groundCorners, normals);
 }
 
@@ -325,7 +325,7 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
         pMesh = new TerrainRectMesh();
         pMesh->location = pLocation;
         Vector3 normals[4];
-        for (int i = 0; i < 4; ++i) normals[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->normal;
+        for (int i = 0; i < 4; ++i) normals[i] = pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])]->normal;
         pMesh->Init(tile, rotation, groundCorners, normals);
         if (!tile->mapTexture.empty() && tileIcon.SetTexture(tile->mapTexture.c_str()))
             tileIcon.Place((groundCorners[0] + groundCorners[2]) * 0.5f, -90.0f * rotation - 90.0f, 1.0f, pLocation);
@@ -334,12 +334,12 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
     }
     FlagHeightDirty();
     FlagBoundsDirty();
-    for (int i = 0; i < 4; ++i) pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
+    for (int i = 0; i < 4; ++i) pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
     if (updateNeighbours)
         for (int r = row - 1; r <= row + 1; ++r)
             for (int c = column - 1; c <= column + 1; ++c)
                 if (pLocation->Grid().RectAt(c, r))
-                    pLocation->TextureRect(r * pLocation->Grid().numRectsX + c, 0, false);
+                    pLocation->TextureRect(r * pLocation->Grid().NumRectsX() + c, 0, false);
 }
 
 void TerrainRect::Render(const TerrainPass& drawing) {
@@ -376,7 +376,7 @@ void TerrainRect::Render(const TerrainPass& drawing) {
             uint32_t colours[4];
             for (int i = 0; i < 4; ++i) {
                 quad[i] = pMesh ? groundCorners[i] : Corner(i);
-                colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->color;
+                colours[i] = pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])]->color;
                 if (tinted) colours[i] = lights->TintColor(quad[i], colours[i]);
             }
             for (int layer = 0; layer < 4 && layers[layer]; ++layer) {
@@ -402,7 +402,7 @@ void TerrainRect::Render(const TerrainPass& drawing) {
     const LocationWater& water = *drawing.water;
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
-        colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
+        colours[i] = pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
                          ? water.waterColorLow
                          : water.waterColorHigh;
     const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
@@ -460,7 +460,7 @@ void TerrainRect::SetLayerRotation(float* coordinates, int rotation) {
 }
 
 int TerrainRect::CornerKey(int i) const {
-    const TerrainVertex& v = *pLocation->Grid().vertices[static_cast<size_t>(corners[i])];
+    const TerrainVertex& v = *pLocation->Grid().Vertices()[static_cast<size_t>(corners[i])];
     return v.tileGroundKey ? v.tileGroundKey : v.groundKey;
 }
 

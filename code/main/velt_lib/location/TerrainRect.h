@@ -97,6 +97,107 @@ public:
     bool AddPathObject(SceneObject* object);
     bool RemovePathObject(SceneObject* object);
 
+    // The square's column and row in the grid and its corner vertices (the grid's indices, counter-clockwise
+    // from the one at its column and row), which the grid sets as it builds its squares.
+    int Column() const { return column; }
+    int Row() const { return row; }
+    const auto& Corners() const { return corners; }
+    void Place(int atColumn, int atRow, int gridWidth) {
+        column = atColumn;
+        row = atRow;
+        corners[0] = row * (gridWidth + 1) + column;
+        corners[1] = row * (gridWidth + 1) + column + 1;
+        corners[2] = (row + 1) * (gridWidth + 1) + column + 1;
+        corners[3] = (row + 1) * (gridWidth + 1) + column;
+    }
+    const auto& Neighbours() const { return neighbours; }
+    void SetNeighbour(Side side, TerrainRect* rect) { neighbours[side] = rect; }
+
+    // The texture layers, their records and turns, and the texture coordinates of each layer's corners.
+    const auto& Layers() const { return layers; }
+    const auto& LayerTiles() const { return layerTile; }
+    const auto& LayerRotations() const { return layerRotation; }
+    void SetLayer(int layer, TextureEntry* texture, int32_t tile, uint8_t rotation) {
+        layers[layer] = texture;
+        layerTile[layer] = tile;
+        layerRotation[layer] = rotation;
+    }
+    // The texture alone, its record and turn kept.
+    void SetLayerTexture(int layer, TextureEntry* texture) { layers[layer] = texture; }
+    float* LayerUvs(int layer) { return layerUvs[layer]; }
+    const float* LayerUvs(int layer) const { return layerUvs[layer]; }
+
+    TerrainRectMesh* Mesh() const { return pMesh; }
+    int8_t MinStep() const { return minStep; }
+    int8_t MaxStep() const { return maxStep; }
+    const auto& GroundCorners() const { return groundCorners; }
+
+    // The water: its depth byte (0: none) and level; UpdateWaterCorners lays the corners at the level.
+    uint8_t HasWater() const { return hasWater; }
+    int8_t WaterLevel() const { return waterLevel; }
+    void SetWater(uint8_t depth, int8_t level) {
+        hasWater = depth;
+        waterLevel = level;
+    }
+    void Drain() { hasWater = 0; }
+    const auto& WaterCorners() const { return waterCorners; }
+    void SetWaterCorner(int i, const Vector3& at) { waterCorners[i] = at; }
+
+    BridgeView* Cover() const { return pCover; }
+    int8_t CoverKind() const { return coverKind; }
+    void SetCover(BridgeView* bridge, int8_t kind) {
+        pCover = bridge;
+        coverKind = kind;
+    }
+
+    WalkNode& WalkLeaf() { return walkNode; }
+    const WalkNode& WalkLeaf() const { return walkNode; }
+    MapFrame* Frame() const { return pMapFrame.get(); }
+    // A border square's frame, made new.
+    MapFrame& AddFrame() {
+        pMapFrame = std::make_unique<MapFrame>();
+        return *pMapFrame;
+    }
+    MapIcon& TileIcon() { return tileIcon; }
+    const MapIcon& TileIcon() const { return tileIcon; }
+    MapIcon& RevealIcon() { return revealIcon; }
+    const MapIcon& RevealIcon() const { return revealIcon; }
+    const std::vector<GameObject*>& GameObjects() const { return gameObjects; }
+    const std::vector<SceneObject*>& PathObjects() const { return pathObjects; }
+
+    // The walk area's view of the square: the levels walkable on it, its sides open to each neighbour and
+    // its two walk triangles' indices (-1: none).
+    int GroundWalkable() const { return groundWalkable; }
+    uint8_t UpperWalkable() const { return upperWalkable; }
+    void SetWalkable(int ground, uint8_t upper) {
+        groundWalkable = ground;
+        upperWalkable = upper;
+    }
+    const auto& OpenSides() const { return openSides; }
+    void SetOpenSide(int side, uint8_t open) { openSides[side] = open; }
+    int WalkTriangleIndex1() const { return walkTriangleIndex1; }
+    int WalkTriangleIndex2() const { return walkTriangleIndex2; }
+    void SetWalkTriangles(int first, int second) {
+        walkTriangleIndex1 = first;
+        walkTriangleIndex2 = second;
+    }
+
+    // The path search's level on the square and the search it belongs to.
+    int SearchLevel() const { return searchLevel; }
+    uint64_t SearchStamp() const { return searchStamp; }
+    void SetSearchLevel(int level) { searchLevel = level; }
+    void SetSearch(uint64_t stamp, int level) {
+        searchStamp = stamp;
+        searchLevel = level;
+    }
+
+    // The flood walks' visit value and the square a walk came from.
+    int FloodVisit() const { return floodVisit; }
+    TerrainRect* FloodParent() const { return floodParent; }
+    void SetFloodVisit(int value) { floodVisit = value; }
+    void SetFloodParent(TerrainRect* parent) { floodParent = parent; }
+
+private:
     int corners[4] = {-1, -1, -1, -1};
     float layerUvs[4][8] = {};
     TextureEntry* layers[4] = {};  // 0 the base, 1..3 blended over it; null ends the list
@@ -135,7 +236,6 @@ public:
     int floodVisit = 0;
     TerrainRect* floodParent = nullptr;
 
-private:
     // Some half-cell of the 3 x 3 around the square (corners, edge middles, centre) answers test.
     template <class Test>
     bool AnyHalfCell(Test test) const;

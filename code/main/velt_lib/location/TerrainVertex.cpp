@@ -18,7 +18,7 @@ void TerrainVertex::UpdateHeight() {
 
 void TerrainVertex::UpdateHeight(const Vector3& light) {
     if (!pLocation) return;
-    float step = pLocation->Grid().heightStep;
+    float step = pLocation->Grid().HeightStep();
     float y = heightSteps * step + basePosition.y;
     if (heightKind == 2) y += 0.5f * step;
     if (heightKind == 3) y += 0.75f * step;
@@ -43,7 +43,7 @@ void TerrainVertex::UpdateNormal() {
 
 void TerrainVertex::UpdateNormal(const TerrainSun& sun) {
     if (!pLocation) return;
-    const auto& vertices = pLocation->Grid().vertices;
+    const auto& vertices = pLocation->Grid().Vertices();
     auto at = [&](int index) -> const Vector3& { return vertices[static_cast<size_t>(index)]->position; };
     // Quadrants left-up, up-right, right-down, down-left, each with its diagonal vertex.
     const int quadrants[4][2] = {
@@ -212,8 +212,8 @@ void TerrainVertex::UpdateTileGroundKey() {
     for (int c = column - 1; c <= column; ++c) {
         for (int r = row - 1; r <= row; ++r) {
             const TerrainRect* rect = pLocation->Grid().RectAt(c, r);
-            if (rect && rect->pMesh && rect->pMesh->tile && rect->pMesh->tile->groundKey != 0) {
-                tileGroundKey = rect->pMesh->tile->groundKey;
+            if (rect && rect->Mesh() && rect->Mesh()->tile && rect->Mesh()->tile->groundKey != 0) {
+                tileGroundKey = rect->Mesh()->tile->groundKey;
                 return;
             }
         }

@@ -37,7 +37,7 @@ void WaveEmitter::SetSide(int newSide) {
 Vector3 WaveEmitter::Position() const { return pVertex ? pVertex->position : ownPosition; }
 
 void WaveEmitter::UpdateBox() {
-    const float reach = 2 * (pLocation ? pLocation->Grid().rectSizeX : TerrainGrid::kDefaultRectSize);
+    const float reach = 2 * (pLocation ? pLocation->Grid().RectSizeX() : TerrainGrid::kDefaultRectSize);
     const Vector3 p = Position();
     boxMin = {p.x - reach, p.y - reach, p.z - reach};
     boxMax = {p.x + reach, p.y + reach, p.z + reach};
@@ -77,10 +77,10 @@ void WaveEmitter::Step(int chance) {
         d.Normalize();
     else
         d = direction;
-    const float rectSize = pLocation->Grid().rectSizeX;
+    const float rectSize = pLocation->Grid().RectSizeX();
     const Vector3 end = p + d * (rectSize * 0.9f);
     Vector3 start = p - d * (rectSize * 0.3f);
-    start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->Grid().heightStep;
+    start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->Grid().HeightStep();
     pLocation->Water().waveRings.AddRing(start, end, RandomFloat(17, 29), pLocation->RectSizeX());
 }
 
@@ -88,7 +88,7 @@ void WaveEmitter::DrawDebug() {
     if (!pLocation) return;
     pLocation->ApplyObjectLighting(nullptr);
     if (renderDevice) renderDevice->SetTexture(0, 0);
-    const float raise = 0.3f * pLocation->Grid().heightStep;
+    const float raise = 0.3f * pLocation->Grid().HeightStep();
     Vector3 from = Position();
     Vector3 to = from + direction * 10;
     to.y = from.y + raise;

@@ -131,7 +131,7 @@ void Bridge::Create(BridgeDef* def) {
     if (def) ++def->refCount;
     Free();
     if (!def) return;
-    const float scale = location ? location->Grid().rectSizeX : Location::kDefaultRectSize;
+    const float scale = location ? location->Grid().RectSizeX() : Location::kDefaultRectSize;
     deck = NewPart(this, def->model, scale);
     deck->SetName(def->name.c_str());
     TakeDefinitionLook(deck, *def);
@@ -243,7 +243,7 @@ void Bridge::Place(const BridgePick& pick, float height) {
 
     const float depth = height - pick.point.y - 0.01f;
     if (depth < 0) return;
-    const float step = location ? location->Grid().heightStep : 0.0f;
+    const float step = location ? location->Grid().HeightStep() : 0.0f;
     int count = 0;
     if (step > 0) {
         const float steps = std::min(depth / step, static_cast<float>(kMaxPillarSegments + 128));
@@ -279,9 +279,9 @@ bool Bridge::TryPlace(const BridgePick& pick) {
     const bool useEnds = !FrameInputOf(location).KeyDown(kKeyAlt);
     GetCoveredCells(pick.column, pick.row, &covered, &border, useEnds ? &endHeight : nullptr, &deckHeight);
     for (const CoveredCell& cell : covered)
-        if (location->Grid().RectAt(cell.column, cell.row)->coverKind > 0) valid = false;
+        if (location->Grid().RectAt(cell.column, cell.row)->CoverKind() > 0) valid = false;
     for (const CoveredCell& cell : border)
-        if (cell.kind == kCoverKeepClear && location->Grid().RectAt(cell.column, cell.row)->coverKind > 0)
+        if (cell.kind == kCoverKeepClear && location->Grid().RectAt(cell.column, cell.row)->CoverKind() > 0)
             valid = false;
     const float height = deckHeight > kNoHeightLimit  ? deckHeight
                          : endHeight > kNoHeightLimit ? endHeight

@@ -88,7 +88,7 @@ bool RunMouseAction(DevObjectView* view, MovingObject* hero, bool clicked) {
 bool DevPathCleaner::GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells) {
     if (!pLocation) return false;
     const TerrainGrid& grid = pLocation->Grid();
-    if (column < 0 || row < 0 || column > 2 * grid.numRectsX || row > 2 * grid.numRectsZ) return false;
+    if (column < 0 || row < 0 || column > 2 * grid.NumRectsX() || row > 2 * grid.NumRectsZ()) return false;
     cells.push_back({static_cast<int16_t>(column), static_cast<int16_t>(row), 0});
     return true;
 }

@@ -58,7 +58,7 @@ bool EditorGroups::PlaceHeld(int cell, bool upper) {
         const TerrainCell* under = grid.CellAtPoint(at.x, at.z);
         if (!under) continue;
         picks.RemoveObjectFromCells(object);
-        picks.PlaceObjectInCells(object, under->row * (2 * grid.numRectsX + 1) + under->column, upper, nullptr);
+        picks.PlaceObjectInCells(object, under->row * (2 * grid.NumRectsX() + 1) + under->column, upper, nullptr);
     }
     return true;
 }

@@ -214,7 +214,7 @@ void EditorFrame::Run() {
 
     PickTerrain();
     if (ed.pickedVertex >= 0 && !m.ctrl)
-        loc.Brushes().flattenHeight = loc.Grid().vertices[static_cast<size_t>(ed.pickedVertex)]->basePosition.y;
+        loc.Brushes().flattenHeight = loc.Grid().Vertices()[static_cast<size_t>(ed.pickedVertex)]->basePosition.y;
     loc.Brushes().pickedVertex = ed.pickedVertex;
     if (heldGame && ed.mouseSquare >= 0)
         heldGame->Place(loc.Pick().groundPoint.x, loc.Pick().groundPoint.y, loc.Pick().groundPoint.z);
@@ -296,9 +296,9 @@ void EditorFrame::PickTerrain() {
         auto within = [](int32_t index, size_t count) {
             return index >= 0 && static_cast<size_t>(index) < count ? index : -1;
         };
-        ed.pickedVertex = within(ed.curPickVertex, grid.vertices.size());
-        ed.pickedCell = within(ed.curPickCell, grid.cells.size());
-        ed.pickedSquare = within(ed.curPickSquare, grid.rects.size());
+        ed.pickedVertex = within(ed.curPickVertex, grid.Vertices().size());
+        ed.pickedCell = within(ed.curPickCell, grid.Cells().size());
+        ed.pickedSquare = within(ed.curPickSquare, grid.Rects().size());
     }
 }
 
@@ -362,7 +362,7 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
     const bool free = PlacesFreely(held);
     if (free) {
         if (m.alt && ed.pickedCell >= 0) {
-            Vector3 centre = loc.Grid().cells[static_cast<size_t>(ed.pickedCell)]->centre;
+            Vector3 centre = loc.Grid().Cells()[static_cast<size_t>(ed.pickedCell)]->centre;
             centre.y = 0;
             held->PlaceAt(centre);
         } else {
@@ -426,7 +426,7 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
 // pick still), keeping its height with keepHeight, and is tried there without being placed.
 bool EditorFrame::CanPlaceHeld(LocationObject* held, bool upper, bool keepHeight) {
     if (ed.pickedObject || ed.pickedCell < 0 || !held) return false;
-    const TerrainCell& cell = *loc.Grid().cells[static_cast<size_t>(ed.pickedCell)];
+    const TerrainCell& cell = *loc.Grid().Cells()[static_cast<size_t>(ed.pickedCell)];
     if (BridgeView* bridge = loc.Bridges().heldBridge)
         return AsBridge(bridge)->TryPlace({cell.column, cell.row, cell.centre, &loc});
     if (!m.shift) {
@@ -664,19 +664,19 @@ void EditorFrame::SquareTools() {
     const int square = ed.pickedSquare;
     const int vertex = ed.pickedVertex;
     TerrainGrid& grid = loc.Grid();
-    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
+    TerrainRect& rect = *grid.Rects()[static_cast<size_t>(square)];
     const int brush = loc.Look().brushValue;
     // The copied tile goes onto a square without one or with one of the same first corner code.
     auto paste = [&] {
         const TextureRecordTable& records = loc.Tiles().textureRecords;
         if (ed.copiedTile < 0 || ed.copiedTile >= records.Count()) return;
-        const int own = rect.layerTile[0];
+        const int own = rect.LayerTiles()[0];
         if (own >= 0 && own < records.Count() && records[own].corners[0] != records[ed.copiedTile].corners[0]) return;
         loc.SetRectLayer(rect, 0, &records[ed.copiedTile], ed.copiedRotation);
     };
     if (brush < 0) {
         if (m.alt && Clicked(kRight) && vertex >= 0 && !Down('x') && !Down('d')) {
-            loc.Look().brushValue = grid.vertices[static_cast<size_t>(vertex)]->heightMode;
+            loc.Look().brushValue = grid.Vertices()[static_cast<size_t>(vertex)]->heightMode;
             return;
         }
         if (Clicked(kLeft) || in.KeyStruck(kKeyEnter)) {
@@ -690,8 +690,8 @@ void EditorFrame::SquareTools() {
             if (Down('x') || Down('d')) {
                 loc.Ground().DrainWater(square, !m.alt);
             } else if (m.ctrl) {
-                ed.copiedTile = rect.layerTile[0];
-                ed.copiedRotation = rect.layerRotation[0];
+                ed.copiedTile = rect.LayerTiles()[0];
+                ed.copiedRotation = rect.LayerRotations()[0];
             } else {
                 loc.TextureRect(square, -1, true);
             }
@@ -700,7 +700,7 @@ void EditorFrame::SquareTools() {
         }
     } else if (vertex >= 0) {
         if (Clicked(kLeft)) {
-            ed.brushLevel = grid.vertices[static_cast<size_t>(vertex)]->heightSteps;
+            ed.brushLevel = grid.Vertices()[static_cast<size_t>(vertex)]->heightSteps;
             loc.Brushes().LevelBrush(ed.brushLevel, brush, m.caps);
         } else if (in.MouseDown(kLeft) && vertex != ed.previousPickedVertex) {
             loc.Brushes().LevelBrush(ed.brushLevel, brush, m.caps);

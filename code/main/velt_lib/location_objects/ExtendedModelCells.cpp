@@ -40,7 +40,7 @@ bool ExtendedModel::GetCoveredCells(int column, int row, std::vector<CoveredCell
     const Location* where = Owner();
     if (!where) return false;
     const TerrainGrid& grid = where->Grid();
-    const int columns = 2 * grid.numRectsX, rows = 2 * grid.numRectsZ;
+    const int columns = 2 * grid.NumRectsX(), rows = 2 * grid.NumRectsZ();
     if (column < 0 || row < 0 || column > columns || row > rows) return false;
     if (variant && !ignoreRules && !(variant->placeOnVertex & PlacementBit(column, row))) return false;
     const TerrainCell* centre = grid.CellAt(column, row);
@@ -49,7 +49,7 @@ bool ExtendedModel::GetCoveredCells(int column, int row, std::vector<CoveredCell
         return true;
     }
     const Vector3 p = centre->centre;
-    const float halfCell = grid.rectSizeX * 0.5f;
+    const float halfCell = grid.RectSizeX() * 0.5f;
     if (variant->fillType == 1) {
         // The radius is given at the variant's own size and grows with the model's scale.
         const float radius = variant->size != 0 ? variant->fillValue * part.scale.x / variant->size : 0.0f;

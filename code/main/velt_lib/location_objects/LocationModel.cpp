@@ -232,7 +232,8 @@ void LocationModel::SetModelAngle(float degrees) {
 bool LocationModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells, bool /*ignoreRules*/,
                                     bool /*fill*/) {
     const Location* where = Owner();
-    if (!where || column < 0 || row < 0 || column > 2 * where->Grid().numRectsX || row > 2 * where->Grid().numRectsZ)
+    if (!where || column < 0 || row < 0 || column > 2 * where->Grid().NumRectsX() ||
+        row > 2 * where->Grid().NumRectsZ())
         return false;
     CoveredCell cell;
     cell.column = static_cast<int16_t>(column);

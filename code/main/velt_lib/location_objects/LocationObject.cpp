@@ -54,7 +54,7 @@ bool LocationObject::UpdateCells() {
     const Location* where = Owner();
     // The shadow falls down to the lowest ground at most; the object's own rectangle is part of it.
     Vector3 light = where ? where->LightDir() : Location::DefaultLightDir();
-    float level = where ? std::min(where->Grid().boundsMin.y, boundsMin.y) : boundsMin.y;
+    float level = where ? std::min(where->Grid().BoundsMin().y, boundsMin.y) : boundsMin.y;
     BoxShadowRect(boundsMin, boundsMax, &shadowX0, &shadowZ0, &shadowX1, &shadowZ1, level, light);
     shadowX0 = std::min(shadowX0, boundsMin.x);
     shadowZ0 = std::min(shadowZ0, boundsMin.z);

@@ -189,7 +189,6 @@ public:
     int NumRectsX() const { return numRectsX; }
     int NumRectsZ() const { return numRectsZ; }
     int NumVertsX() const { return numVertsX; }
-    int NumVertsZ() const { return numVertsZ; }
     float RectSizeX() const { return rectSizeX; }
     float RectSizeZ() const { return rectSizeZ; }
     void SetRectSize(float x, float z) {
@@ -226,7 +225,6 @@ public:
     const std::vector<uint64_t>& GameBucketsFilled() const { return gameBucketsFilled; }
     int GameBucketWordsPerRow() const { return gameBucketWordsPerRow; }
     int NumObjectBucketsX() const { return numObjectBucketsX; }
-    int NumObjectBucketsZ() const { return numObjectBucketsZ; }
     const std::vector<GridElementPtr<ObjectBucket>>& ObjectBuckets() const { return objectBuckets; }
 
 private:

@@ -193,7 +193,7 @@ TEST(QuarryDropPointTest, AnItemPutDownOnTheBridgeLiesOnItsDeckNotOnTheRaceBed) 
     Location location;
     location.Files().Load("data\\locations\\forge_quarry.trn", 0, 0, nullptr);
     const TerrainGrid& grid = location.Grid();
-    ASSERT_GT(grid.heightStep, 0.0f);
+    ASSERT_GT(grid.HeightStep(), 0.0f);
     struct Case {
         const char* what;
         Vector3 at;
@@ -220,8 +220,8 @@ TEST(QuarryDropPointTest, AnItemPutDownOnTheBridgeLiesOnItsDeckNotOnTheRaceBed) 
         ASSERT_TRUE(rect->RaySurface({out.x, 10000, out.z}, {out.x, -10000, out.z}, &ground, &nearest)) << c.what;
         if (c.onDeck) {
             // The race's bed and its banks' faces lie well below the deck, which stands level with the banks.
-            EXPECT_GT(out.y, ground.y + grid.heightStep) << c.what;
-            EXPECT_GT(out.y, -0.5f * grid.heightStep) << c.what;
+            EXPECT_GT(out.y, ground.y + grid.HeightStep()) << c.what;
+            EXPECT_GT(out.y, -0.5f * grid.HeightStep()) << c.what;
         } else {
             EXPECT_NEAR(out.y, ground.y, 0.01f) << c.what;
         }

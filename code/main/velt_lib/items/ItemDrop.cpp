@@ -119,9 +119,9 @@ bool FindDropPoint(const Location& location, const Vector3& position, int rings,
     // A square walked well above its ground is a bridge's deck over a race or a gap: the item stays on the deck
     // where it was put down, not on the bed beneath. The middle lies on the diagonal the two walk triangles
     // share, so the walk level there is the mean of that diagonal's ends.
-    if (chosen->walkNode.pTriangle1) {
-        const float walk = (chosen->walkNode.cornerA.y + chosen->walkNode.cornerC.y) * 0.5f;
-        if (walk > hit.y + 0.5f * grid.heightStep) out->y = walk;
+    if (chosen->WalkLeaf().pTriangle1) {
+        const float walk = (chosen->WalkLeaf().cornerA.y + chosen->WalkLeaf().cornerC.y) * 0.5f;
+        if (walk > hit.y + 0.5f * grid.HeightStep()) out->y = walk;
     }
     return true;
 }

@@ -200,6 +200,16 @@ def font_cells():
     return cells
 
 
+def stamp(img, rows, left, top, scale, ink):
+    """Inks a glyph's "#" pixels into the picture from (left, top), each as a square of scale pixels."""
+    for gy, line in enumerate(rows):
+        for gx, ch in enumerate(line):
+            if ch == "#":
+                for sy in range(scale):
+                    for sx in range(scale):
+                        img[top + gy * scale + sy][left + gx * scale + sx] = ink
+
+
 def write_font(path, scale, list_path):
     """Cells in rows of 16: a ruler in column 0 gives the cell height, a separator pixel closes each cell."""
     cells = font_cells()
@@ -221,12 +231,7 @@ def write_font(path, scale, list_path):
             if n >= len(cells):
                 break
             _, rows = cells[n]
-            for gy, line in enumerate(rows):
-                for gx, ch in enumerate(line):
-                    if ch == "#":
-                        for sy in range(scale):
-                            for sx in range(scale):
-                                img[top + gy * scale + sy][x + gx * scale + sx] = ink
+            stamp(img, rows, x, top, scale, ink)
             x += cell_w
             img[top][x] = ruler  # the separator closes the cell
             x += 1
@@ -263,12 +268,7 @@ def write_gui_font(path):
     img[top][3] = ruler  # a blank cell of three pixels
     x = 4
     for _, rows in cells:
-        for gy, line in enumerate(rows):
-            for gx, ch in enumerate(line):
-                if ch == "#":
-                    for sy in range(scale):
-                        for sx in range(scale):
-                            img[top + gy * scale + sy][x + gx * scale + sx] = ink
+        stamp(img, rows, x, top, scale, ink)
         img[top][x + cell_w - 1] = ruler  # the separator closes the character's cell
         img[top][x + pitch - 1] = ruler  # and the blank cell after it
         x += pitch

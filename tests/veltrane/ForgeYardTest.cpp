@@ -537,10 +537,11 @@ TEST(ForgeYardTest, TheWaterRingsByThePondsShoreMove) {
     EXPECT_NEAR(alongZ[1] - centre[1], alongX[0] - centre[0], 1);
 
     // Where the rings run: the water along the shore (the pond's radius is 260 units), clear of the mist over
-    // its middle (260 units square), of the reeds on its shore toward the yard (+x, +z) and of the lines the
-    // game writes at the top and bottom of the screen.
+    // its middle (260 units square), of the reeds on its shore toward the yard (+x, +z) and of what the game
+    // writes at the top and bottom of the screen: the keys' lines, and under them the yard's name, which gives
+    // way to the first hint while the moments are shot (the two reach down to y 148).
     std::vector<std::pair<int, int>> shore;
-    for (int y = 90; y < 670; ++y)
+    for (int y = 160; y < 670; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const float dx = (float(x) - centre[0]) * unitsPerPixel, dz = (float(y) - centre[1]) * unitsPerPixel;
             const float r = std::hypot(dx, dz);

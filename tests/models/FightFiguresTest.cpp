@@ -61,11 +61,19 @@ const Figure kFigures[] = {
       {"attack", {kEventSound, kEventAttack}},
       {"hit", {kEventFx}},
       {"die", {kEventSound, kEventDie}}}},
-    {"data\\models\\items\\hammer.mdl", {"uchwyt_0", "blade_0", "blade_1"}, {}},
-    {"data\\models\\items\\apron.mdl", {"uchwyt_0"}, {}},
-    {"data\\models\\items\\medkit.mdl", {"uchwyt_0"}, {}},
-    {"data\\models\\items\\battery.mdl", {"uchwyt_0"}, {}},
-    {"data\\models\\items\\charm.mdl", {"uchwyt_0"}, {}},
+    {"data\\models\\items\\hammer.mdl", {"uchwyt_0", "blade_0", "blade_1"}, {{"drop", {}}, {"ground", {}}}},
+    {"data\\models\\items\\apron.mdl", {"uchwyt_0"}, {{"drop", {}}, {"ground", {}}}},
+    {"data\\models\\items\\medkit.mdl", {"uchwyt_0"}, {{"drop", {}}, {"ground", {}}}},
+    {"data\\models\\items\\battery.mdl", {"uchwyt_0"}, {{"drop", {}}, {"ground", {}}}},
+    {"data\\models\\items\\charm.mdl", {"uchwyt_0"}, {{"drop", {}}, {"ground", {}}}},
+    {"data\\models\\items\\tongs.mdl", {"uchwyt_0", "blade_0", "blade_1"}, {{"drop", {}}, {"ground", {}}}},
+};
+
+// The items a player can put down, by their models.
+const char* const kItemModels[] = {
+    "data\\models\\items\\hammer.mdl",  "data\\models\\items\\apron.mdl",  "data\\models\\items\\medkit.mdl",
+    "data\\models\\items\\battery.mdl", "data\\models\\items\\charm.mdl",  "data\\models\\items\\coal.mdl",
+    "data\\models\\items\\tongs.mdl",   "data\\models\\items\\jerkin.mdl", "data\\models\\items\\kite_shield.mdl",
 };
 
 class FightFiguresTest : public ::testing::Test {
@@ -230,6 +238,31 @@ TEST_F(FightFiguresTest, TheHoundBitesForwardAndDiesOnItsSide) {
     const auto [deadLow, deadHigh] = Heights(hound);
     EXPECT_GT(deadLow, -0.03f);
     EXPECT_LT(deadHigh, 0.45f);
+}
+
+// An item put down plays its "drop" where it lands (a model without one is thrown instead, and the throw's
+// straight fall leaves it standing on end): it comes down from above the spot, ends lying where it rests,
+// and its "ground" pose keeps it lying there, as flat as it was made.
+TEST_F(FightFiguresTest, AnItemPutDownFallsOntoTheSpotAndLiesThere) {
+    for (const char* file : kItemModels) {
+        SCOPED_TRACE(file);
+        ModelInstance* item = Load(file);
+        ASSERT_NE(item, nullptr);
+        const ModelAnim* drop = item->coreModel->GetAnim("drop");
+        ASSERT_NE(drop, nullptr);
+        ASSERT_NE(item->coreModel->GetAnim("ground"), nullptr);
+        const ModelBox& rest = item->coreModel->box;
+        PoseAt(item, "drop", 0.01f);
+        EXPECT_GT(Heights(item).first, rest.min.z + 0.2f);  // still in the air
+        PoseAt(item, "drop", drop->duration - 0.01f);
+        EXPECT_NEAR(Heights(item).first, rest.min.z, 0.02f);
+        for (float t : {0.1f, 0.9f}) {
+            PoseAt(item, "ground", t);
+            const auto [low, high] = Heights(item);
+            EXPECT_NEAR(low, rest.min.z, 0.001f);
+            EXPECT_NEAR(high, rest.max.z, 0.001f);
+        }
+    }
 }
 
 // The hammer in the apprentice's grip, hung by its handle bone as an actor's grip hangs a weapon: its trail

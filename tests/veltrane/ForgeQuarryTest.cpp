@@ -192,7 +192,7 @@ struct Eye {
     size_t lookRead = 0, rowRead = 0, putRead = 0, takeRead = 0;
     menu_choice::Chooser chooser{"input.txt"};
     std::vector<std::string> misses;
-    int rowsChosen = 0, tongsClicks = 0;
+    int rowsChosen = 0, tongsClicks = 0, tongsPixels = 0;
     bool operator()(const std::string& output) {
         chooser(output);
         const auto click = [this](int x, int y) {
@@ -235,6 +235,7 @@ struct Eye {
             const BitmapPtr before = LoadRgb(first.c_str()), after = LoadRgb(second.c_str());
             int x = 0, y = 0;
             const int found = before && after ? PutDownTongs(*before, *after, box, &x, &y) : 0;
+            tongsPixels = std::max(tongsPixels, found);
             if (found < 8) {
                 misses.push_back(request + ": " + std::to_string(found) + " pixels of the tongs");
                 return;
@@ -638,7 +639,7 @@ Step(Always, function() Exit() end)
 struct QuarryRun {
     ProgramRun run;
     std::string out;
-    int rowsChosen = 0, menuClicks = 0, tongsClicks = 0;
+    int rowsChosen = 0, menuClicks = 0, tongsClicks = 0, tongsPixels = 0;
 };
 
 QuarryRun PlayQuarry(const std::string& route, int width, int height) {
@@ -657,6 +658,7 @@ QuarryRun PlayQuarry(const std::string& route, int width, int height) {
     played.rowsChosen = eye.rowsChosen;
     played.menuClicks = eye.chooser.clicks;
     played.tongsClicks = eye.tongsClicks;
+    played.tongsPixels = eye.tongsPixels;
     for (const std::string& miss : eye.misses) played.out += "missed: " + miss + "\n";
     EXPECT_EQ(FaultLines(played.out), std::vector<std::string>{}) << played.out;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
@@ -734,6 +736,11 @@ TEST(ForgeQuarryTest, APlayerBreaksTheChestPullsTheLeverAndHisSavesComeBackAsSav
     EXPECT_LT(TongsIcons(*packDropped), 10);
     EXPECT_GE(TongsIcons(*packAfter), 30);
     EXPECT_GE(played.tongsClicks, 1);
+    // They lie flat on the planks, not on end: two iron arms a third of a figure's height long (the apprentice
+    // stands about a hundred pixels tall on the deck) and their jaws, seen from above at the camera's slant,
+    // show forty pixels or more where the planks were; stood on end through the deck only the arms' two ends
+    // showed, some twenty.
+    EXPECT_GE(played.tongsPixels, 32);
     // The lever's name beside the mouse over it, white on a dark ground of its own over the grey stone and the
     // snow: the rows just above and below its letters, across them, dark.
     const size_t named = out.find("lever named at ");

@@ -4,7 +4,9 @@
 // "uchwyt_0", where an actor's grip holds the item, and on the hammer "blade_0" and "blade_1", the two ends of
 // the line its weapon trail sweeps. All share one texture of colour strips. Run tools/models/make_items.sh to
 // write them again. Like the figures they lie on z = 0, z up, in the units of the apprentice (1.8 tall) before
-// "scale"; a held item points along -y, the way its holder faces.
+// "scale"; a held item points along -y, the way its holder faces. Each has a "drop" (a short fall onto the spot,
+// as the engine plays it where an item is put down) and a "ground" (lying still): an item whose model has no
+// "drop" is thrown instead, and a throw's straight fall leaves it tipped along the fall, standing on end.
 
 #include <cstdio>
 
@@ -29,6 +31,22 @@ struct Item {
 Piece Box(float x0, float y0, float z0, float x1, float y1, float z1, int strip, int bone = 0) {
     return {bone, {x0, y0, z0}, {x1, y1, z1}, strip};
 }
+
+constexpr float kDropHeight = 0.4f;  // where the fall starts above the ground
+constexpr float kDropDuration = 0.4f;
+constexpr int kFrames = 9;  // of each animation, first and last at its ends
+
+// The whole item falls from kDropHeight, faster and faster, onto z = 0; the other bones ride on the root.
+figure::Turn Falling(int bone, float t) {
+    figure::Turn turn;
+    if (bone == 0) {
+        const float s = t / kDropDuration;
+        turn.dz = kDropHeight * (1.0f - s * s);
+    }
+    return turn;
+}
+
+figure::Turn Lying(int /*bone*/, float /*t*/) { return {}; }
 
 std::vector<Item> Items() {
     constexpr float kHandle = 0.07f;  // the hammer's handle axis above the ground
@@ -117,14 +135,16 @@ int main(int argc, char** argv) {
     }
     for (const Item& item : Items()) {
         const figure::Figure model(argv[1], item.name, item.bones, item.pieces, kStrips);
-        if (!model.WriteAll({}, 0)) {
+        const std::string name = item.name;
+        const std::string drop = name + "_drop", ground = name + "_ground";
+        if (!model.WriteAll({{drop.c_str(), Falling, kDropDuration}, {ground.c_str(), Lying, 1.0f}}, kFrames)) {
             std::fprintf(stderr, "could not write %s into %s\n", item.name, argv[1]);
             return 1;
         }
-        const std::string name = item.name;
-        model.WriteText((name + ".mdl").c_str(), "# " + std::string(item.comment) + ".\n(skeleton " + name +
-                                                     ".csf)\n(mesh " + name +
-                                                     ".cmf (material items.tga))\n(rotate90 1)\n(scale 100)\n");
+        model.WriteText((name + ".mdl").c_str(),
+                        "# " + std::string(item.comment) + ".\n(skeleton " + name + ".csf)\n(mesh " + name +
+                            ".cmf (material items.tga))\n(animation " + drop + ".caf drop)\n(animation " + ground +
+                            ".caf ground)\n(rotate90 1)\n(scale 100)\n");
         model.WriteBox();
     }
     return 0;

@@ -179,9 +179,13 @@ def pictures(data):
                                          "90,220,83"),
                                         ("flare_powder", "charm", "The flare powder: a tin with a green lid", "100,80,60"),
                                         ("way_stone", "coal", "The way-stone: a squat stone, tinted grey-blue", "110,60,40")):
+        # Put down, a gadget falls onto its spot and lies there as its shape does (without a "drop" it would be
+        # thrown, and its straight fall would stand it on end).
+        moves = ("(animation %s_drop.caf drop)\n(animation %s_ground.caf ground)\n" % (shape, shape)
+                 if name != "blasting_charge" else "")
         write(os.path.join(items, name + ".mdl"),
-              "# %s.\n(skeleton %s.csf)\n(mesh %s.cmf (material %s.tga))\n(rotate90 1)\n(scale 100)\n"
-              % (look, shape, shape, name))
+              "# %s.\n(skeleton %s.csf)\n(mesh %s.cmf (material %s.tga))\n%s(rotate90 1)\n(scale 100)\n"
+              % (look, shape, shape, name, moves))
         magick(os.path.join(ITEMS, "items.tga"), "-modulate", modulate, *tga(os.path.join(items, name + ".tga")))
         shutil.copyfile(os.path.join(ITEMS, shape + ".box"), os.path.join(items, name + ".box"))
     # The thrower's hit boxes are the apprentice's (a model's boxes lie beside it under its own name).

@@ -299,7 +299,8 @@ def iron_ward_pictures(data, magick, tga):
     folder = os.path.join(data, "models", "items")
     write(os.path.join(folder, "iron_ward.mdl"),
           "# The iron ward: the charm's plate in dark iron.\n(skeleton charm.csf)\n"
-          "(mesh charm.cmf (material iron_ward.tga))\n(rotate90 1)\n(scale 100)\n")
+          "(mesh charm.cmf (material iron_ward.tga))\n(animation charm_drop.caf drop)\n"
+          "(animation charm_ground.caf ground)\n(rotate90 1)\n(scale 100)\n")
     with open(os.path.join(folder, "iron_ward.tga"), "wb") as f:
         f.write(tga_bytes(4, 4, (84, 88, 98, 255)))
     # Its boxes are the charm's (a model's boxes lie beside it under its own name).

@@ -25,8 +25,10 @@ END = "<!-- globals:end -->"
 # the object's own functions (a facade, a cache, a registry each library fills by design); a reason that starts
 # with "Debt:" is no design but work left: its outside writers assign its fields. The list only shrinks.
 SHARED = {
-    "background": "Debt: the camera's frustum (cs), the clear colour, the margins and the fade are its fields, "
-                  "assigned by the shell, the scripts' functions, the game, the GUI and the location",
+    "background": "the scene's background, a facade: the shell applies its camera, the scripts' functions "
+                  "(script, bindings) load it and set its view, clear colour, margins and gamma, the game "
+                  "(gameflow) sets its clear colour, fade and editor camera, the GUI docks its margins and the "
+                  "location sets its far plane; all call its functions",
     "balloonImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) "
                      "frees them; both call its functions",
     "cdoList": "the collision objects: collision loads and frees them; the developer mode's object editor "

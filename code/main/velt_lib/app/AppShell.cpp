@@ -318,7 +318,7 @@ RenderedFrame RenderFrame(FrameDriver& driver) {
     }
     int32_t status = renderDevice->CheckDevice();
     if (status != 0 && status != 8) return RenderedFrame::kNotDrawn;
-    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
+    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.ClearColor(), 1.0f, 0);
     driver.Render(InputFrame::Devices());
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
@@ -354,7 +354,7 @@ void OnWindowMovedOrResized(const platform::WindowMessage& message) {
         }
         renderDevice->WindowResized(message.width, message.height);
         screen.Resize();
-        background.cs.Apply(renderDevice);
+        background.ApplyCamera(renderDevice);
     } else if (windowed) {
         renderDevice->WindowMoved(message.x, message.y);
     }

@@ -37,8 +37,10 @@ SHARED = {
                "runs, saves and restores them; both call its functions",
     "faceImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) frees "
                   "them; both call its functions",
-    "frameClock": "the shell (app) measures it every pass; the game's start and load (gameflow) and the "
-                  "slow-motion gadget (items) set its time scale alone, through SetTimeScale",
+    "frameClock": "the frame clock, whose own functions keep its times: the shell (app) starts, restarts "
+                  "and measures it every pass (StartRun, Restart, BeginFrame, CountStep, FrameDrawn); the game's "
+                  "start and load (gameflow) and the slow-motion gadget (items) set its time scale alone, "
+                  "through SetTimeScale",
     "fxClassCache": "a cache every user fills by design: effect classes are taken (Get) and given back (Release) "
                     "by every library that makes effects, and the shell clears it at the end",
     "game": "the game manager, a facade: the shell's hooks, the scripts' functions and the game frame call its "

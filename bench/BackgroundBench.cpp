@@ -80,7 +80,7 @@ Scene& GetScene() {
 }
 
 void BackgroundFrame(Scene&) {
-    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1, 0);
+    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.ClearColor(), 1, 0);
     DrawBackgroundFrame();
     glFinish();
 }

@@ -97,7 +97,7 @@ void LocationAlone(Scene& s) {
     Location* location = game.Current();
     for (int i = 0; i < s.stepsLastPass; ++i) location->Step();
     location->Update(InputFrame::Devices(), nullptr);
-    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
+    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.ClearColor(), 1.0f, 0);
     DrawBackgroundFrame();
     location->Render();
     Begin2D(0, 0);

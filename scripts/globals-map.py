@@ -25,8 +25,10 @@ END = "<!-- globals:end -->"
 # the object's own functions (a facade, a cache, a registry each library fills by design); a reason that starts
 # with "Debt:" is no design but work left: its outside writers assign its fields. The list only shrinks.
 SHARED = {
-    "background": "Debt: the camera's frustum (cs), the clear colour, the margins and the fade are its fields, "
-                  "assigned by the shell, the scripts' functions, the game, the GUI and the location",
+    "background": "the scene's background, a facade: the shell applies its camera, the scripts' functions "
+                  "(script, bindings) load it and set its view, clear colour, margins and gamma, the game "
+                  "(gameflow) sets its clear colour, fade and editor camera, the GUI docks its margins and the "
+                  "location sets its far plane; all call its functions",
     "balloonImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) "
                      "frees them; both call its functions",
     "cdoList": "the collision objects: collision loads and frees them; the developer mode's object editor "
@@ -35,8 +37,10 @@ SHARED = {
                "runs, saves and restores them; both call its functions",
     "faceImages": "an image library: the scripts' functions (bindings) add the images, the game (gameflow) frees "
                   "them; both call its functions",
-    "frameClock": "the shell (app) measures it every pass; the game's start and load (gameflow) and the "
-                  "slow-motion gadget (items) set its time scale alone, through SetTimeScale",
+    "frameClock": "the frame clock, whose own functions keep its times: the shell (app) starts, restarts "
+                  "and measures it every pass (StartRun, Restart, BeginFrame, CountStep, FrameDrawn); the game's "
+                  "start and load (gameflow) and the slow-motion gadget (items) set its time scale alone, "
+                  "through SetTimeScale",
     "fxClassCache": "a cache every user fills by design: effect classes are taken (Get) and given back (Release) "
                     "by every library that makes effects, and the shell clears it at the end",
     "game": "the game manager, a facade: the shell's hooks, the scripts' functions and the game frame call its "

@@ -61,7 +61,7 @@ protected:
         }
         frameClock.frameCount = 1;
         quitState = 0;
-        background.clearColor = 0xFF3366CC;
+        background.SetClearColor(0xFF3366CC);
     }
     // The back buffer's pixel at the window's centre, without alpha.
     static uint32_t Centre() {

@@ -38,7 +38,7 @@ TEST(ScreenshotTest, RequestedShotWritesTheFrameAsTga) {
     fs::current_path(folder);
 
     console->Init(64, 4096);
-    background.clearColor = 0xFF3366CC;
+    background.SetClearColor(0xFF3366CC);
     frameClock.frameCount = 1;
     quitState = 0;
     screenshotName[0] = '\0';

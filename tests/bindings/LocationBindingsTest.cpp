@@ -92,7 +92,7 @@ TEST_F(LocationBindingsTest, ColoursFogAndSwitchesAreReadAndSet) {
         ExpectGlobals(c.globals);
     }
     EXPECT_EQ(location.Look().bkgColor, 0x00FF0007u);
-    EXPECT_EQ(background.clearColor, 0x00FF0007u);
+    EXPECT_EQ(background.ClearColor(), 0x00FF0007u);
     EXPECT_EQ(location.Look().lightArgb, 0xFF0AFFFFu);
     EXPECT_EQ(locationEditorEnabled, 0);
     EXPECT_EQ(locationUpdateEnabled, 0);

@@ -66,7 +66,7 @@ TEST_F(ViewBindingsTest, Margin3DSetsTheMarginsAndReappliesTheView) {
         "local l = Margin3D('L')\n"
         "local lower = pack(Margin3D('l', 10))\n"
         "run({{'left read', l, 5}, {'lower case answers nothing', lower.n, 0}})\n");
-    EXPECT_EQ(background.marginLeft, 5);
+    EXPECT_EQ(background.MarginLeft(), 5);
     EXPECT_EQ(renderDevice->viewport.x, 5u);  // re-applied for the unknown side too
     EXPECT_EQ(renderDevice->viewport.width, static_cast<uint32_t>(kSize - 5));
 
@@ -81,8 +81,8 @@ TEST_F(ViewBindingsTest, Margin3DSetsTheMarginsAndReappliesTheView) {
     RunCases(
         "local l = Margin3D('L', 1e300) local r = Margin3D('R', 1e300)\n"
         "run({{'huge margins alike', l, r}, {'a whole number', l, floor(l)}})\n");
-    EXPECT_EQ(background.marginsActive, 0);
-    EXPECT_GT(background.marginHorizontal, 0);
+    EXPECT_FALSE(background.MarginsActive());
+    EXPECT_GT(background.MarginHorizontal(), 0);
     ExpectScriptError("Margin3D()", "bad argument #1 to \"Margin3D\"");
     ExpectScriptError("Margin3D({})", "bad argument #1 to \"Margin3D\"");
 }

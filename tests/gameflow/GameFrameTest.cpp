@@ -304,7 +304,7 @@ TEST_F(DeviceScriptTest, TheLoadScreenRunsItsHookInEachFrameAndPresentsEach) {
 // black and nothing else is drawn.
 TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
     ASSERT_EQ(Run("function Render() end\n"), 0) << ErrorLog();
-    background.clearColor = 0xFFFFFFFF;
+    background.SetClearColor(0xFFFFFFFF);
     cheatMode = 1;
     synthetic::Press(SDL_SCANCODE_TAB);
     keyboard.Update();
@@ -324,7 +324,7 @@ TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
     EXPECT_EQ(Pixel(kSize / 2, kSize / 2), 0u);
     cheatMode = 0;
     keyboard.Reset();
-    background.clearColor = 0;
+    background.SetClearColor(0);
 }
 
 namespace {

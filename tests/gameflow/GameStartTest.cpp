@@ -123,7 +123,7 @@ TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
     hero->dead = true;
     game.Update(InputFrame::Devices());
     EXPECT_TRUE(game.Session().HeroDead());
-    EXPECT_EQ(background.fadeTarget, 0x77773333u);
+    EXPECT_EQ(background.FadeTarget(), 0x77773333u);
     ASSERT_EQ(hudCalls.size(), 1u);
     EXPECT_NE(hudCalls[0].find("/50000/" + std::to_string(0xFFF5E0AAu)), std::string::npos) << hudCalls[0];
     game.Update(InputFrame::Devices());
@@ -134,7 +134,7 @@ TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
     EXPECT_FALSE(game.Session().HeroDead());
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[1], "removed");
-    EXPECT_EQ(background.fadeColor & 0xFF000000u, 0u);
+    EXPECT_EQ(background.FadeColor() & 0xFF000000u, 0u);
 }
 
 TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {

@@ -176,7 +176,7 @@ TEST_F(BackgroundFile, SceneOnlyLoadsKeepTheCameraOfTheBlockAndStackPlacementsBe
     backgroundHooks.reloadLocation = [](const char* path) { locations.emplace_back(path); };
     ScratchDirectory::Write("scene.txt", "trn x.trn\n");
     Background b;
-    b.clearColor = 0xFF123456;
+    b.SetClearColor(0xFF123456);
     b.SetFade(0x80FFFFFF, 0);
     const char text[] =
         "trn \"loc\\hall.trn\"\n"
@@ -195,8 +195,8 @@ TEST_F(BackgroundFile, SceneOnlyLoadsKeepTheCameraOfTheBlockAndStackPlacementsBe
     ASSERT_EQ(LoadText(&b, text), "");
     EXPECT_EQ(locations, (std::vector<std::string>{"loc\\hall.trn", "x.trn"}));
     EXPECT_EQ(b.sceneOnly, 1);
-    EXPECT_EQ(b.clearColor, 0xFF000000u);  // a load resets the clear colour, the fade stays
-    EXPECT_EQ(b.fadeColor, 0x80FFFFFFu);
+    EXPECT_EQ(b.ClearColor(), 0xFF000000u);  // a load resets the clear colour, the fade stays
+    EXPECT_EQ(b.FadeColor(), 0x80FFFFFFu);
     EXPECT_FLOAT_EQ(b.cs.pos.y, 2);
     EXPECT_FLOAT_EQ(b.cs.fov, 50);
     EXPECT_FLOAT_EQ(b.cs.aspect, 0.5f);
@@ -460,7 +460,7 @@ protected:
     }
 
     static void DrawFrame() {
-        if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1, 0);
+        if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.ClearColor(), 1, 0);
         DrawBackgroundFrame();
         DrawWall();
     }
@@ -932,11 +932,11 @@ TEST_F(BackgroundDraw, MarginsShrinkTheViewAndWidenOrNarrowTheCamera) {
     EXPECT_FLOAT_EQ(b.cs.aspect, 0.75f);
 
     b.SetMarginLeft(-5);
-    EXPECT_EQ(b.marginLeft, 0);
+    EXPECT_EQ(b.MarginLeft(), 0);
     b.SetMarginLeft(64);
     b.SetMarginTop(40);
-    EXPECT_EQ(b.marginHorizontal, 64);
-    EXPECT_EQ(b.marginVertical, 40);
+    EXPECT_EQ(b.MarginHorizontal(), 64);
+    EXPECT_EQ(b.MarginVertical(), 40);
     EXPECT_EQ(renderDevice->viewport.x, 64u);
     EXPECT_EQ(renderDevice->viewport.width, 256u);
     EXPECT_EQ(renderDevice->viewport.height, 200u);
@@ -968,17 +968,17 @@ TEST_F(BackgroundDraw, MarginsShrinkTheViewAndWidenOrNarrowTheCamera) {
     // Margins that leave no width, or less than none, switch the margins off; the view stays as it was.
     for (int right : {256, 300}) {
         b.SetMarginRight(right);
-        EXPECT_EQ(b.marginsActive, 0) << right;
+        EXPECT_FALSE(b.MarginsActive()) << right;
         EXPECT_EQ(b.innerWidthOn, 0) << right;
         EXPECT_EQ(renderDevice->viewport.width, 256u);
         b.UpdateMarginCamera();
         EXPECT_FLOAT_EQ(b.cs.fov, 256 * 45.0f / kHigh);
     }
     b.SetMarginRight(16);
-    EXPECT_EQ(b.marginsActive, 1);
+    EXPECT_TRUE(b.MarginsActive());
     EXPECT_EQ(renderDevice->viewport.width, 240u);
     b.SetMarginBottom(kHigh);
-    EXPECT_EQ(b.marginsActive, 0);
+    EXPECT_FALSE(b.MarginsActive());
 }
 
 TEST_F(BackgroundDraw, TheCursorFollowsHalfOfALeftOrRightMarginChangeInsideTheBand) {
@@ -1013,19 +1013,19 @@ TEST_F(BackgroundDraw, TheCursorFollowsHalfOfALeftOrRightMarginChangeInsideTheBa
 TEST_F(BackgroundDraw, TheFadeMovesEachChannelAndBlendsTheFrameTowardItsColour) {
     Background& b = background;
     b.SetFade(0xFF000000, 0);
-    EXPECT_EQ(b.fadeColor, 0xFF000000u);
+    EXPECT_EQ(b.FadeColor(), 0xFF000000u);
     b.SetFade(0x00000000, 2);
     frameClock.actFrameTime = 1;
     b.UpdateFade();
-    EXPECT_EQ(b.fadeColor, 0x7F000000u);
+    EXPECT_EQ(b.FadeColor(), 0x7F000000u);
     b.UpdateFade();
-    EXPECT_EQ(b.fadeColor, 0u);
-    EXPECT_EQ(b.fadeSpeed, 0);
+    EXPECT_EQ(b.FadeColor(), 0u);
+    EXPECT_EQ(b.FadeSpeed(), 0);
     b.SetFade(0xFF204080, 0);
     b.SetFade(0x80A0C000, 4);
     frameClock.actFrameTime = 1;
     b.UpdateFade();  // a quarter: each channel truncated on its own
-    EXPECT_EQ(b.fadeColor, 0xDF406060u);
+    EXPECT_EQ(b.FadeColor(), 0xDF406060u);
 
     // Half-transparent black over white gives grey; alpha 0 draws nothing.
     for (uint32_t fade : {0x80000000u, 0x00000000u}) {

@@ -240,23 +240,23 @@ TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMar
     GuiWindow* pinned = AddWindow("pinned", "(size 64 4) (margin B 4) (alwaysVisible 1)");
     EXPECT_TRUE(gui.ShowWindow(pinned, true));
     EXPECT_TRUE(gui.ShowWindow(first, true));
-    EXPECT_EQ(background.marginBottom, 10);
+    EXPECT_EQ(background.MarginBottom(), 10);
     EXPECT_TRUE(gui.ShowWindow(left, true));
-    EXPECT_EQ(background.marginLeft, 8);
+    EXPECT_EQ(background.MarginLeft(), 8);
     EXPECT_TRUE(gui.ShowWindow(second, true));
     EXPECT_FALSE(first->IsVisible()) << "the same edge";
     EXPECT_TRUE(left->IsVisible()) << "another edge";
     EXPECT_TRUE(pinned->IsVisible()) << "alwaysVisible";
-    EXPECT_EQ(background.marginBottom, 20);
+    EXPECT_EQ(background.MarginBottom(), 20);
     EXPECT_FALSE(gui.ShowWindow(second, true)) << "already shown";
     EXPECT_TRUE(gui.ShowWindow(second, false));
-    EXPECT_EQ(background.marginBottom, 0);
+    EXPECT_EQ(background.MarginBottom(), 0);
     EXPECT_FALSE(gui.ShowWindow(second, false)) << "already hidden";
 
     // A margin beyond what a pixel count holds (2^31 - 1 becomes 2^31 as a float) stands at the limit.
     GuiWindow* far = AddWindow("far", "(size 64 4) (margin T 2147483647)");
     EXPECT_TRUE(gui.ShowWindow(far, true));
-    EXPECT_GT(background.marginTop, 2147483000);
+    EXPECT_GT(background.MarginTop(), 2147483000);
 }
 
 TEST_F(GuiManagerWindowsTest, HidingADockedWindowHasTheLocationWorkOutItsViewAgain) {
@@ -579,12 +579,12 @@ TEST_F(GuiManagerWindowsTest, HideAllDeletesTheWindowsDeletedOnCloseAndRefireGoe
 
     AddWindow("gone", "(size 10 10) (margin B 10)")->DeleteOnClose();
     gui.ShowWindowByName("gone", true);
-    EXPECT_EQ(background.marginBottom, 10);
+    EXPECT_EQ(background.MarginBottom(), 10);
     gui.HideAll();
     EXPECT_EQ(TakeLog(), "") << "no visibility handler";
     EXPECT_EQ(gui.FindWindow("gone"), nullptr);
     EXPECT_NE(gui.FindWindow("a"), nullptr);
-    EXPECT_EQ(background.marginBottom, 0);
+    EXPECT_EQ(background.MarginBottom(), 0);
     EXPECT_FALSE(gui.AnyModal());
 }
 
@@ -592,17 +592,17 @@ TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
     ScratchDirectory::Write("data/gui/bar.gui", "(name bar) (screenSize 128 128) (size 128 40) (margin B 40)");
     GuiWindow* bar = gui.CreateWindow("data\\gui\\bar.gui", nullptr, false);
     gui.ShowWindow(bar, true);
-    EXPECT_EQ(background.marginBottom, 20) << "40 design units on a screen of half the design size";
+    EXPECT_EQ(background.MarginBottom(), 20) << "40 design units on a screen of half the design size";
     // The windows were last laid out for 1024 x 768; the frame finds the device's size.
     gui.AssumeLaidOutFor(1024, 768);
     bar->Resize(1024, 768, true);
     gui.ShowWindow(bar, false);
     gui.ShowWindow(bar, true);
-    EXPECT_EQ(background.marginBottom, 240) << "40 x 768 / 128: the vertical scale";
+    EXPECT_EQ(background.MarginBottom(), 240) << "40 x 768 / 128: the vertical scale";
     ManagerFrame();
     EXPECT_EQ(gui.LaidOutWidth(), kSize);
     EXPECT_FLOAT_EQ(bar->Scale().y, 0.5f);
-    EXPECT_EQ(background.marginBottom, 20);
+    EXPECT_EQ(background.MarginBottom(), 20);
 }
 
 // A right click over a window that keeps the mouse from the game (its outline at the screen's bottom left) asks

@@ -205,7 +205,7 @@ TEST_F(BitmapFunctionsTest, CamerasAndTheBackgroundViewport) {
     // Edges at the ends of the int range: the far edges stay there, never wrap around.
     ASSERT_EQ(Run("BkgSetViewport(1/0, -1/0) t = {} BkgGetViewport(t) x1 = t.x1 y1 = t.y1\n"), 0) << ErrorLog();
     ExpectGlobals({{"x1", "2147483647"}, {"y1", "-2147483584"}});
-    EXPECT_EQ(background.clearColor, 0xFFFF0000u);
+    EXPECT_EQ(background.ClearColor(), 0xFFFF0000u);
     lua4::GetGlobal(luaState, "c");
     Camera* c = GetCameraArg(luaState, -1);
     lua4::GetGlobal(luaState, "d");

@@ -44,10 +44,6 @@
 
 namespace {
 
-// The limits of one frame time, as the float constants they always were.
-constexpr double kMaxFrameTime = 0.2f;
-constexpr double kMinFrameTime = 0.0001f;
-
 void WriteLogHeader() {
     char date[16] = {}, time[16] = {};
     std::time_t now = std::time(nullptr);
@@ -116,19 +112,13 @@ void ProfileSection(bool enter, const char* section) {
 
 void ResetFrameTimer() {
     stepTimer.Restart();
-    frameClock.lastRenderClock = GetTime();
-    frameClock.renderFrameTime = 0.1f;
-    frameClock.actFrameTime = 0.01f;
-    frameClock.smoothedFrameTime = frameClock.actFrameTime;
-    for (double& entry : frameClock.history) entry = frameClock.actFrameTime;
-    frameClock.lastFrameClock = GetTime() - frameClock.actFrameTime;
-    frameClock.frameSteps = frameClock.actFrameTime / FrameClock::kFixedStepTime;
+    frameClock.Restart(GetTime());
 }
 
 void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resources) {
     InstallEngineHooks();
     SetAppModeName("normal");
-    frameClock = FrameClock{};  // a second start (the game restarted) begins as the first did
+    frameClock.Reset();  // a second start (the game restarted) begins as the first did
     ResetFrameTimer();
     fileSystem.ReadCdPath();
     WriteLogHeader();
@@ -164,10 +154,7 @@ void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resource
     RegisterClothFunctions();
 
     stepTimer.Start(20.0);
-    frameClock.gameTime = 0;
-    frameClock.frameCount = 0;
-    frameClock.lastRenderClock = GetTime();
-    frameClock.renderFrameTime = 0;
+    frameClock.StartRun(GetTime());
     ResetScreenshotName();
     ResetFrameTimer();
 }
@@ -190,28 +177,15 @@ void AppShutdown(std::unique_ptr<Resources>& resources) {
 }
 
 double MeasureFrame(double now) {
-    FrameClock& clock = frameClock;
-    double dt = now - clock.lastFrameClock;
-    if (dt > kMaxFrameTime) dt = kMaxFrameTime;
-    clock.lastFrameClock = now;
-    if (dt < kMinFrameTime) dt = kMinFrameTime;
-
-    clock.actFrameTime = (dt + clock.history[1] + clock.history[2]) / 3.0;
-    clock.history[0] = clock.history[1];
-    clock.history[1] = clock.history[2];
-    clock.history[2] = dt;
-
-    clock.smoothedFrameTime = clock.actFrameTime;
-    clock.actFrameTime *= clock.timeScale;
-    clock.frameSteps = clock.actFrameTime / FrameClock::kFixedStepTime;
-    SetScriptNumber("actFrameTime", clock.actFrameTime);
+    const double dt = frameClock.BeginFrame(now);
+    SetScriptNumber("actFrameTime", frameClock.actFrameTime);
     return dt;
 }
 
 FixedSteps TakeFixedSteps(FrameDriver& driver) {
     FixedSteps result;
     while (stepTimer.NextStep()) {
-        ++frameClock.frameCount;
+        frameClock.CountStep();
         ++result.steps;
         ProfileSection(true, "gc");
         if (!result.collected && frameClock.frameCount % 5 == 0) {
@@ -224,12 +198,7 @@ FixedSteps TakeFixedSteps(FrameDriver& driver) {
     return result;
 }
 
-bool CutsceneCatchUp() {
-    FrameClock& clock = frameClock;
-    if (!cutsceneMode || clock.frameCount % 15 != 0 || clock.frameCount == clock.cutsceneCatchUpStep) return false;
-    clock.cutsceneCatchUpStep = clock.frameCount;
-    return true;
-}
+bool CutsceneCatchUp() { return cutsceneMode && frameClock.CatchUpDue(15); }
 
 std::string NextScreenshotName(const char* name) { return NextNumberedName(name ? name : "", "scr"); }
 
@@ -260,8 +229,8 @@ double MeasurePass() {
     // time would run ahead of the clock (by up to a hundred times while nothing is drawn yet): such a
     // pass waits out the rest first.
     double now = GetTime();
-    if (double elapsed = now - frameClock.lastFrameClock; elapsed >= 0 && elapsed < kMinFrameTime) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameTime - elapsed));
+    if (double elapsed = now - frameClock.lastFrameClock; elapsed >= 0 && elapsed < FrameClock::kMinFrameTime) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(FrameClock::kMinFrameTime - elapsed));
         now = GetTime();
     }
     return MeasureFrame(now);
@@ -271,7 +240,7 @@ void AdvanceClock(double dt) {
     SetScriptNumber("currentTime", frameClock.gameTime);
     SetScriptNumber("frameCount", frameClock.frameCount);
     SetScriptNumber("saveAllFrames", 0);
-    frameClock.gameTime += dt;
+    frameClock.AddGameTime(dt);
 }
 
 bool UpdateFrame(FrameDriver& driver, const FrameInput& input) {
@@ -285,7 +254,7 @@ bool UpdateFrame(FrameDriver& driver, const FrameInput& input) {
     soundSystem.Update();
 
     if (input.skipCutscene) {
-        frameClock.renderFrameTime = FrameClock::kFixedStepTime;
+        frameClock.SetRenderFrameTime(FrameClock::kFixedStepTime);
         SetScriptNumber("renderFrameTime", frameClock.renderFrameTime);
     }
     // In a cutscene the frame of every 15th step is shown at once and the clock starts again after it, so
@@ -306,8 +275,7 @@ RenderedFrame RenderFrame(FrameDriver& driver) {
     if (quitState != 0 || frameClock.frameCount == 0) return RenderedFrame::kNone;
     if (console->GetState() != Console::kTyping) {
         double now = GetTime();
-        frameClock.renderFrameTime = now - frameClock.lastRenderClock;
-        frameClock.lastRenderClock = now;
+        frameClock.FrameDrawn(now);
         ProfileSection(true, "granny");
         ProfileSection(false, "granny");
         SetScriptNumber("renderFrameTime", frameClock.renderFrameTime);
@@ -318,7 +286,7 @@ RenderedFrame RenderFrame(FrameDriver& driver) {
     }
     int32_t status = renderDevice->CheckDevice();
     if (status != 0 && status != 8) return RenderedFrame::kNotDrawn;
-    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
+    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.ClearColor(), 1.0f, 0);
     driver.Render(InputFrame::Devices());
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
@@ -354,7 +322,7 @@ void OnWindowMovedOrResized(const platform::WindowMessage& message) {
         }
         renderDevice->WindowResized(message.width, message.height);
         screen.Resize();
-        background.cs.Apply(renderDevice);
+        background.ApplyCamera(renderDevice);
     } else if (windowed) {
         renderDevice->WindowMoved(message.x, message.y);
     }

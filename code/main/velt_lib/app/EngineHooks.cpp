@@ -197,7 +197,7 @@ void InstallLocationHooks() {
     locationHooks.drawBoxSelection = [](BoxSelection* selection, int pass) { selection->Draw(pass); };
     locationHooks.renderFrame = [] {
         if (!renderDevice) return;
-        if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
+        if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.ClearColor(), 1.0f, 0);
         FrameDriver frame;  // the game's frame stages keep no state of their own
         frame.Render(InputFrame::Pass());
     };

@@ -74,7 +74,7 @@ int BkgColor(lua4::State* state) {
     const uint32_t stored = static_cast<uint32_t>(argb[3]) << 24 | static_cast<uint32_t>(argb[0]) << 16 |
                             static_cast<uint32_t>(argb[1]) << 8 | static_cast<uint32_t>(argb[2]);
     CurrentLocation()->Look().bkgColor = stored;
-    background.clearColor = stored;
+    background.SetClearColor(stored);
     for (int v : argb) lua4::PushNumber(state, v);
     return 4;
 }

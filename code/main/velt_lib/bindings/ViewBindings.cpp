@@ -62,24 +62,24 @@ int Margin3D(lua4::State* state) {
     static constexpr struct {
         const char* name;
         void (Background::*set)(int32_t);
-        int32_t BackgroundFields::*margin;
+        int32_t (Background::*margin)() const;
     } kSides[] = {
-        {"L", &Background::SetMarginLeft, &BackgroundFields::marginLeft},
-        {"R", &Background::SetMarginRight, &BackgroundFields::marginRight},
-        {"T", &Background::SetMarginTop, &BackgroundFields::marginTop},
-        {"B", &Background::SetMarginBottom, &BackgroundFields::marginBottom},
+        {"L", &Background::SetMarginLeft, &Background::MarginLeft},
+        {"R", &Background::SetMarginRight, &Background::MarginRight},
+        {"T", &Background::SetMarginTop, &Background::MarginTop},
+        {"B", &Background::SetMarginBottom, &Background::MarginBottom},
     };
     int results = 0;
     for (const auto& row : kSides) {
         if (std::strcmp(side, row.name) != 0) continue;
         if (pixels >= 0) (background.*row.set)(pixels);
-        lua4::PushNumber(state, background.*row.margin);
+        lua4::PushNumber(state, (background.*row.margin)());
         results = 1;
     }
     if (pixels >= 0) {
         background.ApplyMarginViewport();
         background.UpdateMarginCamera();
-        if (renderDevice) background.cs.Apply(renderDevice);
+        if (renderDevice) background.ApplyCamera(renderDevice);
         if (CurrentLocation()) CurrentLocation()->Look().viewChanged = 1;
     }
     return results;
@@ -179,7 +179,7 @@ int Fsaa(lua4::State* state) {
 // Gamma ([base], [brightness]): either given sets both, the other kept (as is one that is no float); answers the
 // fader's two values.
 int Gamma(lua4::State* state) {
-    const GammaFader& fader = background.gammaFader;
+    const GammaFader& fader = background.Gamma();
     if (FiniteNumberAt(state, 1) || FiniteNumberAt(state, 2)) {
         const auto value = [&](int index) {
             return FiniteNumberAt(state, index) ? static_cast<float>(lua4::ToNumber(state, index))

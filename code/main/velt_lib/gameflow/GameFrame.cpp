@@ -82,12 +82,9 @@ constexpr ConfigScript kConfigScripts[] = {
 
 // Without a camera of its own the background looks down on the working plane from above and in front.
 void GiveTheEditorAView() {
-    Camera& c = background.cs;
-    if (c.sx != 0 || !renderDevice) return;
-    c.pos = {0, 150, 150};
-    c.dir = {0, -1, -1};
-    c.sx = renderDevice->width;
-    c.sy = renderDevice->height - backgroundBottomMargin;
+    if (background.GetCamera().sx != 0 || !renderDevice) return;
+    background.SetCameraPlace({0, 150, 150}, {0, -1, -1});
+    background.SetReferenceScreen(renderDevice->width, renderDevice->height - backgroundBottomMargin);
 }
 
 // Said in the log and on the console: without it a missing game tree shows only a file that cannot be
@@ -326,7 +323,7 @@ void FrameDriver::Render(const InputFrame& input) {
     if (fullscreenBitmap && renderDevice) {
         background.ApplyMarginViewport();
         background.UpdateMarginCamera();
-        background.cs.Apply(renderDevice);
+        background.ApplyCamera(renderDevice);
         DrawFullscreenBitmap(fullscreenBitmap);
     } else {
         DrawBackgroundFrame();

@@ -96,7 +96,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     currentIndex = index;
     SetCurrentLocation(next);
     PlacePortalFor(next);
-    background.clearColor = next->Look().bkgColor;
+    background.SetClearColor(next->Look().bkgColor);
 
     // The arrival teleport: of the carried quick flag, leading back to where the journey began.
     DevTeleport* arrival = nullptr;
@@ -161,7 +161,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     progress.RecordVisited(next->GetName(), path ? path : next->Path(), worth);
     // The shown windows hear again that they are shown; the gamma comes back from dark over 0.2 s.
     gui.RefireVisibility();
-    const float gamma = background.gammaFader.target[1];
+    const float gamma = background.Gamma().target[1];
     background.SetGammaValue(1, -1.0f, 0);
     background.SetGammaValue(1, gamma, 0.2f);
     // Who in the location has a quest or something to say.
@@ -180,7 +180,7 @@ void GameManager::DropLoaded(int index) {
         EndBusyTeleports(location.get());
         location->Stop();
         SetCurrentLocation(nullptr);
-        background.clearColor = 0;
+        background.SetClearColor(0);
     }
     travel.ForgetTravellerHome(location.get());
     ForgetCurrentLocation(location.get());

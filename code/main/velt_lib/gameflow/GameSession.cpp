@@ -41,7 +41,7 @@ void GameSession::SetHeroDead(bool dead, float fadeSeconds) {
                                   nullptr);
         return;
     }
-    background.SetFade(background.fadeColor & 0x00FFFFFFu, fadeSeconds);
+    background.SetFade(background.FadeColor() & 0x00FFFFFFu, fadeSeconds);
     if (locationHooks.hudText) locationHooks.hudText(nullptr, -1.0f, 0xFFFFFFFFu, false, nullptr);
 }
 

@@ -191,7 +191,50 @@ public:
     // Copies a frame (and its depth) into the picture, or into the tiles under it.
     void DrawAnimFrame(const Bitmap* pFrame, int32_t x, int32_t y);
 
+    // ---- The camera ----
+    const Camera& GetCamera() const { return cs; }
+    // The camera to the device (see Camera::Apply).
+    bool ApplyCamera(RenderDevice* pDevice) { return cs.Apply(pDevice); }
+    // The far clip plane, in world units from the eye.
+    void SetFarPlane(float distance) { cs.zFar = distance; }
+    // Where the eye stands and where it looks.
+    void SetCameraPlace(const Vector3& position, const Vector3& direction) {
+        cs.pos = position;
+        cs.dir = direction;
+    }
+    // The reference screen's size in pixels.
+    void SetReferenceScreen(int32_t width, int32_t height) {
+        cs.sx = width;
+        cs.sy = height;
+    }
+    // The shown rectangle of the reference screen; right and bottom exclusive.
+    void SetViewRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        cs.viewLeft = left;
+        cs.viewTop = top;
+        cs.viewRight = right;
+        cs.viewBottom = bottom;
+    }
+
+    // ---- Clear colour and gamma ----
+    // The colour the frame is cleared to (ARGB).
+    uint32_t ClearColor() const { return clearColor; }
+    void SetClearColor(uint32_t argb) { clearColor = argb; }
+    const GammaFader& Gamma() const { return gammaFader; }
+
     // ---- View margins and screen fade (BackgroundMargins.cpp) ----
+    int32_t MarginLeft() const { return marginLeft; }
+    int32_t MarginRight() const { return marginRight; }
+    int32_t MarginTop() const { return marginTop; }
+    int32_t MarginBottom() const { return marginBottom; }
+    // The pixels the inset view loses across and down, and whether the margins still inset it.
+    int32_t MarginHorizontal() const { return marginHorizontal; }
+    int32_t MarginVertical() const { return marginVertical; }
+    bool MarginsActive() const { return marginsActive != 0; }
+    // The colour the screen fades from, and the one it fades to (ARGB).
+    uint32_t FadeColor() const { return fadeColor; }
+    uint32_t FadeTarget() const { return fadeTarget; }
+    // The share of the way the fade moves each second; 0 once it has arrived.
+    float FadeSpeed() const { return fadeSpeed; }
     void SetMarginLeft(int32_t pixels);
     void SetMarginRight(int32_t pixels);
     void SetMarginTop(int32_t pixels);
@@ -221,6 +264,21 @@ public:
     int32_t BottomMargin() const;
 
 private:
+    // Set through the functions above.
+    using BackgroundFields::clearColor;
+    using BackgroundFields::fadeColor;
+    using BackgroundFields::fadeProgress;
+    using BackgroundFields::fadeSpeed;
+    using BackgroundFields::fadeStart;
+    using BackgroundFields::fadeTarget;
+    using BackgroundFields::marginBottom;
+    using BackgroundFields::marginHorizontal;
+    using BackgroundFields::marginLeft;
+    using BackgroundFields::marginRight;
+    using BackgroundFields::marginsActive;
+    using BackgroundFields::marginTop;
+    using BackgroundFields::marginVertical;
+
     friend class BackgroundReader;
     void LoadTileData(const char* name, bool fullDepth, const char* descriptionPath, int line);
     // The depth machinery at the end of a full load.

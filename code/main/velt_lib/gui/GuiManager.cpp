@@ -239,10 +239,10 @@ void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
 
 void GuiManager::ResetMargins() {
     // Only the margins a window set: the view is left alone when there is none.
-    if (background.marginLeft != 0) background.SetMarginLeft(0);
-    if (background.marginRight != 0) background.SetMarginRight(0);
-    if (background.marginTop != 0) background.SetMarginTop(0);
-    if (background.marginBottom != 0) background.SetMarginBottom(0);
+    if (background.MarginLeft() != 0) background.SetMarginLeft(0);
+    if (background.MarginRight() != 0) background.SetMarginRight(0);
+    if (background.MarginTop() != 0) background.SetMarginTop(0);
+    if (background.MarginBottom() != 0) background.SetMarginBottom(0);
 }
 
 void GuiManager::LeaveModalChain(GuiWindow* window) {
@@ -323,7 +323,7 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
         if (CurrentLocation() && edge != 0) {
             CurrentLocation()->Look().viewChanged = 1;
             background.UpdateMarginCamera();
-            if (renderDevice) background.cs.Apply(renderDevice);
+            if (renderDevice) background.ApplyCamera(renderDevice);
         }
     }
     HidePanels(edge, exact);

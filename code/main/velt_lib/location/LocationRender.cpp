@@ -211,7 +211,7 @@ void Location::Render() {
     if (!device || grid.Rects().empty()) return;
     if (!placed.mapImageMode && !(locationRenderEnabled && view3DShown)) return;
     // The view reaches as far as the fog.
-    background.cs.zFar = look.fog.distance;
+    background.SetFarPlane(look.fog.distance);
 
     bool fog = false;
     if (placed.groupImageMode) {

@@ -39,11 +39,11 @@ void SetNames(const char* text, std::string* name, std::string* local, bool* has
 void Location::Start() {
     // The location is heard from where its own camera looks: the scene's camera may still be the last view's.
     soundSystem.AttachSoundSet(&soundSet, camera.FocusPoint(), camera.Direction());
-    background.cs.zFar = look.fog.distance;
+    background.SetFarPlane(look.fog.distance);
     look.viewChanged = 1;
     goList->RebuildLists();
     goList->OnLocationStartAll();
-    Enable(background.marginsActive != 0);
+    Enable(background.MarginsActive());
     if (!music.empty()) PlayMusicFile(music.c_str(), kEndlessMusic, 1);
     SetupLights();
     // Everything is looked at once as the editor sees it (hidden kinds included), then the render list.
@@ -66,7 +66,7 @@ void Location::Start() {
 
 void Location::Stop() {
     soundSystem.DetachSoundSet(&soundSet);
-    background.cs.zFar = static_cast<float>(fogMax);
+    background.SetFarPlane(static_cast<float>(fogMax));
     // Its own objects: the location stops after the next one has become current.
     Objects()->OnLocationStopAll();
     if (!music.empty()) FadeOutMusicStream(-300);

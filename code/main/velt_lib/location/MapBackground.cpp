@@ -49,12 +49,12 @@ void MapBackground::SetAlpha(int value) { alpha = std::clamp(value, 0, 255); }
 
 template <typename Draw>
 void MapBackground::FromMapCamera(StandardCamera& camera, Draw draw) {
-    const float far = background.cs.zFar;
+    const float far = background.GetCamera().zFar;
     const Vector3 position = camera.Position();
-    background.cs.zFar = 2 * mapCameraDistance;
+    background.SetFarPlane(2 * mapCameraDistance);
     camera.SetPosition(eye, false);
     draw();
-    background.cs.zFar = far;
+    background.SetFarPlane(far);
     camera.SetPosition(position, false);
 }
 
@@ -87,9 +87,10 @@ void MapBackground::Render(StandardCamera& camera, const TerrainGrid& grid, cons
     const float width = cFont->TextWidth(0, "%s", text) * kTitleScale;
     const float screenWidth = static_cast<float>(GetScreenWidth());
     const float screenHeight = static_cast<float>(GetScreenHeight());
-    Vector3 at{static_cast<float>(background.marginLeft) +
-                   (screenWidth - static_cast<float>(background.marginLeft + background.marginRight) - width) * 0.5f,
-               screenHeight - static_cast<float>(background.marginTop) - cFont->Height() * kTitleScale, 0};
+    Vector3 at{
+        static_cast<float>(background.MarginLeft()) +
+            (screenWidth - static_cast<float>(background.MarginLeft() + background.MarginRight()) - width) * 0.5f,
+        screenHeight - static_cast<float>(background.MarginTop()) - cFont->Height() * kTitleScale, 0};
     Begin2D(0, 0);
     DrawTextf(cFont, at, kTitleScale, kTitleScale, 0, kTitleColour, "%s", text);
     End2D();

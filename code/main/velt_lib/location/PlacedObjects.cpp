@@ -186,7 +186,7 @@ void PlacedObjects::RebuildRenderList() {
     renderList.clear();
 
     // The scene camera every view uses.
-    const Vector3 eye = background.cs.pos;
+    const Vector3 eye = background.GetCamera().pos;
     auto passes = [](PlacedObject* object) { return object->UpdateVisibility() && !object->hidden; };
     if (location.EditorEnabled()) {
         for (PlacedObject* object : objects) {

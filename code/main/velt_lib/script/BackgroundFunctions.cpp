@@ -72,16 +72,18 @@ int BkgFree(lua4::State*) {
 }
 
 int BkgSetViewport(lua4::State* state) {
-    Camera& cs = background.cs;
-    ReadViewport(state, 1, &cs);
-    if (renderDevice) cs.Apply(renderDevice);
+    Camera view = background.GetCamera();
+    ReadViewport(state, 1, &view);
+    background.SetViewRect(view.viewLeft, view.viewTop, view.viewRight, view.viewBottom);
+    if (renderDevice) background.ApplyCamera(renderDevice);
+    const Camera& cs = background.GetCamera();
     screen.SetViewport(cs.viewLeft, cs.viewTop, cs.viewRight, cs.viewBottom);
     return 0;
 }
 
 int BkgGetViewport(lua4::State* state) {
     if (!lua4::IsTable(state, 1)) ScriptArgError(state, 1, nullptr);
-    const Camera& cs = background.cs;
+    const Camera& cs = background.GetCamera();
     const struct {
         const char* name;
         int32_t value;
@@ -96,12 +98,12 @@ int BkgGetViewport(lua4::State* state) {
 }
 
 int BkgBitmapWidth(lua4::State* state) {
-    lua4::PushNumber(state, background.cs.sx);
+    lua4::PushNumber(state, background.GetCamera().sx);
     return 1;
 }
 
 int BkgBitmapHeight(lua4::State* state) {
-    lua4::PushNumber(state, background.cs.sy);
+    lua4::PushNumber(state, background.GetCamera().sy);
     return 1;
 }
 
@@ -138,7 +140,7 @@ int BkgDrawAnimFrame(lua4::State* state) {
 int BkgSetClearColor(lua4::State* state) {
     uint32_t colour = 0;
     if (!GetColorArg(state, 1, &colour)) ScriptArgError(state, 1, nullptr);
-    background.clearColor = colour;
+    background.SetClearColor(colour);
     return 0;
 }
 

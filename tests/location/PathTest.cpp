@@ -36,6 +36,21 @@ protected:
         location.WalkArea().Build(true);
     }
     TerrainRect* At(int column, int row) { return location.Grid().RectAt(column, row); }
+    // A wall across the middle rows: the unsmoothed path from the left to the right zigzags through edge
+    // middles round its end.
+    struct Zigzag {
+        Vector3 goal;
+        AreaTriangle* goalTriangle = nullptr;
+        PathPos* walker = nullptr;
+        PathBuffer* raw = nullptr;  // the unsmoothed path's points
+    };
+    void BuildZigzag(Zigzag* z) {
+        Build(8, 8, {{3, 2}, {3, 3}, {3, 4}, {3, 5}});
+        ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.6f, 0.4f, &z->goal, &z->goalTriangle));
+        z->walker = walkgrid::WalkerAt(location, 0, 4, 0.5f, 0.4f);
+        z->raw = NewPathBuffer(kSharedPathPoints);
+        ASSERT_TRUE(location.Paths().BuildPathPoints(z->walker, z->goal, z->goalTriangle, z->raw, 10, 0));
+    }
     static AreaTriangle* First(const TerrainRect* rect) {
         return static_cast<AreaTriangle*>(const_cast<void*>(rect->WalkLeaf().pTriangle1));
     }
@@ -371,13 +386,9 @@ TEST_F(Path, TriangleChainRunsThroughBothTrianglesWhereNeeded) {
 
 // Walls make the unsmoothed path zigzag through edge middles; smoothing straightens it.
 TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
-    Build(8, 8, {{3, 2}, {3, 3}, {3, 4}, {3, 5}});
-    Vector3 goal;
-    AreaTriangle* goalTriangle = nullptr;
-    ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.6f, 0.4f, &goal, &goalTriangle));
-    PathPos* walker = walkgrid::WalkerAt(location, 0, 4, 0.5f, 0.4f);
-    PathBuffer* raw = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 10, 0));
+    Zigzag z;
+    ASSERT_NO_FATAL_FAILURE(BuildZigzag(&z));
+    auto& [goal, goalTriangle, walker, raw] = z;
 
     PathBuffer* smooth = NewPathBuffer(kSharedPathPoints);
     ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, smooth, 10, true));
@@ -474,13 +485,9 @@ TEST_F(Path, SmoothingEndsWhenNotEvenTheNextPointIsReachable) {
 // The caller decides the smoothing: a Shift held on the keyboard does not change a search asked to smooth,
 // and a search asked for no smoothing gives the edge middles with nothing held.
 TEST_F(Path, TheSmoothingFollowsItsArgumentWhateverTheKeyboardHolds) {
-    Build(8, 8, {{3, 2}, {3, 3}, {3, 4}, {3, 5}});
-    Vector3 goal;
-    AreaTriangle* goalTriangle = nullptr;
-    ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.6f, 0.4f, &goal, &goalTriangle));
-    PathPos* walker = walkgrid::WalkerAt(location, 0, 4, 0.5f, 0.4f);
-    PathBuffer* raw = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 10, 0));
+    Zigzag z;
+    ASSERT_NO_FATAL_FAILURE(BuildZigzag(&z));
+    auto& [goal, goalTriangle, walker, raw] = z;
     struct Case {
         bool shiftHeld;
         bool smooth;

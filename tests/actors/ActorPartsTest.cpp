@@ -93,7 +93,7 @@ TEST(ActorPartsTest, ClearingTheTopicsKeepsTheTalkFlags) {
                                   ActorTalk::kQuestsOpen, ActorTalk::kQuestsNow})
         talk.AddTopic(list, 1);
     talk.ClearTopics();
-    EXPECT_TRUE(!talk.DialogRead() && !talk.HasDialogs());
+    EXPECT_TRUE(!talk.DialogToSay() && !talk.HasDialogs());
     EXPECT_TRUE(!talk.QuestToSay() && !talk.HasQuests());
     EXPECT_TRUE(talk.SomethingToSay());
     EXPECT_TRUE(talk.AutoTalk());

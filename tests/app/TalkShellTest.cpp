@@ -18,6 +18,8 @@
 #include "gui/GuiHooks.h"
 #include "gui/GuiManager.h"
 #include "gui_game/GuiQuestLists.h"
+#include "gui_game/GuiWarnings.h"
+#include "gui_game/HudRules.h"
 #include "gui_kit/GuiMemo.h"
 #include "items/ItemGenerator.h"
 #include "items/Items.h"
@@ -157,6 +159,46 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     smith = nullptr;
     EXPECT_TRUE(Close());
     EXPECT_FALSE(view->IsVisible());
+}
+
+// The talk alert on the HUD names who has a quest to give and who has a word not yet said, and looks again
+// whenever talk changes that: a task taken, a text read. Words already read do not keep it up.
+TEST_F(TalkShellTest, TheTalkAlertFollowsWhoStillHasSomethingToSay) {
+    ScratchDirectory::Write("data/quests/key.qst",
+                            "(from \"smith\") (active 1) (taskTxt \"key_task.txt\") (gloryTxt \"key_glory.txt\")\n"
+                            "(task BRING \"key\")\n");
+    ScratchDirectory::Write("data/dialogs/b_weather.dlg", "(from \"smith\") (active 1) (txt \"weather.txt\")\n");
+    ScratchDirectory::Write("data/gui/talk.gui",
+                            "(name talk) (screenSize 64 64) (size 64 64)"
+                            " (quest LABEL (name q) (pos 0 16) (size 16 16))"
+                            " (dialog LABEL (name d) (pos 16 16) (size 16 16))");
+    ASSERT_EQ(Run("AddQuest(\"data\\\\quests\\\\key.qst\")\nAddDialogs(\"data\\\\dialogs\\\\*.dlg\")\n"
+                  "AddGUI(\"data\\\\gui\\\\talk.gui\", \"TalkAlert\")\n"),
+              0);
+    auto* alert = dynamic_cast<TalkAlert*>(gui.FindWindow("talk"));
+    ASSERT_TRUE(alert && alert->questAlert && alert->dialogAlert);
+    goList->RefreshTalkTopics();
+    gui.ShowWindow(alert, true);
+    // What the HUD shows after a frame: the two marks, each named for the one who has it ("-" when hidden).
+    const auto marks = [&] {
+        UpdateHud(gui, nullptr);
+        const auto mark = [](const GuiObject* o) { return o->IsVisible() ? o->Hint() : std::string("-"); };
+        return mark(alert->questAlert) + " " + mark(alert->dialogAlert);
+    };
+    EXPECT_EQ(marks(), "smith smith") << "a task to give and a word to say";
+
+    hero->Errand().ApproachAndTalk(smith, false);
+    ASSERT_EQ(Shown(), "key_task.txt");
+    Close();
+    EXPECT_EQ(marks(), "- smith") << "the task taken: only the word is left";
+    ASSERT_EQ(Shown(), "weather.txt");
+    Close();
+    EXPECT_EQ(marks(), "- -") << "every word read: nothing is left to say";
+    EXPECT_TRUE(smith->TalkState().HasDialogs()) << "the read words are still his to show again";
+
+    // A word made new by the scripts brings the mark back at the next frame.
+    ASSERT_EQ(Run("ActivateDialog(\"data\\\\dialogs\\\\b_weather.dlg\")\n"), 0);
+    EXPECT_EQ(marks(), "- smith");
 }
 
 // The reward of a quest comes with its glory text, once, to a known initiator; that of a dialog with its first

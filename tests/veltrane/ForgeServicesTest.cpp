@@ -1,13 +1,13 @@
-// The smith's services and what calls at the smith, played headless by replayed input alone: the apprentice
-// picks up the battery, the ward charm, a medkit pair, the apron and the iron ward in the yard; the talk alert
-// at the top right shows that the smith and a villager have something to say; he walks round the fence toward
-// the villager who calls, who stops his round and waits for him, and reads the letter he carries in the text
-// view; at the smith's service list he opens the shop, whose repair, charge and identify switches start their
-// cursors, and has the charm charged through the charge dialog, paid in batteries. With a right click he buys
-// the smith's jerkin, which fills his pack, and then a medkit, which the full pack refuses: paid for, it stays
-// at the mouse, also once the trade has closed, until a click puts it down on the ground. Then the console, open
-// with cheats on, takes a typed line and closes again. The test finds each target on the
-// screen: the service line, the switch and the dialog's row by their colours in shots the player asks for.
+// The smith's services and what calls at the smith, played headless by replayed input alone: the apprentice picks up
+// the battery, the ward charm, a medkit pair, the apron and the iron ward in the yard; the talk alert at the top right
+// shows that the smith and a villager have something to say, and goes once all is heard; he walks round the fence
+// toward the villager who calls, who stops his round and waits for him, and reads the letter he carries in the text
+// view; at the smith's service list he opens the shop, whose repair, charge and identify switches start their cursors,
+// and has the charm charged through the charge dialog, paid in batteries. With a right click he buys the smith's
+// jerkin, which fills his pack, and then a medkit, which the full pack refuses: paid for, it stays at the mouse, also
+// once the trade has closed, until a click puts it down on the ground. Then the console, open with cheats on, takes a
+// typed line and closes again. The test finds each target on the screen: the service line, the switch and the dialog's
+// row by their colours in shots the player asks for.
 
 #include <gtest/gtest.h>
 
@@ -177,13 +177,15 @@ TEST(ForgeServicesTest, TheCarriersLetterTheTalkAlertAndTheSmithsChargeServiceBy
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     ASSERT_NE(out.find("step: after the console"), std::string::npos) << out;
 
-    // The talk alert at the top right, below the key hints: on the way in, the gold mark of the smith's task;
-    // once it is taken, the blue mark of those who still have a word.
+    // The talk alert at the top right, below the key hints: on the way in, the gold mark of the smith's task
+    // and the blue mark of words not yet heard (the carrier's letter, the smith's news); once the letter is
+    // read, the task taken and the smith has said all he had, neither is left.
     BitmapPtr called = LoadRgb("called.tga"), shop = LoadRgb("shop.tga");
     ASSERT_TRUE(called && shop) << out;
     EXPECT_GT(PixelsNear(*called, 936, 116, 1008, 148, 0xF0C050, 24), 40) << "the task mark";
-    EXPECT_GT(PixelsNear(*shop, 936, 116, 1008, 148, 0xA8C8F0, 24), 20) << "the word mark";
+    EXPECT_GT(PixelsNear(*called, 936, 116, 1008, 148, 0xA8C8F0, 24), 20) << "the word mark";
     EXPECT_EQ(PixelsNear(*shop, 936, 116, 1008, 148, 0xF0C050, 24), 0) << "no task left to give";
+    EXPECT_EQ(PixelsNear(*shop, 936, 116, 1008, 148, 0xA8C8F0, 24), 0) << "no word left unheard";
     EXPECT_NE(out.find("talk alert up"), std::string::npos) << out;
 
     // The carrier waits for the apprentice who comes near him (he walked on a second and a half before).

@@ -47,6 +47,7 @@ bool ActorTalk::Collect(const char* speaker, const char* place) {
     if (actorGameHooks.collectQuests) actorGameHooks.collectQuests(speaker, &questsA, &questsB, &questsC);
     if (actorGameHooks.collectDialogs) actorGameHooks.collectDialogs(speaker, place, &dialogsA, &dialogsB);
     talkFlag = !questsC.empty() || !dialogsB.empty() ? 1 : 0;
+    if (actorGameHooks.talkTopicsChanged) actorGameHooks.talkTopicsChanged();
     return talkFlag != 0;
 }
 

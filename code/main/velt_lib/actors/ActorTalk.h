@@ -36,8 +36,8 @@ public:
     bool SomethingToSay() const { return talkFlag != 0; }
     // A quest to offer or hand in now.
     bool QuestToSay() const { return !questsC.empty(); }
-    // A dialog read before.
-    bool DialogRead() const { return !dialogsA.empty(); }
+    // A dialog not read yet: something new to say.
+    bool DialogToSay() const { return !dialogsB.empty(); }
     // Something to say now, a dialog read before or a quest still running: the actor has topics to talk of.
     bool HasTopics() const { return talkFlag || !dialogsA.empty() || !questsB.empty(); }
     // Any quest or any dialog at all (the services the actor list offers).

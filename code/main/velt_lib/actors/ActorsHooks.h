@@ -69,5 +69,7 @@ struct ActorGameHooks {
     // An item of that name moved into or out of the hero's pack (null: none named, only the quests' "bring"
     // tasks looked at again).
     void (*itemTaken)(const char* item) = nullptr;
+    // An actor's talk topics were gathered anew: whatever shows who has something to say looks again.
+    void (*talkTopicsChanged)() = nullptr;
 };
 extern ActorGameHooks actorGameHooks;

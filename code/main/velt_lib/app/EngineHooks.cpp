@@ -304,6 +304,8 @@ void InstallActorsHooks() {
     actorGameHooks.markTasksWindow = MarkTasksWindow;
     actorGameHooks.showDialogText = ShowDialogText;
     actorGameHooks.showActorList = ShowActorList;
+    // the talk alert follows who has a quest or a new word
+    actorGameHooks.talkTopicsChanged = [] { gui.RefreshTalkAlertSoon(); };
     // the quests hear of the items the hero takes or gives up
     actorGameHooks.itemTaken = [](const char* item) { game.Progress().OnItemTaken(item); };
 }

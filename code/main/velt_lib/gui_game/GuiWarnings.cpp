@@ -110,7 +110,7 @@ void TalkAlert::Refresh() {
             auto* actor = dynamic_cast<Actor*>(objects->EntryActor(i));
             if (!actor) continue;
             const ActorTalk& talk = actor->TalkState();
-            if (!(alert == questAlert ? talk.QuestToSay() : talk.DialogRead())) continue;
+            if (!(alert == questAlert ? talk.QuestToSay() : talk.DialogToSay())) continue;
             if (++found > kMostNames) continue;
             const char* name = actor->DisplayName();
             if (found > 1) hint += "|";

@@ -38,8 +38,8 @@ public:
     // Only over a visible indicator.
     bool IsMouseOver(const GuiInputFrame& input) const override;
     void OnVisibilityChanged(bool fireEvent) override;
-    // While shown: each indicator lists the first names of the current location's actors with quests
-    // (dialogs) and shows only when there is one.
+    // While shown: each indicator lists the first names of the current location's actors with a quest to
+    // give or hand in (a dialog not read yet) and shows only when there is one.
     void Refresh();
 
     GuiObject *questAlert = nullptr, *dialogAlert = nullptr;

@@ -1,9 +1,11 @@
 // What the game says when an action does nothing, and how the smith's boxes look, at 1024 x 768 and at
 // 800 x 600, played by replayed input alone: H with full life and B with full energy (the battery and the ward
-// charm picked up first); the first hint said again while the smith is not yet found; the smith's fire chosen among his offers; at his shop the repair and the identify
-// switches, each followed by a click on the charm, which needs neither; the charge switch, the mouse over the
-// charm (the hint's price line) and a click on it (the charge box). Each action that does nothing leaves a word
-// of its own on the screen; the charge box stands in a border of its own.
+// charm picked up first); the first hint said again while the smith is not yet found; the smith's fire chosen
+// among his offers; at his shop a ware clicked on his shelf (the buy box, closed by Esc), the repair and the
+// identify switches, each followed by a click on the charm, which needs neither; the charge switch, the mouse
+// over the charm (the hint's price line) and a click on it (the charge box). Each action that does nothing
+// leaves a word of its own on the screen; the charge box stands in a border of its own, and the boxes' buttons
+// read as buttons.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,13 @@ end)
 Step(PickUntil(Visible("shop"), "offers_again.tga", "ffeac6 " .. At(312, 164, 712, 412)), function()
     Input("0 move 4 300")
 end)
+-- A ware on his shelf clicked (the medkit, by its red): the buy box at the mouse, shot, then closed by Esc.
+shelf = "c02a22 " .. At(380, 148, 680, 468)
+Step(function() return currentTime >= at + 1 end, function() Shoot("shelf.tga", shelf) end)
+Step(PickUntil(function() return GUIIsModal() end, "shelf.tga", shelf), Always)
+Step(function() return currentTime >= at + 1 end, function() Shoot("buy_box.tga") end)
+Step(Always, function() Input("0 key esc") end)
+Step(function() return not GUIIsModal() end, function() Input("0 move 4 300") end)
 -- A switch picked by its face (a row of its dark gradient) in a shot of the shop, then the charm clicked
 -- where the pack shows it.
 function NoService(name, switch)
@@ -148,6 +157,77 @@ std::vector<Line> LightLines(const Bitmap& shot, const Rect& r) {
             lines.push_back({y, 1});
     }
     return lines;
+}
+
+// A pixel of a button's word: the boxes write their buttons in white (a thin stroke drawn between pixels a
+// little greyer); the labels' parchment and the prices' blue are not grey.
+bool ButtonInk(uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return std::min({r, g, b}) >= 150 && std::max({r, g, b}) - std::min({r, g, b}) <= 40;
+}
+
+// A row of white in a box as a player reads it: its ink, and whether it stands between a button's edges: at
+// each end a vertical stroke reaching above and below the word's letters, parted from them by a gap of two
+// blank columns or more.
+struct ButtonRow {
+    Rect ink, word;
+    bool edges = false;
+};
+std::vector<ButtonRow> ButtonRows(const Bitmap& shot, const Rect& box) {
+    const auto inked = [&](int x, int y) { return ButtonInk(fixtures::PixelAt(shot, uint32_t(x), uint32_t(y))); };
+    std::vector<ButtonRow> rows;
+    for (int y = box.top; y < box.bottom; ++y) {
+        bool any = false;
+        for (int x = box.left; x < box.right && !any; ++x) any = inked(x, y);
+        if (!any) continue;
+        if (!rows.empty() && rows.back().ink.bottom == y)
+            rows.back().ink.bottom = y + 1;
+        else
+            rows.push_back({{box.right, y, box.left, y + 1}, {}, false});
+    }
+    for (ButtonRow& row : rows) {
+        // Each column's first and last inked row, and how many of its rows are inked.
+        struct Column {
+            int top = 1 << 20, bottom = -1, count = 0;
+        };
+        std::vector<Column> columns(size_t(box.right - box.left));
+        for (int x = box.left; x < box.right; ++x)
+            for (int y = row.ink.top; y < row.ink.bottom; ++y)
+                if (inked(x, y)) {
+                    Column& c = columns[size_t(x - box.left)];
+                    c.top = std::min(c.top, y);
+                    c.bottom = std::max(c.bottom, y + 1);
+                    ++c.count;
+                    row.ink.left = std::min(row.ink.left, x);
+                    row.ink.right = std::max(row.ink.right, x + 1);
+                }
+        const auto column = [&](int x) -> const Column& { return columns[size_t(x - box.left)]; };
+        // From each end, the inked columns side by side (the edge), then the blank ones (the gap).
+        int leftEdge = row.ink.left, rightEdge = row.ink.right - 1;
+        while (leftEdge + 1 < row.ink.right && column(leftEdge + 1).count) ++leftEdge;
+        while (rightEdge - 1 >= row.ink.left && column(rightEdge - 1).count) --rightEdge;
+        int wordLeft = leftEdge + 1, wordRight = rightEdge - 1;
+        while (wordLeft < rightEdge && !column(wordLeft).count) ++wordLeft;
+        while (wordRight > leftEdge && !column(wordRight).count) --wordRight;
+        if (wordLeft > wordRight) continue;
+        row.word = {wordLeft, 1 << 20, wordRight + 1, -1};
+        for (int x = wordLeft; x <= wordRight; ++x) {
+            if (!column(x).count) continue;
+            row.word.top = std::min(row.word.top, column(x).top);
+            row.word.bottom = std::max(row.word.bottom, column(x).bottom);
+        }
+        // An edge's stroke: its column of the most ink, inked along most of its height, above and below the word.
+        const auto stroke = [&](int from, int to) {
+            const Column* most = &column(from);
+            for (int x = from; x <= to; ++x)
+                if (column(x).count > most->count) most = &column(x);
+            return most->top < row.word.top && most->bottom > row.word.bottom &&
+                   most->count * 5 >= (most->bottom - most->top) * 4;
+        };
+        row.edges = wordLeft - leftEdge > 2 && rightEdge - wordRight > 2 && stroke(row.ink.left, leftEdge) &&
+                    stroke(rightEdge, row.ink.right - 1);
+    }
+    return rows;
 }
 
 struct ScreenSize {
@@ -233,6 +313,35 @@ TEST_P(ForgeServiceWordsTest, EveryActionThatDoesNothingSaysSoAndTheBoxesAreFram
     const std::vector<Line> lines = LightLines(*box, {c.left + third, c.top + 10, c.right - third, c.bottom - 10});
     ASSERT_EQ(lines.size(), 6u) << "the box's lines";
     for (const Line& line : lines) EXPECT_GE(line.height, 9) << "the line at " << line.top;
+
+    // The boxes' buttons read as buttons: in the charge box and in the buy box, each row written in white (the
+    // "now" button, when the price is paid, and the close button) stands inside the frame between two edges,
+    // strokes reaching above and below its letters with a gap to them ("Charge", "Buy" and "Close" alone were
+    // words like the labels around them).
+    const auto expectButtons = [](const Bitmap& shot, const Rect& frame, size_t white) {
+        const Rect inside = {frame.left + 6, frame.top + 6, frame.right - 6, frame.bottom - 6};
+        const std::vector<ButtonRow> rows = ButtonRows(shot, inside);
+        EXPECT_EQ(rows.size(), white) << "the white rows";
+        for (const ButtonRow& row : rows) {
+            SCOPED_TRACE("the white row at " + std::to_string(row.ink.top));
+            EXPECT_TRUE(row.edges) << "its word between a button's edges";
+            EXPECT_GT(row.ink.left, inside.left);
+            EXPECT_LT(row.ink.right, inside.right);
+        }
+    };
+    {
+        SCOPED_TRACE("the charge box");
+        expectButtons(*box, c, 2);
+    }
+    const BitmapPtr shelf = LoadRgb("shelf.tga"), buy = LoadRgb("buy_box.tga");
+    ASSERT_TRUE(shelf && buy);
+    // (Left of the pack beside the shop, where other pixels may turn brass-like between the two shots.)
+    const Ink buyBorder = NewBrass(*shelf, *buy, Scaled({0, 0, 690, 560}, w, h));
+    ASSERT_GT(buyBorder.count, 400) << "the buy box's border";
+    {
+        SCOPED_TRACE("the buy box");
+        expectButtons(*buy, buyBorder.box, 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ForgeServiceWordsTest, ::testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),

@@ -153,6 +153,14 @@ GLYPHS = {
 }
 # The rows below the line that a glyph's tail reaches into.
 TAILS = {",": ("..#..", ".#...")}
+# Glyphs of their own 11 rows (the accents' rows, the letter's, the tails'): the brackets, which stand round a
+# box's button word ("[ Buy ]") as the button's edges, a row above and below its letters; the cell's first and
+# last rows stay blank, a gap between two such buttons one above the other.
+TALL = {
+    "[": [".....", "..###"] + ["..#.."] * 7 + ["..###", "....."],
+    "]": [".....", "###.."] + ["..#.."] * 7 + ["###..", "....."],
+}
+assert all(len(rows) == 11 and all(len(r) == 5 for r in rows) for rows in TALL.values())
 assert all(len(rows) == 35 for rows in GLYPHS.values()), [c for c, r in GLYPHS.items() if len(r) != 35]
 # Polish letters: a mark over or under the base letter, drawn in the rows above and below it.
 MARKS = {"acute": ("...#.", "..#.."), "dot": ("..#..", "....."), "ogonek": ("...#.", "....#")}
@@ -165,6 +173,8 @@ SCALE_BIG, SCALE_SMALL = 4, 2
 
 def glyph_rows(char):
     """11 rows of 5: two rows above the letter for accents, the letter, two rows below for ogonki."""
+    if char in TALL:
+        return list(TALL[char])
     body = GLYPHS[char]
     rows = ["....."] * 2 + [body[i * 5:i * 5 + 5] for i in range(7)] + list(TAILS.get(char, ["....."] * 2))
     return rows
@@ -192,7 +202,7 @@ def lower_code(code):
 def font_cells():
     """The characters of the forge fonts in the order of their cells, each with its rows."""
     cells = []
-    for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:!?-'()/+ ":
+    for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:!?-'()/+[] ":
         cells.append((ord(c), glyph_rows(c)))
     for code, base, mark in POLISH:
         cells.append((code, polish_rows(base, mark)))

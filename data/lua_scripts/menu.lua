@@ -726,7 +726,7 @@ function StepWindowSize(step)
         -- The title's picture whole on the new screen, as TitleScene shows it.
         BkgSetViewport(0, 0, 1024, 768)
     else
-        BkgSetViewport(0, 0, ScreenWidth(), ScreenHeight())
+        WholeSceneView()
     end
 end
 

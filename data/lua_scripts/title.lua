@@ -89,11 +89,18 @@ function TitleScene()
     StartFlyOver()
 end
 
--- The title's night goes: its picture is freed and the background's view is the screen's own again, for the
+-- The title's night goes: its picture is freed and the background's view is the whole screen again, for the
 -- location's camera and its picking that follow.
 function FreeTitleScene()
-    BkgSetViewport(0, 0, ScreenWidth(), ScreenHeight())
+    WholeSceneView()
     BkgFree()
+end
+
+-- The location's view over the whole screen: the whole of the camera's reference screen, which is the screen's
+-- size when the title's background loaded and keeps that size when the window's size changes since (a view
+-- of the new screen's pixels would show a corner of it, or more than all). A view of zeros shows all of it.
+function WholeSceneView()
+    BkgSetViewport(0, 0, 0, 0)
 end
 
 -- What the player sees come in, one line after another, then the start menu.

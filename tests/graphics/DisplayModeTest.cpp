@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -494,6 +495,37 @@ TEST_F(DisplayModeTest, ReloadFollowsTheDisplayAndAnyChangeShowsTheLoadScreenAbo
         EXPECT_EQ(lightManager.NumLights(), c.reload ? 0 : 1);
         first->texture = 0;
     }
+    lightManager.Reset();
+}
+
+// The caps of lights the game's configuration set hold through a change of the display mode: the location's
+// lights come back under them, not under the device's own count.
+TEST_F(DisplayModeTest, AChangeKeepsTheLightCapsTheGameSet) {
+    BringUp(true);
+    const int device = static_cast<int>(std::min<uint32_t>(renderDevice->maxActiveLights, 8));
+    ASSERT_GT(device, 2);
+    const int32_t mode = ModeIndex(640, 480, 32);
+    struct Case {
+        int withDynamic, withoutDynamic;
+        bool dynamicOn, reload;
+        int expected;
+    } cases[] = {
+        {0, 0, true, true, 0},
+        {2, 1, true, true, std::min(2, device)},
+        {2, 1, false, true, std::min(1, device)},
+        {20, 20, true, true, device},
+        {0, 0, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.withDynamic << " " << c.withoutDynamic << " " << c.dynamicOn);
+        lightManager.Reset();
+        lightManager.SetMaxLights(c.withDynamic, c.withoutDynamic);
+        lightManager.EnableDynamic(c.dynamicOn);
+        ASSERT_TRUE(ChangeDisplayMode(mode, false, c.reload));
+        EXPECT_EQ(lightManager.MaxActive(), c.expected);
+        EXPECT_EQ(lightManager.DynamicOff(), !c.dynamicOn);
+    }
+    lightManager.EnableDynamic(true);
     lightManager.Reset();
 }
 

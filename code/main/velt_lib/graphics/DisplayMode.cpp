@@ -205,7 +205,8 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload, bool remember) {
         ReloadGlobalFonts();
         ReloadCachedTextures();
         screen.Resize();
-        lightManager.Reset();  // the location adds its lights again
+        // The location adds its lights again, under the caps the game's configuration set.
+        lightManager.FollowNewDevice();
         if (displayModeHooks.locationModeChanged) displayModeHooks.locationModeChanged();
     }
     ResetPresentedParity();

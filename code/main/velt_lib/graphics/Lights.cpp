@@ -73,6 +73,12 @@ void LightManager::Reset() {
     ResetLightingStates();
 }
 
+void LightManager::FollowNewDevice() {
+    Clear();
+    SetActiveCap(dynamicOff ? maxWithoutDynamic : maxWithDynamic);
+    ResetLightingStates();
+}
+
 void LightManager::SetActiveCap(int n) { maxActive = std::max(0, std::min({n, kMaxActive, DeviceLightLimit()})); }
 
 void LightManager::SetMaxLights(int withDynamic, int withoutDynamic) {

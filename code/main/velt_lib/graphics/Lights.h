@@ -52,6 +52,9 @@ public:
     // Forgets every light and takes the device's light count (at most 8) as every cap, then sets the
     // lighting render states and the white material the engine draws lit geometry with.
     void Reset();
+    // After a change of the display mode: forgets every light and sets the lighting states again, as Reset
+    // does, but keeps the caps the game set (within the device's light count).
+    void FollowNewDevice();
     void SetActiveCap(int n);
     void SetMaxLights(int withDynamic, int withoutDynamic);
     void Clear();

@@ -49,8 +49,9 @@ SHARED = {
            "its functions",
     "itemGenerator": "the item generator: the scripts' functions (bindings) load its definitions, and the "
                      "quests, the shops and the items make items with it (Generate, Reroll, its draws advance)",
-    "lightManager": "the lights: the display-mode code (graphics) and the game (gameflow) reset it, the scripts' "
-                    "functions (bindings) turn the dynamic lights on and off; all call its functions",
+    "lightManager": "the lights: the game (gameflow) resets it, the display-mode code (graphics) empties it for a "
+                    "new device under the caps the game set, the scripts' functions (bindings) turn the dynamic "
+                    "lights on and off; all call its functions",
     "localTable": "the localised texts: the game (gameflow) loads and clears them, and every library looks texts "
                   "up through Get, which keeps the last missing key's text and so is not const",
     "modelCache": "a cache every loader fills by design: models are taken (Get) and given back (Release) by "

@@ -123,7 +123,7 @@ function CloseTheTalk()
     end
 end
 -- Back to where the game began, round the fence's south end and west to the gate, a click each time the
--- apprentice stands still; answers 1 once he is on the path.
+-- apprentice stands still while no window holds the game (the gate's menu); answers 1 once he is on the path.
 gateLintel = {x = -1160, y = 320, z = 0}
 legs = {{x = 0, z = 160}, {x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
 leg = 1
@@ -144,8 +144,7 @@ function WalkToThePath()
         leg = leg + 1
         clickedAt = currentTime
         ClickToward(legs[leg])
-    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") and
-           not Near(go("apprentice", "pos"), legs[getn(legs)], 150) then
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") and not GUIIsModal() then
         clickedAt = currentTime
         ClickToward(legs[leg])
     end

@@ -75,7 +75,7 @@ void LightManager::Reset() {
 
 void LightManager::FollowNewDevice() {
     Clear();
-    SetActiveCap(dynamicOff ? maxWithoutDynamic : maxWithDynamic);
+    TakeDynamicCap();
     ResetLightingStates();
 }
 
@@ -84,7 +84,7 @@ void LightManager::SetActiveCap(int n) { maxActive = std::max(0, std::min({n, kM
 void LightManager::SetMaxLights(int withDynamic, int withoutDynamic) {
     maxWithDynamic = withDynamic;
     maxWithoutDynamic = withoutDynamic;
-    SetActiveCap(dynamicOff ? maxWithoutDynamic : maxWithDynamic);
+    TakeDynamicCap();
 }
 
 void LightManager::Clear() {
@@ -271,5 +271,5 @@ uint32_t LightManager::TintColor(const Vector3& point, uint32_t argb) const {
 void LightManager::EnableDynamic(bool on) {
     dynamicOff = !on;
     ClearSoftwareLights();
-    SetActiveCap(dynamicOff ? maxWithoutDynamic : maxWithDynamic);
+    TakeDynamicCap();
 }

@@ -92,6 +92,8 @@ public:
 
 private:
     int FindPosition(const DeviceLight* pLight) const;
+    // The cap of the dynamic switch's setting: with dynamic lights on or off.
+    void TakeDynamicCap() { SetActiveCap(dynamicOff ? maxWithoutDynamic : maxWithDynamic); }
     // Measures the record's distance and keeps it as a candidate when its range reaches the sphere; false
     // once the candidate list is full.
     bool TakeCandidate(LightRecord* record, const Vector3& point, float radius, int* count);
